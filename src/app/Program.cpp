@@ -1,0 +1,3 @@
+#include "app/Program.h"
+
+int RunProgram(int, char**) { return 0; }
