@@ -1,0 +1,57 @@
+#include "app/CommandLine.h"
+
+#include <string_view>
+
+TCommandLine TCommandLine::Parse(int argc, char** argv) {
+  TCommandLine line;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (!line.Command.empty()) {
+      line.Command.emplace_back(arg);
+    } else if (arg == "-h" || arg == "--help") {
+      line.Help = true;
+    } else if (arg == "--version") {
+      line.Version = true;
+    } else if (arg == "--home") {
+      if (i + 1 >= argc) {
+        line.Error = "--home needs a directory";
+        return line;
+      }
+      line.Home = argv[++i];
+    } else if (arg.starts_with("--home=")) {
+      line.Home = std::string(arg.substr(7));
+    } else if (arg == "-platform" || arg == "-style" || arg == "-display") {
+      line.QtArguments.emplace_back(arg);
+      if (i + 1 < argc) line.QtArguments.emplace_back(argv[++i]);
+    } else if (arg.starts_with("-")) {
+      line.Error = "unknown option " + std::string(arg);
+      return line;
+    } else {
+      line.Command.emplace_back(arg);
+    }
+  }
+  if (line.Home && line.Home->empty()) line.Error = "--home needs a directory";
+  return line;
+}
+
+std::string UsageText() {
+  return "Usage: harbinet [--home DIR] [COMMAND ...]\n"
+         "\n"
+         "Harbinet is a FidoNet point program. Without a command it opens the\n"
+         "desktop window; a command does one job without a display and exits\n"
+         "with 0 when done, or with a message on stderr and a non-zero status.\n"
+         "\n"
+         "Options:\n"
+         "  --home DIR          use DIR as the profile (configuration and data);\n"
+         "                      the same as setting HARBINET_HOME\n"
+         "  --help              show this text\n"
+         "  --version           show the program's version\n"
+         "\n"
+         "Commands:\n"
+         "  config export FILE  write the configuration as a REGEDIT4 file\n"
+         "  config import FILE  merge a registry export (REGEDIT4 or\n"
+         "                      Windows Registry Editor 5.00) into the configuration\n"
+         "\n"
+         "Without --home or HARBINET_HOME the configuration lives in\n"
+         "$XDG_CONFIG_HOME/harbinet and the message base in $XDG_DATA_HOME/harbinet.\n";
+}

@@ -1,0 +1,74 @@
+#include "app/HeadlessCommands.h"
+
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+#include "core/InstanceLock.h"
+#include "core/WinRegistry.h"
+
+namespace {
+constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2, ExitRunning = 3;
+
+int ConfigExport(const TProfile& profile, const std::string& file, std::ostream& out) {
+  TWinRegistry registry;
+  registry.Load(profile.ConfigFile());
+  registry.Save(file);
+  out << "configuration written to " << file << "\n";
+  return ExitDone;
+}
+
+int ConfigImport(const TProfile& profile, const std::string& file, std::ostream& out, std::ostream& err) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    err << "harbinet: cannot read " << file << "\n";
+    return ExitFailed;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  TWinRegistry registry;
+  registry.Load(profile.ConfigFile());
+  try {
+    registry.ImportText(bytes);
+  } catch (const ERegistryFormat& e) {
+    err << "harbinet: " << file << ":" << e.Line() << ": " << e.what() << "; nothing was imported\n";
+    return ExitFailed;
+  }
+  registry.Save(profile.ConfigFile());
+  out << "configuration imported from " << file << "\n";
+  return ExitDone;
+}
+
+int RunLocked(const std::vector<std::string>& command, const TProfile& profile, std::ostream& out,
+              std::ostream& err) {
+  if (command.size() == 3 && command[0] == "config" && command[1] == "export")
+    return ConfigExport(profile, command[2], out);
+  if (command.size() == 3 && command[0] == "config" && command[1] == "import")
+    return ConfigImport(profile, command[2], out, err);
+  err << "harbinet: unknown command \"";
+  for (size_t i = 0; i < command.size(); ++i) err << (i ? " " : "") << command[i];
+  err << "\"; see harbinet --help\n";
+  return ExitUsage;
+}
+}  // namespace
+
+int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& profile,
+                       std::ostream& out, std::ostream& err) {
+  TInstanceLock lock;
+  switch (lock.Acquire(profile.LockFile())) {
+    case TInstanceLock::TResult::Acquired:
+      break;
+    case TInstanceLock::TResult::AlreadyRunning:
+      err << "harbinet: Harbinet is already running with the profile " << profile.ConfigDir.string()
+          << "; close it first\n";
+      return ExitRunning;
+    case TInstanceLock::TResult::Failed:
+      err << "harbinet: cannot lock the profile: " << lock.ErrorText() << "\n";
+      return ExitFailed;
+  }
+  try {
+    return RunLocked(command, profile, out, err);
+  } catch (const std::exception& e) {
+    err << "harbinet: " << e.what() << "\n";
+    return ExitFailed;
+  }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The commands that run without a display: each does one job on the
+// profile, prints what it did and returns the exit status (0 done, 1 failed,
+// 2 the command line was wrong, 3 another instance holds the profile).
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "core/Profile.h"
+
+int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& profile,
+                       std::ostream& out, std::ostream& err);

@@ -1,0 +1,28 @@
+#pragma once
+// The live configuration of one run: the configuration store, the top-level
+// settings and every configuration list. LoadSettings reads them once at
+// start-up and SaveSettings writes them back once at the end, each in its
+// fixed order; a configuration list joins both orders at its own step.
+#include "core/Profile.h"
+#include "core/Settings.h"
+#include "core/WinRegistry.h"
+
+class TSettingsModel {
+public:
+  explicit TSettingsModel(TProfile profile);
+
+  const TProfile& Profile() const { return profile_; }
+  TWinRegistry& Registry() { return registry_; }
+  TSettings& Settings() { return settings_; }
+  const TSettings& Settings() const { return settings_; }
+
+  // Reads the store file (missing: empty store) and loads everything.
+  void LoadSettings();
+  // Writes everything into the store and the store file (atomically).
+  void SaveSettings();
+
+private:
+  TProfile profile_;
+  TWinRegistry registry_;
+  TSettings settings_;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// Turns SIGTERM, SIGINT and SIGHUP into a call on the user interface thread,
+// so that a logout or a kill ends the program through its normal shutdown
+// (which saves the configuration) instead of losing the run's changes.
+#include <QObject>
+#include <functional>
+
+class QSocketNotifier;
+
+class TTerminationSignals : public QObject {
+  Q_OBJECT
+public:
+  explicit TTerminationSignals(std::function<void()> onSignal, QObject* parent = nullptr);
+  ~TTerminationSignals() override;
+
+private:
+  std::function<void()> onSignal_;
+  QSocketNotifier* notifier_ = nullptr;
+};

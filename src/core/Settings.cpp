@@ -1,0 +1,200 @@
+#include "core/Settings.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/Log.h"
+#include "core/WinRegistry.h"
+
+namespace {
+// Reads an integer choice; a value outside [lo, hi] is logged and reads as
+// the default, so a damaged store never selects an option that isn't there.
+int32_t ReadChoice(const TWinRegistry& reg, const char* key, const char* name, int32_t def,
+                   int32_t lo, int32_t hi) {
+  int32_t value = reg.ReadInteger(key, name, def);
+  if (value >= lo && value <= hi) return value;
+  LogWarning(std::string("configuration value ") + key + "\\" + name + " is out of range (" +
+             std::to_string(value) + "); using " + std::to_string(def));
+  return def;
+}
+
+struct TFontKey {
+  const char* key;
+  TFontSetting TSettings::*font;
+};
+constexpr TFontKey FontKeys[] = {{"Fonts\\Filelist", &TSettings::FilelistFont},
+                                 {"Fonts\\Maileditor", &TSettings::MaileditorFont},
+                                 {"Fonts\\Mailreader", &TSettings::MailreaderFont}};
+
+struct TPathKey {
+  const char* name;
+  const char* defaultSubdir;
+  std::string TSettings::*path;
+};
+constexpr TPathKey PathKeys[] = {{"Inbound", "Inbound/", &TSettings::Inbound},
+                                 {"Outbound", "Outbound/", &TSettings::Outbound},
+                                 {"FTSLists", "DistribNL/", &TSettings::FTSLists},
+                                 {"HBLists", "HBNL/", &TSettings::HBLists},
+                                 {"Filebase", "Filebase/", &TSettings::Filebase},
+                                 {"Messagebase", "Msgbase/", &TSettings::Messagebase}};
+
+struct TColourKey {
+  const char* name;
+  TColorValue TSettings::*colour;
+};
+constexpr TColourKey ColourKeys[] = {{"XQuoteCol", &TSettings::XQuoteCol},
+                                     {"XKludgeCol", &TSettings::XKludgeCol},
+                                     {"XTextCol", &TSettings::XTextCol},
+                                     {"XBGCol", &TSettings::XBGCol},
+                                     {"XEditorFGCol", &TSettings::XEditorFGCol},
+                                     {"XEditorBGCol", &TSettings::XEditorBGCol},
+                                     {"XEditorQuoteCol", &TSettings::XEditorQuoteCol}};
+
+struct TReportKey {
+  const char* name;
+  bool TSettings::*flag;
+};
+constexpr TReportKey ReportKeys[] = {{"Import", &TSettings::ReportImport},
+                                     {"Export", &TSettings::ReportExport},
+                                     {"Process", &TSettings::ReportProcess},
+                                     {"Mailer", &TSettings::ReportMailer}};
+
+struct TChoiceKey {
+  const char* name;
+  int32_t TSettings::*value;
+  int32_t def, lo, hi;
+};
+constexpr TChoiceKey TosserKeys[] = {{"AutoImport", &TSettings::AutoImport, 1, 0, 1},
+                                     {"Dupes", &TSettings::Dupes, 0, 0, 2},
+                                     {"OnNewArea", &TSettings::OnNewArea, 0, 0, 1},
+                                     {"Zone", &TSettings::Zone, 2, 1, 65535},
+                                     {"Optimize", &TSettings::Optimize, 0, 0, 3},
+                                     {"Maintain", &TSettings::Maintain, 0, 0, 3},
+                                     {"TIC", &TSettings::TIC, 0, 0, 1}};
+
+constexpr const char* GatewayKey = "Uplinks\\UUCP";
+}  // namespace
+
+std::string NormaliseDirectory(const std::string& dir) {
+  if (dir.empty()) return dir;
+  std::string base = dir;
+  if (base.size() > 1 && base.back() == '/') base.pop_back();
+  std::error_code ec;
+  std::filesystem::create_directories(base, ec);
+  if (ec) LogError("cannot create directory " + base + ": " + ec.message());
+  return base == "/" ? base : base + "/";
+}
+
+void TSettings::LoadTosser(const TWinRegistry& reg) {
+  for (const auto& k : TosserKeys) this->*k.value = ReadChoice(reg, "Tosser", k.name, k.def, k.lo, k.hi);
+}
+
+void TSettings::LoadPaths(const TWinRegistry& reg, const std::string& programDir) {
+  for (const auto& k : PathKeys)
+    this->*k.path = NormaliseDirectory(reg.ReadString("Paths", k.name, programDir + k.defaultSubdir));
+}
+
+void TSettings::LoadGateway(const TWinRegistry& reg) {
+  GatewayEnabled = reg.ReadBool(GatewayKey, "Enabled", false);
+  GatewayAddress = reg.ReadString(GatewayKey, "Address", "");
+  GatewayName = reg.ReadString(GatewayKey, "Name", "");
+}
+
+void TSettings::LoadFonts(const TWinRegistry& reg) {
+  for (const auto& k : FontKeys) {
+    TFontSetting& font = this->*k.font;
+    font.Name = reg.ReadString(k.key, "Name", font.Name);
+    font.Size = ReadChoice(reg, k.key, "Size", font.Size, 1, 200);
+    font.Charset = ReadChoice(reg, k.key, "Charset", font.Charset, 0, 255);
+    font.Style = ReadChoice(reg, k.key, "Style", font.Style, 0, 15);
+  }
+}
+
+void TSettings::LoadNames(const TWinRegistry& reg) {
+  Names.clear();
+  int32_t count = reg.ReadInteger("Names", "Count", 0);
+  for (int32_t n = 1; n <= count; ++n) {
+    std::string name = reg.ReadString("Names", "Name" + std::to_string(n), "Sysop");
+    if (name != "SysopNames") Names.push_back(name);
+  }
+}
+
+void TSettings::LoadAutomatic(const TWinRegistry& reg) {
+  Diff = ReadChoice(reg, "Automatic", "Diff", 0, 0, 1);
+}
+
+void TSettings::LoadDisplay(const TWinRegistry& reg) {
+  if (reg.ValueExists("Display", "DefaultMsgEncoding")) {
+    DefaultMsgEncoding = reg.ReadInteger("Display", "DefaultMsgEncoding", 2) & 0x7F;
+  } else {
+    int32_t legacy = reg.ReadInteger("Display", "DefaultEncoding", 0);
+    DefaultMsgEncoding = legacy >= 0 && legacy <= 5 ? legacy + 2 : 2;
+  }
+  FLANSI = reg.ReadBool("Display", "FLANSI", true);
+  for (const auto& k : ColourKeys)
+    this->*k.colour = static_cast<TColorValue>(
+        reg.ReadInteger("Display", k.name, static_cast<int32_t>(this->*k.colour)));
+}
+
+void TSettings::LoadReport(const TWinRegistry& reg) {
+  for (const auto& k : ReportKeys) this->*k.flag = reg.ReadBool("Report", k.name, true);
+}
+
+void TSettings::LoadLanguage(const TWinRegistry& reg) {
+  Language = reg.ReadString("Display", "Language", "Deutsch");
+}
+
+void TSettings::SaveDisplayLanguage(TWinRegistry& reg) const {
+  reg.WriteString("Display", "Language", Language);
+  reg.WriteInteger("Display", "DefaultMsgEncoding", DefaultMsgEncoding & 0x7F);
+}
+
+void TSettings::SaveNames(TWinRegistry& reg) const {
+  const int count = static_cast<int>(Names.size());
+  for (int n = 1; n <= count; ++n) reg.WriteString("Names", "Name" + std::to_string(n), Names[n - 1]);
+  reg.WriteInteger("Names", "Count", count);
+  for (int n = count + 1; reg.ValueExists("Names", "Name" + std::to_string(n)); ++n)
+    reg.DeleteValue("Names", "Name" + std::to_string(n));
+}
+
+void TSettings::SaveFonts(TWinRegistry& reg) const {
+  for (const auto& k : FontKeys) {
+    const TFontSetting& font = this->*k.font;
+    reg.WriteString(k.key, "Name", font.Name);
+    reg.WriteInteger(k.key, "Size", font.Size);
+    reg.WriteInteger(k.key, "Charset", font.Charset);
+    reg.WriteInteger(k.key, "Style", font.Style);
+  }
+}
+
+void TSettings::SavePaths(TWinRegistry& reg) const {
+  for (const auto& k : PathKeys) reg.WriteString("Paths", k.name, this->*k.path);
+}
+
+void TSettings::SaveReport(TWinRegistry& reg) const {
+  for (const auto& k : ReportKeys) reg.WriteBool("Report", k.name, this->*k.flag);
+}
+
+void TSettings::SaveAutomatic(TWinRegistry& reg) const { reg.WriteInteger("Automatic", "Diff", Diff); }
+
+void TSettings::SaveTosser(TWinRegistry& reg) const {
+  for (const auto& k : TosserKeys) reg.WriteInteger("Tosser", k.name, this->*k.value);
+}
+
+void TSettings::SaveDisplayColours(TWinRegistry& reg) const {
+  reg.WriteBool("Display", "FLANSI", FLANSI);
+  for (const auto& k : ColourKeys)
+    reg.WriteInteger("Display", k.name, static_cast<int32_t>(this->*k.colour));
+}
+
+void TSettings::SaveGateway(TWinRegistry& reg) const {
+  reg.WriteBool(GatewayKey, "Enabled", GatewayEnabled);
+  reg.WriteString(GatewayKey, "Address", GatewayAddress);
+  reg.WriteString(GatewayKey, "Name", GatewayNameUsed() ? GatewayName : std::string());
+}
+
+bool UpdateMarker(const TWinRegistry& reg, const std::string& name) {
+  return reg.ReadBool("Updates", name, false);
+}
+
+void SetUpdateMarker(TWinRegistry& reg, const std::string& name) { reg.WriteBool("Updates", name, true); }

@@ -1,0 +1,93 @@
+#pragma once
+// The top-level settings of the configuration store ("Display", "Names",
+// "Fonts", "Paths", "Report", "Automatic", "Tosser", "Updates",
+// "Uplinks\UUCP") with their defaults. Each group loads and saves on its own
+// so that the settings model can interleave them with the configuration
+// lists in the fixed start-up and shutdown order.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TWinRegistry;
+
+// Colours: 0x00BBGGRR, or 0xFF000000 plus a system colour number.
+using TColorValue = uint32_t;
+inline constexpr TColorValue SystemColor(uint32_t n) { return 0xFF000000u | n; }
+inline constexpr uint32_t SysColorWindow = 5, SysColorWindowText = 8, SysColorHighlight = 13,
+                          SysColorGrayText = 17;
+
+struct TFontSetting {
+  std::string Name;
+  int32_t Size = 10;
+  int32_t Charset = 0;
+  int32_t Style = 0;  // bits: 1 bold, 2 underline, 4 italic, 8 strike-out
+};
+
+struct TSettings {
+  // "Display"
+  std::string Language = "Deutsch";
+  int32_t DefaultMsgEncoding = 2;
+  bool FLANSI = true;
+  TColorValue XQuoteCol = SystemColor(SysColorHighlight);
+  TColorValue XKludgeCol = SystemColor(SysColorGrayText);
+  TColorValue XTextCol = SystemColor(SysColorWindowText);
+  TColorValue XBGCol = SystemColor(SysColorWindow);
+  TColorValue XEditorFGCol = SystemColor(SysColorWindowText);
+  TColorValue XEditorBGCol = SystemColor(SysColorWindow);
+  TColorValue XEditorQuoteCol = SystemColor(SysColorHighlight);
+  // "Names": the names under which the user receives mail.
+  std::vector<std::string> Names;
+  // "Fonts\Filelist", "Fonts\Maileditor", "Fonts\Mailreader"
+  TFontSetting FilelistFont{"Monospace", 10, 0, 0};
+  TFontSetting MaileditorFont{"Monospace", 10, 0, 0};
+  TFontSetting MailreaderFont{"Monospace", 10, 0, 0};
+  // "Paths": directories, each with a trailing "/" (or empty).
+  std::string Inbound, Outbound, FTSLists, HBLists, Filebase, Messagebase;
+  // "Report"
+  bool ReportImport = true, ReportExport = true, ReportProcess = true, ReportMailer = true;
+  // "Automatic": 0 process differences in the background, 1 start by hand.
+  int32_t Diff = 0;
+  // "Tosser"
+  int32_t AutoImport = 1;  // 0 no, 1 toss after a poll
+  int32_t Dupes = 0;       // 0 toss to DUPES, 1 delete, 2 ignore
+  int32_t OnNewArea = 0;   // 0 create automatically, 1 toss to BAD
+  int32_t Zone = 2;
+  int32_t Optimize = 0;    // 0 never, 1 at start, 2 at end, 3 both
+  int32_t Maintain = 0;    // same choices as Optimize
+  int32_t TIC = 0;         // 0 process on import, 1 ignore
+  // "Uplinks\UUCP": the e-mail gateway.
+  bool GatewayEnabled = false;
+  std::string GatewayAddress;
+  std::string GatewayName;
+  bool GatewayNameUsed() const { return !GatewayName.empty(); }
+
+  void LoadTosser(const TWinRegistry& reg);
+  // Reads the directories (defaults under `programDir`), normalises them and
+  // creates them when missing.
+  void LoadPaths(const TWinRegistry& reg, const std::string& programDir);
+  void LoadGateway(const TWinRegistry& reg);
+  void LoadFonts(const TWinRegistry& reg);
+  void LoadNames(const TWinRegistry& reg);
+  void LoadAutomatic(const TWinRegistry& reg);
+  void LoadDisplay(const TWinRegistry& reg);
+  void LoadReport(const TWinRegistry& reg);
+  void LoadLanguage(const TWinRegistry& reg);
+
+  void SaveDisplayLanguage(TWinRegistry& reg) const;
+  void SaveNames(TWinRegistry& reg) const;
+  void SaveFonts(TWinRegistry& reg) const;
+  void SavePaths(TWinRegistry& reg) const;
+  void SaveReport(TWinRegistry& reg) const;
+  void SaveAutomatic(TWinRegistry& reg) const;
+  void SaveTosser(TWinRegistry& reg) const;
+  void SaveDisplayColours(TWinRegistry& reg) const;
+  void SaveGateway(TWinRegistry& reg) const;
+};
+
+// Normalises a directory value: one trailing "/" removed, the directory and
+// its parents created, "/" appended again. An empty value stays empty.
+std::string NormaliseDirectory(const std::string& dir);
+
+// The "Updates" markers: one-time upgrade steps already done.
+bool UpdateMarker(const TWinRegistry& reg, const std::string& name);
+void SetUpdateMarker(TWinRegistry& reg, const std::string& name);
