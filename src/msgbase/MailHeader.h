@@ -14,9 +14,6 @@ inline constexpr size_t MailHeaderSize = 256;
 // Status) belong to the message base.
 inline constexpr size_t MailHeaderMessagePart = 250;
 
-// Character set code of UTF-8 in the header's Charset field.
-inline constexpr uint8_t CharsetCodeUtf8 = 5;
-
 // Returns the longest prefix of `s` of at most `limit` bytes. With `utf8` the
 // cut never falls inside a UTF-8 sequence: a character that does not fit is
 // left out whole.

@@ -1,0 +1,83 @@
+#include "msgbase/MailExport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "msgbase/LittleEndian.h"
+#include "TempDir.h"
+#include "msgbase/StoredMessage.h"
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TMail SampleMail(const std::string& text) {
+  TMailHeader h;
+  h.OrigAddr = {2, 240, 1, 5};
+  h.DestAddr = {2, 1234, 10, 7};
+  h.FromName.Assign("Ann");
+  h.ToName.Assign("Bob");
+  h.Subject.Assign("Hello");
+  h.AreaTag.Assign("FIDO.GER");
+  TMail mail(StoredBytes(text), h);
+  mail.Header = h;
+  return mail;
+}
+
+TEST(MailExportTest, StoredMsgFileHasTheFtsHeaderAndTheText) {
+  TTempDir dir;
+  TMail mail = SampleMail("Body\r");
+  std::filesystem::path file = dir.Path() / "1.msg";
+  ASSERT_TRUE(ToStoredMsgFile(mail, file));
+  std::string data = ReadAll(file);
+  ASSERT_EQ(data.size(), StoredMsgHeaderSize + 6);
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(data.data());
+  EXPECT_EQ(std::string(data.data(), 4), std::string("Ann\0", 4));
+  EXPECT_EQ(std::string(data.data() + 36, 4), std::string("Bob\0", 4));
+  EXPECT_EQ(std::string(data.data() + 72, 6), std::string("Hello\0", 6));
+  EXPECT_EQ(data.substr(144, 20), std::string("05 Jan 99  23:59:01\0", 20));
+  const uint16_t words[] = {0, 10, 1, 0, 240, 1234, 2, 2, 7, 5, 0, 1, 0};
+  for (size_t i = 0; i < std::size(words); ++i) EXPECT_EQ(GetLE16(p + 164 + 2 * i), words[i]) << i;
+  EXPECT_EQ(data.substr(StoredMsgHeaderSize), std::string("Body\r\0", 6));
+  EXPECT_FALSE(ToStoredMsgFile(mail, dir.Path() / "missing" / "1.msg"));
+}
+
+TEST(MailExportTest, TextExportFramesWrapsAndFilters) {
+  std::string quote = " AB> " + std::string(100, 'q');
+  TMail mail = SampleMail("AREA:FIDO.GER\r\x01MSGID: 2:240/1.5 1\rLine \x84\r" + quote +
+                          "\rSEEN-BY: 240/1\r");
+  std::string star(78, '*');
+  std::string head = star + "\n*      Area: FIDO.GER\n*   Betreff: Hello\n*  Absender: Ann(2:240/1.5)\n"
+                     "* Empf\xE4nger: Bob(2:1234/10.7)\n*     Datum: 05 Jan 99\n*      Zeit: 23:59:01\n" +
+                     star + "\n";
+  std::string wrapped = " AB> " + std::string(73, 'q') + "\n AB> " + std::string(27, 'q') + "\n";
+  std::string tail = star + "\n\n\n\n";
+  EXPECT_EQ(ExportTextBlock(mail, {}), head + "Line \xE4\n" + wrapped + tail);
+  EXPECT_EQ(ExportTextBlock(mail, {false, true, true, true}),
+            head + "AREA:FIDO.GER\n\x01MSGID: 2:240/1.5 1\nLine \xE4\n" + wrapped + "SEEN-BY: 240/1\n" + tail);
+
+  TTempDir dir;
+  std::filesystem::path file = dir.Path() / "out.txt";
+  ASSERT_TRUE(ExportText(mail, file, {}));
+  ASSERT_TRUE(ExportText(mail, file, {.Append = true}));
+  EXPECT_EQ(ReadAll(file), ExportTextBlock(mail, {}) + ExportTextBlock(mail, {}));
+  ASSERT_TRUE(ExportText(mail, file, {}));
+  EXPECT_EQ(ReadAll(file), ExportTextBlock(mail, {}));
+  EXPECT_FALSE(ExportText(mail, dir.Path() / "missing" / "out.txt", {}));
+}
+
+TEST(MailExportTest, DateFieldWithNulIsInvalid) {
+  TMail mail(StoredBytes("x", "05 Jan"), TMailHeader{});
+  std::string block = ExportTextBlock(mail, {});
+  EXPECT_NE(block.find("*     Datum: ung\xFCltig\n"), std::string::npos);
+  EXPECT_NE(block.find("*      Zeit: ung\xFCltig\n"), std::string::npos);
+}
+
+}  // namespace
