@@ -1,0 +1,76 @@
+#pragma once
+// The ordered list of all uplinks, named by the uplinks' names, with the
+// lookups other parts of the program choose an uplink by. The list owns its
+// uplinks.
+//
+// Positions. Echo areas keep their uplink's position in this list, and each
+// uplink keeps the position of its mailbox in the mailbox list. Positions
+// stay right this way: every move or delete of an uplink is reported through
+// OnItemMoved / OnItemDeleted after it happened, so that the holder of a
+// position can follow it; moves and deletes of mailboxes are fed in through
+// MailboxMoved / MailboxDeleted, which the owner of both lists connects to
+// the mailbox list's callbacks. An uplink whose mailbox is deleted is left
+// with no mailbox (-1).
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "areamgr/NetLink.h"
+#include "core/OwnedPubLst.h"
+
+class TWinRegistry;
+
+class TLinkList : public TOwnedPubLst<TNetLink> {
+public:
+  // Store keys: the current list and the legacy one read when the current
+  // one has no Count.
+  static constexpr const char* ListKey = "UplinksW";
+  static constexpr const char* LegacyListKey = "Uplinks";
+  static constexpr const char* ItemPrefix = "Uplink";
+
+  // Appends the uplink under its name and takes it over.
+  int AddLink(std::unique_ptr<TNetLink> link);
+  // Reporting happens through these (not through a TPubLst reference).
+  // Frees the uplink at i, then reports OnItemDeleted(i).
+  void Delete(int i);
+  // Swap with the neighbour, then report OnItemMoved(i, neighbour); out of
+  // range does nothing.
+  void MoveUp(int i);
+  void MoveDown(int i);
+
+  // The items at `from` and `to` have swapped places.
+  std::function<void(int from, int to)> OnItemMoved;
+  // The item at `index` is gone; the ones after it moved down by one.
+  std::function<void(int index)> OnItemDeleted;
+
+  // Mailbox positions held by the uplinks follow the mailbox list.
+  void MailboxMoved(int from, int to);
+  void MailboxDeleted(int index);
+  // Uplinks pointing at a position >= count get no mailbox (after loading a
+  // shorter mailbox list).
+  void ForgetMailboxesFrom(int count);
+
+  // Lookups; addresses compare in all four numbers. Null when none fits.
+  TNetLink* FirstActive() const;
+  TNetLink* FindByAddresses(TFidoAddr uplink, TFidoAddr own, bool activeOnly) const;
+  TNetLink* FindByUplinkAddress(TFidoAddr uplink, bool activeOnly) const;
+  // Among active uplinks: own address equal in zone, net, node and point;
+  // else in zone, net and node; else zone and net; else zone; else the first
+  // active uplink.
+  TNetLink* BestMatch(TFidoAddr address) const;
+
+  // Replaces the list with the stored uplinks: the current key when it has
+  // a Count, else the legacy key.
+  void Load(const TWinRegistry& store);
+  // Writes the list in its order under the current key, Count last, and
+  // removes the items a longer list left behind (they may hold passwords).
+  void Save(TWinRegistry& store) const;
+  // With no uplink at all, adds "<Neue Verbindung>" (2:3/4, own 2:3/4.5).
+  void EnsureDefaultUplink();
+
+  // A fresh uplink as the settings window adds it.
+  static std::unique_ptr<TNetLink> NewDefaultLink();
+
+private:
+  void SwapNeighbours(int i, int j);
+};
