@@ -1,7 +1,7 @@
 #pragma once
 // One single-byte code page: a fixed byte -> UTF-16 table and its reverse.
-// Objects are compile-time constants; every operation is pure and may be used
-// from any thread.
+// An object never changes after construction; every operation is pure and may
+// be used from any thread.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -21,7 +21,6 @@ public:
   }
 
   int CodePage() const { return codePage_; }
-  const std::array<char16_t, 256>& Table() const { return toWide_; }
   char16_t ToWide(unsigned char byte) const { return toWide_[byte]; }
   // The byte that decodes to `wide` (the highest of several); '?' when the
   // code page lacks the character.
