@@ -1,7 +1,9 @@
 #pragma once
 // Base of every named configuration list: ordered (name, object) pairs with
 // wide names, attached views refilled on every change, BeginUpdate/EndUpdate
-// coalescing and change observers. Derived lists own and free their objects.
+// coalescing and change observers. Derived lists own and free their objects
+// (see TOwnedPubLst): Delete, Clear and SetObject hand every object they drop
+// to FreeObject, which does nothing here.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -46,6 +48,7 @@ public:
 
 protected:
   virtual void Changed();
+  virtual void FreeObject(void* object);
   void Change();  // records or runs a change depending on the updating state
 
 private:

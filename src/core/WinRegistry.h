@@ -64,7 +64,8 @@ public:
   void WriteBinary(const std::string& key, const std::string& name, size_t size, const void* buffer);
   bool ValueExists(const std::string& key, const std::string& name) const;
   bool KeyExists(const std::string& key) const;
-  // Size in bytes of the value; -1 when the key does not exist, 0 when the value does not.
+  // Size in bytes of the value (a text's length without terminator, 4 for an
+  // integer); -1 when the key does not exist, 0 when the value does not.
   long DataSize(const std::string& key, const std::string& name) const;
   void DeleteValue(const std::string& key, const std::string& name);
   void DeleteKey(const std::string& key);
@@ -76,6 +77,7 @@ public:
   void WriteWideStringList(const std::string& key, const std::vector<std::u16string>& list);
   // Removes the subkeys `prefix`N and the values "Item"N above `count` that a
   // shorter list left behind (lists are written items first, Count last).
+  // An empty prefix removes values only.
   void RemoveItemsAbove(const std::string& key, const std::string& prefix, int count);
 
   // Raw access for import, export and tests.
