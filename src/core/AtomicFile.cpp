@@ -1,0 +1,91 @@
+#include "core/AtomicFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+EIoError::EIoError(const std::string& action, const fs::path& file, int errorNumber)
+    : EHarbinet(action + " " + file.string() + ": " + std::strerror(errorNumber)), errorNumber_(errorNumber) {}
+
+namespace {
+fs::path DirectoryOf(const fs::path& file) {
+  fs::path dir = file.parent_path();
+  return dir.empty() ? fs::path(".") : dir;
+}
+}  // namespace
+
+TAtomicFile::TAtomicFile(fs::path target, fs::path temp, mode_t mode)
+    : target_(std::move(target)), temp_(std::move(temp)) {
+  if (temp_.empty()) {
+    std::string pattern = (DirectoryOf(target_) / ("." + target_.filename().string() + ".XXXXXX")).string();
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) throw EIoError("Cannot create a temporary file for", target_, errno);
+    temp_ = pattern;
+    if (::fchmod(fd_, mode) != 0) {
+      int error = errno;
+      ::close(fd_);
+      ::unlink(temp_.c_str());
+      throw EIoError("Cannot set the mode of", temp_, error);
+    }
+    return;
+  }
+  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd_ < 0) throw EIoError("Cannot create", temp_, errno);
+}
+
+TAtomicFile::~TAtomicFile() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temp_.c_str());
+  }
+}
+
+void TAtomicFile::Write(const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd_, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw EIoError("Cannot write", temp_, errno);
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void TAtomicFile::Commit() {
+  if (::fsync(fd_) != 0) throw EIoError("Cannot flush", temp_, errno);
+  int closeResult = ::close(fd_);
+  fd_ = -1;
+  if (closeResult != 0) {
+    int error = errno;
+    ::unlink(temp_.c_str());
+    throw EIoError("Cannot close", temp_, error);
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    int error = errno;
+    ::unlink(temp_.c_str());
+    throw EIoError("Cannot rename to", target_, error);
+  }
+  SyncDirectory(DirectoryOf(target_));
+}
+
+void WriteFileAtomically(const fs::path& file, std::string_view bytes, mode_t mode) {
+  TAtomicFile out(file, {}, mode);
+  out.Write(bytes);
+  out.Commit();
+}
+
+void SyncDirectory(const fs::path& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) throw EIoError("Cannot open directory", directory, errno);
+  int result = ::fsync(fd);
+  int error = errno;
+  ::close(fd);
+  if (result != 0) throw EIoError("Cannot flush directory", directory, error);
+}

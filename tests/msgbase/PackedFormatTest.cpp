@@ -1,0 +1,119 @@
+// The byte layout of both area files, pinned by a small checked-in area:
+// three messages, two index records in one chunk and one appended record
+// in a chunk of its own, and a message long enough for two body chunks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "AreaTestSupport.h"
+#include "core/Crc32.h"
+#include "msgbase/Area.h"
+#include "msgbase/AreaChunks.h"
+#include "msgbase/Lzrw1kh.h"
+#include "msgbase/PackedBody.h"
+#include "msgbase/PackedIndex.h"
+
+namespace {
+const std::filesystem::path Fixture = std::filesystem::path(HARBINET_TEST_DATA) / "msgbase" / "Golden";
+
+std::vector<std::string> GoldenMessages() {
+  std::string longText;
+  for (int i = 0; longText.size() < 33000; ++i) longText += "Line " + std::to_string(i) + " of a long message\r";
+  return {StoredBytes("\x01MSGID: 2:5020/1 0badcafe\rHello, world\r"),
+          StoredBytes("Second message\r", "31 Dec 37  12:00:00", "Sysop", "Zed", "Re: Hello"), StoredBytes(longText)};
+}
+
+struct TGolden {
+  std::vector<TMailHeader> records;
+  std::vector<uint8_t> index;
+  std::vector<uint8_t> body;
+};
+
+TGolden BuildGolden() {
+  TGolden g;
+  g.body.assign(PackedBodyMagic, PackedBodyMagic + 4);
+  std::vector<std::string> messages = GoldenMessages();
+  for (size_t i = 0; i < messages.size(); ++i) {
+    TMail mail(messages[i], TMailHeader{});
+    mail.ParseIds();
+    mail.RefreshNames();
+    TMailHeader h = mail.Header;
+    h.Charset = 2;
+    h.OrigAddr = {2, 5020, 1, 0};
+    h.DestAddr = {2, 5020, 2, static_cast<uint16_t>(i)};
+    h.AreaTag.Assign("GOLDEN.ECHO");
+    h.DateWritten = 915580741 + static_cast<uint32_t>(i);
+    h.DateArrived = 1700000000 + static_cast<uint32_t>(i);
+    h.BodyPos = static_cast<int32_t>(g.body.size());
+    h.Status = static_cast<uint16_t>(MailStatus::HeaderSet | MailStatus::ArrivedUtc | (i == 1 ? MailStatus::Unread : 0));
+    g.records.push_back(h);
+    AppendBodyBlock(std::span(reinterpret_cast<const uint8_t*>(messages[i].data()), messages[i].size()), g.body);
+  }
+  g.index = EncodePackedIndex(std::span(g.records).first(2));
+  AppendIndexRecord(g.records[2], g.index);
+  PutLE32(g.index.data() + 4, 3);
+  return g;
+}
+}  // namespace
+
+TEST(PackedFormat, FilesMatchTheCheckedInArea) {
+  TGolden g = BuildGolden();
+  EXPECT_EQ(g.index, FileBytes(Fixture.string() + ".PackedIndex"));
+  EXPECT_EQ(g.body, FileBytes(Fixture.string() + ".PackedBody"));
+}
+
+TEST(PackedFormat, IndexHeaderAndChunkLayout) {
+  std::vector<uint8_t> index = FileBytes(Fixture.string() + ".PackedIndex");
+  ASSERT_GE(index.size(), 11u);
+  EXPECT_EQ(std::vector<uint8_t>(index.begin(), index.begin() + 8), (std::vector<uint8_t>{'H', 'B', 'P', 'I', 3, 0, 0, 0}));
+  // First chunk: two records (512 bytes) compressed.
+  size_t first = GetLE16(index.data() + 8);
+  EXPECT_EQ(index[10], 0x40);
+  std::vector<uint8_t> out(Lzrw1khMaxSource);
+  EXPECT_EQ(Lzrw1khDecompress(std::span(index).subspan(10, first), out), 512u);
+  // Second chunk: the appended record.
+  size_t second = GetLE16(index.data() + 10 + first);
+  EXPECT_EQ(10 + first + 2 + second, index.size());
+  EXPECT_EQ(Lzrw1khDecompress(std::span(index).subspan(12 + first, second), out), 256u);
+  // Record 2 starts with Charset, three reserved zero bytes and OrigAddr 2:5020/1.0.
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 12),
+            (std::vector<uint8_t>{2, 0, 0, 0, 2, 0, 0x9C, 0x13, 1, 0, 0, 0}));
+}
+
+TEST(PackedFormat, BodyBlockLayout) {
+  std::vector<uint8_t> body = FileBytes(Fixture.string() + ".PackedBody");
+  TPackedIndex index = ReadPackedIndex(Fixture.string() + ".PackedIndex");
+  ASSERT_EQ(index.Records.size(), 3u);
+  uint64_t expectedPos = 4;
+  for (const TMailHeader& record : index.Records) {
+    ASSERT_EQ(static_cast<uint64_t>(record.BodyPos), expectedPos);
+    const uint8_t* block = body.data() + record.BodyPos;
+    EXPECT_EQ(std::string(block, block + 4), "HBPM");
+    uint32_t payload = GetLE32(block + 4);
+    EXPECT_EQ(GetLE32(block + 8), Crc32(block + 16, payload));
+    EXPECT_EQ(GetLE32(block + 12), 0u);
+    expectedPos += 16 + payload;
+  }
+  EXPECT_EQ(expectedPos, body.size());
+}
+
+TEST(PackedFormat, TheCheckedInAreaReadsBack) {
+  TTempDir dir;
+  for (const char* ext : {".PackedIndex", ".PackedBody"})
+    std::filesystem::copy_file(Fixture.string() + ext, (dir.Path() / "golden").string() + ext);
+  TArea area("GOLDEN.ECHO", dir.Path() / "golden", true);
+  ASSERT_TRUE(area.Open());
+  ASSERT_EQ(area.Count(), 3);
+  std::vector<std::string> messages = GoldenMessages();
+  TGolden g = BuildGolden();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(area.GetEntry(i), g.records[static_cast<size_t>(i)]);
+    // Reading sets the attribute word anew: nothing for an echo area.
+    std::string expected = messages[static_cast<size_t>(i)];
+    expected[10] = expected[11] = 0;
+    EXPECT_EQ(area.ReadMessage(i)->Bytes(), expected);
+  }
+  EXPECT_EQ(area.GetEntry(1).Subject.Str(), "Re: Hello");
+  EXPECT_EQ(area.FindByMsgIdKey(0x0BADCAFE), 0);
+  area.Close();
+}
