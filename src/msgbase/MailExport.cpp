@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+#include "core/AtomicFile.h"
 #include "core/TextHelpers.h"
 #include "msgbase/LittleEndian.h"
 #include "msgbase/MessageLines.h"
@@ -30,17 +30,13 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
-// Writes a temporary file beside `file`, syncs it and renames it over `file`.
 bool ReplaceFile(const std::filesystem::path& file, std::string_view data) {
-  std::filesystem::path temp = file;
-  temp += ".tmp" + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && std::rename(temp.c_str(), file.c_str()) == 0) return true;
-  ::unlink(temp.c_str());
-  return false;
+  try {
+    WriteFileAtomically(file, data);
+    return true;
+  } catch (const EHarbinet&) {
+    return false;
+  }
 }
 
 bool AppendToFile(const std::filesystem::path& file, std::string_view data) {
