@@ -1,0 +1,278 @@
+#include "ui/areamgr/NetLinkProperties.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "areamgr/LinkList.h"
+
+namespace {
+
+QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(TFidoAddr a) { return QString::fromStdString(AddrToStr(a)); }
+
+QLineEdit* NewEdit(const QString& objectName, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(objectName);
+  return edit;
+}
+
+QLineEdit* NewPasswordEdit(const QString& objectName, QWidget* parent) {
+  QLineEdit* edit = NewEdit(objectName, parent);
+  edit->setEchoMode(QLineEdit::Password);
+  return edit;
+}
+
+QSpinBox* NewSpin(const QString& objectName, int min, int max, QWidget* parent) {
+  auto* spin = new QSpinBox(parent);
+  spin->setObjectName(objectName);
+  spin->setRange(min, max);
+  return spin;
+}
+
+std::vector<std::u16string> Lines(const QPlainTextEdit* memo) {
+  std::vector<std::u16string> lines;
+  for (const QString& line : memo->toPlainText().split(u'\n'))
+    if (!line.trimmed().isEmpty())
+      lines.push_back(line.toStdU16String());
+  return lines;
+}
+
+QString JoinLines(const std::vector<std::u16string>& lines) {
+  QStringList list;
+  for (const std::u16string& line : lines)
+    list << Q(line);
+  return list.join(u'\n');
+}
+
+bool ReadAddress(const QLineEdit* edit, TFidoAddr& address) {
+  return StrToAddr(edit->text().trimmed().toStdString(), address);
+}
+
+}  // namespace
+
+TNetLinkProperties* TNetLinkProperties::ShowFor(TNetLink& link, TLinkList& links, const TPubLst& mailboxes,
+                                                QWidget* parent) {
+  auto* window = dynamic_cast<TNetLinkProperties*>(link.PropertiesWindow);
+  if (!window)
+    window = new TNetLinkProperties(link, links, mailboxes, parent);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return window;
+}
+
+TNetLinkProperties::TNetLinkProperties(TNetLink& link, TLinkList& links, const TPubLst& mailboxes,
+                                       QWidget* parent)
+    : QDialog(parent), link_(&link), links_(links), mailboxes_(mailboxes) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  link.PropertiesWindow = this;
+
+  auto* tabs = new QTabWidget(this);
+  tabs->addTab(BuildGeneralPage(), QStringLiteral("Allgemeines"));
+  const QString areaFix = QStringLiteral("AreaFix");
+  const QString fileScan = QStringLiteral("FileScan");
+  tabs->addTab(BuildRobotPage(areaFix_, QStringLiteral("AF"), areaFix), areaFix);
+  tabs->addTab(BuildRobotPage(fileScan_, QStringLiteral("FS"), fileScan), fileScan);
+
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+  QPushButton* cancel = buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
+  apply_ = buttons->addButton(QStringLiteral("&Übernehmen"), QDialogButtonBox::ApplyRole);
+  ok->setObjectName(QStringLiteral("OK"));
+  cancel->setObjectName(QStringLiteral("Cancel"));
+  apply_->setObjectName(QStringLiteral("Apply"));
+  connect(ok, &QPushButton::clicked, this, [this] {
+    if (Apply())
+      close();
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+  connect(apply_, &QPushButton::clicked, this, [this] { Apply(); });
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs);
+  layout->addWidget(buttons);
+
+  Fill();
+  WatchChanges();
+}
+
+TNetLinkProperties::~TNetLinkProperties() {
+  if (link_)
+    link_->PropertiesWindow = nullptr;
+}
+
+void TNetLinkProperties::CloseView() {
+  link_ = nullptr;
+  close();
+}
+
+QWidget* TNetLinkProperties::BuildGeneralPage() {
+  auto* page = new QWidget;
+  auto* form = new QFormLayout(page);
+  name_ = NewEdit(QStringLiteral("Name"), page);
+  form->addRow(QStringLiteral("Netzname:"), name_);
+
+  uplinkAddress_ = NewEdit(QStringLiteral("Uplinkaddress"), page);
+  domain_ = NewEdit(QStringLiteral("Domain"), page);
+  auto* addressRow = new QHBoxLayout;
+  addressRow->addWidget(uplinkAddress_);
+  addressRow->addWidget(new QLabel(QStringLiteral("@"), page));
+  addressRow->addWidget(domain_);
+  form->addRow(QStringLiteral("Uplink-Adresse:"), addressRow);
+
+  mailbox_ = new QComboBox(page);
+  mailbox_->setObjectName(QStringLiteral("Mailbox"));
+  form->addRow(QStringLiteral("Mailbox:"), mailbox_);
+
+  active_ = new QRadioButton(QStringLiteral("Aktiv"), page);
+  active_->setObjectName(QStringLiteral("Active"));
+  inactive_ = new QRadioButton(QStringLiteral("Inaktiv"), page);
+  inactive_->setObjectName(QStringLiteral("Inactive"));
+  auto* activeRow = new QHBoxLayout;
+  activeRow->addWidget(active_);
+  activeRow->addWidget(inactive_);
+  form->addRow(QStringLiteral("Status:"), activeRow);
+
+  sysop_ = NewEdit(QStringLiteral("Sysop"), page);
+  form->addRow(QStringLiteral("Sysopname:"), sysop_);
+  sysopAddress_ = NewEdit(QStringLiteral("Sysopaddress"), page);
+  form->addRow(QStringLiteral("Sysop-Adresse:"), sysopAddress_);
+  password_ = NewPasswordEdit(QStringLiteral("Password"), page);
+  form->addRow(QStringLiteral("Paketpasswort:"), password_);
+  session_ = NewPasswordEdit(QStringLiteral("Session"), page);
+  form->addRow(QStringLiteral("Sessionpasswort:"), session_);
+  return page;
+}
+
+QWidget* TNetLinkProperties::BuildRobotPage(TRobotPage& robot, const QString& prefix,
+                                            const QString& passwordName) {
+  auto* page = new QWidget;
+  auto* form = new QFormLayout(page);
+  robot.receiver = NewEdit(prefix + QStringLiteral("Receiver"), page);
+  form->addRow(QStringLiteral("Empfänger:"), robot.receiver);
+  robot.password = NewPasswordEdit(passwordName, page);
+  form->addRow(QStringLiteral("Passwort:"), robot.password);
+  robot.sender = NewEdit(prefix + QStringLiteral("Sender"), page);
+  form->addRow(QStringLiteral("Absender:"), robot.sender);
+  robot.titles = new QPlainTextEdit(page);
+  robot.titles->setObjectName(prefix + QStringLiteral("Titles"));
+  form->addRow(QStringLiteral("Betreffzeilen der Arealisten\n(eine je Zeile):"), robot.titles);
+  robot.nameColumn = NewSpin(prefix + QStringLiteral("NameO"), TNetLink::MinNameColumn, TNetLink::MaxNameColumn, page);
+  form->addRow(QStringLiteral("Spalte des Areanamens:"), robot.nameColumn);
+  robot.descColumn = NewSpin(prefix + QStringLiteral("DescO"), TNetLink::MinDescColumn, TNetLink::MaxDescColumn, page);
+  form->addRow(QStringLiteral("Spalte der Beschreibung:"), robot.descColumn);
+  robot.descLine = NewSpin(prefix + QStringLiteral("DescL"), TNetLink::MinDescLine, TNetLink::MaxDescLine, page);
+  form->addRow(QStringLiteral("Zeile der Beschreibung:"), robot.descLine);
+  return page;
+}
+
+void TNetLinkProperties::Fill() {
+  const TNetLink& l = *link_;
+  name_->setText(Q(l.Name));
+  uplinkAddress_->setText(Q(l.UplinkAddress));
+  domain_->setText(Q(l.Domain));
+  mailbox_->clear();
+  mailbox_->addItem(QStringLiteral("(keine)"));
+  for (int i = 0; i < mailboxes_.Count(); ++i)
+    mailbox_->addItem(Q(mailboxes_.Name(i)));
+  mailbox_->setCurrentIndex(l.Mailbox >= 0 && l.Mailbox < mailboxes_.Count() ? l.Mailbox + 1 : 0);
+  active_->setChecked(l.Active);
+  inactive_->setChecked(!l.Active);
+  sysop_->setText(Q(l.Sysop));
+  sysopAddress_->setText(Q(l.SysopAddress));
+  password_->setText(Q(l.Password));
+  session_->setText(Q(l.Session));
+
+  auto fillRobot = [](TRobotPage& page, const std::u16string& receiver, const std::string& password,
+                      const std::u16string& sender, const std::vector<std::u16string>& titles, int nameO,
+                      int descO, int descL) {
+    page.receiver->setText(Q(receiver));
+    page.password->setText(Q(password));
+    page.sender->setText(Q(sender));
+    page.titles->setPlainText(JoinLines(titles));
+    page.nameColumn->setValue(nameO);
+    page.descColumn->setValue(descO);
+    page.descLine->setValue(descL);
+  };
+  fillRobot(areaFix_, l.AFReceiver, l.AreaFix, l.AFSender, l.AreaFixTitles, l.AFNameO, l.AFDescO, l.AFDescL);
+  fillRobot(fileScan_, l.FSReceiver, l.FileScan, l.FSSender, l.FileScanTitles, l.FSNameO, l.FSDescO, l.FSDescL);
+  UpdateCaption();
+  SetModified(false);
+}
+
+void TNetLinkProperties::UpdateCaption() {
+  setWindowTitle(QStringLiteral("Eigenschaften von %1").arg(Q(link_->Name)));
+}
+
+void TNetLinkProperties::WatchChanges() {
+  for (QLineEdit* edit : findChildren<QLineEdit*>())
+    connect(edit, &QLineEdit::textEdited, this, [this] { SetModified(true); });
+  for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>())
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] { SetModified(true); });
+  for (QSpinBox* spin : findChildren<QSpinBox*>())
+    connect(spin, &QSpinBox::valueChanged, this, [this] { SetModified(true); });
+  connect(mailbox_, &QComboBox::activated, this, [this] { SetModified(true); });
+  connect(active_, &QRadioButton::toggled, this, [this] { SetModified(true); });
+}
+
+void TNetLinkProperties::SetModified(bool modified) { apply_->setEnabled(modified); }
+
+bool TNetLinkProperties::Apply() {
+  if (!link_)
+    return false;
+  TFidoAddr uplinkAddress;
+  TFidoAddr sysopAddress;
+  if (!ReadAddress(uplinkAddress_, uplinkAddress)) {
+    uplinkAddress_->setFocus();
+    return false;
+  }
+  if (!ReadAddress(sysopAddress_, sysopAddress)) {
+    sysopAddress_->setFocus();
+    return false;
+  }
+  TNetLink& l = *link_;
+  l.Name = name_->text().toStdU16String();
+  l.UplinkAddress = uplinkAddress;
+  l.Domain = domain_->text().toStdString();
+  l.Mailbox = mailbox_->currentIndex() - 1;
+  l.Active = active_->isChecked();
+  l.Sysop = sysop_->text().toStdU16String();
+  l.SysopAddress = sysopAddress;
+  l.Password = password_->text().toStdString();
+  l.Session = session_->text().toStdString();
+
+  l.AFReceiver = areaFix_.receiver->text().toStdU16String();
+  l.AreaFix = areaFix_.password->text().toStdString();
+  l.AFSender = areaFix_.sender->text().toStdU16String();
+  l.AreaFixTitles = Lines(areaFix_.titles);
+  l.AFNameO = areaFix_.nameColumn->value();
+  l.AFDescO = areaFix_.descColumn->value();
+  l.AFDescL = areaFix_.descLine->value();
+
+  l.FSReceiver = fileScan_.receiver->text().toStdU16String();
+  l.FileScan = fileScan_.password->text().toStdString();
+  l.FSSender = fileScan_.sender->text().toStdU16String();
+  l.FileScanTitles = Lines(fileScan_.titles);
+  l.FSNameO = fileScan_.nameColumn->value();
+  l.FSDescO = fileScan_.descColumn->value();
+  l.FSDescL = fileScan_.descLine->value();
+  l.ClampRanges();
+
+  const int index = links_.IndexOfObject(&l);
+  if (index >= 0)
+    links_.SetName(index, l.Name);
+  UpdateCaption();
+  SetModified(false);
+  return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The properties window of one uplink (modeless, at most one per uplink):
+// pages "Allgemeines", "AreaFix" and "FileScan". "&Übernehmen" is enabled by
+// any change and stores the shown values into the uplink, renames its entry
+// in the uplink list and updates the caption; "&OK" stores and closes;
+// "&Abbrechen" closes without storing. Fields the window does not show
+// (packer use and packer) are left as they are. Passwords are shown masked.
+//
+// The window closes itself when its uplink goes away.
+#include <QDialog>
+
+#include "areamgr/NetLink.h"
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class TLinkList;
+class TPubLst;
+
+class TNetLinkProperties : public QDialog, public TNetLinkView {
+  Q_OBJECT
+public:
+  // Shows the uplink's window, creating it on first use. `mailboxes` names
+  // the mailboxes offered for polling; it must outlive the window.
+  static TNetLinkProperties* ShowFor(TNetLink& link, TLinkList& links, const TPubLst& mailboxes,
+                                     QWidget* parent = nullptr);
+  ~TNetLinkProperties() override;
+
+  // Stores the shown values into the uplink; false (nothing stored) when an
+  // address cannot be read.
+  bool Apply();
+
+private:
+  struct TRobotPage {
+    QLineEdit* receiver;
+    QLineEdit* password;
+    QLineEdit* sender;
+    QPlainTextEdit* titles;
+    QSpinBox* nameColumn;
+    QSpinBox* descColumn;
+    QSpinBox* descLine;
+  };
+
+  TNetLinkProperties(TNetLink& link, TLinkList& links, const TPubLst& mailboxes, QWidget* parent);
+  void CloseView() override;
+  QWidget* BuildGeneralPage();
+  // Object names: prefix + "Receiver", "Sender", "Titles", "NameO", "DescO",
+  // "DescL"; the password field is called passwordName.
+  QWidget* BuildRobotPage(TRobotPage& page, const QString& prefix, const QString& passwordName);
+  void Fill();
+  void UpdateCaption();
+  void WatchChanges();
+  void SetModified(bool modified);
+
+  TNetLink* link_;
+  TLinkList& links_;
+  const TPubLst& mailboxes_;
+
+  QLineEdit* name_;
+  QLineEdit* uplinkAddress_;
+  QLineEdit* domain_;
+  QComboBox* mailbox_;
+  QRadioButton* active_;
+  QRadioButton* inactive_;
+  QLineEdit* sysop_;
+  QLineEdit* sysopAddress_;
+  QLineEdit* password_;
+  QLineEdit* session_;
+  TRobotPage areaFix_;
+  TRobotPage fileScan_;
+  QPushButton* apply_;
+};

@@ -1,0 +1,284 @@
+#include "ui/mailer/MBProperties.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "mailer/MBList.h"
+#include "mailer/MailBoxFlags.h"
+
+namespace {
+
+QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QLineEdit* NewEdit(const char* objectName, QWidget* parent) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(objectName);
+  return edit;
+}
+
+QSpinBox* NewSpin(const char* objectName, int min, int max, QWidget* parent) {
+  auto* spin = new QSpinBox(parent);
+  spin->setObjectName(objectName);
+  spin->setRange(min, max);
+  return spin;
+}
+
+// A titled group of radio buttons, one per text, with ids 0, 1, ...
+QButtonGroup* NewRadioGroup(const QString& title, const QStringList& items, const char* objectName,
+                            QWidget* parent, QVBoxLayout* into) {
+  auto* box = new QGroupBox(title, parent);
+  auto* layout = new QVBoxLayout(box);
+  auto* group = new QButtonGroup(box);
+  group->setObjectName(objectName);
+  for (int i = 0; i < items.size(); ++i) {
+    auto* radio = new QRadioButton(items[i], box);
+    group->addButton(radio, i);
+    layout->addWidget(radio);
+  }
+  into->addWidget(box);
+  return group;
+}
+
+}  // namespace
+
+TMBProperties* TMBProperties::ShowFor(TMailBox& box, TMBList& list, QWidget* parent) {
+  auto* window = dynamic_cast<TMBProperties*>(box.PropertiesWindow);
+  if (!window) {
+    window = new TMBProperties(box, list, parent);
+    window->adjustSize();
+    if (QScreen* screen = window->screen())
+      window->move(screen->availableGeometry().center() - window->rect().center());
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return window;
+}
+
+TMBProperties::TMBProperties(TMailBox& box, TMBList& list, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), box_(&box), list_(list) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  box.PropertiesWindow = this;
+
+  auto* tabs = new QTabWidget(this);
+  tabs->addTab(BuildGeneralPage(), QStringLiteral("Allgemein"));
+  tabs->addTab(BuildModemPage(), QStringLiteral("Modem && ISDN"));
+  tabs->addTab(BuildIpPage(), QStringLiteral("Fido Over IP"));
+  tabs->addTab(BuildFilelistPage(), QStringLiteral("Fileliste"));
+
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+  QPushButton* cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
+  apply_ = buttons->addButton(QStringLiteral("Übernehmen"), QDialogButtonBox::ApplyRole);
+  ok->setObjectName(QStringLiteral("OK"));
+  cancel->setObjectName(QStringLiteral("Cancel"));
+  apply_->setObjectName(QStringLiteral("Apply"));
+  connect(ok, &QPushButton::clicked, this, [this] {
+    if (Apply())
+      close();
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+  connect(apply_, &QPushButton::clicked, this, [this] { Apply(); });
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  layout->addWidget(tabs);
+  layout->addWidget(buttons);
+
+  RefreshView();
+  WatchChanges();
+}
+
+TMBProperties::~TMBProperties() {
+  if (box_)
+    box_->PropertiesWindow = nullptr;
+}
+
+void TMBProperties::CloseView() {
+  box_ = nullptr;
+  close();
+}
+
+QWidget* TMBProperties::BuildGeneralPage() {
+  auto* page = new QWidget;
+  auto* form = new QFormLayout(page);
+  name_ = NewEdit("Name", page);
+  form->addRow(QStringLiteral("Mailboxname:"), name_);
+  sysop_ = NewEdit("Sysop", page);
+  form->addRow(QStringLiteral("Sysop:"), sysop_);
+  address_ = NewEdit("Address", page);
+  form->addRow(QStringLiteral("Fido Adresse:"), address_);
+  return page;
+}
+
+QWidget* TMBProperties::BuildModemPage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  numbers_ = new QPlainTextEdit(page);
+  numbers_->setObjectName(QStringLiteral("Numbers"));
+  auto* numbersBox = new QGroupBox(QStringLiteral(" Rufnummern "), page);
+  (new QVBoxLayout(numbersBox))->addWidget(numbers_);
+  layout->addWidget(numbersBox);
+  modem_ = NewRadioGroup(QStringLiteral(" Analoges Modem "),
+                         {QStringLiteral("Kein analoges Modem"), QStringLiteral("Modem 9600 (V.32)"),
+                          QStringLiteral("Modem 14400 (V.32bis)"), QStringLiteral("Modem 16800 (Zyxel)"),
+                          QStringLiteral("Modem 19200 (V.32 Terbo)"), QStringLiteral("Modem 28800 (V.Fast Class)"),
+                          QStringLiteral("Modem 28800 (V.34)")},
+                         "Modem", page, layout);
+  isdn_ = NewRadioGroup(QStringLiteral(" ISDN "), {QStringLiteral("Kein ISDN"), QStringLiteral("ISDN 64000 (X.75)")},
+                        "Isdn", page, layout);
+  return page;
+}
+
+QWidget* TMBProperties::BuildIpPage() {
+  auto* page = new QWidget;
+  auto* form = new QFormLayout(page);
+  host_ = NewEdit("Host", page);
+  form->addRow(QStringLiteral("Host:"), host_);
+  protocol_ = new QComboBox(page);
+  protocol_->setObjectName(QStringLiteral("Protocol"));
+  protocol_->addItems({QStringLiteral("BinkP"), QStringLiteral("Telnet"), QStringLiteral("ifcifo (Raw)")});
+  form->addRow(QStringLiteral("Protokoll:"), protocol_);
+  port_ = new QComboBox(page);
+  port_->setObjectName(QStringLiteral("Port"));
+  port_->setEditable(true);
+  port_->addItems({QStringLiteral("24554 (BinkP)"), QStringLiteral("23 (Telnet)"), QStringLiteral("60179 (ifcifo)"),
+                   QStringLiteral("60177 (ifcifo)")});
+  form->addRow(QStringLiteral("Port:"), port_);
+  connect(protocol_, &QComboBox::activated, this, [this](int index) {
+    const QString port = QString::fromLatin1(DefaultPort(static_cast<TIpProtocol>(index)));
+    for (int i = 0; i < port_->count(); ++i)
+      if (port_->itemText(i).section(u' ', 0, 0) == port)
+        port_->setCurrentIndex(i);
+  });
+  return page;
+}
+
+QWidget* TMBProperties::BuildFilelistPage() {
+  auto* page = new QWidget;
+  auto* form = new QFormLayout(page);
+  filelist_ = NewEdit("Filelist", page);
+  auto* browse = new QToolButton(page);
+  browse->setText(QStringLiteral("..."));
+  connect(browse, &QToolButton::clicked, this, [this] {
+    const QString file = QFileDialog::getOpenFileName(this, QString(), filelist_->text());
+    if (!file.isEmpty()) {
+      filelist_->setText(file);
+      SetModified(true);
+    }
+  });
+  auto* fileRow = new QHBoxLayout;
+  fileRow->addWidget(filelist_);
+  fileRow->addWidget(browse);
+  form->addRow(QStringLiteral("Fileliste:"), fileRow);
+  indicator_ = NewEdit("AreaIndicator", page);
+  form->addRow(QStringLiteral("Kennzeichen der Area:"), indicator_);
+  line_ = NewSpin("AreaLine", TMailBox::MinAreaLine, TMailBox::MaxAreaLine, page);
+  form->addRow(QStringLiteral("Zeilenabstand:"), line_);
+  column_ = NewSpin("AreaColumn", TMailBox::MinAreaColumn, TMailBox::MaxAreaColumn, page);
+  form->addRow(QStringLiteral("Spalte:"), column_);
+  size_ = NewSpin("AreaSize", TMailBox::MinAreaSize, TMailBox::MaxAreaSize, page);
+  form->addRow(QStringLiteral("Maximale Länge:"), size_);
+  return page;
+}
+
+void TMBProperties::RefreshView() {
+  const TMailBox& b = *box_;
+  name_->setText(Q(b.Name));
+  sysop_->setText(Q(b.Sysop));
+  address_->setText(Q(b.Address.AsString()));
+  QStringList numbers;
+  for (const std::string& number : b.Numbers)
+    numbers << Q(number);
+  numbers_->setPlainText(numbers.join(u'\n'));
+
+  const TMailBoxConnection c = ParseConnectionFlags(b.Flags);
+  modem_->button(static_cast<int>(c.Modem))->setChecked(true);
+  isdn_->button(c.Isdn ? 1 : 0)->setChecked(true);
+  host_->setText(Q(c.Host));
+  protocol_->setCurrentIndex(static_cast<int>(c.Protocol));
+  port_->setEditText(Q(c.Port));
+
+  filelist_->setText(Q(b.Filelist));
+  indicator_->setText(Q(b.AreaIndicator));
+  line_->setValue(b.AreaLine);
+  column_->setValue(b.AreaColumn);
+  size_->setValue(b.AreaSize);
+  UpdateCaption();
+  SetModified(false);
+}
+
+void TMBProperties::UpdateCaption() {
+  setWindowTitle(QStringLiteral("Eigenschaften von %1").arg(Q(box_->Name)));
+}
+
+void TMBProperties::WatchChanges() {
+  for (QLineEdit* edit : findChildren<QLineEdit*>())
+    connect(edit, &QLineEdit::textEdited, this, [this] { SetModified(true); });
+  connect(numbers_, &QPlainTextEdit::textChanged, this, [this] { SetModified(true); });
+  for (QSpinBox* spin : findChildren<QSpinBox*>())
+    connect(spin, &QSpinBox::valueChanged, this, [this] { SetModified(true); });
+  for (QButtonGroup* group : {modem_, isdn_})
+    connect(group, &QButtonGroup::idClicked, this, [this] { SetModified(true); });
+  for (QComboBox* combo : {protocol_, port_})
+    connect(combo, &QComboBox::activated, this, [this] { SetModified(true); });
+}
+
+void TMBProperties::SetModified(bool modified) { apply_->setEnabled(modified); }
+
+bool TMBProperties::Apply() {
+  if (!box_)
+    return false;
+  TFidoAddr address;
+  if (!StrToAddr(address_->text().trimmed().toStdString(), address)) {
+    address_->setFocus();
+    return false;
+  }
+  TMailBox& b = *box_;
+  b.Name = name_->text().toStdU16String();
+  b.Sysop = sysop_->text().toStdU16String();
+  b.Address.SetAddress(address);
+  b.Numbers.clear();
+  for (const QString& line : numbers_->toPlainText().split(u'\n')) {
+    const QString number = line.trimmed();
+    if (!number.isEmpty())
+      b.Numbers.push_back(number.toStdString());
+  }
+
+  TMailBoxConnection c;
+  c.Modem = static_cast<TAnalogModem>(modem_->checkedId());
+  c.Isdn = isdn_->checkedId() == 1;
+  c.Host = host_->text().toStdString();
+  c.Protocol = static_cast<TIpProtocol>(protocol_->currentIndex());
+  c.Port = port_->currentText().toStdString();
+  b.Flags = BuildConnectionFlags(c, b.Flags);
+
+  b.Filelist = filelist_->text().toStdString();
+  b.AreaIndicator = indicator_->text().toStdU16String();
+  b.AreaLine = line_->value();
+  b.AreaColumn = column_->value();
+  b.AreaSize = size_->value();
+  b.ClampRanges();
+
+  const int index = list_.IndexOfObject(&b);
+  if (index >= 0)
+    list_.SetName(index, b.Name);
+  UpdateCaption();
+  SetModified(false);
+  return true;
+}
