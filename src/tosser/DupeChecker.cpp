@@ -1,0 +1,131 @@
+#include "tosser/DupeChecker.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "core/AtomicFile.h"
+#include "core/Crc32.h"
+#include "core/FidoAddr.h"
+#include "core/Log.h"
+#include "core/TextHelpers.h"
+#include "msgbase/LittleEndian.h"
+#include "msgbase/Mail.h"
+
+namespace {
+
+// The text that enters the key: the message text cut into lines at carriage
+// returns, a line feed at the start of a line skipped, kludge and SEEN-BY
+// lines left out, empty lines before the first kept line left out, and each
+// kept line ended by one carriage return.
+// A message whose text does not end with a carriage return must keep its key
+// when another tosser forwards it: some append their SEEN-BY and PATH lines
+// after a new line end, others glue the SEEN-BY line onto the last line. So
+// the last line counts as if it had a line end, and a SEEN-BY line glued
+// onto a line is left out like any other.
+std::string KeyText(std::string_view text) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t cr = std::min(text.find('\r', pos), text.size());
+    std::string_view line = text.substr(pos, cr - pos);
+    pos = cr + 1;
+    if (line.starts_with('\n')) line.remove_prefix(1);
+    if (line.empty() && cr == text.size()) break;
+    if (line.starts_with('\x01') || line.starts_with(SeenByPrefix)) continue;
+    line = line.substr(0, line.find(SeenByPrefix));
+    if (out.empty() && line.empty()) continue;
+    out.append(line);
+    out.push_back('\r');
+  }
+  return out;
+}
+
+}  // namespace
+
+TDupeChecker::TDupeChecker(std::filesystem::path fileName) : fileName_(std::move(fileName)) { Load(); }
+
+TDupeChecker::~TDupeChecker() {
+  try {
+    Save();
+  } catch (const std::exception& e) {
+    LogError(std::string("Duplicate keys not saved: ") + e.what());
+  }
+}
+
+uint32_t TDupeChecker::DupeKey(const TMail& mail) {
+  std::string_view bytes = mail.Bytes();
+  size_t textOffset = std::min<size_t>(mail.Header.TextOffset, bytes.size());
+  std::string_view namesPart = textOffset > PackedDateOffset
+                                   ? bytes.substr(PackedDateOffset, textOffset - PackedDateOffset)
+                                   : std::string_view();
+  return Crc32(namesPart.data(), namesPart.size()) + AddrHash(mail.Header.OrigAddr) + StrCrc32(KeyText(mail.Text())) +
+         mail.Header.MsgIdKey;
+}
+
+bool TDupeChecker::CheckAndAdd(const TMail& mail) { return CheckAndAddKey(DupeKey(mail)); }
+
+bool TDupeChecker::CheckAndAddKey(uint32_t key) {
+  std::lock_guard guard(lock_);
+  if (Contains(key)) return true;
+  Add(key);
+  return false;
+}
+
+size_t TDupeChecker::Count() const {
+  std::lock_guard guard(lock_);
+  return count_;
+}
+
+size_t TDupeChecker::Last() const {
+  std::lock_guard guard(lock_);
+  return last_;
+}
+
+bool TDupeChecker::Contains(uint32_t key) const {
+  return std::find(ring_.begin(), ring_.begin() + static_cast<ptrdiff_t>(count_), key) !=
+         ring_.begin() + static_cast<ptrdiff_t>(count_);
+}
+
+void TDupeChecker::Add(uint32_t key) {
+  last_ = last_ >= DupeRingSize ? 1 : last_ + 1;
+  ring_[last_ - 1] = key;
+  if (count_ < DupeRingSize) ++count_;
+}
+
+void TDupeChecker::Load() {
+  std::lock_guard guard(lock_);
+  count_ = 0;
+  last_ = 0;
+  std::ifstream in(fileName_, std::ios::binary);
+  if (!in) return;
+  std::string bytes(DupeFileSize, '\0');
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (static_cast<size_t>(in.gcount()) < DupeFileSize) {
+    LogWarning("Dupe file " + fileName_.string() + " is incomplete; starting with an empty ring");
+    return;
+  }
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  uint32_t count = GetLE32(p);
+  uint32_t last = GetLE32(p + 4);
+  if (count > DupeRingSize || last > DupeRingSize) {
+    LogWarning("Dupe file " + fileName_.string() + " is damaged (count " + std::to_string(count) + ", last " +
+               std::to_string(last) + "); starting with an empty ring");
+    return;
+  }
+  for (size_t i = 0; i < DupeRingSize; ++i) ring_[i] = GetLE32(p + 8 + 4 * i);
+  count_ = count;
+  last_ = last;
+}
+
+void TDupeChecker::Save() {
+  std::lock_guard saveGuard(saveLock_);
+  std::string bytes(DupeFileSize, '\0');
+  {
+    std::lock_guard guard(lock_);
+    auto* p = reinterpret_cast<uint8_t*>(bytes.data());
+    PutLE32(p, static_cast<uint32_t>(count_));
+    PutLE32(p + 4, static_cast<uint32_t>(last_));
+    for (size_t i = 0; i < DupeRingSize; ++i) PutLE32(p + 8 + 4 * i, ring_[i]);
+  }
+  WriteFileAtomically(fileName_, bytes);
+}

@@ -1,0 +1,291 @@
+#include "tosser/PktReader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "core/FidoAddr.h"
+#include "msgbase/Mail.h"
+#include "tosser/PacketFixture.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+TFidoAddr Addr(const char* text) {
+  TFidoAddr a;
+  EXPECT_TRUE(StrToAddr(text, a)) << text;
+  return a;
+}
+
+class PktReaderTest : public ::testing::Test {
+protected:
+  std::filesystem::path Write(const std::string& bytes) {
+    std::filesystem::path file = dir_.Path() / ("p" + std::to_string(++counter_) + ".pkt");
+    WriteBytes(file, bytes);
+    return file;
+  }
+  std::filesystem::path WritePacket(const std::vector<TPackedMsg>& msgs, TPacketHeader h = SamplePacketHeader()) {
+    return Write(PacketBytes(h, msgs));
+  }
+  // Reads every message of the packet; their headers and stored bytes.
+  static std::vector<std::pair<TMailHeader, std::string>> ReadAll(TMailPacket& packet) {
+    std::vector<std::pair<TMailHeader, std::string>> out;
+    while (const std::string* m = packet.NextMessage()) out.emplace_back(packet.GetMessageHeader(), *m);
+    return out;
+  }
+  // The header the reader gives the only message of a one-message packet.
+  TMailHeader HeaderOf(const TPackedMsg& msg, TPacketHeader h = SamplePacketHeader(), uint16_t defaultZone = 2) {
+    TMailPacket packet(WritePacket({msg}, h), defaultZone);
+    EXPECT_EQ(packet.Status(), PacketStatus::Ok);
+    EXPECT_NE(packet.NextMessage(), nullptr);
+    return packet.GetMessageHeader();
+  }
+
+  TTempDir dir_;
+  int counter_ = 0;
+};
+
+TEST(PacketHeaderTest, FieldsSitAtTheirOffsetsAndRoundTrip) {
+  std::string bytes(PacketHeaderSize, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i + 1);
+  TPacketHeader h = LoadPacketHeader(reinterpret_cast<const uint8_t*>(bytes.data()));
+  EXPECT_EQ(h.OrigNode, 0x0201);
+  EXPECT_EQ(h.PacketType, 0x1413);
+  EXPECT_EQ(h.DestNet, 0x1817);
+  EXPECT_EQ(h.ProductCodeLow, 25);
+  EXPECT_EQ(h.Password[0], 27);
+  EXPECT_EQ(h.Password[7], 34);
+  EXPECT_EQ(h.OrigZone, 0x2423);
+  EXPECT_EQ(h.DestZone, 0x2625);
+  EXPECT_EQ(h.ProductCodeHigh, 43);
+  EXPECT_EQ(h.Capability, 0x2E2D);
+  EXPECT_EQ(h.OrigZoneExt, 0x302F);
+  EXPECT_EQ(h.DestPoint, 0x3635);
+  EXPECT_EQ(h.ProductData[3], 58);
+  EXPECT_EQ(HeaderBytes(h), bytes);
+}
+
+TEST_F(PktReaderTest, EmptyPacketsOpenAndYieldNoMessage) {
+  TPacketHeader h = SamplePacketHeader();
+  for (const std::string& bytes : {HeaderBytes(h) + std::string(2, '\0'), HeaderBytes(h)}) {
+    TMailPacket packet(Write(bytes));
+    EXPECT_EQ(packet.Status(), PacketStatus::Ok) << bytes.size();
+    EXPECT_EQ(packet.PacketSize(), bytes.size());
+    EXPECT_EQ(packet.NextMessage(), nullptr);
+    EXPECT_EQ(packet.CurrentMessage(), nullptr);
+    EXPECT_EQ(packet.MessageSize(), 0u);
+  }
+}
+
+TEST_F(PktReaderTest, FilesThatAreNoPacketGetTheirStatus) {
+  TPacketHeader type1 = SamplePacketHeader();
+  type1.PacketType = 1;
+  struct {
+    std::filesystem::path file;
+    int status;
+  } cases[] = {
+      {dir_.Path() / "missing.pkt", PacketStatus::CannotOpen},
+      {Write(""), PacketStatus::BadHeader},
+      {Write(HeaderBytes(SamplePacketHeader()).substr(0, 57)), PacketStatus::BadHeader},
+      {Write(PacketBytes(type1, {TPackedMsg{}})), PacketStatus::UnknownType},
+  };
+  for (const auto& c : cases) {
+    TMailPacket packet(c.file);
+    EXPECT_EQ(packet.Status(), c.status) << c.file;
+    EXPECT_EQ(packet.NextMessage(), nullptr);
+    EXPECT_FALSE(PacketStatusText(c.status).empty());
+  }
+  EXPECT_EQ(PacketStatusText(PacketStatus::UnknownType), u"Pakettyp ist unbekannt!");
+}
+
+TEST_F(PktReaderTest, PacketLargerThanTheLimitIsRefusedUnread) {
+  std::filesystem::path file = WritePacket({TPackedMsg{}});
+  std::filesystem::resize_file(file, MaxPacketSize + 1);  // sparse: costs no disk space
+  TMailPacket packet(file);
+  EXPECT_EQ(packet.Status(), PacketStatus::TooLarge);
+  EXPECT_EQ(PacketStatusText(PacketStatus::TooLarge), u"Paketdatei ist zu groß!");
+  EXPECT_EQ(packet.NextMessage(), nullptr);
+}
+
+TEST_F(PktReaderTest, StoredFormIsThePackedMessageAndHeaderHoldsItsFacts) {
+  TPackedMsg msg;
+  msg.Attribute = 0x0011;
+  msg.Cost = 7;
+  msg.Text = "\x01MSGID: 2:5020/1042 1a2b3c4d\rLine one\r\nLine two\r";
+  TPacketHeader h = SamplePacketHeader();
+  h.Password = {'s', 'e', 'c', 'r', 'e', 't'};
+  TMailPacket packet(WritePacket({msg}, h));
+  ASSERT_EQ(packet.Status(), PacketStatus::Ok);
+  EXPECT_EQ(packet.GetPacketHeader(), h);
+  const std::string* stored = packet.NextMessage();
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(*stored, PackedBytes(msg));
+  EXPECT_EQ(packet.CurrentMessage(), stored);
+  EXPECT_EQ(packet.MessageSize(), stored->size());
+
+  const TMailHeader& mh = packet.GetMessageHeader();
+  EXPECT_EQ(mh.ToName.Str(), "All");
+  EXPECT_EQ(mh.FromName.Str(), "Ann Sender");
+  EXPECT_EQ(mh.Subject.Str(), "Hello");
+  EXPECT_EQ(mh.AreaTag.Str(), "NETMAIL");
+  EXPECT_EQ(mh.TextOffset, 34 + 4 + 11 + 6);
+  EXPECT_EQ(mh.BodyLength, stored->size());
+  EXPECT_EQ(mh.Status, 0);
+  EXPECT_EQ(mh.MsgIdKey, 0u);
+
+  TMail mail(*stored, mh);
+  EXPECT_EQ(mail.Header.TextOffset, mh.TextOffset);
+  EXPECT_EQ(mail.Text(), msg.Text);
+  EXPECT_EQ(mail.Attribute(), 0x0011);
+  EXPECT_EQ(packet.NextMessage(), nullptr);
+  EXPECT_EQ(packet.PacketSize(), PacketHeaderSize + PackedBytes(msg).size() + 2);
+}
+
+TEST_F(PktReaderTest, NetmailAddressesFromPacketHeaderDefaultZoneAndKludges) {
+  TPacketHeader noZones = SamplePacketHeader();
+  noZones.OrigZone = noZones.DestZone = 0;
+  noZones.OrigZoneExt = noZones.DestZoneExt = 7;  // never used by the reader
+  TPacketHeader zones = SamplePacketHeader();
+  zones.OrigZone = 3;
+  zones.DestZone = 4;
+  struct {
+    const char* name;
+    TPacketHeader header;
+    std::string text;
+    const char* orig;
+    const char* dest;
+  } cases[] = {
+      {"default zone", noZones, "hi\r", "5:5020/1042", "5:5021/1"},
+      {"packet zones", zones, "hi\r", "3:5020/1042", "4:5021/1"},
+      {"INTL", zones, "\x01INTL 2:123/456 2:345/678\rhi\r", "2:345/678", "2:123/456"},
+      {"INTL and FMPT", zones, "\x01INTL 2:123/456 2:345/678\r\x01" "FMPT 7\rhi\r", "2:345/678.7", "2:123/456"},
+      {"FMPT and TOPT", zones, "\x01" "FMPT 7\r\x01TOPT 12\r", "3:5020/1042.7", "4:5021/1.12"},
+      {"FMPT not a number", zones, "\x01" "FMPT abc\r\x01TOPT 70000\r", "3:5020/1042", "4:5021/1"},
+      {"INTL word that does not parse", zones, "\x01INTL 2:123/456 nonsense\r", "3:5020/1042", "2:123/456"},
+      {"INTL number too large", zones, "\x01INTL 2:99999999999/1 2:345/678\r\x01" "FMPT 3\r", "3:5020/1042.3",
+       "4:5021/1"},
+      {"INTL number above 16 bits", zones, "\x01INTL 2:123/456 2:70000/1\r", "3:5020/1042", "4:5021/1"},
+      {"lower-case area line", zones, "area:FOO\rhi\r", "3:5020/1042", "4:5021/1"},
+  };
+  for (const auto& c : cases) {
+    TPackedMsg msg;
+    msg.Text = c.text;
+    TMailHeader h = HeaderOf(msg, c.header, 5);
+    EXPECT_EQ(AddrToStr(h.OrigAddr), c.orig) << c.name;
+    EXPECT_EQ(AddrToStr(h.DestAddr), c.dest) << c.name;
+    EXPECT_EQ(h.AreaTag.Str(), "NETMAIL") << c.name;
+  }
+}
+
+TEST_F(PktReaderTest, EchomailAreaTagAndOriginAddress) {
+  struct {
+    std::string text;
+    std::string tag;
+    const char* orig;
+  } cases[] = {
+      {"AREA:FIDO.GER\rhi\r * Origin: Somewhere (2:5020/1042.7)\r", "FIDO.GER", "2:5020/1042.7"},
+      {"AREA: fido.ger \rhi\r", "FIDO.GER", "0:0/0"},
+      {"AREA:" + std::string(60, 'x') + "\r", std::string(51, 'X'), "0:0/0"},
+      {"AREA:A\r * Origin: one (2:1/1)\rquoted\r * Origin: two (x) (2:2/2)\rSEEN-BY: 1/1\r", "A", "2:2/2"},
+      {"AREA:A\r * Origin: last thing (2:1/1)", "A", "2:1/1"},
+      {"AREA:A\r * Origin: reversed )2:1/1(\r", "A", "0:0/0"},
+      {"AREA:A\r * Origin: domain (2:5020/1042@fidonet)\r", "A", "2:5020/1042"},
+      {"AREA:A\r * Origin: huge (2:99999999999/1)\r", "A", "0:0/0"},
+      {"AREA:", "", "0:0/0"},
+  };
+  for (const auto& c : cases) {
+    TPackedMsg msg;
+    msg.Text = c.text;
+    TMailHeader h = HeaderOf(msg);
+    EXPECT_EQ(h.AreaTag.Str(), c.tag) << c.text;
+    EXPECT_EQ(AddrToStr(h.OrigAddr), c.orig) << c.text;
+    EXPECT_EQ(AddrToStr(h.DestAddr), "0:0/0") << c.text;
+  }
+}
+
+TEST_F(PktReaderTest, AddressesDoNotCarryOverToTheNextMessage) {
+  TPackedMsg netmail;
+  netmail.Text = "\x01INTL 2:1/2 2:3/4\rhi\r";
+  TPackedMsg withOrigin;
+  withOrigin.Text = "AREA:A\r * Origin: x (2:9/9)\r";
+  TPackedMsg bare;
+  bare.Text = "AREA:A\rno origin\r";
+  TMailPacket packet(WritePacket({netmail, withOrigin, bare}));
+  auto all = ReadAll(packet);
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[1].first.OrigAddr, Addr("2:9/9"));
+  EXPECT_EQ(all[1].first.DestAddr, TFidoAddr{});
+  EXPECT_EQ(all[2].first.OrigAddr, TFidoAddr{});
+  EXPECT_EQ(all[2].first.DestAddr, TFidoAddr{});
+}
+
+TEST_F(PktReaderTest, LongNamesAndSubjectAreShortenedAndTheRealSizeIsKept) {
+  TPackedMsg msg;
+  msg.To = std::string(40, 't');
+  msg.From = std::string(35, 'f');
+  msg.Subject = std::string(80, 's');
+  TMailPacket packet(WritePacket({msg}));
+  const std::string* stored = packet.NextMessage();
+  ASSERT_NE(stored, nullptr);
+  const TMailHeader& h = packet.GetMessageHeader();
+  EXPECT_EQ(h.ToName.Str(), std::string(32, 't') + "...");
+  EXPECT_EQ(h.FromName.Str(), msg.From);
+  EXPECT_EQ(h.Subject.Str(), std::string(68, 's') + "...");
+  EXPECT_EQ(packet.MessageSize(), PackedBytes(msg).size());
+  EXPECT_EQ(stored->size(), PackedBytes(msg).size() - 5 - 9);
+  EXPECT_EQ(h.BodyLength, stored->size());
+  EXPECT_EQ(h.TextOffset, 34 + 36 + 36 + 72);
+  EXPECT_EQ(stored->substr(34, 36), std::string(32, 't') + "...\0"s);
+  EXPECT_EQ(stored->substr(70, 36), msg.From + "\0"s);
+  EXPECT_EQ(stored->substr(h.TextOffset), msg.Text + "\0"s);
+}
+
+TEST_F(PktReaderTest, DamagedOrEndedPacketsYieldTheCompleteMessagesFirst) {
+  TPackedMsg a, b, c;
+  a.Text = "first\r";
+  b.Text = "second\r";
+  c.Text = "third\r";
+  TPackedMsg type1 = b;
+  type1.Type = 1;
+  std::string complete = PacketBytes(SamplePacketHeader(), {a, b});
+  std::string cutInText = complete.substr(0, complete.size() - 6);
+  std::string cutInHeader = HeaderBytes(SamplePacketHeader()) + PackedBytes(a) + PackedBytes(b).substr(0, 20);
+  struct {
+    const char* name;
+    std::string bytes;
+    size_t messages;
+  } cases[] = {
+      {"complete", complete, 2},
+      {"no end marker", PacketBytes(SamplePacketHeader(), {a, b}, false), 2},
+      {"cut in the text", cutInText, 1},
+      {"cut in the message header", cutInHeader, 1},
+      {"cut in the type word", HeaderBytes(SamplePacketHeader()) + PackedBytes(a) + "\x02", 1},
+      {"type 1 ends the packet", PacketBytes(SamplePacketHeader(), {a, type1, c}), 1},
+  };
+  for (const auto& k : cases) {
+    TMailPacket packet(Write(k.bytes));
+    ASSERT_EQ(packet.Status(), PacketStatus::Ok) << k.name;
+    auto all = ReadAll(packet);
+    ASSERT_EQ(all.size(), k.messages) << k.name;
+    EXPECT_EQ(all[0].second, PackedBytes(a)) << k.name;
+    EXPECT_EQ(packet.GetMessageHeader(), TMailHeader{}) << k.name;
+    EXPECT_EQ(packet.NextMessage(), nullptr) << k.name;
+  }
+}
+
+TEST_F(PktReaderTest, RewindReadsTheMessagesAgain) {
+  TPackedMsg a, b;
+  b.Text = "AREA:B\r";
+  TMailPacket packet(WritePacket({a, b}));
+  auto first = ReadAll(packet);
+  packet.Rewind();
+  auto second = ReadAll(packet);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first, second);
+}
+
+}  // namespace
