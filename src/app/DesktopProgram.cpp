@@ -76,7 +76,7 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
   int status;
   {
     TMessageListWindow window;
-    TTerminationSignals signals([&window] { window.close(); });
+    TTerminationSignals termination([&window] { window.close(); });
     window.show();
     status = app.exec();
   }

@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <iostream>
+#include <ctime>
 #include <system_error>
 
 #include "app/CommandLine.h"
 #include "app/DesktopProgram.h"
 #include "app/HeadlessCommands.h"
 #include "core/Profile.h"
+#include "msgbase/MsgSerial.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +24,13 @@ fs::path InstallDir() {
     if (fs::is_directory(installed, ec)) return installed;
   }
   return HARBINET_SOURCE_DATA_DIR;
+}
+// The serials of this run's MSGIDs start from the local start time.
+void StartSerials() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  InitSerial(SerialBase(local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec));
 }
 }  // namespace
 
@@ -39,6 +48,7 @@ int RunProgram(int argc, char** argv) {
     std::cout << "harbinet " << HARBINET_VERSION << "\n";
     return 0;
   }
+  StartSerials();
   TProfile profile = TProfile::Locate(line.Home, InstallDir());
   if (!line.Command.empty()) return RunHeadlessCommand(line.Command, profile, std::cout, std::cerr);
   return RunDesktopProgram(line, profile, argv[0]);

@@ -10,19 +10,28 @@ constexpr const char* PackerMarkers[] = {"Standard Packers", "Integrated UnZIP",
                                          "Integrated UnLHA", "Integrated UnRAR", "Integrated Packers"};
 }  // namespace
 
-TSettingsModel::TSettingsModel(TProfile profile) : profile_(std::move(profile)) {}
+TSettingsModel::TSettingsModel(TProfile profile) : profile_(std::move(profile)) {
+  // Uplinks refer to mailboxes by position; they follow moves and deletes.
+  mailboxes_.OnItemMoved = [this](int from, int to) { uplinks_.MailboxMoved(from, to); };
+  mailboxes_.OnItemDeleted = [this](int index) { uplinks_.MailboxDeleted(index); };
+}
 
 void TSettingsModel::LoadSettings() {
   registry_.Load(profile_.ConfigFile());
   settings_.LoadTosser(registry_);
   settings_.LoadPaths(registry_, profile_.ProgramDir());
+  uplinks_.Load(registry_);
   settings_.LoadGateway(registry_);
   settings_.LoadFonts(registry_);
+  mailboxes_.LoadConfigured(registry_);
+  uplinks_.ForgetMailboxesFrom(mailboxes_.Count());
   settings_.LoadNames(registry_);
   settings_.LoadAutomatic(registry_);
   settings_.LoadDisplay(registry_);
+  textGroups_.Load(registry_);
   settings_.LoadReport(registry_);
   settings_.LoadLanguage(registry_);
+  uplinks_.EnsureDefaultUplink();
   for (const char* marker : FormatMarkers) SetUpdateMarker(registry_, marker);
 }
 
@@ -35,7 +44,10 @@ void TSettingsModel::SaveSettings() {
   settings_.SaveAutomatic(registry_);
   settings_.SaveTosser(registry_);
   settings_.SaveDisplayColours(registry_);
+  mailboxes_.Save(registry_, TMBList::ListKey);
+  uplinks_.Save(registry_);
   settings_.SaveGateway(registry_);
+  textGroups_.Save(registry_);
   for (const char* marker : PackerMarkers) SetUpdateMarker(registry_, marker);
   registry_.Save(profile_.ConfigFile());
 }

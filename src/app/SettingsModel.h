@@ -3,9 +3,12 @@
 // settings and every configuration list. LoadSettings reads them once at
 // start-up and SaveSettings writes them back once at the end, each in its
 // fixed order; a configuration list joins both orders at its own step.
+#include "areamgr/LinkList.h"
 #include "core/Profile.h"
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
+#include "mailer/MBList.h"
+#include "msgbase/TextGroupList.h"
 
 class TSettingsModel {
 public:
@@ -15,6 +18,9 @@ public:
   TWinRegistry& Registry() { return registry_; }
   TSettings& Settings() { return settings_; }
   const TSettings& Settings() const { return settings_; }
+  TLinkList& Uplinks() { return uplinks_; }
+  TMBList& Mailboxes() { return mailboxes_; }
+  TVPTexts& TextGroups() { return textGroups_; }
 
   // Reads the store file (missing: empty store) and loads everything.
   void LoadSettings();
@@ -25,4 +31,7 @@ private:
   TProfile profile_;
   TWinRegistry registry_;
   TSettings settings_;
+  TLinkList uplinks_;
+  TMBList mailboxes_;
+  TVPTexts textGroups_;
 };

@@ -1,0 +1,138 @@
+// The real program in real processes: the single-instance rule, the
+// shutdown that saves the configuration, and the headless commands.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include "Process.h"
+#include "TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+const std::string Program = HARBINET_BINARY;
+
+// Waits until process `pid` holds the profile's lock, read from /proc/locks
+// so that the probe itself never takes the lock.
+bool WaitUntilRunning(const fs::path& home, pid_t pid) {
+  const std::string holder = " " + std::to_string(pid) + " ";
+  for (int i = 0; i < 1000; ++i) {
+    struct stat st {};
+    if (::stat((home / "harbinet.lock").c_str(), &st) == 0) {
+      const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+      std::ifstream locks("/proc/locks");
+      for (std::string line; std::getline(locks, line);)
+        if (line.find("FLOCK") != std::string::npos && line.find(holder) != std::string::npos &&
+            line.find(inode) != std::string::npos)
+          return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+}  // namespace
+
+TEST(Program, HelpVersionAndBadArguments) {
+  auto help = RunProcess({Program, "--help"});
+  EXPECT_EQ(help.Status, 0);
+  EXPECT_NE(help.Out.find("config export FILE"), std::string::npos);
+  auto version = RunProcess({Program, "--version"});
+  EXPECT_EQ(version.Status, 0);
+  EXPECT_EQ(version.Out.rfind("harbinet ", 0), 0u);
+  auto bad = RunProcess({Program, "--frobnicate"});
+  EXPECT_EQ(bad.Status, 2);
+  EXPECT_NE(bad.Err.find("--frobnicate"), std::string::npos);
+  TTempDir home;
+  auto unknown = RunProcess({Program, "--home", home.Path().string(), "frobnicate"});
+  EXPECT_EQ(unknown.Status, 2);
+}
+
+TEST(Program, WithoutDisplayItSaysSoInOneLine) {
+  TTempDir home;
+  auto r = RunProcess({Program}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "HARBINET_HOME=" + home.Path().string()});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("no display"), std::string::npos);
+  EXPECT_NE(r.Err.find("--help"), std::string::npos);
+  EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1);
+  EXPECT_FALSE(fs::exists(home.Path() / "harbinet.reg"));
+}
+
+TEST(Program, SecondInstanceIsRefusedAndTouchesNothing) {
+  TTempDir home;
+  const auto h = home.Path().string();
+  const auto store = home.Path() / "harbinet.reg";
+  WriteFile(store, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Tosser]\r\n\"Zone\"=dword:00000015\r\n");
+  const auto before = ReadFile(store);
+  const auto beforeTime = fs::last_write_time(store);
+
+  TProcess first({Program, "--home", h}, {"QT_QPA_PLATFORM=offscreen"});
+  ASSERT_TRUE(WaitUntilRunning(home.Path(), first.Pid())) << first.ErrSoFar();
+
+  // A second desktop start shows its box (and says so on stderr); it is
+  // stopped once it has said it.
+  TProcess second({Program, "--home", h}, {"QT_QPA_PLATFORM=offscreen"});
+  bool told = false;
+  for (int i = 0; i < 500 && !told; ++i) {
+    told = second.ErrSoFar().find("läuft bereits") != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(told);
+  second.Signal(SIGKILL);
+  second.Wait();
+
+  auto headless = RunProcess({Program, "--home", h, "config", "import", store.string()});
+  EXPECT_EQ(headless.Status, 3);
+  EXPECT_NE(headless.Err.find("already running"), std::string::npos);
+  EXPECT_EQ(ReadFile(store), before);
+  EXPECT_EQ(fs::last_write_time(store), beforeTime);
+
+  // The first one ends through its normal shutdown and writes the store
+  // back once, keeping what it read.
+  first.Signal(SIGTERM);
+  auto r = first.Wait();
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  const auto after = ReadFile(store);
+  EXPECT_NE(after.find("\"Zone\"=dword:00000015"), std::string::npos);
+  EXPECT_NE(after.find("\"Language\"=\"Deutsch\""), std::string::npos);
+  EXPECT_NE(after.find("\"Enhanced Headers\"=dword:00000001"), std::string::npos);
+  EXPECT_EQ(fs::status(store).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(Program, ConfigExportAndImportThroughTheCommandLine) {
+  TTempDir home, other;
+  const auto h = home.Path().string();
+  const auto exported = other.Path() / "export.reg";
+  const auto import = other.Path() / "import.reg";
+  WriteFile(import,
+            "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Names]\r\n"
+            "\"Count\"=dword:00000001\r\n\"Name1\"=\"Jo Point\"\r\n");
+  auto r = RunProcess({Program, "--home", h, "config", "import", import.string()});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  r = RunProcess({Program, "--home", h, "config", "export", exported.string()});
+  ASSERT_EQ(r.Status, 0) << r.Err;
+  EXPECT_NE(ReadFile(exported).find("\"Name1\"=\"Jo Point\""), std::string::npos);
+
+  // A malformed file is refused with its line number; the store is unchanged.
+  const auto store = ReadFile(home.Path() / "harbinet.reg");
+  WriteFile(import,
+            "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Names]\r\n"
+            "\"Count\"=dword:00000002\r\n\"Name2\"=dword:xyz\r\n");
+  r = RunProcess({Program, "--home", h, "config", "import", import.string()});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find(":5:"), std::string::npos) << r.Err;
+  EXPECT_EQ(ReadFile(home.Path() / "harbinet.reg"), store);
+}
