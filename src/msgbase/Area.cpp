@@ -376,6 +376,21 @@ void TArea::SetLastImport(int index) {
   lastImport_ = index;
 }
 
+TAreaSettings TArea::Settings() const {
+  std::lock_guard lock(settingsMutex_);
+  return settings_;
+}
+
+void TArea::SetSettings(const TAreaSettings& settings) {
+  std::lock_guard lock(settingsMutex_);
+  settings_ = settings;
+}
+
+uint8_t TArea::Type() const {
+  std::lock_guard lock(settingsMutex_);
+  return settings_.Type;
+}
+
 // ---- messages ---------------------------------------------------------------
 
 std::unique_ptr<TMail> TArea::ReplacementMail() const { return BuildFormatErrorMail(TTargetArea{name_, echomail_}); }

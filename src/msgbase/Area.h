@@ -30,6 +30,7 @@
 #include "core/Errors.h"
 #include "msgbase/AreaCounters.h"
 #include "msgbase/AreaLock.h"
+#include "msgbase/AreaSettings.h"
 #include "msgbase/Mail.h"
 #include "msgbase/MailHeader.h"
 #include "msgbase/MsgIdHash.h"
@@ -128,6 +129,13 @@ public:
   int LastImport() const;
   void SetLastImport(int index);
 
+  // The area's settings (type, uplink, text group, options, masks), handed
+  // out and taken as copies so that workers may read them while the user
+  // interface changes them.
+  TAreaSettings Settings() const;
+  void SetSettings(const TAreaSettings& settings);
+  uint8_t Type() const;
+
 private:
   // Outcome of one append batch: all stored; files unusable (nothing more
   // stored, the rest stays queued); the front message's block or index
@@ -169,6 +177,9 @@ private:
   int lastImport_ = -1;
   TMsgIdHash msgIdHash_;
   bool msgIdHashValid_ = false;
+
+  mutable std::mutex settingsMutex_;
+  TAreaSettings settings_;
 
   mutable std::mutex queueMutex_;
   std::deque<std::unique_ptr<TMail>> queue_;

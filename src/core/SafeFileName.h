@@ -1,0 +1,20 @@
+#pragma once
+// Names from outside (area tags, names in packets, TIC files, archives and
+// remote systems) reduced to one file name component that stays inside the
+// directory it is joined to and cannot be taken for an option by a program
+// that receives it as an argument.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Longest component produced by default: room is left for the extensions
+// the program appends (".PackedIndex", ".$PX" ...) within the 255 bytes a
+// file name may have.
+inline constexpr size_t SafeFileNameMaxBytes = 200;
+
+// The result is never empty, ".", ".." or any other name of dots only,
+// never begins with "-", and holds no "/", no NUL and no control character
+// (codes 1-31 and 127): each of those becomes "_". Names longer than
+// `maxBytes` are cut. Every other byte is kept as it is, so a name that is
+// already safe comes back unchanged.
+std::string SafeFileNameComponent(std::string_view name, size_t maxBytes = SafeFileNameMaxBytes);
