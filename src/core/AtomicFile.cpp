@@ -22,7 +22,10 @@ fs::path DirectoryOf(const fs::path& file) {
 TAtomicFile::TAtomicFile(fs::path target, fs::path temp, mode_t mode)
     : target_(std::move(target)), temp_(std::move(temp)) {
   if (temp_.empty()) {
-    std::string pattern = (DirectoryOf(target_) / ("." + target_.filename().string() + ".XXXXXX")).string();
+    std::string name = target_.filename().string();
+    name.insert(name.begin(), '.');
+    name += ".XXXXXX";
+    std::string pattern = (DirectoryOf(target_) / name).string();
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) throw EIoError("Cannot create a temporary file for", target_, errno);
     temp_ = pattern;
