@@ -202,9 +202,16 @@ std::vector<std::string> TWinRegistry::ValueNames(const std::string& key) const 
   return names;
 }
 
+int32_t TWinRegistry::ReadCount(const std::string& key) const {
+  int32_t count = ReadInteger(key, "Count", 0);
+  if (count >= 0 && count <= MaxListCount) return count;
+  LogWarning("configuration list " + key + " has an impossible Count (" + std::to_string(count) + ")");
+  return count < 0 ? 0 : MaxListCount;
+}
+
 void TWinRegistry::ReadStringList(const std::string& key, std::vector<std::string>& list) const {
   list.clear();
-  int32_t count = ReadInteger(key, "Count", 0);
+  int32_t count = ReadCount(key);
   for (int32_t n = 1; n <= count; ++n) list.push_back(ReadString(key, ItemName(n), ""));
 }
 
@@ -216,7 +223,7 @@ void TWinRegistry::WriteStringList(const std::string& key, const std::vector<std
 
 void TWinRegistry::ReadWideStringList(const std::string& key, std::vector<std::u16string>& list) const {
   list.clear();
-  int32_t count = ReadInteger(key, "Count", 0);
+  int32_t count = ReadCount(key);
   for (int32_t n = 1; n <= count; ++n) list.push_back(ReadWideString(key, ItemName(n), u""));
 }
 

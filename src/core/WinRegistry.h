@@ -71,6 +71,11 @@ public:
   void DeleteKey(const std::string& key);
   std::vector<std::string> SubKeys(const std::string& key) const;
   std::vector<std::string> ValueNames(const std::string& key) const;
+  // The `Count` of a counted list in `key`, limited to 0 ... MaxListCount
+  // (a damaged or imported store must not make a reader build billions of
+  // items; a value outside is logged).
+  static constexpr int32_t MaxListCount = 65535;
+  int32_t ReadCount(const std::string& key) const;
   void ReadStringList(const std::string& key, std::vector<std::string>& list) const;
   void WriteStringList(const std::string& key, const std::vector<std::string>& list);
   void ReadWideStringList(const std::string& key, std::vector<std::u16string>& list) const;

@@ -181,6 +181,16 @@ TEST(WinRegistry, MissingListItemsReadEmpty) {
   EXPECT_EQ(list, (std::vector<std::string>{"", "two", ""}));
 }
 
+TEST(WinRegistry, ImpossibleListCountsAreLimited) {
+  TWinRegistry reg;
+  reg.WriteInteger("Names", "Count", 2000000000);
+  EXPECT_EQ(reg.ReadCount("Names"), TWinRegistry::MaxListCount);
+  reg.WriteInteger("Names", "Count", -5);
+  std::vector<std::string> list{"stale"};
+  reg.ReadStringList("Names", list);
+  EXPECT_TRUE(list.empty());
+}
+
 TEST(WinRegistry, RemoveItemsAboveTouchesOnlyNumberedItemsAboveCount) {
   TWinRegistry reg;
   for (const char* sub : {"Area1", "Area2", "Area3", "Area10", "Prototype", "Area02", "Areax"})
