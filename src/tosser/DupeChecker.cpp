@@ -107,7 +107,10 @@ void TDupeChecker::Load() {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   uint32_t count = GetLE32(p);
   uint32_t last = GetLE32(p + 4);
-  if (count > DupeRingSize || last > DupeRingSize) {
+  // The ring fills slot by slot, so until it is full the slot written last
+  // is the count; any other position would hide the keys added next.
+  bool full = count == DupeRingSize;
+  if (count > DupeRingSize || (full ? last < 1 || last > DupeRingSize : last != count)) {
     LogWarning("Dupe file " + fileName_.string() + " is damaged (count " + std::to_string(count) + ", last " +
                std::to_string(last) + "); starting with an empty ring");
     return;

@@ -197,6 +197,9 @@ TEST_F(DupeCheckerTest, DamagedFilesGiveAnEmptyRing) {
       {"count out of range", DupeRingSize + 1, 1, DupeFileSize, true},
       {"last out of range", 1, DupeRingSize + 1, DupeFileSize, true},
       {"huge count", 0xFFFFFFFFu, 0xFFFFFFFFu, DupeFileSize, true},
+      {"last beyond the used slots", 5, 999, DupeFileSize, true},
+      {"last before the end of the used slots", 5, 3, DupeFileSize, true},
+      {"full ring without a last slot", DupeRingSize, 0, DupeFileSize, true},
       {"missing", 0, 0, 0, false},
   };
   for (const auto& c : cases) {
