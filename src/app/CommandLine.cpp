@@ -51,6 +51,10 @@ std::string UsageText() {
          "  config export FILE  write the configuration as a REGEDIT4 file\n"
          "  config import FILE  merge a registry export (REGEDIT4 or\n"
          "                      Windows Registry Editor 5.00) into the configuration\n"
+         "  area list           list the areas: name, type, messages, unread messages\n"
+         "  area read AREA [N]  show message N (1, 2, ...) of AREA; without N the first\n"
+         "                      unread message, else the last. The text is decoded to\n"
+         "                      UTF-8; kludge lines begin with @\n"
          "\n"
          "Without --home or HARBINET_HOME the configuration lives in\n"
          "$XDG_CONFIG_HOME/harbinet and the message base in $XDG_DATA_HOME/harbinet.\n";

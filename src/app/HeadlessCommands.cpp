@@ -4,6 +4,8 @@
 #include <iterator>
 #include <ostream>
 
+#include "app/AreaCommands.h"
+#include "app/SettingsModel.h"
 #include "core/InstanceLock.h"
 #include "core/WinRegistry.h"
 
@@ -44,6 +46,11 @@ int RunLocked(const std::vector<std::string>& command, const TProfile& profile, 
     return ConfigExport(profile, command[2], out);
   if (command.size() == 3 && command[0] == "config" && command[1] == "import")
     return ConfigImport(profile, command[2], out, err);
+  if (!command.empty() && command[0] == "area") {
+    TSettingsModel model(profile);
+    model.LoadSettings();
+    return RunAreaCommand({command.begin() + 1, command.end()}, model, out, err);
+  }
   err << "harbinet: unknown command \"";
   for (size_t i = 0; i < command.size(); ++i) err << (i ? " " : "") << command[i];
   err << "\"; see harbinet --help\n";

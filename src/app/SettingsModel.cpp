@@ -14,6 +14,10 @@ TSettingsModel::TSettingsModel(TProfile profile) : profile_(std::move(profile)) 
   // Uplinks refer to mailboxes by position; they follow moves and deletes.
   mailboxes_.OnItemMoved = [this](int from, int to) { uplinks_.MailboxMoved(from, to); };
   mailboxes_.OnItemDeleted = [this](int index) { uplinks_.MailboxDeleted(index); };
+  // Areas refer to uplinks and text groups by position too.
+  uplinks_.OnItemMoved = [this](int from, int to) { areas_.UplinkMoved(from, to); };
+  uplinks_.OnItemDeleted = [this](int index) { areas_.UplinkDeleted(index); };
+  textGroups_.AddIndexObserver([this](const TTextGroupRemap& remap) { areas_.RemapTextGroups(remap); });
 }
 
 void TSettingsModel::LoadSettings() {
@@ -22,6 +26,7 @@ void TSettingsModel::LoadSettings() {
   settings_.LoadPaths(registry_, profile_.ProgramDir());
   uplinks_.Load(registry_);
   settings_.LoadGateway(registry_);
+  areas_.Load(registry_, settings_.Messagebase, uplinks_.Count(), settings_.DefaultMsgEncoding);
   settings_.LoadFonts(registry_);
   mailboxes_.LoadConfigured(registry_);
   uplinks_.ForgetMailboxesFrom(mailboxes_.Count());
@@ -47,6 +52,7 @@ void TSettingsModel::SaveSettings() {
   mailboxes_.Save(registry_, TMBList::ListKey);
   uplinks_.Save(registry_);
   settings_.SaveGateway(registry_);
+  areas_.Save(registry_);
   textGroups_.Save(registry_);
   for (const char* marker : PackerMarkers) SetUpdateMarker(registry_, marker);
   registry_.Save(profile_.ConfigFile());

@@ -8,6 +8,7 @@
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
 #include "mailer/MBList.h"
+#include "msgbase/AreaList.h"
 #include "msgbase/TextGroupList.h"
 
 class TSettingsModel {
@@ -21,6 +22,7 @@ public:
   TLinkList& Uplinks() { return uplinks_; }
   TMBList& Mailboxes() { return mailboxes_; }
   TVPTexts& TextGroups() { return textGroups_; }
+  TAreaList& Areas() { return areas_; }
 
   // Reads the store file (missing: empty store) and loads everything.
   void LoadSettings();
@@ -34,4 +36,5 @@ private:
   TLinkList uplinks_;
   TMBList mailboxes_;
   TVPTexts textGroups_;
+  TAreaList areas_;
 };

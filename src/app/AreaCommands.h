@@ -1,0 +1,22 @@
+#pragma once
+// The headless area commands, run on a loaded settings model:
+//   area list            every area (separators left out) with its type,
+//                        number of messages and unread messages
+//   area read AREA [N]   message N (1-based) of AREA; without N the first
+//                        unread message, else the last one. The header
+//                        fields, then the text decoded from the message's
+//                        character set (the area's default character set
+//                        when the message names none) to UTF-8. Kludge lines
+//                        are shown with "@" in place of their leading ^A;
+//                        other control characters as ^X.
+// Nothing is changed: read marks stay as they are.
+// Exit status: 0 done, 1 no such area or message, 2 wrong arguments.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class TSettingsModel;
+
+// `args` are the words after "area".
+int RunAreaCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
+                   std::ostream& err);

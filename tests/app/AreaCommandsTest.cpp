@@ -1,0 +1,154 @@
+// "harbinet area list" and "harbinet area read" in real processes, on a
+// profile never opened in the window and on one with stored messages.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Process.h"
+#include "TempDir.h"
+#include "core/TextHelpers.h"
+#include "core/WinRegistry.h"
+#include "msgbase/AreaList.h"
+#include "msgbase/Charset.h"
+#include "msgbase/HBMail.h"
+#include "msgbase/StoredMessage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const std::string Program = HARBINET_BINARY;
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
+  args.insert(args.begin(), {Program, "--home", home.string()});
+  return RunProcess(args);
+}
+
+std::unique_ptr<TMail> Message(uint8_t charset, const std::u16string& from, const std::u16string& subject,
+                               const std::u16string& line, uint16_t status) {
+  THBMail builder;
+  builder.TargetArea = TTargetArea{"RU.FIDO", true};
+  builder.Charset = charset;
+  builder.FromName = from;
+  builder.ToName = u"All";
+  builder.Subject = subject;
+  builder.Lines = {line};
+  builder.OrigAddr = TFidoAddr{2, 5020, 1, 0};
+  builder.OriginText = u"Test";
+  builder.Status = status;
+  std::unique_ptr<TMail> mail = builder.Build();
+  mail->Header.Status = status;
+  return mail;
+}
+
+// A profile with the area RU.FIDO (default character set CP866) holding a
+// read CP866 message, an unread Latin-1 one and an unread one that names no
+// character set (CP866 bytes).
+void CreateProfile(const fs::path& home) {
+  TWinRegistry store;
+  TAreaList areas;
+  fs::create_directories(home / "Msgbase");
+  areas.Load(store, home / "Msgbase/", 0, 2);
+  TArea* area = areas.AddAreaSilently("RU.FIDO", "RU.FIDO", AreaType::Echomail, -1);
+  TAreaSettings settings = area->Settings();
+  settings.DefaultEncoding = meCP866;
+  area->SetSettings(settings);
+  area->AddMessage(Message(meCP866, u"Иван Петров", u"Привет", u"Привет, мир!", 0));
+  area->AddMessage(Message(meLatin1, u"Jürgen", u"Grüße", u"Schöne Grüße", MailStatus::Unread));
+  const std::string noCharset = StoredBytes("\x01MSGID: 2:5020/1 1\r" + EncodeCharset(u"Без кодировки", meCP866) + "\r");
+  area->AddMessage(std::make_unique<TMail>(noCharset, TMailHeader{}));
+  area->AddMessage(Message(meLatin1, u"Jürgen", u"Noch was", u"\x1b[2J", MailStatus::Unread));
+  ASSERT_TRUE(area->Flush(false));
+  areas.Save(store);
+  store.Save(home / "harbinet.reg");
+}
+}  // namespace
+
+TEST(AreaCommands, ListOnAProfileNeverOpenedShowsTheFixedAreas) {
+  TTempDir home;
+  TProcessResult result = Harbinet(home.Path(), {"area", "list"});
+  ASSERT_EQ(result.Status, 0) << result.Err;
+  EXPECT_EQ(result.Out,
+            "AREA     TYPE       MESSAGES  UNREAD\n"
+            "NETMAIL  netmail           0       0\n"
+            "DUPES    dupes             0       0\n"
+            "BAD      badmail           0       0\n");
+}
+
+TEST(AreaCommands, ListAndReadMessagesDecodedToUtf8) {
+  TTempDir home;
+  CreateProfile(home.Path());
+  const std::string configBefore = ReadFile(home.Path() / "harbinet.reg");
+
+  TProcessResult list = Harbinet(home.Path(), {"area", "list"});
+  ASSERT_EQ(list.Status, 0) << list.Err;
+  EXPECT_NE(list.Out.find("RU.FIDO  echomail          4       2\n"), std::string::npos) << list.Out;
+
+  TProcessResult first = Harbinet(home.Path(), {"area", "read", "ru.fido", "1"});
+  ASSERT_EQ(first.Status, 0) << first.Err;
+  EXPECT_NE(first.Out.find("Area:     RU.FIDO (message 1 of 4)\n"), std::string::npos) << first.Out;
+  EXPECT_NE(first.Out.find("From:     Иван Петров, 2:5020/1\n"), std::string::npos) << first.Out;
+  EXPECT_NE(first.Out.find("Subject:  Привет\n"), std::string::npos);
+  EXPECT_NE(first.Out.find("Charset:  " + Utf16ToUtf8(CharsetDisplayName(meCP866)) + "\n"), std::string::npos);
+  EXPECT_NE(first.Out.find("\n@CHRS: " + CharsetName(meCP866) + "\n"), std::string::npos) << first.Out;
+  EXPECT_NE(first.Out.find("\n@MSGID: 2:5020/1 "), std::string::npos);
+  EXPECT_NE(first.Out.find("\nПривет, мир!\n"), std::string::npos);
+
+  // Without a number: the first unread message.
+  TProcessResult unread = Harbinet(home.Path(), {"area", "read", "RU.FIDO"});
+  ASSERT_EQ(unread.Status, 0) << unread.Err;
+  EXPECT_NE(unread.Out.find("(message 2 of 4)"), std::string::npos);
+  EXPECT_NE(unread.Out.find("Subject:  Grüße\n"), std::string::npos);
+  EXPECT_NE(unread.Out.find("\nSchöne Grüße\n"), std::string::npos);
+  EXPECT_NE(unread.Out.find("Status:   Unread\n"), std::string::npos);
+
+  // A message without a character set of its own is read in the area's one.
+  TProcessResult plain = Harbinet(home.Path(), {"area", "read", "RU.FIDO", "3"});
+  ASSERT_EQ(plain.Status, 0) << plain.Err;
+  EXPECT_NE(plain.Out.find("\nБез кодировки\n"), std::string::npos) << plain.Out;
+
+  // Escape sequences of a message never reach the terminal.
+  TProcessResult escape = Harbinet(home.Path(), {"area", "read", "RU.FIDO", "4"});
+  ASSERT_EQ(escape.Status, 0) << escape.Err;
+  EXPECT_EQ(escape.Out.find('\x1b'), std::string::npos);
+  EXPECT_NE(escape.Out.find("\n^[[2J\n"), std::string::npos);
+
+  // Reading changes nothing.
+  EXPECT_EQ(ReadFile(home.Path() / "harbinet.reg"), configBefore);
+  EXPECT_NE(Harbinet(home.Path(), {"area", "list"}).Out.find("RU.FIDO  echomail          4       2\n"),
+            std::string::npos);
+}
+
+TEST(AreaCommands, WrongAreasNumbersAndArguments) {
+  TTempDir home;
+  CreateProfile(home.Path());
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string error;
+  } cases[] = {
+      {{"area", "read", "NOWHERE"}, 1, "there is no area \"NOWHERE\""},
+      {{"area", "read", "RU.FIDO", "5"}, 1, "has 4 messages, not 5"},
+      {{"area", "read", "NETMAIL"}, 1, "the area NETMAIL has no messages"},
+      {{"area", "read", "RU.FIDO", "0"}, 2, "\"0\" is not a message number"},
+      {{"area", "read", "RU.FIDO", "2x"}, 2, "\"2x\" is not a message number"},
+      {{"area"}, 2, "usage: harbinet area list"},
+      {{"area", "list", "extra"}, 2, "usage: harbinet area list"},
+  };
+  for (const Case& c : cases) {
+    TProcessResult result = Harbinet(home.Path(), c.args);
+    EXPECT_EQ(result.Status, c.status) << c.args.back();
+    EXPECT_NE(result.Err.find(c.error), std::string::npos) << result.Err;
+    EXPECT_TRUE(result.Out.empty()) << result.Out;
+  }
+}
+
+TEST(AreaCommands, HelpNamesTheAreaCommands) {
+  TProcessResult help = RunProcess({Program, "--help"});
+  EXPECT_NE(help.Out.find("area read AREA [N]"), std::string::npos);
+  EXPECT_NE(help.Out.find("kludge lines begin with @"), std::string::npos);
+}
