@@ -1,0 +1,112 @@
+#include "tosser/PckList.h"
+
+#include <fstream>
+
+#include "core/CodePages.h"
+#include "core/ExternalProgram.h"
+#include "core/Log.h"
+#include "core/TextHelpers.h"
+#include "core/UserNotifier.h"
+#include "core/WinRegistry.h"
+#include "msgbase/CharsetCodePage.h"
+#include "tosser/ArchiveExtractor.h"
+#include "tosser/ExternalUnpacker.h"
+#include "tosser/UnpackTarget.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* ItemPrefix = "Packer";
+
+std::string ItemKey(int n) { return std::string(TPckList::ListKey) + "\\" + ItemPrefix + std::to_string(n); }
+
+const TSingleByteCodePage& Ansi() {
+  static const TSingleByteCodePage ansi(1252, Cp1252Unicode);
+  return ansi;
+}
+
+// Runs the unpacker the packer names; false when it is an external program
+// that failed or an INTEGRATED command naming no known format.
+bool RunUnpacker(const TPacker& packer, const fs::path& archive, TUnpackTarget& target,
+                 const TUnpackControl& control) {
+  switch (IntegratedUnpackerOf(packer.UnPack)) {
+    case TIntegratedUnpacker::Zip:
+      ExtractArchive(archive, TArchiveFormat::Zip, target, control);
+      return true;
+    case TIntegratedUnpacker::Lha:
+      ExtractArchive(archive, TArchiveFormat::Lha, target, control);
+      return true;
+    case TIntegratedUnpacker::Rar:
+      ExtractArchive(archive, TArchiveFormat::Rar, target, control);
+      return true;
+    case TIntegratedUnpacker::Arj:
+      return RunExternalUnpacker({"arj", "e", "-y"}, archive, ".arj", target, control, "arj");
+    case TIntegratedUnpacker::Arc:
+      return RunExternalUnpacker({"nomarch", "-U"}, archive, ".arc", target, control, "nomarch");
+    case TIntegratedUnpacker::None:
+      break;
+  }
+  if (NamesIntegratedUnpacker(packer.UnPack))
+    return false;
+  std::vector<std::string> argv = SplitCommandLine(packer.UnPack);
+  if (argv.empty())
+    throw EUnpackError("Kein Entpackkommando angegeben");
+  return RunExternalUnpacker(std::move(argv), archive, {}, target, control);
+}
+
+}  // namespace
+
+void TPckList::Load(const TWinRegistry& store) {
+  BeginUpdate();
+  Clear();
+  const int count = store.ReadCount(ListKey);
+  for (int n = 1; n <= count; ++n) {
+    auto packer = std::make_unique<TPacker>();
+    packer->Load(store, ItemKey(n));
+    const std::u16string name = store.ValueExists(ItemKey(n), "Name")
+                                    ? Ansi().Decode(store.ReadString(ItemKey(n), "Name", ""))
+                                    : std::u16string(u"?");
+    Add(name, std::move(packer));
+  }
+  EndUpdate();
+}
+
+void TPckList::Save(TWinRegistry& store) const {
+  for (int i = 0; i < Count(); ++i) {
+    Item(i)->Save(store, ItemKey(i + 1));
+    store.WriteString(ItemKey(i + 1), "Name", Ansi().Encode(Name(i)));
+  }
+  store.WriteInteger(ListKey, "Count", Count());
+  store.RemoveItemsAbove(ListKey, ItemPrefix, Count());
+}
+
+TPacker* TPckList::FindUnpacker(const fs::path& file) const {
+  std::ifstream in(file, std::ios::binary);
+  if (!in)
+    return nullptr;
+  for (int i = 0; i < Count(); ++i)
+    if (SignatureMatches(*Item(i), in))
+      return Item(i);
+  return nullptr;
+}
+
+bool TPckList::Unpack(const TPacker& packer, const fs::path& archive, const fs::path& destination,
+                      std::stop_token stop) const {
+  const TUnpackControl control{stop, std::chrono::steady_clock::now() + UnpackTimeLimit};
+  TUnpackTarget target(destination);
+  try {
+    if (!RunUnpacker(packer, archive, target, control)) {
+      LogWarning("Entpacken von " + archive.string() + " mit \"" + packer.UnPack + "\" fehlgeschlagen");
+      return false;
+    }
+    target.Commit();
+    return true;
+  } catch (const EUnpackAborted&) {
+    LogInfo("Entpacken von " + archive.string() + " abgebrochen");
+  } catch (const EUnpackError& e) {
+    LogError("Entpacken von " + archive.string() + ": " + e.what());
+    UserNotifier().ShowError(Utf8ToUtf16("Fehler beim Entpacken von " + archive.string() + ":\r\n" + e.what()));
+  }
+  return false;
+}

@@ -1,0 +1,69 @@
+#include "tosser/UnpackTarget.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/SafeFileName.h"
+#include "tosser/UnpackControl.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Enough for every copy of a name one archive may hold.
+constexpr int MaxNameAttempts = 10000;
+
+std::string CountedName(const std::string& name, int n) {
+  if (n == 0)
+    return name;
+  const fs::path path(name);
+  return path.stem().string() + "_" + std::to_string(n) + path.extension().string();
+}
+
+}  // namespace
+
+TUnpackTarget::TUnpackTarget(fs::path directory) : directory_(std::move(directory)) {}
+
+TUnpackTarget::~TUnpackTarget() {
+  for (const fs::path& file : placed_)
+    ::unlink(file.c_str());
+}
+
+std::string TUnpackTarget::EntryFileName(std::string_view entryName) {
+  const size_t slash = entryName.find_last_of("/\\");
+  return SafeFileNameComponent(slash == std::string_view::npos ? entryName : entryName.substr(slash + 1));
+}
+
+template <class TPlace>
+fs::path TUnpackTarget::PlaceUnique(std::string_view entryName, const char* action, TPlace place) {
+  const std::string name = EntryFileName(entryName);
+  for (int n = 0; n < MaxNameAttempts; ++n) {
+    fs::path candidate = directory_ / CountedName(name, n);
+    if (place(candidate)) {
+      placed_.push_back(candidate);
+      return candidate;
+    }
+    if (errno != EEXIST)
+      throw EUnpackError(std::string(action) + " " + candidate.string() + ": " + std::strerror(errno));
+  }
+  throw EUnpackError("Kein freier Dateiname für " + name + " in " + directory_.string());
+}
+
+int TUnpackTarget::CreateFile(std::string_view entryName) {
+  int fd = -1;
+  PlaceUnique(entryName, "Datei kann nicht angelegt werden:", [&fd](const fs::path& candidate) {
+    fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    return fd >= 0;
+  });
+  return fd;
+}
+
+void TUnpackTarget::MoveIn(const fs::path& file, std::string_view entryName) {
+  PlaceUnique(entryName, "Datei kann nicht verschoben werden:", [&file](const fs::path& candidate) {
+    return ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0;
+  });
+}
