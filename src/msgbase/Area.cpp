@@ -479,6 +479,11 @@ void TArea::AddMessage(std::unique_ptr<TMail> mail) {
   queue_.push_back(std::move(mail));
 }
 
+void TArea::DiscardQueue() {
+  std::lock_guard queue(queueMutex_);
+  queue_.clear();
+}
+
 size_t TArea::QueuedCount() const {
   std::lock_guard queue(queueMutex_);
   return queue_.size();

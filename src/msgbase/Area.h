@@ -104,6 +104,8 @@ public:
   // write all later ones, is not stored).
   bool Flush(bool markImported);
   size_t QueuedCount() const;
+  // Drops the queued messages (after a failed Flush whose caller keeps them elsewhere).
+  void DiscardQueue();
 
   bool LoadIndex();
   // Replaces the index file atomically by the index in memory. Throws

@@ -71,6 +71,11 @@ bool TDupeChecker::CheckAndAddKey(uint32_t key) {
   return false;
 }
 
+bool TDupeChecker::IsKnown(uint32_t key) const {
+  std::lock_guard guard(lock_);
+  return Contains(key);
+}
+
 size_t TDupeChecker::Count() const {
   std::lock_guard guard(lock_);
   return count_;

@@ -38,6 +38,8 @@ public:
   // True when the message was seen before; otherwise remembers it.
   bool CheckAndAdd(const TMail& mail);
   bool CheckAndAddKey(uint32_t key);
+  // True when the key is in the ring; adds nothing.
+  bool IsKnown(uint32_t key) const;
 
   // Replaces the dupe file atomically with the current ring. Throws EIoError.
   void Save();

@@ -1,0 +1,41 @@
+#include "tosser/PostReport.h"
+
+#include "core/UserNotifier.h"
+#include "msgbase/AreaList.h"
+#include "msgbase/CharsetNames.h"
+#include "msgbase/HBMail.h"
+#include "tosser/TossTexts.h"
+#include "tosser/TossView.h"
+
+TArea* PostReport(TAreaList& areas, const TReportMessage& report, TTossView& view) {
+  TArea* area = areas.FindByName("REPORT");
+  if (area == nullptr) {
+    view.RunOnOwnerThread([&] { area = &areas.ReportArea(); });
+  }
+  if (area == nullptr) {
+    UserNotifier().ShowError(TossText("MSG_AreaMissing", {u"REPORT"}));
+    return nullptr;
+  }
+  THBMail builder;
+  builder.TargetArea = TTargetArea{area->Name(), false};
+  builder.OrigAddr = report.Address;
+  builder.FromName = report.From;
+  builder.ToName = report.To;
+  builder.Subject = report.Subject;
+  builder.OriginText = report.Origin;
+  builder.WithOrigin = !report.Origin.empty();
+  builder.WithTear = false;
+  builder.WithPid = false;
+  builder.WithSeenBy = true;
+  builder.Charset = meUTF8;
+  builder.Status = MailStatus::Unread;
+  builder.Lines = report.Lines;
+  std::unique_ptr<TMail> mail = builder.Build();
+  area->LockWait(true);
+  area->AddMessage(std::move(mail));
+  bool stored = area->Flush(false);
+  area->Unlock();
+  if (!stored) UserNotifier().ShowError(TossText("MSG_StoreErr", {TAreaList::ListName(area->Name())}));
+  view.AreaStored(*area);
+  return area;
+}

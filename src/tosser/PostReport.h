@@ -1,0 +1,27 @@
+#pragma once
+// Report messages: the import, the export, the mailer and the nodelist
+// processing post what they did as a message into the area "REPORT".
+#include <string>
+#include <vector>
+
+#include "core/FidoAddr.h"
+
+class TAreaList;
+class TArea;
+class TTossView;
+
+struct TReportMessage {
+  std::u16string From;
+  std::u16string To;
+  std::u16string Subject;
+  std::vector<std::u16string> Lines;
+  std::u16string Origin;  // no origin line when empty
+  TFidoAddr Address;      // the sender's address (the user's own)
+};
+
+// Builds the message (UTF-8, unread, SEEN-BY line, no tear line and no PID),
+// appends it to REPORT under the area's exclusive lock and stores it at
+// once. A missing REPORT area is created first, through `view` where the
+// area list may be changed. Returns the area, or nullptr when there is no
+// REPORT area (shown to the user).
+TArea* PostReport(TAreaList& areas, const TReportMessage& report, TTossView& view);

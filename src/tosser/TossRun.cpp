@@ -1,0 +1,558 @@
+#include "tosser/TossRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <system_error>
+
+#include "core/AtomicFile.h"
+#include "core/DateFormat.h"
+#include "core/Log.h"
+#include "core/TextHelpers.h"
+#include "msgbase/Area.h"
+#include "msgbase/AreaList.h"
+#include "msgbase/AreaType.h"
+#include "msgbase/Charset.h"
+#include "msgbase/Mail.h"
+#include "msgbase/TextCase.h"
+#include "tosser/DupeChecker.h"
+#include "tosser/InboundFiles.h"
+#include "tosser/PckList.h"
+#include "tosser/PktReader.h"
+#include "tosser/PostReport.h"
+#include "tosser/TossJournal.h"
+#include "tosser/TossTexts.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr uint16_t PackedFileAttached = 0x0010;
+constexpr uint16_t CapabilityType2Plus = 0x0001;
+constexpr std::string_view ImportCopyName = "Import.Me";
+constexpr std::string_view UnpackedDirName = "unpacked";
+
+std::u16string Wide(std::string_view utf8) { return Utf8ToUtf16(utf8); }
+std::u16string Num(long long n) { return NumberText(n); }
+
+std::tm LocalNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return t;
+}
+
+bool PlainFileName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+void RemoveTree(const fs::path& dir) {
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  if (ec) LogWarning("Cannot remove " + dir.string() + ": " + ec.message());
+}
+}  // namespace
+
+TFidoAddr PacketOrigin(const TPacketHeader& header, uint16_t defaultZone) {
+  TFidoAddr origin{header.OrigZone != 0 ? header.OrigZone : defaultZone, header.OrigNet, header.OrigNode, 0};
+  uint16_t validation = static_cast<uint16_t>((header.CapabilityValidation >> 8) | (header.CapabilityValidation << 8));
+  if ((header.Capability & CapabilityType2Plus) != 0 && validation == header.Capability) {
+    origin.Point = header.OrigPoint;
+    if (origin.Net == 0xFFFF && origin.Point != 0) origin.Net = header.AuxNet;
+  }
+  return origin;
+}
+
+std::string MakeFileName(std::string_view tag) {
+  std::string name(tag);
+  for (char& c : name)
+    if (std::string_view("<>/\\:?*\"|").find(c) != std::string_view::npos) c = '.';
+  return name;
+}
+
+struct TTossRun::TUnit {
+  std::string Name;  // file name in the inbound
+  bool Bundle = false;
+  bool Opened = true;    // false: a packet that could not be read stays in the inbound
+  bool Complete = true;  // false: a message from it could not be stored
+  fs::path Directory;    // a bundle's work directory
+  std::vector<fs::path> Leftovers;  // bundle files that go to the inbound
+};
+
+TTossRun::TTossRun(TTossConfig config, TTossContext context, TTossView& view)
+    : config_(std::move(config)), context_(std::move(context)), view_(view) {
+  backup_ = config_.Inbound / BackupDirName;
+  work_ = config_.Inbound / WorkDirName;
+}
+
+TTossRun::~TTossRun() = default;
+
+void TTossRun::AddReport(const std::u16string& text) {
+  std::u16string line = Wide(ReportLinePrefix(LocalNow())) + text;
+  report_.push_back(line);
+  view_.AddReportLine(line);
+}
+
+void TTossRun::AddReport(std::string_view key, const std::vector<std::u16string>& args) {
+  AddReport(TossText(key, args));
+}
+
+void TTossRun::Caption(std::string_view key, const std::vector<std::u16string>& args) {
+  view_.SetCaption(TossText("MSG_CaptionPrefix", {TossText(key, args)}));
+}
+
+void TTossRun::ShowCounters() {
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start_).count();
+  std::tm t{};
+  t.tm_hour = static_cast<int>(seconds / 3600);
+  t.tm_min = static_cast<int>(seconds / 60 % 60);
+  t.tm_sec = static_cast<int>(seconds % 60);
+  counters_.Elapsed = FormatLongTime(t);
+  view_.ShowCounters(counters_);
+}
+
+void TTossRun::Run(std::stop_token stop) {
+  start_ = std::chrono::steady_clock::now();
+  view_.TossStarted();
+  Caption("MSG_Starting");
+  if (context_.Filters) context_.Filters->ResetHits();
+  std::error_code ec;
+  fs::create_directories(backup_, ec);
+  if (config_.ProcessTics && context_.Tics && context_.Tics->HasTics(config_.Inbound)) {
+    Caption("MSG_ProcessingTICs");
+    context_.Tics->ProcessTics(config_.Inbound, view_, stop);
+    Caption("MSG_ProcessedTICs");
+  }
+  if (!fs::is_directory(backup_, ec)) {
+    AddReport("MSG_BackupDirCreateErr");
+    Caption("MSG_CapImportError");
+    succeeded_ = false;
+  } else {
+    AddReport("MSG_Begin");
+    Recover();
+    PrepareWorkDirectory();
+    TossBundles(stop);
+    if (!stop.stop_requested()) TossPackets(stop);
+    if (stop.stop_requested()) AddReport("MSG_ImportAborted");
+    Store();
+    Finish();
+    Totals();
+  }
+  AddReport("MSG_Complete");
+  Caption("MSG_Done");
+  ShowCounters();
+  view_.TossFinished(counters_);
+  if (config_.ReportImport) PostImportReport();
+}
+
+void TTossRun::Recover() {
+  std::optional<TTossJournal> journal = TTossJournal::Load(config_.Inbound);
+  if (!journal) return;
+  int recovered = 0;
+  for (const TJournalArea& entry : journal->Areas) {
+    const std::string base = entry.BasePath.string();
+    interrupted_[base] = entry;
+    TArea* area = nullptr;
+    for (int i = 0; i < context_.Areas->Count() && area == nullptr; ++i)
+      if (context_.Areas->Item(i)->BasePath() == entry.BasePath) area = context_.Areas->Item(i);
+    // An area created by the interrupted import is not listed yet.
+    std::unique_ptr<TArea> unlisted;
+    if (area == nullptr) {
+      unlisted = std::make_unique<TArea>(entry.Name, entry.BasePath);
+      area = unlisted.get();
+    }
+    if (!area->Open()) continue;
+    for (int i = entry.CountBefore; i < area->Count(); ++i) {
+      std::unique_ptr<TMail> mail = area->ReadMessage(i);
+      if (mail->Header.BodyPos < 0) continue;
+      ++recovered_[{base, TDupeChecker::DupeKey(*mail)}];
+      ++recovered;
+    }
+    area->Close();
+  }
+  for (const std::string& name : journal->Done) {
+    std::error_code ec;
+    if (!PlainFileName(name) || !fs::is_regular_file(config_.Inbound / name, ec) || done_.contains(name)) continue;
+    done_.insert(name);
+    auto unit = std::make_unique<TUnit>();
+    unit->Name = name;
+    unit->Bundle = BundleDay(name) >= 0;
+    units_.push_back(std::move(unit));
+  }
+  if (recovered > 0) AddReport("MSG_Recovered", {Num(recovered)});
+}
+
+void TTossRun::PrepareWorkDirectory() {
+  RemoveTree(work_);
+  std::error_code ec;
+  fs::create_directories(work_, ec);
+}
+
+void TTossRun::TossBundles(std::stop_token stop) {
+  for (const std::string& name : ListBundles(config_.Inbound)) {
+    if (stop.stop_requested()) break;
+    if (!done_.contains(name)) TossBundle(name, stop);
+  }
+}
+
+void TTossRun::TossBundle(const std::string& name, std::stop_token stop) {
+  const fs::path bundle = config_.Inbound / name;
+  TPacker* packer = context_.Packers ? context_.Packers->FindUnpacker(bundle) : nullptr;
+  if (packer == nullptr) {
+    AddReport("MSG_NoUnpacker", {Wide(name)});
+    return;
+  }
+  auto unit = std::make_unique<TUnit>();
+  unit->Name = name;
+  unit->Bundle = true;
+  unit->Directory = work_ / std::to_string(units_.size() + 1);
+  const fs::path unpacked = unit->Directory / UnpackedDirName;
+  std::error_code ec;
+  fs::create_directories(unpacked, ec);
+  fs::path source = bundle;
+  // An external unpacker works on a copy, so whatever it does to its
+  // archive, the bundle stays whole until its mail is stored.
+  if (!IsIntegrated(*packer)) {
+    source = unit->Directory / ImportCopyName;
+    if (!fs::copy_file(bundle, source, fs::copy_options::overwrite_existing, ec)) {
+      AddReport("MSG_CopyErr", {Wide(name)});
+      RemoveTree(unit->Directory);
+      return;
+    }
+  }
+  Caption("MSG_UnpackBundle", {Wide(name), Wide(packer->UnPack)});
+  bool unpackedOk = context_.Packers->Unpack(*packer, source, unpacked, stop);
+  if (source != bundle && (fs::remove(source, ec), ec)) AddReport("MSG_ErrDelTemp");
+  if (!unpackedOk) {
+    AddReport("MSG_UnpackErr", {Wide(name)});
+    RemoveTree(unit->Directory);
+    return;
+  }
+  AddReport("MSG_BundleUnpacked", {Wide(name)});
+  size_t index = units_.size();
+  units_.push_back(std::move(unit));
+  std::vector<std::string> files;
+  for (fs::directory_iterator it(unpacked, ec), end; !ec && it != end; it.increment(ec))
+    files.push_back(it->path().filename().string());
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files) {
+    const fs::path path = unpacked / file;
+    std::error_code typeError;
+    bool packet = IsPacketName(file) && fs::is_regular_file(path, typeError);
+    if (packet && context_.ProcessPacket) context_.ProcessPacket(path, stop);
+    if (!packet || !TossPacket(path, index)) units_[index]->Leftovers.push_back(path);
+  }
+}
+
+void TTossRun::TossPackets(std::stop_token stop) {
+  for (const std::string& name : ListPackets(config_.Inbound)) {
+    if (done_.contains(name)) continue;
+    const fs::path path = config_.Inbound / name;
+    if (context_.ProcessPacket) context_.ProcessPacket(path, stop);
+    auto unit = std::make_unique<TUnit>();
+    unit->Name = name;
+    size_t index = units_.size();
+    units_.push_back(std::move(unit));
+    if (!TossPacket(path, index)) {
+      units_[index]->Opened = false;
+      AddReport("MSG_PacketLeft", {Wide(name)});
+    }
+    if (stop.stop_requested()) break;
+  }
+}
+
+bool TTossRun::TossPacket(const fs::path& file, size_t unit) {
+  const std::u16string name = Wide(file.filename().string());
+  uint64_t expected = PacketHeaderSize + 2;
+  TMailPacket packet(file, config_.Zone);
+  if (packet.Status() != PacketStatus::Ok) {
+    AddReport("MSG_ErrTossingPacket", {name, PacketStatusText(packet.Status())});
+    return false;
+  }
+  ++counters_.Packets;
+  Caption("MSG_TossingPacket", {name});
+  ShowCounters();
+  const TFidoAddr origin = PacketOrigin(packet.GetPacketHeader(), config_.Zone);
+  int count = 0;
+  while (packet.NextMessage() != nullptr) {
+    expected += packet.MessageSize();
+    TossMessage(packet, origin, unit);
+    ++count;
+  }
+  AddReport("MSG_PacketTossed", {Num(count), name});
+  ShowCounters();
+  if (packet.PacketSize() != expected) AddReport("MSG_BadPacketSize", {name});
+  return true;
+}
+
+void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t unit) {
+  ++counters_.Read;
+  std::unique_ptr<TMail> mail;
+  try {
+    mail = std::make_unique<TMail>(*packet.CurrentMessage(), packet.GetMessageHeader());
+  } catch (const EBrokenMessage& e) {
+    // The reader hands out only whole messages; this guards the invariant.
+    AddReport(Wide(std::string("Nachricht übersprungen: ") + e.what()));
+    units_[unit]->Complete = false;
+    return;
+  }
+  mail->ParseIds();
+  mail->Header.Status = MailStatus::Imported | MailStatus::Unread;
+  if ((mail->Attribute() & PackedFileAttached) != 0) mail->Header.Status |= MailStatus::FileAttached;
+
+  const std::string tag = packet.GetMessageHeader().AreaTag.Str();
+  TArea* target = context_.Areas->FindByName(tag);
+  if (target == nullptr) target = NewAreaTarget(tag, origin);
+  const uint32_t key = TDupeChecker::DupeKey(*mail);
+  if (target != nullptr) {
+    const bool firstInRun = seen_.insert(key).second;
+    if (TakeRecovered(*target, key)) {
+      queued_.push_back({target, key, unit, true});
+      return;
+    }
+    if (!firstInRun || context_.Dupes->IsKnown(key)) {
+      if (config_.Dupes == 0) {
+        target = FixedArea("DUPES", AreaType::Dupes);
+        if (target != nullptr && TakeRecovered(*target, key)) {
+          queued_.push_back({target, key, unit, true});
+          return;
+        }
+      } else if (config_.Dupes == 1) {
+        target = nullptr;
+      }
+    }
+  }
+  if (target == nullptr) return;
+
+  MarkPersonal(*mail, *target);
+  if (target->Type() == AreaType::Netmail && context_.Arealists) ImportArealist(*mail);
+  TFilterOutcome filtered;
+  if (context_.Filters) filtered = context_.Filters->Apply(*mail, target->Name());
+  if (filtered.Kill) {
+    ++(filtered.Copied ? counters_.FilterMoved : counters_.FilterDeleted);
+    return;
+  }
+  if (filtered.Copied) ++counters_.FilterCopied;
+  pending_[target].push_back(std::move(mail));
+  queued_.push_back({target, key, unit, false});
+}
+
+bool TTossRun::TakeRecovered(const TArea& area, uint32_t key) {
+  auto it = recovered_.find({area.BasePath().string(), key});
+  if (it == recovered_.end()) return false;
+  if (--it->second == 0) recovered_.erase(it);
+  return true;
+}
+
+TArea* TTossRun::FixedArea(const char* name, uint8_t type) {
+  if (TArea* area = context_.Areas->FindByName(name)) return area;
+  TArea* area = nullptr;
+  view_.RunOnOwnerThread([&] { area = context_.Areas->AddAreaSilently(name, name, type, -1); });
+  if (area != nullptr) AddReport("MSG_NewArea", {Wide(name)});
+  return area;
+}
+
+TArea* TTossRun::NewAreaTarget(const std::string& tag, const TFidoAddr& origin) {
+  int uplink = config_.OnNewArea == 1 || !context_.FindUplink ? -1 : context_.FindUplink(origin);
+  if (uplink < 0) return FixedArea("BAD", AreaType::Badmail);
+  TArea* area = nullptr;
+  view_.RunOnOwnerThread([&] {
+    // Two tags may make the same file name; a listed area's files are never shared.
+    std::string fileName = MakeFileName(tag);
+    auto taken = [&](const std::string& candidate) {
+      for (int i = 0; i < context_.Areas->Count(); ++i)
+        if (context_.Areas->Item(i)->BasePath().filename() == AreaFileName(candidate)) return true;
+      return false;
+    };
+    for (int n = 1; taken(fileName); ++n) fileName = MakeFileName(tag) + "_" + std::to_string(n);
+    area = context_.Areas->AddAreaSilently(tag, fileName, AreaType::Echomail, uplink);
+  });
+  if (area == nullptr) return FixedArea("BAD", AreaType::Badmail);
+  AddReport("MSG_NewArea", {TAreaList::ListName(area->Name())});
+  return area;
+}
+
+void TTossRun::MarkPersonal(TMail& mail, const TArea& area) {
+  const uint8_t charset = mail.CharsetFromKludges();
+  const std::u16string toName = DecodeCharset(mail.Header.ToName.View(), charset);
+  const std::u16string upperTo = UpperText(toName);
+  for (const std::string& sysop : config_.SysopNames) {
+    if (UpperText(Wide(sysop)) != upperTo) continue;
+    const std::u16string fromName = DecodeCharset(mail.Header.FromName.View(), charset);
+    const std::u16string subject = DecodeCharset(mail.Header.Subject.View(), charset);
+    const std::u16string areaName = TAreaList::ListName(area.Name());
+    ++counters_.ToSysop;
+    AddReport("MSG_MsgToSysop", {areaName, fromName, subject});
+    view_.AddToSysopLine(areaName + u": " + fromName + u"(" + Wide(AddrToStr(mail.Header.OrigAddr)) + u") \"" +
+                         subject + u"\"");
+    mail.Header.Status |= MailStatus::ToUser;
+  }
+}
+
+void TTossRun::ImportArealist(TMail& mail) {
+  std::optional<TArealistImport> imported = context_.Arealists->TryImport(mail);
+  if (!imported) return;
+  mail.Header.Status &= static_cast<uint16_t>(~MailStatus::Unread);
+  const uint8_t charset = mail.CharsetFromKludges();
+  const std::vector<std::u16string> args = {DecodeCharset(mail.Header.FromName.View(), charset),
+                                            DecodeCharset(mail.Header.ToName.View(), charset),
+                                            DecodeCharset(mail.Header.Subject.View(), charset), imported->UplinkName,
+                                            Num(imported->NewAreas)};
+  AddReport("MSG_ReportArealistUsed", args);
+  if (imported->NewAreas > 0) view_.ShowInfo(u"Import", TossText("MSG_ArealistUsed", args));
+}
+
+void TTossRun::Store() {
+  counters_.Written = 0;
+  std::vector<TArea*> areas;
+  for (int i = 0; i < context_.Areas->Count(); ++i) {
+    TArea* area = context_.Areas->Item(i);
+    if (area->Type() != AreaType::Separator && pending_.contains(area)) areas.push_back(area);
+  }
+  // The journal names the record count of every area before anything is
+  // stored; counts of an interrupted import are kept, so its messages stay
+  // recognised until its files are done.
+  journal_.Done.assign(done_.begin(), done_.end());
+  for (TArea* area : areas) {
+    area->Open();
+    auto kept = interrupted_.find(area->BasePath().string());
+    int before = kept != interrupted_.end() ? std::min(kept->second.CountBefore, area->Count()) : area->Count();
+    if (kept != interrupted_.end()) interrupted_.erase(kept);
+    journal_.Areas.push_back({area->BasePath(), area->Name(), before});
+  }
+  for (const auto& [base, entry] : interrupted_) journal_.Areas.push_back(entry);
+  if (!journal_.Empty()) {
+    try {
+      journal_.Save(config_.Inbound);
+    } catch (const EHarbinet& e) {
+      AddReport(Wide(e.what()));
+    }
+  }
+  for (TArea* area : areas) {
+    const std::u16string name = TAreaList::ListName(area->Name());
+    Caption("MSG_Locking", {name});
+    area->LockWait(true);
+    Caption("MSG_Storing", {name});
+    for (std::unique_ptr<TMail>& mail : pending_[area]) area->AddMessage(std::move(mail));
+    pending_.erase(area);
+    size_t queued = area->QueuedCount();
+    bool stored = area->Flush(true);
+    size_t taken = queued - std::min(queued, area->QueuedCount());
+    if (!stored) {
+      // What was not stored stays in its file in the inbound; nothing of it
+      // may be stored later from the queue.
+      area->DiscardQueue();
+      failedAreas_.insert(area);
+      succeeded_ = false;
+      std::u16string line = TossText("MSG_StoreErr", {name});
+      report_.push_back(line);
+      view_.AddReportLine(line);
+    }
+    area->Unlock();
+    area->Close();
+    view_.AreaStored(*area);
+    Caption("MSG_Stored", {name});
+    if (taken > 0) {
+      counters_.Written += static_cast<int>(taken);
+      AddReport("MSG_AreaStats", {name, Num(static_cast<long long>(taken))});
+    }
+    ShowCounters();
+  }
+}
+
+void TTossRun::Finish() {
+  for (const TQueued& q : queued_)
+    if (!q.AlreadyStored && failedAreas_.contains(q.Area)) units_[q.Unit]->Complete = false;
+  for (const TQueued& q : queued_)
+    if (q.AlreadyStored || !failedAreas_.contains(q.Area)) context_.Dupes->CheckAndAddKey(q.Key);
+  try {
+    context_.Dupes->Save();
+    keysSaved_ = true;
+  } catch (const EHarbinet& e) {
+    AddReport(Wide(e.what()));
+    succeeded_ = false;
+  }
+  if (failedAreas_.empty() && keysSaved_) journal_.Areas.clear();
+  journal_.Done.clear();
+  for (const auto& unit : units_)
+    if (unit->Opened && unit->Complete) journal_.Done.push_back(unit->Name);
+  if (!journal_.Empty()) {
+    try {
+      journal_.Save(config_.Inbound);
+    } catch (const EHarbinet& e) {
+      AddReport(Wide(e.what()));
+    }
+  }
+  Caption("MSG_CleaningBackup");
+  std::error_code ec;
+  for (fs::directory_iterator it(backup_, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code removeError;
+    if (it->is_regular_file(removeError)) fs::remove(it->path(), removeError);
+  }
+  journal_.Done.clear();
+  for (const auto& unit : units_) {
+    if (!unit->Opened) continue;
+    if (!unit->Complete) {
+      AddReport("MSG_FilesKeptForRetry", {Wide(unit->Name)});
+      continue;
+    }
+    if (!MoveToBackup(*unit)) journal_.Done.push_back(unit->Name);
+  }
+  try {
+    if (journal_.Empty())
+      TTossJournal::Remove(config_.Inbound);
+    else
+      journal_.Save(config_.Inbound);
+  } catch (const EHarbinet& e) {
+    AddReport(Wide(e.what()));
+  }
+  RemoveTree(work_);
+}
+
+bool TTossRun::MoveToBackup(TUnit& unit) {
+  const fs::path file = config_.Inbound / unit.Name;
+  const std::u16string name = Wide(unit.Name);
+  bool gone = false;
+  try {
+    MoveFileInto(file, backup_, unit.Name);
+    gone = true;
+    AddReport(unit.Bundle ? "MSG_BundleBackup" : "MSG_PacketBackup", {name});
+  } catch (const EIoError& e) {
+    AddReport("MSG_BackupMoveErr", {name, Wide(e.what())});
+    std::error_code ec;
+    gone = fs::remove(file, ec) || (!ec && !fs::exists(file, ec));
+    if (gone)
+      AddReport("MSG_RemovedAfterToss", {name});
+    else
+      AddReport("MSG_KeptAfterToss", {name, Wide(ec.message())});
+  }
+  for (const fs::path& leftover : unit.Leftovers) {
+    try {
+      MoveFileUnique(leftover, config_.Inbound);
+    } catch (const EIoError& e) {
+      AddReport(Wide(e.what()));
+    }
+  }
+  return gone;
+}
+
+void TTossRun::Totals() {
+  AddReport("MSG_TotalStats", {Num(counters_.Written), Num(counters_.Packets)});
+  if (context_.Filters)
+    for (const auto& [filter, hits] : context_.Filters->Hits())
+      if (hits > 0) AddReport("MSG_Filtered", {filter, Num(hits)});
+  if (counters_.FilterCopied > 0) AddReport("MSG_TotalFiltered", {Num(counters_.FilterCopied)});
+  if (counters_.FilterMoved > 0) AddReport("MSG_FilterMoved", {Num(counters_.FilterMoved)});
+  if (counters_.FilterDeleted > 0) AddReport("MSG_FilterDeleted", {Num(counters_.FilterDeleted)});
+  ShowCounters();
+}
+
+void TTossRun::PostImportReport() {
+  TReportMessage report;
+  report.From = TossText("MSG_REPORTFROM");
+  report.To = TossText("MSG_REPORTTO");
+  report.Subject = TossText("MSG_REPORTSUBJECT", {Num(counters_.Written)});
+  report.Lines = report_;
+  report.Origin = TossText("MSG_REPORTORIGIN");
+  report.Address = config_.ReportAddress;
+  PostReport(*context_.Areas, report, view_);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Steps of the import that other subsystems supply: TIC processing, the
+// import filters and the area-list import of the area manager. The import
+// calls a step only when it is set.
+#include <filesystem>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TMail;
+class TTossView;
+
+// Processes the "*.TIC" files of the inbound before any bundle is unpacked.
+class TTicStep {
+public:
+  virtual ~TTicStep() = default;
+  // True when the inbound holds TIC files to process.
+  virtual bool HasTics(const std::filesystem::path& inbound) const = 0;
+  virtual void ProcessTics(const std::filesystem::path& inbound, TTossView& view, std::stop_token stop) = 0;
+};
+
+// What the filters did with one message.
+struct TFilterOutcome {
+  bool Kill = false;    // the message is not stored in its target area
+  bool Copied = false;  // a matching filter copied it elsewhere
+};
+
+class TImportFilterStep {
+public:
+  virtual ~TImportFilterStep() = default;
+  // Called at the start of every run.
+  virtual void ResetHits() = 0;
+  virtual TFilterOutcome Apply(TMail& mail, const std::string& areaName) = 0;
+  // Name and hit count of every filter that matched in this run, in list order.
+  virtual std::vector<std::pair<std::u16string, int>> Hits() const = 0;
+};
+
+// Recognises a netmail from an uplink's robot that carries an area list.
+struct TArealistImport {
+  std::u16string UplinkName;
+  int NewAreas = 0;  // areas that were new to the area manager
+};
+
+class TArealistStep {
+public:
+  virtual ~TArealistStep() = default;
+  // Imports the area list when the message is one (sender address, robot
+  // name and subject of an uplink); no value when it is not one.
+  virtual std::optional<TArealistImport> TryImport(const TMail& mail) = 0;
+};

@@ -1,0 +1,355 @@
+// The import from inbound to message base: where messages go, what stays in
+// the inbound when something fails, and that an interrupted or failed import
+// is finished later without losing or doubling a message.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "tosser/InboundFiles.h"
+#include "tosser/PackerArchives.h"
+#include "tosser/TossFixture.h"
+#include "tosser/TossJournal.h"
+
+namespace {
+
+using namespace tosstest;
+namespace fs = std::filesystem;
+
+class TossRun : public ::testing::Test, public TTossProfile {};
+
+TEST_F(TossRun, EchomailAndNetmailLandInTheirAreasAndThePacketGoesToTheBackup) {
+  AddEcho("ECHO.ONE");
+  AddEcho("ECHO.TWO");
+  TPackedMsg net = Netmail("Test Point", 1);
+  net.Attribute = 0x0010;
+  WritePacket("0001.pkt", {Echo("echo.one", 1), Echo("ECHO.TWO", 2), net, Echo("Echo.One", 3)});
+  auto run = Toss();
+
+  auto one = Messages("ECHO.ONE");
+  ASSERT_EQ(one.size(), 2u);
+  EXPECT_EQ(one[0]->Header.Subject.Str(), "Subject 1");
+  EXPECT_EQ(one[1]->Header.Subject.Str(), "Subject 3");
+  EXPECT_TRUE(one[0]->Header.Has(MailStatus::Imported | MailStatus::Unread));
+  EXPECT_NE(one[0]->Text().find("Hello all\r"), std::string::npos);
+  EXPECT_EQ(CountIn("ECHO.TWO"), 1u);
+  auto netmail = Messages("NETMAIL");
+  ASSERT_EQ(netmail.size(), 1u);
+  EXPECT_TRUE(netmail[0]->Header.Has(MailStatus::FileAttached | MailStatus::ToUser));
+  EXPECT_EQ(AddrToStr(netmail[0]->Header.OrigAddr), "2:5020/1");
+  EXPECT_EQ(AddrToStr(netmail[0]->Header.DestAddr), "2:5020/1042.7");
+  ASSERT_EQ(View.ToSysop.size(), 1u);
+  EXPECT_EQ(View.ToSysop[0], "NETMAIL: Ann Sender(2:5020/1) \"Netmail 1\"");
+
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup"}));
+  EXPECT_EQ(FilesIn(Backup()), (std::vector<std::string>{"0001.pkt"}));
+  EXPECT_TRUE(View.HasLine("4 Mails aus 1 Paketen einsortiert."));
+  EXPECT_TRUE(View.HasLine("Paket 0001.pkt wurde ins Backupverzeichnis verschoben."));
+  EXPECT_EQ(run->Counters().Written, 4);
+  EXPECT_EQ(run->Counters().Read, 4);
+  EXPECT_EQ(Dupes->Count(), 4u);
+  EXPECT_TRUE(run->Succeeded());
+  // Report lines carry the date and time prefix "dd.mm.yy hh:mm:ss  ".
+  EXPECT_EQ(View.Lines.front().substr(17, 2), "  ");
+
+  auto report = Messages("REPORT");
+  ASSERT_EQ(report.size(), 1u);
+  EXPECT_EQ(report[0]->Header.FromName.Str(), "Integrierter Tosser");
+  EXPECT_EQ(report[0]->Header.Subject.Str(), "Nachrichtenimport");
+  EXPECT_NE(report[0]->Text().find("Import beendet"), std::string::npos);
+  EXPECT_EQ(report[0]->Text().find("\r--- "), std::string::npos);
+}
+
+TEST_F(TossRun, AnEmptyInboundReportsBeginTotalsAndEnd) {
+  Config.ReportImport = false;
+  Toss();
+  ASSERT_EQ(View.Lines.size(), 3u);
+  EXPECT_TRUE(View.HasLine("Beginne Import"));
+  EXPECT_TRUE(View.HasLine("0 Mails aus 0 Paketen einsortiert."));
+  EXPECT_TRUE(View.HasLine("Import beendet"));
+  EXPECT_TRUE(View.Finished);
+  EXPECT_EQ(Areas.FindByName("REPORT"), nullptr);
+}
+
+TEST_F(TossRun, DuplicatesFollowTheDupesSetting) {
+  struct TCase {
+    int Dupes;
+    size_t InEcho, InDupes;
+  };
+  for (TCase c : {TCase{0, 1, 2}, TCase{1, 1, 0}, TCase{2, 3, 0}}) {
+    TTossProfile p;
+    p.AddEcho("ECHO");
+    p.Config.Dupes = c.Dupes;
+    p.Config.ReportImport = false;
+    // Once within the packet, once against the ring of an earlier import.
+    TMailHeader header;
+    header.OrigAddr = {2, 5020, 1042, 3};
+    TMail known(PackedBytes(Echo("ECHO", 9)), header);
+    known.ParseIds();
+    p.Dupes->CheckAndAdd(known);
+    p.WritePacket("a.pkt", {Echo("ECHO", 1), Echo("ECHO", 1), Echo("ECHO", 9)});
+    p.Toss();
+    EXPECT_EQ(p.CountIn("ECHO"), c.InEcho) << c.Dupes;
+    EXPECT_EQ(p.CountIn("DUPES"), c.InDupes) << c.Dupes;
+    EXPECT_EQ(p.FilesIn(p.Backup()), (std::vector<std::string>{"a.pkt"}));
+  }
+}
+
+TEST_F(TossRun, MissingBadAndDupesAreasAreCreated) {
+  Areas.Delete(Areas.IndexOfName(u"BAD"));
+  Areas.Delete(Areas.IndexOfName(u"DUPES"));
+  AddEcho("ECHO");
+  WritePacket("a.pkt", {Echo("UNKNOWN", 1), Echo("ECHO", 2), Echo("ECHO", 2)});
+  Toss();
+  ASSERT_NE(Areas.FindByName("BAD"), nullptr);
+  EXPECT_EQ(Areas.FindByName("BAD")->Type(), AreaType::Badmail);
+  EXPECT_EQ(CountIn("BAD"), 1u);
+  ASSERT_NE(Areas.FindByName("DUPES"), nullptr);
+  EXPECT_EQ(CountIn("DUPES"), 1u);
+  EXPECT_EQ(CountIn("ECHO"), 1u);
+}
+
+TEST_F(TossRun, NewAreasOnlyForPacketsFromAnUplinkMatchedOnTheWholeAddress) {
+  const TFidoAddr uplink{2, 5020, 1042, 0};
+  FindUplink = [&](const TFidoAddr& a) { return a == uplink ? 0 : -1; };
+  struct TCase {
+    uint16_t Point;
+    int OnNewArea;
+    bool Created;
+  };
+  int n = 0;
+  for (TCase c : {TCase{0, 0, true}, TCase{5, 0, false}, TCase{0, 1, false}}) {
+    Config.OnNewArea = c.OnNewArea;
+    TPacketHeader h = SamplePacketHeader();
+    h.OrigPoint = c.Point;
+    const std::string tag = "NEW.AREA" + std::to_string(++n);
+    WritePacket("p.pkt", {Echo(tag, n)}, h);
+    Toss();
+    TArea* area = Areas.FindByName(tag);
+    EXPECT_EQ(area != nullptr, c.Created) << tag;
+    if (area != nullptr) {
+      EXPECT_EQ(area->Settings().Uplink, 0);
+      EXPECT_EQ(area->Type(), AreaType::Echomail);
+      EXPECT_EQ(CountIn(tag), 1u);
+    }
+  }
+  EXPECT_EQ(CountIn("BAD"), 2u);
+}
+
+TEST_F(TossRun, AreaTagsBecomeSafeFileNamesThatNoOtherAreaShares) {
+  FindUplink = [](const TFidoAddr&) { return 0; };
+  WritePacket("p.pkt", {Echo("../../ETC", 1), Echo("A:B", 2), Echo("A.B", 3), Echo("-RF", 4)});
+  Toss();
+  std::set<fs::path> bases;
+  for (const char* tag : {"../../ETC", "A:B", "A.B", "-RF"}) {
+    TArea* area = Areas.FindByName(tag);
+    ASSERT_NE(area, nullptr) << tag;
+    EXPECT_EQ(area->BasePath().parent_path(), Base) << tag;
+    EXPECT_NE(area->BasePath().filename().string().front(), '-') << tag;
+    EXPECT_TRUE(bases.insert(area->BasePath()).second) << tag;
+    EXPECT_EQ(CountIn(tag), 1u) << tag;
+  }
+  EXPECT_EQ(FilesIn(Dir.Path()), (std::vector<std::string>{"base", "in"}));
+}
+
+TEST_F(TossRun, PersonalMailIsFlaggedAndListedOncePerMatchingName) {
+  Config.SysopNames = {"Test Point", "TEST POINT"};
+  WritePacket("p.pkt", {Netmail("test point", 1), Netmail("Someone Else", 2)});
+  auto run = Toss();
+  auto net = Messages("NETMAIL");
+  ASSERT_EQ(net.size(), 2u);
+  EXPECT_TRUE(net[0]->Header.Has(MailStatus::ToUser));
+  EXPECT_FALSE(net[1]->Header.Has(MailStatus::ToUser));
+  EXPECT_EQ(View.ToSysop.size(), 2u);
+  EXPECT_EQ(run->Counters().ToSysop, 2);
+}
+
+TEST(InboundNames, BundlesByDayInAnyCaseAndPacketsByExtension) {
+  for (const char* name : {"x.mo0", "X.MO1", "0000abcd.Su9", "a.tU5", "b.WE0", "c.th3", "d.fr7", "e.SA2"})
+    EXPECT_GE(BundleDay(name), 0) << name;
+  for (const char* name : {"x.mox", "x.mo", "x.mo12", "x.pkt", "mo0", ".mo0", "x.xx1"}) EXPECT_EQ(BundleDay(name), -1) << name;
+  EXPECT_EQ(BundleDay("a.Su1"), 6);
+  for (const char* name : {"a.pkt", "A.PKT", "b.Pk1", "c.pkx"}) EXPECT_TRUE(IsPacketName(name)) << name;
+  for (const char* name : {"a.pk", "a.pktx", "pkt", "a.kpt"}) EXPECT_FALSE(IsPacketName(name)) << name;
+}
+
+TEST_F(TossRun, BundlesInAnyCaseAreUnpackedPrivatelySoEqualPacketNamesBothArrive) {
+  AddEcho("ECHO");
+  for (auto [bundle, serial] : {std::pair{"0000aaaa.MO0", 1}, std::pair{"0000bbbb.su9", 2}}) {
+    packertest::WriteZip(Inbound / bundle,
+                         {{"00000001.pkt", PacketBytes(SamplePacketHeader(), {Echo("ECHO", serial)})},
+                          {"readme.txt", "not a packet"}});
+  }
+  WritePacket("0000.pkt", {Echo("ECHO", 3)});
+  Toss();
+  auto echo = Messages("ECHO");
+  ASSERT_EQ(echo.size(), 3u);
+  EXPECT_EQ(echo[0]->Header.Subject.Str(), "Subject 1");
+  EXPECT_EQ(echo[1]->Header.Subject.Str(), "Subject 2");
+  EXPECT_EQ(FilesIn(Backup()), (std::vector<std::string>{"0000.pkt", "0000aaaa.MO0", "0000bbbb.su9"}));
+  // What was no packet is put into the inbound, without replacing anything.
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup", "readme.txt", "readme_1.txt"}));
+  EXPECT_TRUE(View.HasLine("Bundle 0000aaaa.MO0 entpackt"));
+}
+
+TEST_F(TossRun, BundlesWithoutUnpackerOrThatFailToUnpackStay) {
+  WriteBytes(Inbound / "x.we1", "no archive at all");
+  WriteBytes(Inbound / "y.th2", "PK\x03\x04 damaged zip");
+  Toss();
+  EXPECT_TRUE(View.HasLine("Kein Entpacker für Bundle x.we1!"));
+  EXPECT_TRUE(View.HasLine("Bundle y.th2 konnte nicht entpackt werden!"));
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup", "x.we1", "y.th2"}));
+}
+
+TEST_F(TossRun, PacketsThatCannotBeReadStayAndDamagedOnesAreWarnedAbout) {
+  AddEcho("ECHO");
+  WriteBytes(Inbound / "short.pkt", "too short");
+  std::string bytes = PacketBytes(SamplePacketHeader(), {Echo("ECHO", 1), Echo("ECHO", 2)}, false);
+  WriteBytes(Inbound / "cut.PKT", bytes.substr(0, bytes.size() - 10));
+  Toss();
+  EXPECT_EQ(CountIn("ECHO"), 1u);
+  EXPECT_TRUE(View.HasLine("Paket short.pkt wurde im Inbound belassen."));
+  EXPECT_TRUE(View.HasLine("WARNUNG! Paket cut.PKT hat eine unerwartete Größe und ist möglicherweise beschädigt!"));
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup", "short.pkt"}));
+  EXPECT_EQ(FilesIn(Backup()), (std::vector<std::string>{"cut.PKT"}));
+}
+
+TEST_F(TossRun, AnAbortedImportLeavesUnreadFilesAndStillReports) {
+  AddEcho("ECHO");
+  WritePacket("a.pkt", {Echo("ECHO", 1)});
+  std::stop_source stop;
+  stop.request_stop();
+  Toss(stop.get_token());
+  EXPECT_TRUE(View.HasLine("Import wurde vom Benutzer abgebrochen!"));
+  EXPECT_TRUE(View.HasLine("Import beendet"));
+  EXPECT_EQ(CountIn("ECHO"), 0u);
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup", "a.pkt"}));
+  EXPECT_EQ(CountIn("REPORT"), 1u);
+}
+
+TEST_F(TossRun, TheOldBackupIsEmptiedOnlyAfterTheNewMailIsStored) {
+  AddEcho("ECHO");
+  fs::create_directories(Backup());
+  WriteBytes(Backup() / "old.pkt", "previous import");
+  WritePacket("new.pkt", {Echo("ECHO", 1)});
+  std::vector<std::string> backupWhileStoring;
+  TRecordingView view;
+  view.OnAreaStored = [&](TArea& area) {
+    if (area.Name() == "ECHO") backupWhileStoring = FilesIn(Backup());
+  };
+  TTossRun run(Config, Context(), view);
+  run.Run({});
+  EXPECT_EQ(backupWhileStoring, (std::vector<std::string>{"old.pkt"}));
+  EXPECT_EQ(FilesIn(Backup()), (std::vector<std::string>{"new.pkt"}));
+}
+
+TEST_F(TossRun, AFailedStoreKeepsTheFilesAndTheNextImportStoresEachMessageOnce) {
+  TArea& good = AddEcho("GOOD");
+  TArea& broken = AddEcho("BROKEN");
+  // The body file cannot be created while a directory stands in its place.
+  fs::create_directories(broken.FilePath(".PackedBody"));
+  WritePacket("mixed.pkt", {Echo("GOOD", 1), Echo("BROKEN", 2)});
+  WritePacket("clean.pkt", {Echo("GOOD", 3)});
+  auto first = Toss();
+  EXPECT_FALSE(first->Succeeded());
+  EXPECT_EQ(CountIn("GOOD"), 2u);
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup", "Harbinet.Toss", "mixed.pkt"}));
+  EXPECT_EQ(FilesIn(Backup()), (std::vector<std::string>{"clean.pkt"}));
+  EXPECT_TRUE(View.HasLine("Fehler beim Schreiben in die Area BROKEN!"));
+  // Keys of stored messages are kept, keys of the unstored one are not.
+  EXPECT_TRUE(Dupes->IsKnown(TDupeChecker::DupeKey(*Messages("GOOD")[0])));
+  EXPECT_EQ(Dupes->Count(), 2u);
+  EXPECT_EQ(broken.QueuedCount(), 0u);
+
+  fs::remove_all(broken.FilePath(".PackedBody"));
+  auto second = Toss();
+  EXPECT_TRUE(second->Succeeded());
+  EXPECT_EQ(CountIn("GOOD"), 2u);
+  EXPECT_EQ(CountIn("BROKEN"), 1u);
+  EXPECT_EQ(CountIn("DUPES"), 0u);
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup"}));
+  EXPECT_EQ(Dupes->Count(), 3u);
+  (void)good;
+}
+
+TEST_F(TossRun, AnInterruptedImportIsFinishedWithoutStoringTwice) {
+  AddEcho("ECHO");
+  FindUplink = [](const TFidoAddr&) { return 0; };
+  WritePacket("a.pkt", {Echo("ECHO", 1), Echo("ECHO", 1), Echo("FRESH", 2)});
+  Toss();
+  ASSERT_EQ(CountIn("ECHO"), 1u);
+  ASSERT_EQ(CountIn("DUPES"), 1u);
+  // As if killed after storing: the packet is back, the keys were not saved,
+  // the journal names the counts before, and the new area is not listed.
+  fs::copy_file(Backup() / "a.pkt", Inbound / "a.pkt");
+  TTossJournal journal;
+  for (const char* name : {"ECHO", "DUPES", "FRESH"})
+    journal.Areas.push_back({Areas.FindByName(name)->BasePath(), name, 0});
+  journal.Save(Inbound);
+  Areas.Delete(Areas.IndexOfName(u"FRESH"));
+  Dupes = std::make_unique<TDupeChecker>(Base / "other.dupes");
+  Toss();
+  EXPECT_EQ(CountIn("ECHO"), 1u);
+  EXPECT_EQ(CountIn("DUPES"), 1u);
+  EXPECT_EQ(CountIn("FRESH"), 1u);
+  EXPECT_TRUE(View.HasLine("Unterbrochener Import: 3 bereits gespeicherte Nachrichten werden nicht doppelt gespeichert."));
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup"}));
+  EXPECT_EQ(Dupes->Count(), 2u);
+}
+
+TEST_F(TossRun, AFailedMoveToTheBackupIsReportedAndTheFileIsNotTossedAgain) {
+  AddEcho("ECHO");
+  WritePacket("a.pkt", {Echo("ECHO", 1)});
+  // A directory of the packet's name in the backup cannot be replaced.
+  fs::create_directories(Backup() / "a.pkt" / "x");
+  Toss();
+  EXPECT_TRUE(View.HasLine("a.pkt wurde nach dem Einsortieren aus dem Inbound gelöscht."));
+  bool reported = false;
+  for (const std::string& line : View.Lines) reported = reported || line.find("a.pkt konnte nicht ins Backup") != std::string::npos;
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup"}));
+  EXPECT_EQ(CountIn("ECHO"), 1u);
+
+  // A file the journal names as done is moved, never tossed.
+  WritePacket("b.pkt", {Echo("ECHO", 2)});
+  TTossJournal journal;
+  journal.Done = {"b.pkt"};
+  journal.Save(Inbound);
+  Toss();
+  EXPECT_EQ(CountIn("ECHO"), 1u);
+  EXPECT_TRUE(fs::is_regular_file(Backup() / "b.pkt"));
+  EXPECT_FALSE(fs::exists(Inbound / std::string(TossJournalName)));
+}
+
+TEST(TossJournalText, RoundTripsAndRejectsDamage) {
+  TTossJournal j;
+  j.Areas = {{"/base/ECHO", "ECHO", 12}, {"/base/A B", "A B", 0}};
+  j.Done = {"a.pkt", "x.mo0"};
+  TTossJournal back = TTossJournal::Parse(j.Text());
+  ASSERT_EQ(back.Areas.size(), 2u);
+  EXPECT_EQ(back.Areas[1].BasePath, fs::path("/base/A B"));
+  EXPECT_EQ(back.Areas[0].CountBefore, 12);
+  EXPECT_EQ(back.Done, j.Done);
+  for (const char* bad : {"", "HARBINET TOSS 2\n", "HARBINET TOSS 1\narea x ECHO\t/b\n", "HARBINET TOSS 1\narea -1 E\t/b\n",
+                          "HARBINET TOSS 1\narea 1 E\n", "HARBINET TOSS 1\ndone a.pkt", "HARBINET TOSS 1\nfoo\n",
+                          "HARBINET TOSS 1\narea 99999999999 E\t/b\n"})
+    EXPECT_THROW(TTossJournal::Parse(bad), EHarbinet) << bad;
+}
+
+TEST(PacketOrigins, ZonePointAndAuxNet) {
+  TPacketHeader h = SamplePacketHeader();
+  h.OrigPoint = 7;
+  EXPECT_EQ(AddrToStr(PacketOrigin(h, 2)), "2:5020/1042.7");
+  h.CapabilityValidation = 0;  // not a type 2+ packet: no point
+  EXPECT_EQ(AddrToStr(PacketOrigin(h, 2)), "2:5020/1042");
+  h = SamplePacketHeader();
+  h.OrigZone = 0;
+  h.OrigNet = 0xFFFF;
+  h.AuxNet = 5020;
+  h.OrigPoint = 3;
+  EXPECT_EQ(AddrToStr(PacketOrigin(h, 1)), "1:5020/1042.3");
+  EXPECT_EQ(MakeFileName("a<b>c/d\\e:f?g*h\"i|j"), "a.b.c.d.e.f.g.h.i.j");
+}
+
+}  // namespace
