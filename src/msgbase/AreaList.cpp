@@ -63,14 +63,14 @@ void TAreaList::SetPrototypeSettings(const TAreaSettings& settings) {
 
 std::u16string TAreaList::ListName(std::string_view areaName) { return DecodeCharset(areaName, meCP1252); }
 
-TArea* TAreaList::Create(const TStoredArea& stored) {
+std::unique_ptr<TArea> TAreaList::Create(const TStoredArea& stored) {
   auto area = std::make_unique<TArea>(stored.Name, directory_ / stored.Filename,
                                       stored.Settings.Type == AreaType::Echomail);
   area->SetSettings(stored.Settings);
   area->SetLastRead(stored.LastRead);
   area->SetLastImport(stored.LastImport);
   area->ComputeCounters();
-  return area.release();
+  return area;
 }
 
 void TAreaList::Load(const TWinRegistry& store, const fs::path& directory, int uplinkCount, int32_t defaultEncoding) {
@@ -104,7 +104,7 @@ void TAreaList::Load(const TWinRegistry& store, const fs::path& directory, int u
       LogWarning("Area " + stored.Name + ": uplink " + std::to_string(uplink + 1) + " does not exist (" +
                  std::to_string(uplinkCount) + " uplinks); the area has no uplink");
     if (uplink < 0 || uplink >= uplinkCount) uplink = -1;
-    TPubLst::Add(ListName(stored.Name), Create(stored));
+    Add(ListName(stored.Name), Create(stored));
   }
   AskForUnlistedAreas(uplinkCount);
   EnsureFixedArea(store, BadmailKey, "BAD", "BADMAIL", AreaType::Badmail, defaultEncoding);
@@ -137,7 +137,7 @@ void TAreaList::EnsureFixedArea(const TWinRegistry& store, const char* key, cons
   stored.Filename = fileName;
   stored.Settings.Type = type;
   stored.Settings.Uplink = -1;
-  Insert(0, ListName(name), std::unique_ptr<TArea>(Create(stored)));
+  Insert(0, ListName(name), Create(stored));
 }
 
 void TAreaList::Save(TWinRegistry& store) const {
@@ -181,9 +181,10 @@ TArea* TAreaList::AddChecked(std::string_view name, std::string_view fileName, u
   stored.Settings.Type = type;
   stored.Settings.Uplink = uplink;
   stored.Settings.CopyFromPrototype(prototype_.Settings);
-  TArea* area = Create(stored);
-  TPubLst::Add(ListName(stored.Name), area);
-  return area;
+  std::unique_ptr<TArea> area = Create(stored);
+  TArea* added = area.get();
+  Add(ListName(stored.Name), std::move(area));
+  return added;
 }
 
 TArea& TAreaList::AddSeparator() {

@@ -118,7 +118,7 @@ public:
   static std::u16string ListName(std::string_view areaName);
 
 private:
-  TArea* Create(const TStoredArea& stored);
+  std::unique_ptr<TArea> Create(const TStoredArea& stored);
   TArea* AddChecked(std::string_view name, std::string_view fileName, uint8_t type, int32_t uplink, bool silent);
   void AskForUnlistedAreas(int uplinkCount);
   void EnsureFixedArea(const TWinRegistry& store, const char* key, const char* name, const char* fileName,

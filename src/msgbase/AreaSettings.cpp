@@ -132,6 +132,11 @@ std::string AreaFileName(std::string_view text) { return SafeFileNameComponent(S
 
 void LoadStoredArea(const TWinRegistry& store, const std::string& key, TStoredArea& area, int32_t defaultEncoding) {
   TAreaSettings& s = area.Settings;
+  if (!store.KeyExists(key)) {
+    // Nothing stored: the area keeps the settings of a new area.
+    s.DefaultEncoding = defaultEncoding;
+    return;
+  }
   area.LastRead = store.ReadInteger(key, "LastRead", 0);
   area.LastImport = store.ReadInteger(key, "LastImport", -1);
   TAreaRecord record;

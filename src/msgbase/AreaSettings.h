@@ -78,7 +78,8 @@ std::string AreaFileName(std::string_view text);
 
 // Reads the area stored under `key` into `area`, whose current values are
 // the defaults of the legacy values. `defaultEncoding` is the configured
-// default message character set. The uplink position is checked by the
+// default message character set. When the key does not exist, `area` keeps
+// its values (those of a new area) but for the character set. The uplink position is checked by the
 // caller (the area list knows the uplinks).
 void LoadStoredArea(const TWinRegistry& store, const std::string& key, TStoredArea& area, int32_t defaultEncoding);
 // Writes the area's current form under `key`; legacy values are not written.

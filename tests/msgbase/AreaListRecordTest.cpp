@@ -130,6 +130,17 @@ TEST(AreaRecord, RecordOfAnotherSizeReadsTheLegacyValues) {
   EXPECT_EQ(area.LastImport, -1);
 }
 
+TEST(AreaRecord, MissingKeyKeepsTheSettingsOfANewArea) {
+  TWinRegistry store;
+  TStoredArea area;
+  area.Name = "NETMAIL";
+  LoadStoredArea(store, "Areas\\Netmail", area, 4);
+  EXPECT_EQ(area.Name, "NETMAIL");
+  EXPECT_EQ(area.Settings.Textgroup, 0);
+  EXPECT_EQ(area.Settings.DefaultEncoding, 4);
+  EXPECT_EQ(area.Settings.Masks, TAreaMasks());
+}
+
 TEST(AreaRecord, LegacyKeyWithoutNameReadsNothingElse) {
   TWinRegistry store;
   store.WriteInteger("Areas\\Area1", "MaxAge", 14);

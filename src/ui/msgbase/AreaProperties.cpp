@@ -1,0 +1,276 @@
+#include "ui/msgbase/AreaProperties.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <map>
+
+#include "core/PubLst.h"
+#include "msgbase/AreaList.h"
+#include "ui/msgbase/CharsetComboController.h"
+
+namespace {
+// The open windows, by area (or by the prototype of a list).
+std::map<const void*, TAreaProperties*>& OpenWindows() {
+  static std::map<const void*, TAreaProperties*> windows;
+  return windows;
+}
+
+bool HasNewMailPage(uint8_t type) {
+  return type == AreaType::Echomail || type == AreaType::Netmail || type == AreaType::Prototype;
+}
+
+bool HasOriginChoice(uint8_t type) { return type == AreaType::Echomail || type == AreaType::Prototype; }
+
+QCheckBox* NewCheck(const QString& objectName, const QString& text, QWidget* parent) {
+  auto* box = new QCheckBox(text, parent);
+  box->setObjectName(objectName);
+  return box;
+}
+
+QSpinBox* NewSpin(const QString& objectName, int max, QWidget* parent) {
+  auto* spin = new QSpinBox(parent);
+  spin->setObjectName(objectName);
+  spin->setRange(0, max);
+  return spin;
+}
+
+// A choice of list entries with "(keine)" first; position -1 is "(keine)".
+QComboBox* NewChoice(const QString& objectName, const TPubLst& list, QWidget* parent) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(objectName);
+  box->addItem(QStringLiteral("(keine)"));
+  for (int i = 0; i < list.Count(); ++i) box->addItem(QString::fromStdU16String(list.Name(i)));
+  return box;
+}
+
+void SelectPosition(QComboBox* box, int position) {
+  box->setCurrentIndex(position >= 0 && position + 1 < box->count() ? position + 1 : 0);
+}
+
+int SelectedPosition(const QComboBox* box) { return box->currentIndex() - 1; }
+}  // namespace
+
+TAreaProperties* TAreaProperties::ShowFor(TArea& area, TAreaList& areas, const TPubLst& uplinks,
+                                          const TPubLst& textGroups, TCharsetRegistry& charsets, QWidget* parent) {
+  return Show(&area, areas, uplinks, textGroups, charsets, parent);
+}
+
+TAreaProperties* TAreaProperties::ShowForPrototype(TAreaList& areas, const TPubLst& uplinks,
+                                                   const TPubLst& textGroups, TCharsetRegistry& charsets,
+                                                   QWidget* parent) {
+  return Show(nullptr, areas, uplinks, textGroups, charsets, parent);
+}
+
+TAreaProperties* TAreaProperties::Show(TArea* area, TAreaList& areas, const TPubLst& uplinks,
+                                       const TPubLst& textGroups, TCharsetRegistry& charsets, QWidget* parent) {
+  const void* key = area ? static_cast<const void*>(area) : &areas.Prototype();
+  auto it = OpenWindows().find(key);
+  TAreaProperties* window =
+      it != OpenWindows().end() ? it->second : new TAreaProperties(area, areas, uplinks, textGroups, charsets, parent);
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return window;
+}
+
+TAreaProperties::TAreaProperties(TArea* area, TAreaList& areas, const TPubLst& uplinks, const TPubLst& textGroups,
+                                 TCharsetRegistry& charsets, QWidget* parent)
+    : QDialog(parent), area_(area), key_(Key(area, areas)), areas_(areas), uplinks_(uplinks), textGroups_(textGroups) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  OpenWindows()[key_] = this;
+
+  const TAreaSettings settings = CurrentSettings();
+  const uint8_t type = settings.Type;
+  setWindowTitle(QString::fromStdU16String(
+      AreaCaption(type, area ? TAreaList::ListName(area->Name()) : std::u16string())));
+
+  auto* tabs = new QTabWidget(this);
+  tabs->addTab(BuildGeneralPage(type, charsets), QStringLiteral("Allgemeines"));
+  if (HasNewMailPage(type)) tabs->addTab(BuildNewMailPage(type), QStringLiteral("Neue Mails"));
+  tabs->addTab(BuildMaintenancePage(), QStringLiteral("Aufräumen"));
+
+  auto* buttons = new QDialogButtonBox(this);
+  QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
+  QPushButton* cancel = buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
+  apply_ = buttons->addButton(QStringLiteral("&Übernehmen"), QDialogButtonBox::ApplyRole);
+  ok->setObjectName(QStringLiteral("OK"));
+  cancel->setObjectName(QStringLiteral("Cancel"));
+  apply_->setObjectName(QStringLiteral("Apply"));
+  connect(ok, &QPushButton::clicked, this, [this] {
+    Apply();
+    close();
+  });
+  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
+  connect(apply_, &QPushButton::clicked, this, &TAreaProperties::Apply);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(tabs);
+  layout->addWidget(buttons);
+
+  Fill(settings);
+  WatchChanges();
+  apply_->setEnabled(false);
+
+  if (area_)
+    listObserver_ = areas_.AddObserver([this](TPubLst& list) {
+      if (area_ && list.IndexOfObject(area_) < 0) {
+        area_ = nullptr;
+        close();
+      }
+    });
+}
+
+TAreaProperties::~TAreaProperties() {
+  OpenWindows().erase(key_);
+  if (listObserver_) areas_.RemoveObserver(listObserver_);
+}
+
+const void* TAreaProperties::Key(const TArea* area, const TAreaList& areas) {
+  return area ? static_cast<const void*>(area) : &areas.Prototype();
+}
+
+TAreaSettings TAreaProperties::CurrentSettings() const {
+  return area_ ? area_->Settings() : areas_.Prototype().Settings;
+}
+
+QWidget* TAreaProperties::BuildGeneralPage(uint8_t type, TCharsetRegistry& charsets) {
+  auto* page = new QWidget;
+  auto* form = new QFormLayout(page);
+  encoding_ = new QComboBox(page);
+  encoding_->setObjectName(QStringLiteral("DefaultEncoding"));
+  charsetController_ = new TTNTCharsetComboController(charsets, this);
+  charsetController_->Attach(encoding_);
+  form->addRow(QStringLiteral("Standardcodierung:"), encoding_);
+  if (type == AreaType::Echomail) {
+    auto* box = new QGroupBox(QStringLiteral(" Verbindung "), page);
+    auto* boxLayout = new QVBoxLayout(box);
+    uplink_ = NewChoice(QStringLiteral("Uplink"), uplinks_, box);
+    boxLayout->addWidget(uplink_);
+    form->addRow(box);
+  }
+  return page;
+}
+
+QWidget* TAreaProperties::BuildNewMailPage(uint8_t type) {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  tabsToSpaces_ = NewCheck(QStringLiteral("TabsToSpaces"), QStringLiteral("Tabs in Leerzeichen umwandeln"), page);
+  noSZ_ = NewCheck(QStringLiteral("NoSZ"), QStringLiteral("ß automatisch in ss umwandeln"), page);
+  noUmlaute_ = NewCheck(QStringLiteral("NoUmlaute"), QStringLiteral("Umlaute automatisch umwandeln"), page);
+  noRex_ = NewCheck(QStringLiteral("NoRex"), QStringLiteral("Kein Re: verwendern"), page);
+  reflow_ = NewCheck(QStringLiteral("Reflow"), QStringLiteral("Zitate neu umbrechen"), page);
+  for (QCheckBox* box : {tabsToSpaces_, noSZ_, noUmlaute_, noRex_, reflow_}) layout->addWidget(box);
+
+  auto* groupBox = new QGroupBox(QStringLiteral(" Textgruppe "), page);
+  auto* groupLayout = new QVBoxLayout(groupBox);
+  textgroup_ = NewChoice(QStringLiteral("Textgroup"), textGroups_, groupBox);
+  groupLayout->addWidget(textgroup_);
+  layout->addWidget(groupBox);
+
+  if (HasOriginChoice(type)) {
+    auto* originBox = new QGroupBox(QStringLiteral(" Origin "), page);
+    auto* originLayout = new QVBoxLayout(originBox);
+    origin_ = new QButtonGroup(originBox);
+    origin_->setObjectName(QStringLiteral("Origin"));
+    auto* first = new QRadioButton(QStringLiteral("Erster Origin der Textgruppe"), originBox);
+    auto* random = new QRadioButton(QStringLiteral("Zufälliger Origin aus Textgruppe"), originBox);
+    origin_->addButton(first, 0);
+    origin_->addButton(random, 1);
+    originLayout->addWidget(first);
+    originLayout->addWidget(random);
+    layout->addWidget(originBox);
+  }
+  layout->addStretch();
+  return page;
+}
+
+QWidget* TAreaProperties::BuildMaintenancePage() {
+  auto* page = new QWidget;
+  auto* layout = new QVBoxLayout(page);
+  maintain_ = NewCheck(QStringLiteral("Maintain"), QStringLiteral("Diese Area automatisch aufräumen"), page);
+  layout->addWidget(maintain_);
+
+  applyAge_ = NewCheck(QStringLiteral("ApplyAge"), QStringLiteral("Mails löschen, die älter sind als"), page);
+  maxAge_ = NewSpin(QStringLiteral("MaxAge"), 99999, page);
+  auto* ageRow = new QHBoxLayout;
+  ageRow->addWidget(applyAge_);
+  ageRow->addWidget(maxAge_);
+  ageRow->addWidget(new QLabel(QStringLiteral("Tage"), page));
+  ageRow->addStretch();
+  layout->addLayout(ageRow);
+
+  applyNumber_ = NewCheck(QStringLiteral("ApplyNumber"), QStringLiteral("Höchstens so viele Mails behalten:"), page);
+  maxNumber_ = NewSpin(QStringLiteral("MaxNumber"), 9999999, page);
+  auto* numberRow = new QHBoxLayout;
+  numberRow->addWidget(applyNumber_);
+  numberRow->addWidget(maxNumber_);
+  numberRow->addStretch();
+  layout->addLayout(numberRow);
+  layout->addStretch();
+  return page;
+}
+
+void TAreaProperties::Fill(const TAreaSettings& s) {
+  TTNTCharsetComboController::Select(encoding_, s.DefaultEncoding);
+  if (uplink_) SelectPosition(uplink_, s.Uplink);
+  if (tabsToSpaces_) {
+    tabsToSpaces_->setChecked(s.TabsToSpaces);
+    noSZ_->setChecked(s.NoSZ);
+    noUmlaute_->setChecked(s.NoUmlaute);
+    noRex_->setChecked(s.NoRex);
+    reflow_->setChecked(s.Reflow);
+    SelectPosition(textgroup_, s.Textgroup);
+  }
+  if (origin_) origin_->button(s.RandomOrig ? 1 : 0)->setChecked(true);
+  maintain_->setChecked(s.Maintain);
+  applyAge_->setChecked(s.ApplyAge);
+  maxAge_->setValue(s.MaxAge);
+  applyNumber_->setChecked(s.ApplyNumber);
+  maxNumber_->setValue(s.MaxNumber);
+}
+
+void TAreaProperties::WatchChanges() {
+  auto changed = [this] { apply_->setEnabled(true); };
+  for (QComboBox* box : findChildren<QComboBox*>())
+    connect(box, qOverload<int>(&QComboBox::activated), this, changed);
+  for (QCheckBox* box : findChildren<QCheckBox*>()) connect(box, &QCheckBox::toggled, this, changed);
+  for (QSpinBox* spin : findChildren<QSpinBox*>()) connect(spin, &QSpinBox::valueChanged, this, changed);
+  if (origin_) connect(origin_, &QButtonGroup::idToggled, this, changed);
+}
+
+void TAreaProperties::Apply() {
+  TAreaSettings s = CurrentSettings();
+  if (encoding_->currentIndex() >= 0)
+    s.DefaultEncoding = TTNTCharsetComboController::SelectedCode(encoding_);
+  if (uplink_) s.Uplink = SelectedPosition(uplink_);
+  if (tabsToSpaces_) {
+    s.TabsToSpaces = tabsToSpaces_->isChecked();
+    s.NoSZ = noSZ_->isChecked();
+    s.NoUmlaute = noUmlaute_->isChecked();
+    s.NoRex = noRex_->isChecked();
+    s.Reflow = reflow_->isChecked();
+    s.Textgroup = SelectedPosition(textgroup_);
+  }
+  if (origin_) s.RandomOrig = origin_->checkedId() == 1;
+  s.Maintain = maintain_->isChecked();
+  s.ApplyAge = applyAge_->isChecked();
+  s.MaxAge = maxAge_->value();
+  s.ApplyNumber = applyNumber_->isChecked();
+  s.MaxNumber = maxNumber_->value();
+  if (area_)
+    areas_.ChangeSettings(*area_, s);
+  else if (key_ == &areas_.Prototype())
+    areas_.SetPrototypeSettings(s);
+  apply_->setEnabled(false);
+}

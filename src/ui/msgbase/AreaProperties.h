@@ -1,0 +1,79 @@
+#pragma once
+// The properties window of one area, or of the area prototype (modeless, at
+// most one per area; closing frees it). Pages by area type:
+// - "Allgemeines": the default character set; the uplink for echomail;
+// - "Neue Mails" (echomail, netmail, prototype): the conversions of new
+//   messages, the text group, and the origin choice (echomail, prototype);
+// - "Aufräumen": maintenance switches and limits.
+// "Übernehmen" is enabled by any change and stores the shown values into
+// the area through TAreaList::ChangeSettings; "OK" stores and closes;
+// "Abbrechen" closes. Settings the window does not show stay as they are.
+//
+// The window closes itself when its area leaves the list.
+#include <QDialog>
+
+#include "msgbase/AreaSettings.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QPushButton;
+class QSpinBox;
+class TArea;
+class TAreaList;
+class TCharsetRegistry;
+class TPubLst;
+class TTNTCharsetComboController;
+
+class TAreaProperties : public QDialog {
+  Q_OBJECT
+public:
+  // Shows the window of `area` (or of the prototype), creating it on first
+  // use. `uplinks` and `textGroups` name the choices; they, the area list
+  // and the charset registry must outlive the window.
+  static TAreaProperties* ShowFor(TArea& area, TAreaList& areas, const TPubLst& uplinks, const TPubLst& textGroups,
+                                  TCharsetRegistry& charsets, QWidget* parent = nullptr);
+  static TAreaProperties* ShowForPrototype(TAreaList& areas, const TPubLst& uplinks, const TPubLst& textGroups,
+                                           TCharsetRegistry& charsets, QWidget* parent = nullptr);
+  ~TAreaProperties() override;
+
+  // Stores the shown values.
+  void Apply();
+
+private:
+  TAreaProperties(TArea* area, TAreaList& areas, const TPubLst& uplinks, const TPubLst& textGroups,
+                  TCharsetRegistry& charsets, QWidget* parent);
+  static TAreaProperties* Show(TArea* area, TAreaList& areas, const TPubLst& uplinks, const TPubLst& textGroups,
+                               TCharsetRegistry& charsets, QWidget* parent);
+  static const void* Key(const TArea* area, const TAreaList& areas);
+  TAreaSettings CurrentSettings() const;
+  QWidget* BuildGeneralPage(uint8_t type, TCharsetRegistry& charsets);
+  QWidget* BuildNewMailPage(uint8_t type);
+  QWidget* BuildMaintenancePage();
+  void Fill(const TAreaSettings& s);
+  void WatchChanges();
+
+  TArea* area_;  // null: the prototype, or the area has left the list
+  const void* key_;
+  TAreaList& areas_;
+  const TPubLst& uplinks_;
+  const TPubLst& textGroups_;
+  int listObserver_ = 0;
+  TTNTCharsetComboController* charsetController_ = nullptr;
+
+  QComboBox* encoding_ = nullptr;
+  QComboBox* uplink_ = nullptr;
+  QCheckBox* tabsToSpaces_ = nullptr;
+  QCheckBox* noSZ_ = nullptr;
+  QCheckBox* noUmlaute_ = nullptr;
+  QCheckBox* noRex_ = nullptr;
+  QCheckBox* reflow_ = nullptr;
+  QComboBox* textgroup_ = nullptr;
+  QButtonGroup* origin_ = nullptr;
+  QCheckBox* maintain_ = nullptr;
+  QCheckBox* applyAge_ = nullptr;
+  QSpinBox* maxAge_ = nullptr;
+  QCheckBox* applyNumber_ = nullptr;
+  QSpinBox* maxNumber_ = nullptr;
+  QPushButton* apply_ = nullptr;
+};
