@@ -51,6 +51,8 @@ std::string UsageText() {
          "  config export FILE  write the configuration as a REGEDIT4 file\n"
          "  config import FILE  merge a registry export (REGEDIT4 or\n"
          "                      Windows Registry Editor 5.00) into the configuration\n"
+         "  toss                import the inbound (bundles and packets) into the\n"
+         "                      message base and print the report\n"
          "  area list           list the areas: name, type, messages, unread messages\n"
          "  area read AREA [N]  show message N (1, 2, ...) of AREA; without N the first\n"
          "                      unread message, else the last. The text is decoded to\n"

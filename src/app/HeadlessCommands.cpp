@@ -6,6 +6,7 @@
 
 #include "app/AreaCommands.h"
 #include "app/SettingsModel.h"
+#include "app/TossCommand.h"
 #include "core/InstanceLock.h"
 #include "core/WinRegistry.h"
 
@@ -50,6 +51,13 @@ int RunLocked(const std::vector<std::string>& command, const TProfile& profile, 
     TSettingsModel model(profile);
     model.LoadSettings();
     return RunAreaCommand({command.begin() + 1, command.end()}, model, out, err);
+  }
+  if (command.size() == 1 && command[0] == "toss") {
+    TSettingsModel model(profile);
+    model.LoadSettings();
+    int status = RunTossCommand(model, out, err);
+    model.SaveSettings();
+    return status;
   }
   err << "harbinet: unknown command \"";
   for (size_t i = 0; i < command.size(); ++i) err << (i ? " " : "") << command[i];

@@ -15,6 +15,10 @@ namespace {
 constexpr std::string_view Header = "HARBINET TOSS 1";
 constexpr size_t MaxJournalBytes = 64 * 1024 * 1024;
 
+// A fixed temporary name, so that an import killed while saving leaves
+// nothing behind that the next one does not replace or remove.
+fs::path TempPath(const fs::path& inbound) { return inbound / (std::string(TossJournalName) + ".tmp"); }
+
 bool ValidName(std::string_view s) { return !s.empty() && s.find_first_of("\t\n\r") == std::string_view::npos; }
 }  // namespace
 
@@ -70,6 +74,7 @@ TTossJournal TTossJournal::Parse(std::string_view text) {
 std::optional<TTossJournal> TTossJournal::Load(const fs::path& inbound) {
   const fs::path file = inbound / TossJournalName;
   std::error_code ec;
+  fs::remove(TempPath(inbound), ec);
   if (!fs::exists(file, ec)) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   std::string text;
@@ -85,10 +90,15 @@ std::optional<TTossJournal> TTossJournal::Load(const fs::path& inbound) {
   }
 }
 
-void TTossJournal::Save(const fs::path& inbound) const { WriteFileAtomically(inbound / TossJournalName, Text()); }
+void TTossJournal::Save(const fs::path& inbound) const {
+  TAtomicFile file(inbound / TossJournalName, TempPath(inbound));
+  file.Write(Text());
+  file.Commit();
+}
 
 void TTossJournal::Remove(const fs::path& inbound) {
   std::error_code ec;
   fs::remove(inbound / TossJournalName, ec);
+  fs::remove(TempPath(inbound), ec);
   SyncDirectory(inbound);
 }
