@@ -1,17 +1,918 @@
 #include "ui/main/MessageListWindow.h"
 
 #include <QAction>
-#include <QKeySequence>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QThread>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
 
-TMessageListWindow::TMessageListWindow(QWidget* parent) : QMainWindow(parent) {
+#include "core/Settings.h"
+#include "core/WinRegistry.h"
+#include "msgbase/AreaList.h"
+#include "msgbase/HeaderText.h"
+#include "ui/main/AreaListPane.h"
+#include "ui/main/BoxNotifier.h"
+#include "ui/main/CompactRowDelegate.h"
+#include "ui/main/ListDates.h"
+#include "ui/main/MainTexts.h"
+#include "ui/main/MessageListModel.h"
+#include "ui/main/ThreadModel.h"
+
+namespace {
+const char* const LayoutKey = "Layout";
+const char* const FormKey = "Forms\\MainForm";
+
+struct TSortChoice {
+  TSortKey Key;
+  const char* TextKey;
+};
+// The sort menu's order.
+const TSortChoice SortChoices[] = {
+    {TSortKey::DateWritten, "Sort_Written"}, {TSortKey::DateReceived, "Sort_Received"},
+    {TSortKey::Sender, "Sort_Sender"},       {TSortKey::Receiver, "Sort_Receiver"},
+    {TSortKey::Subject, "Sort_Subject"},     {TSortKey::Size, "Sort_Size"},
+};
+
+QString SortCaption(TSortKey key) {
+  for (const auto& choice : SortChoices)
+    if (choice.Key == key) return MainText(choice.TextKey);
+  return {};
+}
+
+// "%s" and "%d" of a language text filled in order.
+QString Fill(QString text, const QStringList& values) {
+  for (const QString& v : values) {
+    qsizetype s = text.indexOf(QLatin1String("%s")), d = text.indexOf(QLatin1String("%d"));
+    qsizetype at = s < 0 ? d : (d < 0 ? s : std::min(s, d));
+    if (at < 0) break;
+    text.replace(at, 2, v);
+  }
+  return text;
+}
+
+std::u16string U16(const QString& s) { return s.toStdU16String(); }
+
+QByteArray ReadBinary(const TWinRegistry& registry, const char* key, const char* name) {
+  long size = registry.DataSize(key, name);
+  if (size <= 0 || size > 1 << 20) return {};
+  QByteArray data(size, '\0');
+  data.resize(static_cast<qsizetype>(registry.ReadBinary(key, name, static_cast<size_t>(size), data.data())));
+  return data;
+}
+
+void WriteBinary(TWinRegistry& registry, const char* key, const char* name, const QByteArray& data) {
+  registry.WriteBinary(key, name, static_cast<size_t>(data.size()), data.constData());
+}
+
+QString Escaped(const std::u16string& text) { return QString::fromStdU16String(text).toHtmlEscaped(); }
+}  // namespace
+
+TMessageListWindow::TMessageListWindow(TAreaList& areas, TWinRegistry& registry, TSettings& settings, QWidget* parent)
+    : QMainWindow(parent),
+      areas_(areas),
+      registry_(registry),
+      settings_(settings),
+      boxNotifier_(std::make_unique<TBoxNotifier>(this)),
+      notifier_(boxNotifier_.get()) {
   setWindowTitle(QStringLiteral("Harbinet"));
   setObjectName(QStringLiteral("MainForm"));
-  QMenu* file = menuBar()->addMenu(QStringLiteral("&Datei"));
-  QAction* quit = file->addAction(QStringLiteral("&Beenden"));
-  quit->setShortcut(QKeySequence::Quit);
-  connect(quit, &QAction::triggered, this, &QWidget::close);
-  statusBar()->showMessage(QStringLiteral("Bereit"));
-  resize(1000, 700);
+  listModel_ = new TMessageListModel(view_, this);
+  threadModel_ = new TThreadModel(view_, this);
+  CreateActions();
+
+  mainSplitter_ = new QSplitter(Qt::Horizontal, this);
+  mainSplitter_->setObjectName(QStringLiteral("MainSplitter"));
+  mainSplitter_->addWidget(CreateFolderPane());
+  contentSplitter_ = new QSplitter(Qt::Vertical, mainSplitter_);
+  contentSplitter_->setObjectName(QStringLiteral("ContentSplitter"));
+  contentSplitter_->addWidget(CreateMessagePane());
+  contentSplitter_->addWidget(CreateReadingPane());
+  contentSplitter_->setChildrenCollapsible(false);
+  mainSplitter_->addWidget(contentSplitter_);
+  mainSplitter_->setStretchFactor(0, 0);
+  mainSplitter_->setStretchFactor(1, 1);
+  mainSplitter_->setSizes({270, 830});
+  setCentralWidget(mainSplitter_);
+
+  CreateMenus();
+  CreateToolBar();
+  ConnectCommands();
+  statusText_ = new QLabel(this);
+  statusBar()->addWidget(statusText_, 1);
+  resize(1100, 720);
+  RestoreLayout();
+  ApplyLanguage(QString::fromStdString(settings_.Language));
+  contentSplitter_->widget(1)->hide();
+  UpdateStatusLine();
+  UpdateCommands();
+}
+
+TMessageListWindow::~TMessageListWindow() {
+  mail_.reset();
+  if (area_) area_->Close();
+}
+
+// ---- panes ----------------------------------------------------------------------
+
+QWidget* TMessageListWindow::CreateFolderPane() {
+  sideTabs_ = new QTabWidget;
+  sideTabs_->setDocumentMode(true);
+  folderTree_ = new TAreaListPane(areas_);
+  folderTree_->installEventFilter(this);
+  connect(folderTree_, &TAreaListPane::AreaChosen, this, [this](TArea* area) {
+    SelectArea(area);
+    SetThreadView(false);
+  });
+  connect(folderTree_, &QTreeWidget::itemSelectionChanged, this, &TMessageListWindow::UpdateCommands);
+  contacts_ = new QTreeWidget;
+  contacts_->setObjectName(QStringLiteral("ContactsView"));
+  contacts_->setRootIsDecorated(false);
+  outbound_ = new QTreeWidget;
+  outbound_->setObjectName(QStringLiteral("OutboundView"));
+  outbound_->setRootIsDecorated(false);
+  sideTabs_->addTab(folderTree_, QString());
+  sideTabs_->addTab(contacts_, QString());
+  sideTabs_->addTab(outbound_, QString());
+  return sideTabs_;
+}
+
+QWidget* TMessageListWindow::CreateMessagePane() {
+  messagePane_ = new QWidget;
+  messagePane_->installEventFilter(this);
+  auto* layout = new QVBoxLayout(messagePane_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+
+  auto* bar = new QWidget;
+  bar->setObjectName(QStringLiteral("AreaBar"));
+  bar->setAutoFillBackground(true);
+  QPalette palette = bar->palette();
+  palette.setColor(QPalette::Window, palette.color(QPalette::Base).darker(104));
+  bar->setPalette(palette);
+  auto* barLayout = new QHBoxLayout(bar);
+  barLayout->setContentsMargins(10, 6, 6, 6);
+  areaLabel_ = new QLabel;
+  QFont big = areaLabel_->font();
+  big.setPointSizeF(big.pointSizeF() * 1.35);
+  big.setBold(true);
+  areaLabel_->setFont(big);
+  barLayout->addWidget(areaLabel_, 1);
+  sortButton_ = new QToolButton;
+  sortButton_->setPopupMode(QToolButton::InstantPopup);
+  sortButton_->setAutoRaise(true);
+  auto* sortMenu = new QMenu(sortButton_);
+  for (const auto& choice : SortChoices) {
+    TSortKey key = choice.Key;
+    sortMenu->addAction(MainText(choice.TextKey), this, [this, key] { SetSort(key, false); });
+  }
+  sortButton_->setMenu(sortMenu);
+  sortDirButton_ = new QToolButton;
+  sortDirButton_->setAutoRaise(true);
+  connect(sortDirButton_, &QToolButton::clicked, this, [this] { SetSort(sortKey_, !sortDescending_); });
+  filterButton_ = new QToolButton;
+  filterButton_->setAutoRaise(true);
+  filterButton_->setCheckable(true);
+  filterButton_->setEnabled(false);
+  barLayout->addWidget(sortButton_);
+  barLayout->addWidget(sortDirButton_);
+  barLayout->addWidget(filterButton_);
+  layout->addWidget(bar);
+
+  messageStack_ = new QStackedWidget;
+  listView_ = new QTreeView;
+  listView_->setObjectName(QStringLiteral("MessageList"));
+  listView_->setModel(listModel_);
+  listView_->setRootIsDecorated(false);
+  listView_->setUniformRowHeights(true);
+  listView_->setAllColumnsShowFocus(true);
+  listView_->setAlternatingRowColors(true);
+  listView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  listView_->setDragEnabled(true);
+  listView_->setDragDropMode(QAbstractItemView::DragOnly);
+  listView_->header()->setSectionsClickable(true);
+  listView_->header()->setSortIndicatorShown(true);
+  listView_->header()->setStretchLastSection(false);
+  listView_->header()->setSectionResizeMode(QHeaderView::Interactive);
+  listView_->header()->setSectionResizeMode(TMessageListModel::ColSubject, QHeaderView::Stretch);
+  listView_->header()->resizeSection(TMessageListModel::ColStatus, 26);
+  listView_->header()->resizeSection(TMessageListModel::ColFrom, 160);
+  listView_->header()->resizeSection(TMessageListModel::ColTo, 140);
+  listView_->header()->resizeSection(TMessageListModel::ColWritten, 125);
+  listView_->header()->resizeSection(TMessageListModel::ColArrived, 125);
+  listView_->header()->resizeSection(TMessageListModel::ColSize, 60);
+  listView_->header()->resizeSection(TMessageListModel::ColCharset, 80);
+  listView_->header()->setSectionHidden(TMessageListModel::ColArrived, true);
+  listView_->header()->setSectionHidden(TMessageListModel::ColCharset, true);
+  listView_->installEventFilter(this);
+  connect(listView_->header(), &QHeaderView::sectionClicked, this, &TMessageListWindow::OnHeaderClicked);
+  connect(listView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& index) { OnCurrentRowChanged(index); });
+  connect(listView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TMessageListWindow::UpdateCommands);
+
+  threadTree_ = new QTreeView;
+  threadTree_->setObjectName(QStringLiteral("ThreadView"));
+  threadTree_->setModel(threadModel_);
+  threadTree_->setHeaderHidden(true);
+  threadTree_->setUniformRowHeights(true);
+  threadTree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  threadTree_->installEventFilter(this);
+  connect(threadTree_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& index) { OnCurrentRowChanged(index); });
+  connect(threadTree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TMessageListWindow::UpdateCommands);
+  messageStack_->addWidget(listView_);
+  messageStack_->addWidget(threadTree_);
+  layout->addWidget(messageStack_, 1);
+  return messagePane_;
+}
+
+QWidget* TMessageListWindow::CreateReadingPane() {
+  readingView_ = new QTextBrowser;
+  readingView_->setObjectName(QStringLiteral("ReadingView"));
+  readingView_->setOpenLinks(false);
+  readingView_->installEventFilter(this);
+  return readingView_;
+}
+
+void TMessageListWindow::DisplayMessage(const TMail* mail) {
+  if (!mail) {
+    readingView_->clear();
+    return;
+  }
+  const TMailHeader& h = mail->Header;
+  bool kludges = Action(TMainCommand::AcToggleKludges)->isChecked();
+  QString html = QStringLiteral("<table cellspacing=2>");
+  auto row = [&html](const QString& label, const QString& value) {
+    html += QStringLiteral("<tr><td style='color:#666;padding-right:12px'>%1</td><td><b>%2</b></td></tr>")
+                .arg(label, value);
+  };
+  row(MainText("Lv_List_From"), Escaped(FromText(h)) + QStringLiteral(" &nbsp;") +
+                                    QString::fromStdString(AddrToStr(h.OrigAddr)).toHtmlEscaped());
+  row(MainText("Lv_List_To"), Escaped(ToText(h)));
+  row(MainText("Lv_List_Sent"), Escaped(ColumnDateText(LocalWritten(h))));
+  row(MainText("Lv_List_Subject"), Escaped(SubjectText(h)));
+  html += QStringLiteral("</table><hr><pre style='font-family:monospace'>");
+  for (const std::u16string& line : mail->TextLines(!kludges)) {
+    QString text = QString::fromStdU16String(line);
+    if (Action(TMainCommand::AcToggleROT13)->isChecked())
+      for (QChar& c : text) {
+        char16_t u = c.unicode();
+        if ((u >= 'a' && u <= 'z')) c = QChar(char16_t('a' + (u - 'a' + 13) % 26));
+        else if (u >= 'A' && u <= 'Z') c = QChar(char16_t('A' + (u - 'A' + 13) % 26));
+      }
+    bool quote = text.left(8).contains(QLatin1Char('>'));
+    text = text.toHtmlEscaped();
+    html += quote ? QStringLiteral("<span style='color:#1d5fb8'>%1</span>\n").arg(text) : text + QLatin1Char('\n');
+  }
+  html += QStringLiteral("</pre>");
+  readingView_->setHtml(html);
+}
+
+// ---- commands ---------------------------------------------------------------------
+
+void TMessageListWindow::CreateActions() {
+  for (int i = 0; i < MainCommandCount; ++i) {
+    const TMainCommandInfo& info = CommandInfo(static_cast<TMainCommand>(i));
+    auto* action = new QAction(this);
+    action->setObjectName(QString::fromLatin1(info.Name));
+    action->setCheckable(info.Checkable);
+    if (*info.Shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(info.Shortcut)));
+    actions_[static_cast<size_t>(i)] = action;
+  }
+  // Delete belongs to the message views; in the reading pane it toggles Marked.
+  Action(TMainCommand::AcDelete)->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  Action(TMainCommand::AcCopy)->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  Action(TMainCommand::AcSelectAll)->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  Action(TMainCommand::AcShowTextStyles)->setChecked(true);
+  const std::pair<TMainCommand, QStyle::StandardPixmap> icons[] = {
+      {TMainCommand::AcNewMail, QStyle::SP_FileIcon},
+      {TMainCommand::AcReply, QStyle::SP_ArrowBack},
+      {TMainCommand::AcForward, QStyle::SP_ArrowForward},
+      {TMainCommand::AcDelete, QStyle::SP_TrashIcon},
+      {TMainCommand::AcShowNextUnread, QStyle::SP_ArrowDown},
+      {TMainCommand::AcChangeViewStyle, QStyle::SP_FileDialogDetailedView},
+      {TMainCommand::AcImport, QStyle::SP_DialogOpenButton},
+      {TMainCommand::AcExport, QStyle::SP_DialogSaveButton},
+      {TMainCommand::AcPoll, QStyle::SP_BrowserReload},
+      {TMainCommand::AcSearchMsg, QStyle::SP_FileDialogContentsView},
+      {TMainCommand::AcInfo, QStyle::SP_MessageBoxInformation},
+  };
+  for (const auto& [command, pixmap] : icons) Action(command)->setIcon(style()->standardIcon(pixmap));
+}
+
+void TMessageListWindow::CreateMenus() {
+  const std::pair<TMainMenu, const char*> menus[] = {
+      {TMainMenu::File, "Menu_File"},       {TMainMenu::Edit, "Menu_Edit"},
+      {TMainMenu::View, "Menu_View"},       {TMainMenu::Message, "Menu_Message"},
+      {TMainMenu::Folder, "Menu_Folder"},   {TMainMenu::Fidonet, "Menu_Fidonet"},
+      {TMainMenu::Contacts, "Menu_Contacts"}, {TMainMenu::Help, "Menu_Help"},
+  };
+  for (const auto& [menuId, textKey] : menus) {
+    QMenu* menu = menuBar()->addMenu(MainText(textKey));
+    for (int i = 0; i < MainCommandCount; ++i) {
+      auto command = static_cast<TMainCommand>(i);
+      if (CommandInfo(command).Menu != menuId) continue;
+      // A line before each group of the menu.
+      if (command == TMainCommand::AcClose || command == TMainCommand::AcRight ||
+          command == TMainCommand::MnShowList || command == TMainCommand::AcShowTextStyles ||
+          command == TMainCommand::AcCopy || command == TMainCommand::AcMarkRead ||
+          command == TMainCommand::AcShowFirst || command == TMainCommand::AcReply ||
+          command == TMainCommand::AcShowInbound || command == TMainCommand::AcImport)
+        if (!menu->isEmpty()) menu->addSeparator();
+      menu->addAction(Action(command));
+    }
+  }
+  auto* readingGroup = new QActionGroup(this);
+  readingGroup->addAction(Action(TMainCommand::AcRight));
+  readingGroup->addAction(Action(TMainCommand::AcBottom));
+  auto* viewGroup = new QActionGroup(this);
+  viewGroup->addAction(Action(TMainCommand::MnShowList));
+  viewGroup->addAction(Action(TMainCommand::MnShowTree));
+  for (QWidget* pane : {messagePane_, static_cast<QWidget*>(readingView_)}) {
+    pane->addAction(Action(TMainCommand::AcCopy));
+    pane->addAction(Action(TMainCommand::AcSelectAll));
+  }
+  messagePane_->addAction(Action(TMainCommand::AcDelete));
+}
+
+void TMessageListWindow::CreateToolBar() {
+  QToolBar* bar = addToolBar(QStringLiteral("Main"));
+  bar->setObjectName(QStringLiteral("MainToolBar"));
+  bar->setMovable(false);
+  bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+  bar->setIconSize(QSize(22, 22));
+  for (TMainCommand c : {TMainCommand::AcNewMail, TMainCommand::AcReply, TMainCommand::AcForward,
+                         TMainCommand::AcDelete})
+    bar->addAction(Action(c));
+  bar->addSeparator();
+  bar->addAction(Action(TMainCommand::AcShowNextUnread));
+  bar->addAction(Action(TMainCommand::AcChangeViewStyle));
+  bar->addAction(Action(TMainCommand::AcSearchMsg));
+  bar->addSeparator();
+  for (TMainCommand c : {TMainCommand::AcImport, TMainCommand::AcExport, TMainCommand::AcPoll})
+    bar->addAction(Action(c));
+}
+
+void TMessageListWindow::ConnectCommands() {
+  auto on = [this](TMainCommand command, auto handler) {
+    connect(Action(command), &QAction::triggered, this, handler);
+  };
+  using C = TMainCommand;
+  on(C::AcClose, [this] { close(); });
+  on(C::AcRight, [this] { SetReadingRight(true); });
+  on(C::AcBottom, [this] { SetReadingRight(false); });
+  on(C::MnShowList, [this] { SetThreadView(false); });
+  on(C::MnShowTree, [this] { SetThreadView(true); });
+  on(C::AcChangeViewStyle, [this] { SetThreadView(!threadView_); });
+  for (C toggle : {C::AcShowTextStyles, C::AcToggleKludges, C::AcToggleROT13})
+    on(toggle, [this] { RedisplayMessage(); });
+  on(C::AcExpandDown, [this] {
+    QModelIndex focused = threadTree_->currentIndex();
+    threadTree_->expandRecursively(focused.isValid() ? focused : QModelIndex());
+  });
+  on(C::AcInfo, [this] {
+    QMessageBox::about(this, QStringLiteral("Harbinet"),
+                       QStringLiteral("<b>Harbinet</b><br>%1").arg(MainText("Msg_InfoText")));
+  });
+  on(C::AcShowInbound, [this] { OpenDirectory(settings_.Inbound); });
+  on(C::AcShowOutbound, [this] { OpenDirectory(settings_.Outbound); });
+  on(C::AcShowFileBase, [this] { OpenDirectory(settings_.Filebase); });
+  on(C::AcCopy, [this] {
+    if (readingView_->hasFocus()) readingView_->copy();
+  });
+  on(C::AcSelectAll, [this] {
+    if (readingView_->hasFocus()) readingView_->selectAll();
+    else if (threadView_) threadTree_->selectAll();
+    else listView_->selectAll();
+  });
+  on(C::AcMarkRead, [this] { ChangeFlags(SelectedIndexes(), MailStatus::Unread, TFlagOp::Clear); });
+  on(C::AcMarkUnread, [this] { ChangeFlags(SelectedIndexes(), MailStatus::Unread, TFlagOp::Set); });
+  on(C::AcMarkAllRead, [this] { MarkAllRead(); });
+  on(C::AcResetEncoding, [this] { ResetEncoding(); });
+  on(C::AcDelete, [this] { DeleteSelected(); });
+  on(C::AcShowFirst, [this] { GotoMessage(view_.List().First()); });
+  on(C::AcShowLast, [this] { GotoMessage(view_.List().Last()); });
+  on(C::AcShowPrevious, [this] {
+    int previous = view_.List().Before(current_);
+    if (previous >= 0) GotoMessage(previous);
+  });
+  on(C::AcShowNext, [this] {
+    int next = current_ < 0 ? view_.List().First() : view_.List().After(current_);
+    if (next >= 0) GotoMessage(next);
+  });
+  auto nextWith = [this](uint16_t flags) {
+    int next = NextWithFlags(view_.Records(), current_, flags);
+    if (next >= 0) GotoMessage(next);
+  };
+  on(C::AcShowNextToSysop, [nextWith] { nextWith(MailStatus::ToUser); });
+  on(C::AcShowNextUnread, [nextWith] { nextWith(MailStatus::Unread); });
+  on(C::AcShowNextUnreadToSysop, [nextWith] { nextWith(MailStatus::Unread | MailStatus::ToUser); });
+  on(C::AcNextArea, [this] { NextArea(); });
+  on(C::AcAreaCatchup, [this] { CatchUpAreas(); });
+}
+
+TMainWindowState TMessageListWindow::State() const {
+  TMainWindowState s;
+  s.HasArea = area_ != nullptr;
+  s.AreaType = area_ ? area_->Type() : 0;
+  s.HasMessage = current_ >= 0 && current_ < view_.Count();
+  s.MessageOwn = s.HasMessage && view_.Entry(current_).Has(MailStatus::Own);
+  s.SelectedMessages = static_cast<int>(SelectedIndexes().size());
+  s.AreaMessages = view_.Count();
+  s.ThreadView = threadView_;
+  for (TArea* area : folderTree_->SelectedAreas()) s.SelectedAreaTypes.push_back(area->Type());
+  s.OutboundRowSelected = outbound_->currentItem() != nullptr;
+  s.ContactSelected = contacts_->currentItem() != nullptr;
+  return s;
+}
+
+void TMessageListWindow::UpdateCommands() {
+  TMainCommandStates states = CommandStates(State());
+  for (int i = 0; i < MainCommandCount; ++i) actions_[static_cast<size_t>(i)]->setEnabled(states[static_cast<size_t>(i)]);
+  Action(TMainCommand::MnShowList)->setChecked(!threadView_);
+  Action(TMainCommand::MnShowTree)->setChecked(threadView_);
+  Action(TMainCommand::AcRight)->setChecked(readingRight_);
+  Action(TMainCommand::AcBottom)->setChecked(!readingRight_);
+}
+
+// ---- areas and messages ----------------------------------------------------------------
+
+QString TMessageListWindow::AreaDisplayName(const TArea* area) const { return folderTree_->DisplayName(area); }
+
+QWidget* TMessageListWindow::ReadingView() const { return readingView_; }
+QWidget* TMessageListWindow::FolderTree() const { return folderTree_; }
+QString TMessageListWindow::StatusText() const { return statusText_->text(); }
+
+void TMessageListWindow::SelectArea(TArea* area) {
+  if (area == area_) return;
+  mail_.reset();
+  current_ = -1;
+  contentSplitter_->widget(1)->hide();
+  if (area_) area_->Close();
+  area_ = nullptr;
+  if (area && area->Open()) area_ = area;
+  QString name = area_ ? AreaDisplayName(area_) : QString();
+  areaLabel_->setText(area_ ? name : MainText("Msg_NoArea"));
+  setWindowTitle(area_ ? name + QStringLiteral(" - Harbinet") : QStringLiteral("Harbinet"));
+  listModel_->SetCompactTexts(Fill(MainText("MSG_CompactAddress"), {QStringLiteral("%1"), QStringLiteral("%2")}),
+                              area_ ? area_->Type() : 0);
+  RefreshMessageList();
+  if (area_) {
+    GotoMessage(area_->LastRead());
+    if (current_ < 0) GotoMessage(view_.List().Last());
+    folderTree_->FocusArea(area_);
+  }
+  UpdateCommands();
+}
+
+void TMessageListWindow::RefreshMessageList() {
+  int shown = current_;
+  current_ = -1;
+  ++syncing_;
+  view_.Reload(area_, {}, sortKey_, sortDescending_, U16(MainText("Msg_To")));
+  listModel_->Reset();
+  threadModel_->Reset();
+  --syncing_;
+  UpdateSortControls();
+  UpdateStatusLine();
+  if (view_.Threads().HadCycle()) notifier_->ShowError(U16(MainText("Msg_CircularREPLY")));
+  if (shown >= 0) GotoMessage(shown);
+  else contentSplitter_->widget(1)->hide();
+  UpdateCommands();
+}
+
+void TMessageListWindow::RefreshThreads() {
+  RefreshMessageList();
+  RedisplayMessage();
+}
+
+void TMessageListWindow::GotoMessage(int index) {
+  if (index >= view_.Count()) index = view_.Count() - 1;
+  if (index < -1) index = -1;
+  if (index == current_) return;
+  current_ = index;
+  if (index < 0) {
+    mail_.reset();
+    DisplayMessage(nullptr);
+    contentSplitter_->widget(1)->hide();
+    UpdateCommands();
+    return;
+  }
+  SelectInViews(index);
+  mail_ = area_->ReadMessage(index);
+  if (view_.Entry(index).Has(MailStatus::Unread)) ChangeFlags({index}, MailStatus::Unread, TFlagOp::Clear);
+  DisplayMessage(mail_.get());
+  contentSplitter_->widget(1)->show();
+  area_->SetLastRead(index);
+  UpdateCommands();
+}
+
+void TMessageListWindow::RedisplayMessage() { DisplayMessage(mail_.get()); }
+
+void TMessageListWindow::RefreshAreaNode(TArea* area) { folderTree_->RefreshArea(area); }
+
+void TMessageListWindow::RebuildFolderTree() {
+  folderTree_->Rebuild();
+  if (area_) folderTree_->FocusArea(area_);
+  UpdateCommands();
+}
+
+void TMessageListWindow::RefreshOutboundView() {
+  // The outbound directory scan fills this view once the outbound exists;
+  // until then it stays empty with its columns.
+  outbound_->clear();
+}
+
+void TMessageListWindow::ApplyLanguage(const QString&) {
+  for (int i = 0; i < MainCommandCount; ++i) {
+    const TMainCommandInfo& info = CommandInfo(static_cast<TMainCommand>(i));
+    actions_[static_cast<size_t>(i)]->setText(QString::fromStdU16String(info.Caption));
+  }
+  listModel_->SetHeaderTexts({QString(), MainText("Lv_List_From"), MainText("Lv_List_To"),
+                              MainText("Lv_List_Subject"), MainText("Lv_List_Sent"), MainText("Lv_List_Received"),
+                              MainText("Lv_List_Size"), MainText("Lv_List_Charset")});
+  threadModel_->SetTexts(MainText("Msg_To"), MainText("Msg_Unread"));
+  sideTabs_->setTabText(0, MainText("Caption_Folders"));
+  sideTabs_->setTabText(1, MainText("Caption_Contacts"));
+  sideTabs_->setTabText(2, MainText("Caption_Outbound"));
+  contacts_->setHeaderLabels({MainText("Lv_Contacts_Name")});
+  outbound_->setHeaderLabels({MainText("Lv_Outbound_Filename"), MainText("Lv_Outbound_Destination"),
+                              MainText("Lv_Outbound_Size"), MainText("Lv_Outbound_Type"),
+                              MainText("Lv_Outbound_Action"), MainText("Lv_Outbound_Path")});
+  UpdateSortControls();
+  UpdateStatusLine();
+}
+
+void TMessageListWindow::UpdateStatusLine() {
+  if (!area_) {
+    statusText_->setText(QString());
+    return;
+  }
+  TAreaCounters counters = area_->Counters();
+  QString text = QString::number(view_.Count()) + QLatin1Char(' ') + MainText("Msg_Messages");
+  QStringList parts;
+  if (counters.ToUserCount > 0) parts << QString::number(counters.ToUserCount) + QLatin1Char(' ') + MainText("Msg_ToSysop");
+  if (counters.UnreadCount > 0) parts << QString::number(counters.UnreadCount) + QLatin1Char(' ') + MainText("Msg_Unread");
+  if (counters.UnreadToUserCount > 0)
+    parts << QString::number(counters.UnreadToUserCount) + QLatin1Char(' ') + MainText("Msg_ToSysop");
+  if (!parts.isEmpty()) text += QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+  int hidden = view_.List().HiddenCount();
+  if (hidden > 0) text += Fill(MainText("Msg_Filtered"), {QString::number(hidden), QString::number(view_.List().Count())});
+  statusText_->setText(text);
+  filterButton_->setChecked(hidden > 0);
+  filterButton_->setText(hidden > 0 ? Fill(MainText("MSG_Btn_Filtered"), {QString::number(hidden)})
+                                    : MainText("MSG_Btn_Unfiltered"));
+}
+
+void TMessageListWindow::UpdateSortControls() {
+  sortButton_->setText(Fill(MainText("MSG_SortedBy"), {SortCaption(sortKey_)}));
+  sortDirButton_->setArrowType(sortDescending_ ? Qt::DownArrow : Qt::UpArrow);
+  listView_->header()->setSortIndicator(static_cast<int>(sortKey_),
+                                        sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+  for (QWidget* w : {static_cast<QWidget*>(sortButton_), static_cast<QWidget*>(sortDirButton_)})
+    w->setVisible(!threadView_);
+  filterButton_->setEnabled(false);
+}
+
+void TMessageListWindow::SetSort(TSortKey key, bool descending) {
+  sortKey_ = key;
+  sortDescending_ = descending;
+  std::vector<int> selected = SelectedIndexes();
+  ++syncing_;
+  view_.Resort({}, sortKey_, sortDescending_);
+  listModel_->Reset();
+  --syncing_;
+  SelectIndexes(selected);
+  UpdateSortControls();
+}
+
+void TMessageListWindow::OnHeaderClicked(int section) {
+  if (section < 1 || section > 6) {
+    UpdateSortControls();
+    return;
+  }
+  auto key = static_cast<TSortKey>(section);
+  SetSort(key, key == sortKey_ ? !sortDescending_ : false);
+}
+
+void TMessageListWindow::OnCurrentRowChanged(const QModelIndex& index) {
+  if (syncing_ || !index.isValid()) return;
+  int areaIndex = index.data(TMessageListModel::IndexRole).toInt();
+  if (areaIndex >= 0) GotoMessage(areaIndex);
+}
+
+void TMessageListWindow::SelectInViews(int index) {
+  ++syncing_;
+  QModelIndex row = listModel_->IndexOf(index);
+  if (row.isValid()) {
+    listView_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    listView_->scrollTo(row);
+  }
+  QModelIndex node = threadModel_->IndexOf(index);
+  if (node.isValid()) {
+    for (QModelIndex p = node.parent(); p.isValid(); p = p.parent()) threadTree_->expand(p);
+    threadTree_->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+    threadTree_->scrollTo(node);
+  }
+  --syncing_;
+}
+
+std::vector<int> TMessageListWindow::SelectedIndexes() const {
+  QItemSelectionModel* selection = (threadView_ ? threadTree_ : listView_)->selectionModel();
+  std::vector<int> out;
+  for (const QModelIndex& i : selection->selectedRows()) {
+    int index = i.data(TMessageListModel::IndexRole).toInt();
+    if (index >= 0) out.push_back(index);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void TMessageListWindow::SelectIndexes(const std::vector<int>& indexes) {
+  ++syncing_;
+  QTreeView* target = threadView_ ? threadTree_ : listView_;
+  QItemSelection selection;
+  for (int i : indexes) {
+    QModelIndex item = threadView_ ? threadModel_->IndexOf(i) : listModel_->IndexOf(i);
+    if (item.isValid()) selection.select(item, item);
+  }
+  target->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  QModelIndex focused = threadView_ ? threadModel_->IndexOf(current_) : listModel_->IndexOf(current_);
+  if (focused.isValid()) {
+    for (QModelIndex p = focused.parent(); p.isValid(); p = p.parent()) threadTree_->expand(p);
+    target->selectionModel()->setCurrentIndex(focused, QItemSelectionModel::NoUpdate);
+    target->scrollTo(focused);
+  }
+  --syncing_;
+  UpdateCommands();
+}
+
+void TMessageListWindow::ChangeFlags(const std::vector<int>& indexes, uint16_t mask, TFlagOp op) {
+  std::vector<int> tops = view_.ChangeFlags(indexes, mask, op);
+  listModel_->IndexesChanged(indexes);
+  threadModel_->Changed(indexes, tops);
+  if (area_) folderTree_->RefreshArea(area_);
+  UpdateStatusLine();
+}
+
+void TMessageListWindow::ShowIndex(int index) {
+  if (index >= 0 && index != current_) GotoMessage(index);
+}
+
+void TMessageListWindow::SetThreadView(bool threads) {
+  if (threads == threadView_) {
+    UpdateCommands();
+    return;
+  }
+  std::vector<int> selected = SelectedIndexes();
+  threadView_ = threads;
+  messageStack_->setCurrentWidget(threads ? static_cast<QWidget*>(threadTree_) : listView_);
+  SelectIndexes(selected);
+  UpdateSortControls();
+  UpdateCommands();
+}
+
+void TMessageListWindow::SetReadingRight(bool right) {
+  readingRight_ = right;
+  contentSplitter_->setOrientation(right ? Qt::Horizontal : Qt::Vertical);
+  int total = right ? contentSplitter_->width() : contentSplitter_->height();
+  contentSplitter_->setSizes(right ? QList<int>{total / 2, total - total / 2} : QList<int>{total / 3, total - total / 3});
+  UpdateCommands();
+}
+
+void TMessageListWindow::UpdateCompact() {
+  bool compact = messagePane_->width() < width() / 3;
+  if (compact == compact_) return;
+  compact_ = compact;
+  QHeaderView* header = listView_->header();
+  if (compact) {
+    listColumns_ = header->saveState();
+    for (int c = 0; c < TMessageListModel::ColCount; ++c) header->setSectionHidden(c, c != TMessageListModel::ColSubject);
+    header->hide();
+    listView_->setAlternatingRowColors(false);
+    listView_->setItemDelegateForColumn(TMessageListModel::ColSubject, new TCompactRowDelegate(listView_));
+  } else {
+    QAbstractItemDelegate* compactDelegate = listView_->itemDelegateForColumn(TMessageListModel::ColSubject);
+    listView_->setItemDelegateForColumn(TMessageListModel::ColSubject, nullptr);
+    delete compactDelegate;
+    header->restoreState(listColumns_);
+    header->show();
+    listView_->setAlternatingRowColors(true);
+  }
+  listView_->doItemsLayout();
+}
+
+// ---- message commands -----------------------------------------------------------------
+
+void TMessageListWindow::DeleteSelected() {
+  if (!area_) return;
+  std::vector<int> selected = SelectedIndexes();
+  if (selected.empty() && current_ >= 0) selected.push_back(current_);
+  if (selected.empty()) return;
+  if (!area_->TryLock(true)) {
+    notifier_->ShowInfo(U16(Fill(MainText("Msg_LockFailed"), {AreaDisplayName(area_)})));
+    return;
+  }
+  // The display order of the active view, to find the message shown next.
+  std::vector<int> order;
+  if (threadView_) {
+    std::vector<int> pending(view_.Threads().TopLevel().rbegin(), view_.Threads().TopLevel().rend());
+    while (!pending.empty()) {
+      const TThreadNode& node = view_.Threads().Node(pending.back());
+      pending.pop_back();
+      if (node.Index >= 0) order.push_back(node.Index);
+      pending.insert(pending.end(), node.Children.rbegin(), node.Children.rend());
+    }
+  } else {
+    order = view_.List().Indexes();
+  }
+  auto isSelected = [&](int row) { return std::binary_search(selected.begin(), selected.end(), order[static_cast<size_t>(row)]); };
+  auto focusedAt = std::find(order.begin(), order.end(), current_);
+  int focusedRow = focusedAt == order.end() ? -1 : static_cast<int>(focusedAt - order.begin());
+  int followRow = FollowUpRow(static_cast<int>(order.size()), focusedRow, isSelected);
+  int follow = followRow < 0 ? -1 : order[static_cast<size_t>(followRow)];
+  int shift = 0;
+  for (int index : selected) {
+    area_->MarkDeleted(index);
+    if (follow >= 0 && index < follow) ++shift;
+  }
+  follow -= follow >= 0 ? shift : 0;
+  mail_.reset();
+  area_->Purge();
+  area_->Unlock();
+  current_ = -1;
+  RefreshMessageList();
+  folderTree_->RefreshArea(area_);
+  GotoMessage(follow);
+}
+
+void TMessageListWindow::MarkAllRead() {
+  if (!area_ || !notifier_->AskYesNo(U16(MainText("Msg_ConfirmCatchupArea")))) return;
+  ChangeFlags(view_.AllIndexes(), MailStatus::Unread, TFlagOp::Clear);
+}
+
+void TMessageListWindow::CatchUpAreas() {
+  std::vector<TArea*> selected = folderTree_->SelectedAreas();
+  if (selected.empty() || !notifier_->AskYesNo(U16(MainText("Msg_ConfirmCatchup")))) return;
+  for (TArea* area : selected) {
+    QString name = AreaDisplayName(area);
+    if (!area->Open()) {
+      notifier_->ShowError(U16(Fill(MainText("Msg_OpenFailed"), {name})));
+      continue;
+    }
+    if (area->TryLock(true)) {
+      if (area == area_) {
+        ChangeFlags(view_.AllIndexes(), MailStatus::Unread, TFlagOp::Clear);
+      } else {
+        for (int i = 0; i < area->Count(); ++i) area->ChangeFlags(i, MailStatus::Unread, TFlagOp::Clear);
+      }
+      area->Unlock();
+    } else {
+      notifier_->ShowInfo(U16(Fill(MainText("Msg_LockFailed"), {name})));
+    }
+    area->Close();
+    folderTree_->RefreshArea(area);
+  }
+}
+
+void TMessageListWindow::NextArea() {
+  int position = -1;
+  for (int i = 0; i < areas_.Count(); ++i)
+    if (areas_.Item(i) == area_) position = i;
+  for (int i = position + 1; i < areas_.Count(); ++i) {
+    TArea* next = areas_.Item(i);
+    if (next->Name() != TAreaList::SeparatorName && next->Type() != AreaType::Separator) {
+      SelectArea(next);
+      return;
+    }
+  }
+}
+
+void TMessageListWindow::ToggleMarked() {
+  std::vector<int> selected = SelectedIndexes();
+  if (selected.empty() && current_ >= 0) selected.push_back(current_);
+  bool anyLacks = std::any_of(selected.begin(), selected.end(),
+                              [this](int i) { return !view_.Entry(i).Has(MailStatus::Marked); });
+  ChangeFlags(selected, MailStatus::Marked, anyLacks ? TFlagOp::Set : TFlagOp::Clear);
+}
+
+void TMessageListWindow::ResetEncoding() {
+  if (!area_) return;
+  for (int index : SelectedIndexes()) area_->RefreshEntry(index);
+  RefreshThreads();
+}
+
+void TMessageListWindow::OpenDirectory(const std::string& path) {
+  if (!path.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+// ---- events ------------------------------------------------------------------------
+
+bool TMessageListWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == messagePane_ && event->type() == QEvent::Resize) UpdateCompact();
+  if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  bool plain = (key->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) == 0;
+  if (watched == listView_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    ShowIndex(listView_->currentIndex().data(TMessageListModel::IndexRole).toInt());
+    return true;
+  }
+  if (watched == folderTree_ && key->key() == Qt::Key_Escape) {
+    (threadView_ ? threadTree_ : listView_)->setFocus();
+    return true;
+  }
+  if (watched == readingView_) {
+    if (key->key() == Qt::Key_Delete) {
+      ToggleMarked();
+      return true;
+    }
+    if (plain && (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right)) {
+      int target = key->key() == Qt::Key_Left ? view_.List().Before(current_) : view_.List().After(current_);
+      if (target >= 0) GotoMessage(target);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- layout and closing ------------------------------------------------------------------
+
+void TMessageListWindow::RestoreLayout() {
+  sortKey_ = SortKeyFromInt(registry_.ReadInteger(LayoutKey, "MessageListSortCol", 4));
+  sortDescending_ = registry_.ReadInteger(LayoutKey, "MessageListSortDir", 1) != 0;
+  QByteArray columns = ReadBinary(registry_, LayoutKey, "MessageListCols");
+  int columnsSize = registry_.ReadInteger(LayoutKey, "MessageListColsSize", 0);
+  if (!columns.isEmpty() && columns.size() == columnsSize) {
+    QByteArray defaults = listView_->header()->saveState();
+    // An unreadable state is ignored; the default columns stay.
+    if (!listView_->header()->restoreState(columns)) listView_->header()->restoreState(defaults);
+  }
+  restoreGeometry(ReadBinary(registry_, FormKey, "Placement"));
+  mainSplitter_->restoreState(ReadBinary(registry_, FormKey, "Splitter"));
+  SetReadingRight(registry_.ReadInteger(FormKey, "ReadingPane", 0) == 1);
+  contentSplitter_->restoreState(ReadBinary(registry_, FormKey, "ReadingSplitter"));
+  SetThreadView(registry_.ReadInteger(FormKey, "ViewMode", 0) == 1);
+  UpdateSortControls();
+}
+
+void TMessageListWindow::StoreLayout() {
+  QByteArray columns = compact_ ? listColumns_ : listView_->header()->saveState();
+  WriteBinary(registry_, LayoutKey, "MessageListCols", columns);
+  registry_.WriteInteger(LayoutKey, "MessageListColsSize", static_cast<int32_t>(columns.size()));
+  registry_.WriteInteger(LayoutKey, "MessageListSortCol", static_cast<int32_t>(sortKey_));
+  registry_.WriteInteger(LayoutKey, "MessageListSortDir", sortDescending_ ? 1 : 0);
+  WriteBinary(registry_, FormKey, "Placement", saveGeometry());
+  WriteBinary(registry_, FormKey, "Splitter", mainSplitter_->saveState());
+  bool readingShown = contentSplitter_->widget(1)->isVisible();
+  contentSplitter_->widget(1)->show();
+  WriteBinary(registry_, FormKey, "ReadingSplitter", contentSplitter_->saveState());
+  contentSplitter_->widget(1)->setVisible(readingShown);
+  registry_.WriteInteger(FormKey, "ReadingPane", readingRight_ ? 1 : 0);
+  registry_.WriteInteger(FormKey, "ViewMode", threadView_ ? 1 : 0);
+}
+
+void TMessageListWindow::SetNotifier(TUserNotifier* notifier) { notifier_ = notifier ? notifier : boxNotifier_.get(); }
+
+void TMessageListWindow::TrackWork(QThread* worker) {
+  work_.emplace_back(worker);
+  connect(worker, &QThread::finished, this, &TMessageListWindow::OnWorkFinished, Qt::QueuedConnection);
+}
+
+void TMessageListWindow::OnWorkFinished() {
+  std::erase_if(work_, [](const QPointer<QThread>& w) { return w.isNull() || w->isFinished(); });
+  if (closing_ && work_.empty()) close();
+}
+
+void TMessageListWindow::closeEvent(QCloseEvent* event) {
+  std::erase_if(work_, [](const QPointer<QThread>& w) { return w.isNull() || w->isFinished(); });
+  if (work_.empty()) {
+    event->accept();
+    return;
+  }
+  // Running maintenance must end first; its finished signal closes again.
+  closing_ = true;
+  setWindowTitle(MainText("Msg_WaitAutoProcesses"));
+  event->ignore();
 }

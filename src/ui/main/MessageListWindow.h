@@ -1,10 +1,156 @@
 #pragma once
-// The program's main window. Closing it ends the program; the start and stop
-// sequence around it lives in the desktop program.
+// The program's main window: the areas on the left, the messages of the
+// current area as a flat list or as threads, and the reading pane. Closing
+// it ends the program; the start and stop sequence around it lives in the
+// desktop program.
+//
+// The rules (display list, sorting, threads, unread bookkeeping, command
+// enabling) live in TAreaView and CommandStates; the window shows them.
+// Every public slot runs on the user-interface thread; workers reach them
+// with queued calls (QMetaObject::invokeMethod with Qt::QueuedConnection).
 #include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "msgbase/AreaView.h"
+#include "ui/main/MainCommands.h"
+
+class QAction;
+class QLabel;
+class QSplitter;
+class QStackedWidget;
+class QTextBrowser;
+class QThread;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+class QTabWidget;
+class TAreaList;
+class TAreaListPane;
+class TMail;
+class TMessageListModel;
+class TSettings;
+class TThreadModel;
+class TUserNotifier;
+class TWinRegistry;
 
 class TMessageListWindow : public QMainWindow {
   Q_OBJECT
 public:
-  explicit TMessageListWindow(QWidget* parent = nullptr);
+  TMessageListWindow(TAreaList& areas, TWinRegistry& registry, TSettings& settings, QWidget* parent = nullptr);
+  ~TMessageListWindow() override;
+
+  // Writes the list layout, the sort order and the window placement into
+  // the configuration store (once, at the end of the run).
+  void StoreLayout();
+  // Closing waits until every tracked worker thread has finished.
+  void TrackWork(QThread* worker);
+  // Where the window's questions and notes go (default: message boxes).
+  void SetNotifier(TUserNotifier* notifier);
+
+  TArea* CurrentArea() const { return area_; }
+  int CurrentIndex() const { return current_; }
+  const TAreaView& View() const { return view_; }
+  QAction* Action(TMainCommand command) const { return actions_[static_cast<size_t>(command)]; }
+  TMainWindowState State() const;
+  bool ThreadViewShown() const { return threadView_; }
+  QTreeView* MessageList() const { return listView_; }
+  QTreeView* ThreadTreeView() const { return threadTree_; }
+  QWidget* ReadingView() const;
+  QWidget* FolderTree() const;
+  QString StatusText() const;
+  QString AreaDisplayName(const TArea* area) const;
+
+public slots:
+  void SelectArea(TArea* area);
+  void GotoMessage(int index);
+  void RefreshMessageList();
+  void RedisplayMessage();
+  void RefreshThreads();
+  void RefreshAreaNode(TArea* area);
+  void RebuildFolderTree();
+  void RefreshOutboundView();
+  void ApplyLanguage(const QString& name);
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  // The panes; each is made in one place so another widget can take over.
+  QWidget* CreateFolderPane();
+  QWidget* CreateMessagePane();
+  QWidget* CreateReadingPane();
+  void DisplayMessage(const TMail* mail);
+
+  void CreateActions();
+  void CreateMenus();
+  void CreateToolBar();
+  void ConnectCommands();
+  void RestoreLayout();
+  void UpdateCommands();
+  void UpdateStatusLine();
+  void UpdateSortControls();
+  void UpdateCompact();
+  void SetThreadView(bool threads);
+  void SetReadingRight(bool right);
+  void SetSort(TSortKey key, bool descending);
+  void OnHeaderClicked(int section);
+  void OnCurrentRowChanged(const QModelIndex& index);
+  void SelectInViews(int index);
+  std::vector<int> SelectedIndexes() const;
+  void SelectIndexes(const std::vector<int>& indexes);
+  void ChangeFlags(const std::vector<int>& indexes, uint16_t mask, TFlagOp op);
+  void ShowIndex(int index);
+
+  void DeleteSelected();
+  void MarkAllRead();
+  void CatchUpAreas();
+  void NextArea();
+  void ToggleMarked();
+  void ResetEncoding();
+  void OpenDirectory(const std::string& path);
+  void OnWorkFinished();
+
+  TAreaList& areas_;
+  TWinRegistry& registry_;
+  TSettings& settings_;
+  std::unique_ptr<TUserNotifier> boxNotifier_;
+  TUserNotifier* notifier_;
+
+  TAreaView view_;
+  TArea* area_ = nullptr;
+  int current_ = -1;
+  std::unique_ptr<TMail> mail_;
+  TSortKey sortKey_ = TSortKey::DateWritten;
+  bool sortDescending_ = true;
+  bool threadView_ = false;
+  bool readingRight_ = false;
+  bool compact_ = false;
+  int syncing_ = 0;  // selection changes made by the window itself
+  bool closing_ = false;
+  std::vector<QPointer<QThread>> work_;
+
+  std::array<QAction*, MainCommandCount> actions_{};
+  TMessageListModel* listModel_ = nullptr;
+  TThreadModel* threadModel_ = nullptr;
+  QSplitter* mainSplitter_ = nullptr;
+  QSplitter* contentSplitter_ = nullptr;
+  QTabWidget* sideTabs_ = nullptr;
+  TAreaListPane* folderTree_ = nullptr;
+  QTreeWidget* contacts_ = nullptr;
+  QTreeWidget* outbound_ = nullptr;
+  QWidget* messagePane_ = nullptr;
+  QStackedWidget* messageStack_ = nullptr;
+  QTreeView* listView_ = nullptr;
+  QTreeView* threadTree_ = nullptr;
+  QTextBrowser* readingView_ = nullptr;
+  QLabel* areaLabel_ = nullptr;
+  QLabel* statusText_ = nullptr;
+  QToolButton* sortButton_ = nullptr;
+  QToolButton* sortDirButton_ = nullptr;
+  QToolButton* filterButton_ = nullptr;
+  QByteArray listColumns_;  // the column state while the compact rows hide it
 };

@@ -1,0 +1,253 @@
+#include "ui/main/MessageListWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QHeaderView>
+#include <QTest>
+#include <QTextBrowser>
+#include <QThread>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <filesystem>
+#include <thread>
+
+#include "QtApp.h"
+#include "TempDir.h"
+#include "core/Settings.h"
+#include "core/UserNotifier.h"
+#include "core/WinRegistry.h"
+#include "msgbase/AreaList.h"
+#include "msgbase/Mail.h"
+#include "ui/main/MessageListModel.h"
+
+namespace {
+class TRecordingNotifier : public TUserNotifier {
+public:
+  void ShowError(const std::u16string& text) override { Errors.push_back(QString::fromStdU16String(text)); }
+  void ShowInfo(const std::u16string& text) override { Infos.push_back(QString::fromStdU16String(text)); }
+  bool AskYesNo(const std::u16string&) override { return true; }
+  QStringList Errors, Infos;
+};
+
+std::unique_ptr<TMail> Message(const std::string& from, const std::string& subject, uint32_t written, uint16_t status,
+                               const std::string& msgId, const std::string& reply = "") {
+  std::string text = "\x01MSGID: 2:240/1 " + msgId + "\r";
+  if (!reply.empty()) text += "\x01REPLY: 2:240/1 " + reply + "\r";
+  text += "Text of " + subject + "\r";
+  std::string bytes = {2, 0, 1, 0, 10, 0, 0x7B, 0, (char)0xD2, 0x04, 0x01, 0x00, 0, 0};
+  std::string date = "01 Jan 24  12:00:00";
+  date.resize(PackedDateSize, '\0');
+  bytes += date + "All" + '\0' + from + '\0' + subject + '\0' + text + '\0';
+  auto mail = std::make_unique<TMail>(bytes, TMailHeader{});
+  mail->ParseIds();
+  mail->RefreshNames();
+  mail->Header.DateWritten = written;
+  mail->Header.Status = status;
+  return mail;
+}
+
+// An area list with ECHO (five messages, two threads, three unread),
+// a separator and OTHER (one unread message).
+class MessageListWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TestApp();
+    areas.SetDirectory(dir.Path());
+    TArea* echo = areas.AddAreaSilently("ECHO", "ECHO", AreaType::Echomail, -1);
+    areas.AddSeparator();
+    TArea* other = areas.AddAreaSilently("OTHER", "OTHER", AreaType::Echomail, -1);
+    using namespace MailStatus;
+    echo->Open();
+    echo->AddMessage(Message("Ann", "Alpha", 1000, 0, "00000001"));
+    echo->AddMessage(Message("Bob", "Re: Alpha", 2000, Unread, "00000002", "00000001"));
+    echo->AddMessage(Message("Cid", "Beta", 3000, Unread | ToUser, "00000003"));
+    echo->AddMessage(Message("Dan", "Re: Beta", 4000, 0, "00000004", "00000003"));
+    echo->AddMessage(Message("Eve", "Re: Alpha", 5000, Unread, "00000005", "00000002"));
+    ASSERT_TRUE(echo->Flush(false));
+    echo->Close();
+    other->Open();
+    other->AddMessage(Message("Fay", "Gamma", 6000, Unread, "00000006"));
+    ASSERT_TRUE(other->Flush(false));
+    other->Close();
+    window = std::make_unique<TMessageListWindow>(areas, registry, settings);
+    window->SetNotifier(&notifier);
+    window->resize(1100, 700);
+    window->show();
+    // Shortcuts and focus need the active window.
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  }
+  void TearDown() override { window.reset(); }
+
+  TArea* Echo() { return areas.FindByName("ECHO"); }
+  void Press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    target->setFocus();
+    QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+  }
+
+  TTempDir dir;
+  TAreaList areas;
+  TWinRegistry registry;
+  TSettings settings;
+  TRecordingNotifier notifier;
+  std::unique_ptr<TMessageListWindow> window;
+};
+}  // namespace
+
+TEST_F(MessageListWindowTest, SelectingAnAreaShowsLastReadAndMarksItRead) {
+  Echo()->SetLastRead(2);
+  window->SelectArea(Echo());
+  EXPECT_EQ(window->CurrentArea(), Echo());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("ECHO - Harbinet"));
+  EXPECT_EQ(window->CurrentIndex(), 2);
+  EXPECT_TRUE(window->ReadingView()->isVisible());
+  EXPECT_NE(static_cast<QTextBrowser*>(window->ReadingView())->toPlainText().indexOf("Text of Beta"), -1);
+  // Unread in step everywhere: entry, area counters, status line, thread sums.
+  EXPECT_FALSE(window->View().Entry(2).Has(MailStatus::Unread));
+  EXPECT_EQ(Echo()->Counters().UnreadCount, 2);
+  EXPECT_EQ(window->StatusText(), QStringLiteral("5 Nachrichten (1 an Sie, 2 ungelesen)"));
+  const TThreadTree& threads = window->View().Threads();
+  int unreadInTopics = 0;
+  for (int top : threads.TopLevel()) unreadInTopics += threads.Node(top).Aggregate.Unread;
+  EXPECT_EQ(unreadInTopics, 2);
+  EXPECT_EQ(Echo()->LastRead(), 2);
+}
+
+TEST_F(MessageListWindowTest, KeyboardNavigatesMessagesAndAreas) {
+  window->SelectArea(Echo());  // sorted by date written, newest first
+  window->GotoMessage(4);
+  QWidget* reading = window->ReadingView();
+  Press(reading, Qt::Key_Right);
+  EXPECT_EQ(window->CurrentIndex(), 3);
+  Press(reading, Qt::Key_Left);
+  EXPECT_EQ(window->CurrentIndex(), 4);
+  // Next unread searches area order after the current message.
+  window->GotoMessage(0);
+  Press(window->MessageList(), Qt::Key_Space);
+  EXPECT_EQ(window->CurrentIndex(), 1);
+  Press(window->MessageList(), Qt::Key_Space);
+  EXPECT_EQ(window->CurrentIndex(), 2);
+  // Next area skips the separator.
+  Press(window->MessageList(), Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(window->CurrentArea(), areas.FindByName("OTHER"));
+  // Escape in the folder tree gives the focus to the message list.
+  Press(window->FolderTree(), Qt::Key_Escape);
+  EXPECT_TRUE(window->MessageList()->hasFocus());
+}
+
+TEST_F(MessageListWindowTest, ArrowsInTheListShowTheFocusedMessage) {
+  window->SelectArea(Echo());
+  window->GotoMessage(4);  // first row
+  Press(window->MessageList(), Qt::Key_Down);
+  EXPECT_EQ(window->CurrentIndex(), 3);
+  Press(window->MessageList(), Qt::Key_End);
+  EXPECT_EQ(window->CurrentIndex(), 0);
+}
+
+TEST_F(MessageListWindowTest, DeleteKeyRemovesTheSelectionAndShowsTheNextRow) {
+  window->SelectArea(Echo());
+  window->GotoMessage(3);  // rows: 4 3 2 1 0
+  Press(window->MessageList(), Qt::Key_Delete);
+  EXPECT_EQ(Echo()->Count(), 4);
+  EXPECT_EQ(window->CurrentIndex(), 2);  // the old index 2, still 2 after the purge
+  EXPECT_EQ(window->View().Entry(2).Subject.Str(), "Beta");
+  // The last row goes: the new last row is shown.
+  window->GotoMessage(0);
+  Press(window->MessageList(), Qt::Key_Delete);
+  EXPECT_EQ(window->View().Entry(window->CurrentIndex()).FromName.Str(), "Bob");
+}
+
+TEST_F(MessageListWindowTest, DeleteIsRefusedWhileAWorkerHoldsTheArea) {
+  window->SelectArea(Echo());
+  ASSERT_TRUE(Echo()->TryLock(true));
+  Press(window->MessageList(), Qt::Key_Delete);
+  Echo()->Unlock();
+  EXPECT_EQ(Echo()->Count(), 5);
+  ASSERT_EQ(notifier.Infos.size(), 1);
+  EXPECT_TRUE(notifier.Infos[0].contains("ECHO"));
+}
+
+TEST_F(MessageListWindowTest, DeleteInTheReadingPaneTogglesMarked) {
+  window->SelectArea(Echo());
+  window->GotoMessage(1);
+  Press(window->ReadingView(), Qt::Key_Delete);
+  EXPECT_TRUE(window->View().Entry(1).Has(MailStatus::Marked));
+  EXPECT_EQ(Echo()->Count(), 5);
+  Press(window->ReadingView(), Qt::Key_Delete);
+  EXPECT_FALSE(window->View().Entry(1).Has(MailStatus::Marked));
+}
+
+TEST_F(MessageListWindowTest, ThreadViewKeepsTheSelectionAndMarksReadConsistently) {
+  window->SelectArea(Echo());
+  window->GotoMessage(4);
+  window->Action(TMainCommand::AcChangeViewStyle)->trigger();
+  ASSERT_TRUE(window->ThreadViewShown());
+  QModelIndex current = window->ThreadTreeView()->currentIndex();
+  EXPECT_EQ(current.data(Qt::UserRole + 1).toInt(), 4);
+  window->Action(TMainCommand::AcMarkUnread)->trigger();
+  EXPECT_TRUE(Echo()->GetEntry(4).Has(MailStatus::Unread));
+  QModelIndex topic = current.parent().parent().parent();
+  EXPECT_FALSE(topic.parent().isValid());
+  EXPECT_TRUE(topic.data(Qt::DisplayRole).toString().contains(" - 2 ungelesen"));
+  EXPECT_TRUE(topic.data(Qt::FontRole).value<QFont>().bold());
+  window->Action(TMainCommand::AcMarkAllRead)->trigger();
+  EXPECT_EQ(Echo()->Counters().UnreadCount, 0);
+  EXPECT_FALSE(topic.data(Qt::FontRole).value<QFont>().bold());
+}
+
+TEST_F(MessageListWindowTest, HeaderClicksSortAndTheLayoutIsStored) {
+  window->SelectArea(Echo());
+  QHeaderView* header = window->MessageList()->header();
+  emit header->sectionClicked(TMessageListModel::ColFrom);
+  EXPECT_EQ(window->View().List().Indexes(), (std::vector<int>{0, 1, 2, 3, 4}));
+  emit header->sectionClicked(TMessageListModel::ColFrom);
+  EXPECT_EQ(window->View().List().Indexes(), (std::vector<int>{4, 3, 2, 1, 0}));
+  window->StoreLayout();
+  EXPECT_EQ(registry.ReadInteger("Layout", "MessageListSortCol", 0), 1);
+  EXPECT_EQ(registry.ReadInteger("Layout", "MessageListSortDir", 0), 1);
+  EXPECT_GT(registry.ReadInteger("Layout", "MessageListColsSize", 0), 0);
+
+  registry.WriteBinary("Layout", "MessageListCols", 3, "bad");
+  registry.WriteInteger("Layout", "MessageListColsSize", 3);
+  TMessageListWindow second(areas, registry, settings);
+  second.SelectArea(Echo());
+  EXPECT_EQ(second.View().List().Indexes(), (std::vector<int>{4, 3, 2, 1, 0}));
+  EXPECT_FALSE(second.MessageList()->header()->isSectionHidden(TMessageListModel::ColSubject));
+}
+
+TEST_F(MessageListWindowTest, ClosingWaitsForRunningWork) {
+  std::unique_ptr<QThread> worker(QThread::create([] { QThread::msleep(200); }));
+  worker->start();
+  window->TrackWork(worker.get());
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("Warte auf Ende")));
+  QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+  worker->wait();
+}
+
+TEST_F(MessageListWindowTest, WorkersRefreshThroughQueuedCalls) {
+  window->SelectArea(Echo());
+  std::thread toss([this] {
+    Echo()->AddMessage(Message("Gus", "Delta", 7000, MailStatus::Unread, "00000007"));
+    Echo()->Flush(false);
+    QMetaObject::invokeMethod(window.get(), "RefreshMessageList", Qt::QueuedConnection);
+  });
+  toss.join();
+  QTRY_COMPARE(window->View().Count(), 6);
+  EXPECT_TRUE(window->StatusText().startsWith(QStringLiteral("6 Nachrichten")));
+}
+
+TEST_F(MessageListWindowTest, ReplyCyclesAreReportedOnceAndEveryMessageStays) {
+  TArea* loop = areas.AddAreaSilently("LOOP", "LOOP", AreaType::Echomail, -1);
+  loop->Open();
+  loop->AddMessage(Message("A", "x", 100, 0, "0000000a", "0000000b"));
+  loop->AddMessage(Message("B", "x", 200, 0, "0000000b", "0000000a"));
+  ASSERT_TRUE(loop->Flush(false));
+  loop->Close();
+  window->SelectArea(loop);
+  EXPECT_EQ(notifier.Errors, QStringList{QStringLiteral("Überkreuzende REPLYs!")});
+  window->Action(TMainCommand::MnShowTree)->trigger();
+  EXPECT_EQ(window->ThreadTreeView()->model()->rowCount(), 1);
+}
