@@ -1,0 +1,137 @@
+#include "ui/tosser/ImportWindow.h"
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "tosser/TossTexts.h"
+
+namespace {
+QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+QLabel* Value(QWidget* parent, const char* name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(QString::fromLatin1(name));
+  return label;
+}
+}  // namespace
+
+TImportWindow::TImportWindow(QWidget* parent) : QWidget(parent, Qt::Window), tosser_(*this) {
+  setWindowTitle(Q(TossText("MSG_CaptionPrefix", {TossText("MSG_Done")})));
+  cntPkts_ = Value(this, "CntPkts");
+  tossed_ = Value(this, "Tossed");
+  written_ = Value(this, "Written");
+  tossTime_ = Value(this, "TossTime");
+  auto* counters = new QFormLayout;
+  counters->addRow(tr("Pakete:"), cntPkts_);
+  counters->addRow(tr("Gelesen:"), tossed_);
+  counters->addRow(tr("Gespeichert:"), written_);
+  counters->addRow(tr("Zeit:"), tossTime_);
+  report_ = new QListWidget(this);
+  report_->setObjectName(QStringLiteral("Report"));
+  toSysop_ = new QListWidget(this);
+  toSysop_->setObjectName(QStringLiteral("ToSysop"));
+  abortBtn_ = new QPushButton(QStringLiteral("Abbrechen"), this);
+  abortBtn_->setObjectName(QStringLiteral("AbortBtn"));
+  closeBtn_ = new QPushButton(QStringLiteral("Schließen"), this);
+  closeBtn_->setObjectName(QStringLiteral("CloseBtn"));
+  abortBtn_->hide();
+  connect(abortBtn_, &QPushButton::clicked, this, [this] { tosser_.Abort(); });
+  connect(closeBtn_, &QPushButton::clicked, this, &QWidget::close);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(abortBtn_);
+  buttons->addWidget(closeBtn_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(counters);
+  layout->addWidget(report_, 3);
+  layout->addWidget(toSysop_, 1);
+  layout->addLayout(buttons);
+  resize(560, 420);
+}
+
+TImportWindow::~TImportWindow() {
+  tosser_.Abort();
+  // The import may wait for this thread (an area to create): serve it.
+  while (tosser_.Running()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  tosser_.Wait();
+}
+
+void TImportWindow::StartImport(TTossConfig config, TTossContext context) {
+  if (tosser_.StartImport(std::move(config), std::move(context))) show();
+}
+
+void TImportWindow::Post(std::function<void()> call) {
+  QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+void TImportWindow::TossStarted() {
+  Post([this] {
+    report_->clear();
+    toSysop_->clear();
+    closeBtn_->hide();
+    abortBtn_->show();
+    tossTime_->clear();
+    const QString none = Q(TossText("MSG_NONE"));
+    tossed_->setText(none);
+    written_->setText(none);
+    cntPkts_->setText(none);
+    show();
+  });
+}
+
+void TImportWindow::SetCaption(const std::u16string& text) {
+  Post([this, text = Q(text)] { setWindowTitle(text); });
+}
+
+void TImportWindow::AddReportLine(const std::u16string& line) {
+  Post([this, line = Q(line)] {
+    report_->addItem(line);
+    report_->scrollToBottom();
+  });
+}
+
+void TImportWindow::AddToSysopLine(const std::u16string& line) {
+  Post([this, line = Q(line)] { toSysop_->addItem(line); });
+}
+
+void TImportWindow::Counters(const TTossCounters& counters) {
+  cntPkts_->setText(QString::number(counters.Packets));
+  tossed_->setText(QString::number(counters.Read));
+  written_->setText(QString::number(counters.Written));
+  tossTime_->setText(QString::fromStdString(counters.Elapsed));
+}
+
+void TImportWindow::ShowCounters(const TTossCounters& counters) {
+  Post([this, counters] { Counters(counters); });
+}
+
+void TImportWindow::AreaStored(TArea& area) {
+  Post([this, area = &area] { emit AreaChanged(area); });
+}
+
+void TImportWindow::ShowInfo(const std::u16string& title, const std::u16string& text) {
+  Post([this, title = Q(title), text = Q(text)] { QMessageBox::information(this, title, text); });
+}
+
+void TImportWindow::TossFinished(const TTossCounters& counters) {
+  Post([this, counters] {
+    Counters(counters);
+    abortBtn_->hide();
+    closeBtn_->show();
+    emit ImportFinished();
+  });
+}
+
+void TImportWindow::RunOnOwnerThread(const std::function<void()>& change) {
+  if (QThread::currentThread() == thread())
+    change();
+  else
+    QMetaObject::invokeMethod(this, [&change] { change(); }, Qt::BlockingQueuedConnection);
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The import window "Import - %s": the counters of the running import
+// (packets, messages read, messages stored, elapsed time), its report and
+// the list of mail addressed to the user, with Abort while it runs and
+// Close afterwards. It lives for the whole program run and owns the import
+// thread; the thread reaches the window only through queued calls, and
+// area list changes run here while the thread waits for them.
+#include <QWidget>
+
+#include "tosser/Tosser.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+class TImportWindow : public QWidget, public TTossView {
+  Q_OBJECT
+public:
+  explicit TImportWindow(QWidget* parent = nullptr);
+  // Aborts a running import and waits for it; its mail is still stored.
+  ~TImportWindow() override;
+
+  // Starts an import unless one is running, and shows the window.
+  void StartImport(TTossConfig config, TTossContext context);
+  bool Running() const { return tosser_.Running(); }
+
+  // Called on the import thread.
+  void TossStarted() override;
+  void SetCaption(const std::u16string& text) override;
+  void AddReportLine(const std::u16string& line) override;
+  void AddToSysopLine(const std::u16string& line) override;
+  void ShowCounters(const TTossCounters& counters) override;
+  void AreaStored(TArea& area) override;
+  void ShowInfo(const std::u16string& title, const std::u16string& text) override;
+  void TossFinished(const TTossCounters& counters) override;
+  void RunOnOwnerThread(const std::function<void()>& change) override;
+
+signals:
+  // New messages were stored in the area (the main window refreshes).
+  void AreaChanged(TArea* area);
+  void ImportFinished();
+
+private:
+  void Post(std::function<void()> call);
+  void Counters(const TTossCounters& counters);
+
+  QLabel* cntPkts_;
+  QLabel* tossed_;
+  QLabel* written_;
+  QLabel* tossTime_;
+  QListWidget* report_;
+  QListWidget* toSysop_;
+  QPushButton* abortBtn_;
+  QPushButton* closeBtn_;
+  TTosser tosser_;
+};
