@@ -1,0 +1,491 @@
+#include "ui/main/FolderTreeModel.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QMimeData>
+#include <QPalette>
+#include <QStyle>
+#include <algorithm>
+
+#include "areamgr/LinkList.h"
+#include "core/AtomicFile.h"
+#include "core/Log.h"
+#include "core/UserNotifier.h"
+#include "msgbase/AreaList.h"
+#include "ui/main/FolderLayoutFile.h"
+
+namespace {
+
+// Built-in German texts of the tree.
+const char* const FidonetFolder = "Fidonet Ordner";
+const char* const InternalFolder = "Interne Ordner";
+const char* const CustomFolder = "Eigene Ordner";
+const char* const EchomailGroupFolder = "Echomail von ";
+const char* const NoUplinkGroupFolder = "Echomail without uplink";
+const char* const BadmailName = "Nicht zuzuordnen";
+const char* const NetmailName = "Netmail";
+const char* const DupesName = "Doppelte Nachrichten";
+const char* const ReportName = "Berichte";
+const char* const NewFolderName = "Neuer Ordner";
+const char* const NameCaption = "Ordner";
+const char* const UnreadCaption = "Ungelesen";
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QString ListName(const TArea& area) { return QString::fromStdU16String(TAreaList::ListName(area.Name())); }
+
+bool IsSeparator(const TArea& area) { return area.Type() == AreaType::Separator; }
+
+// Calls `visit` for every node below `root`, depth first, in tree order,
+// until it returns true; returns that node.
+template <class TVisit>
+TFolderNode* FindNode(TFolderNode& root, TVisit visit) {
+  std::vector<TFolderNode*> stack;
+  for (auto it = root.Children.rbegin(); it != root.Children.rend(); ++it) stack.push_back(it->get());
+  while (!stack.empty()) {
+    TFolderNode* node = stack.back();
+    stack.pop_back();
+    if (visit(*node)) return node;
+    for (auto it = node->Children.rbegin(); it != node->Children.rend(); ++it) stack.push_back(it->get());
+  }
+  return nullptr;
+}
+
+std::vector<int> PathOf(const TFolderNode* node) {
+  std::vector<int> path;
+  for (; node->Parent; node = node->Parent) path.insert(path.begin(), node->Row());
+  return path;
+}
+
+}  // namespace
+
+TFolderTreeModel::TFolderTreeModel(TAreaList& areas, const TLinkList& uplinks, std::filesystem::path layoutFile,
+                                   TUserNotifier& notifier, QObject* parent)
+    : QAbstractItemModel(parent),
+      areas_(areas),
+      uplinks_(uplinks),
+      layoutFile_(std::move(layoutFile)),
+      notifier_(notifier),
+      root_(std::make_unique<TFolderNode>(TFolderNode::TKind::Folder, QString())) {}
+
+TFolderTreeModel::~TFolderTreeModel() = default;
+
+// ---- building ---------------------------------------------------------------------
+
+void TFolderTreeModel::Load() {
+  beginResetModel();
+  root_ = std::make_unique<TFolderNode>(TFolderNode::TKind::Folder, QString());
+  nodeOfArea_.clear();
+  QString problem;
+  QFile file(QString::fromStdString(layoutFile_.string()));
+  if (file.exists()) {
+    if (!file.open(QIODevice::ReadOnly)) {
+      problem = file.errorString();
+    } else {
+      QHash<QString, TArea*> byName;
+      for (int i = 0; i < areas_.Count(); ++i) {
+        TArea* area = areas_.Item(i);
+        if (!IsSeparator(*area)) byName.insert(ListName(*area).toLower(), area);
+      }
+      try {
+        ReadFolderLayout(file.readAll(), *root_,
+                         [&byName](const QString& name) { return byName.value(name.toLower(), nullptr); });
+      } catch (const EFolderLayout& e) {
+        problem = QString::fromStdString(e.what());
+        root_->Children.clear();
+      }
+    }
+  }
+  endResetModel();
+  if (!problem.isEmpty()) KeepDamagedLayout(problem);
+  Rebuild();
+}
+
+void TFolderTreeModel::KeepDamagedLayout(const QString& reason) {
+  std::filesystem::path aside = layoutFile_;
+  aside += ".damaged";
+  for (int n = 1; std::filesystem::exists(aside); ++n) {
+    aside = layoutFile_;
+    aside += ".damaged." + std::to_string(n);
+  }
+  std::error_code error;
+  std::filesystem::rename(layoutFile_, aside, error);
+  QString file = QString::fromStdString(layoutFile_.string());
+  QString text;
+  if (error) {
+    saveBlocked_ = true;
+    text = QStringLiteral("Die Ordneranordnung \"%1\" ist nicht lesbar (%2) und konnte nicht beiseitegelegt "
+                          "werden (%3). Sie wird in dieser Sitzung nicht gespeichert.")
+               .arg(file, reason, QString::fromStdString(error.message()));
+  } else {
+    text = QStringLiteral("Die Ordneranordnung \"%1\" ist nicht lesbar (%2). Sie wurde als \"%3\" aufbewahrt; "
+                          "die Ordner werden neu angelegt.")
+               .arg(file, reason, QString::fromStdString(aside.string()));
+  }
+  LogWarning(text.toStdString());
+  notifier_.ShowError(text.toStdU16String());
+}
+
+void TFolderTreeModel::Rebuild() {
+  bool changed = false;
+  QHash<const TArea*, bool> live;
+  for (int i = 0; i < areas_.Count(); ++i)
+    if (!IsSeparator(*areas_.Item(i))) live.insert(areas_.Item(i), true);
+
+  std::vector<TFolderNode*> gone;
+  QHash<const TArea*, TFolderNode*> seen;
+  FindNode(*root_, [&](TFolderNode& node) {
+    if (!node.IsFolder() && (!live.contains(node.Area) || seen.contains(node.Area))) gone.push_back(&node);
+    else if (!node.IsFolder()) seen.insert(node.Area, &node);
+    return false;
+  });
+  for (TFolderNode* node : gone) RemoveNode(node);
+  nodeOfArea_ = seen;
+  changed = !gone.empty();
+
+  for (int i = 0; i < areas_.Count(); ++i) {
+    TArea* area = areas_.Item(i);
+    if (IsSeparator(*area) || nodeOfArea_.contains(area)) continue;
+    TFolderNode* parent = PlacementParent(*area);
+    InsertNode(parent, std::make_unique<TFolderNode>(TFolderNode::TKind::Area, PlacementName(*area), area));
+    changed = true;
+  }
+  if (changed) Save();
+}
+
+TFolderNode* TFolderTreeModel::FindFolder(const QString& name) const {
+  return FindNode(*root_, [&name](const TFolderNode& node) {
+    return node.IsFolder() && node.Name.compare(name, Qt::CaseInsensitive) == 0;
+  });
+}
+
+TFolderNode* TFolderTreeModel::DefaultFolder(const char* name) {
+  if (TFolderNode* folder = FindFolder(Text(name))) return folder;
+  return InsertNode(root_.get(), std::make_unique<TFolderNode>(TFolderNode::TKind::Folder, Text(name)));
+}
+
+TFolderNode* TFolderTreeModel::PlacementParent(const TArea& area) {
+  switch (area.Type()) {
+    case AreaType::Echomail: {
+      int uplink = area.Settings().Uplink;
+      QString group = uplink >= 0 && uplink < uplinks_.Count()
+                          ? Text(EchomailGroupFolder) + QString::fromStdU16String(uplinks_.Item(uplink)->Name)
+                          : Text(NoUplinkGroupFolder);
+      if (TFolderNode* folder = FindFolder(group)) return folder;
+      return InsertNode(DefaultFolder(FidonetFolder), std::make_unique<TFolderNode>(TFolderNode::TKind::Folder, group));
+    }
+    case AreaType::Badmail:
+    case AreaType::Netmail:
+      return DefaultFolder(FidonetFolder);
+    case AreaType::Dupes:
+    case AreaType::Report:
+      return DefaultFolder(InternalFolder);
+    case AreaType::Internal:
+      return DefaultFolder(CustomFolder);
+    default:
+      return root_.get();
+  }
+}
+
+QString TFolderTreeModel::PlacementName(const TArea& area) const {
+  switch (area.Type()) {
+    case AreaType::Badmail: return Text(BadmailName);
+    case AreaType::Netmail: return Text(NetmailName);
+    case AreaType::Dupes: return Text(DupesName);
+    case AreaType::Report: return Text(ReportName);
+    default: return ListName(area);
+  }
+}
+
+bool TFolderTreeModel::UplinkUsable(const TArea& area) const {
+  int uplink = area.Settings().Uplink;
+  return uplink >= 0 && uplink < uplinks_.Count() && uplinks_.Item(uplink)->Active;
+}
+
+bool TFolderTreeModel::Save() {
+  if (saveBlocked_) return false;
+  try {
+    WriteFileAtomically(layoutFile_, WriteFolderLayout(*root_, ListName).toStdString());
+    return true;
+  } catch (const EHarbinet& e) {
+    std::string text = std::string("The folder layout could not be saved: ") + e.what();
+    LogError(text);
+    notifier_.ShowError(QString::fromStdString(text).toStdU16String());
+    return false;
+  }
+}
+
+// ---- lookups ----------------------------------------------------------------------
+
+TFolderNode* TFolderTreeModel::Node(const QModelIndex& index) const {
+  return index.isValid() ? static_cast<TFolderNode*>(index.internalPointer()) : root_.get();
+}
+
+const TFolderNode* TFolderTreeModel::NodeAt(const QModelIndex& index) const {
+  return index.isValid() ? Node(index) : nullptr;
+}
+
+QModelIndex TFolderTreeModel::IndexOf(const TFolderNode* node, int column) const {
+  if (!node || node == root_.get()) return {};
+  return createIndex(node->Row(), column, const_cast<TFolderNode*>(node));
+}
+
+TArea* TFolderTreeModel::AreaAt(const QModelIndex& index) const {
+  const TFolderNode* node = NodeAt(index);
+  return node && !node->IsFolder() ? node->Area : nullptr;
+}
+
+bool TFolderTreeModel::IsFolder(const QModelIndex& index) const {
+  const TFolderNode* node = NodeAt(index);
+  return node && node->IsFolder();
+}
+
+QModelIndex TFolderTreeModel::IndexOfArea(const TArea* area) const { return IndexOf(nodeOfArea_.value(area)); }
+
+QString TFolderTreeModel::AreaDisplayName(const TArea& area) const {
+  const TFolderNode* node = nodeOfArea_.value(&area);
+  return node ? node->Name : ListName(area);
+}
+
+void TFolderTreeModel::RefreshArea(const TArea* area) {
+  const TFolderNode* node = nodeOfArea_.value(area);
+  if (node) emit dataChanged(IndexOf(node, ColName), IndexOf(node, ColUnread));
+}
+
+// ---- changes ----------------------------------------------------------------------
+
+TFolderNode* TFolderTreeModel::InsertNode(TFolderNode* parent, std::unique_ptr<TFolderNode> node, int row) {
+  int count = static_cast<int>(parent->Children.size());
+  if (row < 0 || row > count) row = count;
+  beginInsertRows(IndexOf(parent), row, row);
+  TFolderNode* inserted = parent->Insert(std::move(node), row);
+  endInsertRows();
+  if (!inserted->IsFolder()) nodeOfArea_.insert(inserted->Area, inserted);
+  return inserted;
+}
+
+void TFolderTreeModel::RemoveNode(TFolderNode* node) {
+  int row = node->Row();
+  beginRemoveRows(IndexOf(node->Parent), row, row);
+  std::unique_ptr<TFolderNode> taken = node->Parent->Take(row);
+  endRemoveRows();
+  FindNode(*taken, [this](TFolderNode& n) {
+    if (nodeOfArea_.value(n.Area) == &n) nodeOfArea_.remove(n.Area);
+    return false;
+  });
+  if (nodeOfArea_.value(taken->Area) == taken.get()) nodeOfArea_.remove(taken->Area);
+}
+
+QModelIndex TFolderTreeModel::AddFolder(const QModelIndex& at) {
+  TFolderNode* parent = Node(at);
+  if (!parent->IsFolder()) parent = parent->Parent;
+  TFolderNode* folder =
+      InsertNode(parent, std::make_unique<TFolderNode>(TFolderNode::TKind::Folder, Text(NewFolderName)));
+  Save();
+  return IndexOf(folder);
+}
+
+void TFolderTreeModel::SortFolder(const QModelIndex& folderIndex) {
+  TFolderNode* folder = Node(folderIndex);
+  if (!folder->IsFolder()) return;
+  QModelIndexList persistent = persistentIndexList();
+  emit layoutAboutToBeChanged({QPersistentModelIndex(folderIndex)}, QAbstractItemModel::VerticalSortHint);
+  std::stable_sort(folder->Children.begin(), folder->Children.end(),
+                   [](const auto& a, const auto& b) { return a->Name.compare(b->Name, Qt::CaseSensitive) < 0; });
+  for (const QModelIndex& old : persistent) {
+    auto* node = static_cast<TFolderNode*>(old.internalPointer());
+    if (node->Parent == folder) changePersistentIndex(old, IndexOf(node, old.column()));
+  }
+  emit layoutChanged({QPersistentModelIndex(folderIndex)}, QAbstractItemModel::VerticalSortHint);
+  Save();
+}
+
+void TFolderTreeModel::DeleteFolder(const QModelIndex& folderIndex) {
+  TFolderNode* folder = Node(folderIndex);
+  if (!folderIndex.isValid() || !folder->IsFolder()) return;
+  TFolderNode* parent = folder->Parent;
+  int count = static_cast<int>(folder->Children.size());
+  if (count > 0) {
+    beginMoveRows(folderIndex, 0, count - 1, IndexOf(parent), static_cast<int>(parent->Children.size()));
+    while (!folder->Children.empty()) parent->Insert(folder->Take(0));
+    endMoveRows();
+  }
+  RemoveNode(folder);
+  Save();
+}
+
+bool TFolderTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || index.column() != ColName || role != Qt::EditRole) return false;
+  QString name = XmlSafeName(value.toString());
+  if (name.trimmed().isEmpty()) return false;
+  TFolderNode* node = Node(index);
+  if (node->Name == name) return true;
+  node->Name = name;
+  emit dataChanged(index, index);
+  Save();
+  return true;
+}
+
+// ---- the model interface ------------------------------------------------------------
+
+QModelIndex TFolderTreeModel::index(int row, int column, const QModelIndex& parent) const {
+  if (!hasIndex(row, column, parent)) return {};
+  return createIndex(row, column, Node(parent)->Children[static_cast<size_t>(row)].get());
+}
+
+QModelIndex TFolderTreeModel::parent(const QModelIndex& child) const {
+  if (!child.isValid()) return {};
+  return IndexOf(Node(child)->Parent);
+}
+
+int TFolderTreeModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid() && parent.column() != ColName) return 0;
+  return static_cast<int>(Node(parent)->Children.size());
+}
+
+int TFolderTreeModel::columnCount(const QModelIndex&) const { return ColumnCount; }
+
+QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const TFolderNode* node = Node(index);
+  const TArea* area = node->IsFolder() ? nullptr : node->Area;
+  const TAreaCounters counters = area ? area->Counters() : TAreaCounters{};
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      if (index.column() == ColName) return node->Name;
+      if (role == Qt::DisplayRole && counters.UnreadCount > 0) {
+        QString text = QString::number(counters.UnreadCount);
+        if (counters.UnreadToUserCount > 0) text += QStringLiteral("(%1)").arg(counters.UnreadToUserCount);
+        return text;
+      }
+      return {};
+    case Qt::FontRole: {
+      QFont font = QApplication::font();
+      font.setBold(node->IsFolder() || counters.UnreadCount > 0);
+      font.setUnderline(node->IsFolder() && index.column() == ColName);
+      return font;
+    }
+    case Qt::ForegroundRole:
+      if (counters.UnreadToUserCount > 0) return QApplication::palette().color(QPalette::Highlight);
+      if (area && area->Type() == AreaType::Echomail && !UplinkUsable(*area))
+        return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+      return {};
+    case Qt::DecorationRole:
+      if (index.column() != ColName) return {};
+      return QApplication::style()->standardIcon(node->IsFolder() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    case Qt::TextAlignmentRole:
+      if (index.column() == ColUnread) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+      return {};
+    default:
+      return {};
+  }
+}
+
+QVariant TFolderTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  return Text(section == ColName ? NameCaption : UnreadCaption);
+}
+
+Qt::ItemFlags TFolderTreeModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::ItemIsDropEnabled;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+  if (index.column() == ColName) f |= Qt::ItemIsEditable;
+  return f;
+}
+
+// ---- drag and drop ----------------------------------------------------------------
+
+Qt::DropActions TFolderTreeModel::supportedDropActions() const { return Qt::MoveAction | Qt::CopyAction; }
+
+Qt::DropActions TFolderTreeModel::supportedDragActions() const { return Qt::MoveAction; }
+
+QStringList TFolderTreeModel::mimeTypes() const { return {NodeMimeType(), MessageMimeType()}; }
+
+QMimeData* TFolderTreeModel::mimeData(const QModelIndexList& indexes) const {
+  QStringList lines;
+  for (const QModelIndex& index : indexes) {
+    if (!index.isValid() || index.column() != ColName) continue;
+    QStringList rows;
+    for (int row : PathOf(Node(index))) rows << QString::number(row);
+    lines << rows.join(QLatin1Char('/'));
+  }
+  auto* mime = new QMimeData;
+  mime->setData(NodeMimeType(), lines.join(QLatin1Char('\n')).toLatin1());
+  return mime;
+}
+
+std::vector<TFolderNode*> TFolderTreeModel::DecodeNodes(const QMimeData* data) const {
+  std::vector<TFolderNode*> nodes;
+  for (const QByteArray& line : data->data(NodeMimeType()).split('\n')) {
+    if (line.isEmpty()) continue;
+    TFolderNode* node = root_.get();
+    for (const QByteArray& part : line.split('/')) {
+      bool ok = false;
+      int row = part.toInt(&ok);
+      if (!ok || row < 0 || row >= static_cast<int>(node->Children.size())) return {};
+      node = node->Children[static_cast<size_t>(row)].get();
+    }
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
+bool TFolderTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
+                                       const QModelIndex& parent) const {
+  if (!data) return false;
+  const TFolderNode* target = Node(parent);
+  if (data->hasFormat(NodeMimeType())) {
+    if (action != Qt::MoveAction || !target->IsFolder()) return false;
+    std::vector<TFolderNode*> nodes = DecodeNodes(data);
+    if (nodes.empty()) return false;
+    return std::none_of(nodes.begin(), nodes.end(), [target](const TFolderNode* n) { return n->Contains(target); });
+  }
+  if (data->hasFormat(MessageMimeType()))
+    return row < 0 && parent.isValid() && !target->IsFolder() && (action == Qt::MoveAction || action == Qt::CopyAction);
+  return false;
+}
+
+bool TFolderTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                                    const QModelIndex& parent) {
+  if (!canDropMimeData(data, action, row, column, parent)) return false;
+  if (data->hasFormat(NodeMimeType())) return MoveNodes(DecodeNodes(data), Node(parent), row);
+  QList<int> indexes;
+  for (const QByteArray& line : data->data(MessageMimeType()).split('\n')) {
+    bool ok = false;
+    int i = line.toInt(&ok);
+    if (ok && i >= 0) indexes << i;
+  }
+  if (indexes.isEmpty()) return false;
+  emit MessagesDropped(Node(parent)->Area, indexes, action == Qt::CopyAction);
+  return true;
+}
+
+bool TFolderTreeModel::MoveNodes(std::vector<TFolderNode*> nodes, TFolderNode* target, int row) {
+  // A node inside another dragged node travels with it.
+  std::erase_if(nodes, [&nodes](const TFolderNode* n) {
+    return std::any_of(nodes.begin(), nodes.end(), [n](const TFolderNode* other) {
+      return other != n && other->Contains(n);
+    });
+  });
+  std::sort(nodes.begin(), nodes.end(), [](const TFolderNode* a, const TFolderNode* b) { return PathOf(a) < PathOf(b); });
+  nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+  int at = row < 0 ? static_cast<int>(target->Children.size()) : std::min(row, static_cast<int>(target->Children.size()));
+  for (TFolderNode* node : nodes) {
+    TFolderNode* from = node->Parent;
+    int fromRow = node->Row();
+    if (from == target && (fromRow == at || fromRow + 1 == at)) {
+      at = fromRow + 1;
+      continue;
+    }
+    beginMoveRows(IndexOf(from), fromRow, fromRow, IndexOf(target), at);
+    std::unique_ptr<TFolderNode> taken = from->Take(fromRow);
+    if (from == target && fromRow < at) --at;
+    target->Insert(std::move(taken), at);
+    endMoveRows();
+    ++at;
+  }
+  Save();
+  return true;
+}
