@@ -1,0 +1,129 @@
+#include "ui/main/ReadingView.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+#include <ctime>
+
+#include "msgbase/Area.h"
+#include "msgbase/HeaderText.h"
+#include "msgbase/Mail.h"
+#include "ui/main/ReadingViewFields.h"
+
+namespace {
+
+const QUrl SenderLink(QStringLiteral("harbinet:sender"));
+const QUrl ReceiverLink(QStringLiteral("harbinet:receiver"));
+
+QColor ToColor(TColorValue value, const QPalette& palette) {
+  if ((value & 0xFF000000u) == 0)
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
+  switch (value & 0x00FFFFFFu) {
+    case SysColorWindow: return palette.color(QPalette::Base);
+    case SysColorHighlight: return palette.color(QPalette::Highlight);
+    case SysColorGrayText: return palette.color(QPalette::Disabled, QPalette::Text);
+    default: return palette.color(QPalette::Text);
+  }
+}
+
+bool HasLinks(uint8_t type) {
+  using namespace AreaType;
+  return type == Echomail || type == Badmail || type == Dupes || type == Netmail || type == Internal;
+}
+
+}  // namespace
+
+TReadingView::TReadingView(QWidget* parent) : QTextBrowser(parent) {
+  setObjectName(QStringLiteral("ReadingView"));
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+  SetAppearance(TSettings{});
+  connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+    if (url == SenderLink) emit SenderClicked();
+    if (url == ReceiverLink) emit ReceiverClicked();
+  });
+}
+
+void TReadingView::SetAppearance(const TSettings& settings) {
+  const QPalette base = QTextBrowser::palette();
+  text_ = ToColor(settings.XTextCol, base);
+  background_ = ToColor(settings.XBGCol, base);
+  quote_ = ToColor(settings.XQuoteCol, base);
+  kludge_ = ToColor(settings.XKludgeCol, base);
+  QPalette p = base;
+  p.setColor(QPalette::Base, background_);
+  p.setColor(QPalette::Text, text_);
+  setPalette(p);
+
+  const TFontSetting& f = settings.MailreaderFont;
+  QFont font(QString::fromStdString(f.Name), f.Size > 0 ? f.Size : 10);
+  font.setStyleHint(QFont::TypeWriter);
+  font.setBold(f.Style & 1);
+  font.setUnderline(f.Style & 2);
+  font.setItalic(f.Style & 4);
+  font.setStrikeOut(f.Style & 8);
+  document()->setDefaultFont(font);
+}
+
+void TReadingView::DisplayMessage(const TMail* mail, const TArea* area, int32_t configuredDefaultCharset) {
+  clear();
+  if (!mail) return;
+  std::optional<uint8_t> type;
+  std::optional<int32_t> areaDefault;
+  if (area) {
+    type = area->Type();
+    areaDefault = area->Settings().DefaultEncoding;
+  }
+  charset_ = ::DisplayCharset(forced_, mail->Header.Charset, areaDefault, configuredDefaultCharset);
+  const TReadingFields fields =
+      ReadingFields(*mail, type, charset_, LocalSeconds(static_cast<uint32_t>(std::time(nullptr)), true));
+  const bool links = type && HasLinks(*type);
+
+  QTextCursor cursor(document());
+  QTextCharFormat labelFormat;
+  labelFormat.setForeground(kludge_);
+  QTextCharFormat valueFormat;
+  valueFormat.setForeground(text_);
+  valueFormat.setFontWeight(QFont::Bold);
+  bool first = true;
+  auto headerLine = [&](const char* label, const std::u16string& value, const QUrl& link) {
+    if (!first) cursor.insertBlock();
+    first = false;
+    cursor.insertText(QString::fromUtf8(label) + QLatin1Char('\t'), labelFormat);
+    QTextCharFormat format = valueFormat;
+    if (links && !link.isEmpty()) {
+      format.setAnchor(true);
+      format.setAnchorHref(link.toString());
+      format.setFontUnderline(true);
+    }
+    cursor.insertText(QString::fromStdU16String(value), format);
+  };
+  headerLine("Datum:", fields.Date, {});
+  headerLine("Von:", fields.Sender, SenderLink);
+  if (fields.ReceiverShown) headerLine("An:", fields.Receiver, ReceiverLink);
+  headerLine("Betreff:", fields.Subject, {});
+
+  QTextBlockFormat rule;
+  rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+  cursor.insertBlock(rule);
+
+  QTextBlockFormat paragraph;
+  for (const TRenderedParagraph& p : TMessageRenderer(options_).Render(mail->Text(), charset_)) {
+    cursor.insertBlock(paragraph);
+    QTextCharFormat format;
+    format.setForeground(p.Colour == TParagraphColour::Quote    ? quote_
+                         : p.Colour == TParagraphColour::Kludge ? kludge_
+                                                                : text_);
+    cursor.insertText(QString::fromStdU16String(p.QuotePrefix), format);
+    for (const TStyledRun& run : p.Runs) {
+      QTextCharFormat styled = format;
+      styled.setFontWeight(run.Style & TextStyle::Bold ? QFont::Bold : QFont::Normal);
+      styled.setFontItalic(run.Style & TextStyle::Italic);
+      styled.setFontUnderline(run.Style & TextStyle::Underline);
+      cursor.insertText(QString::fromStdU16String(run.Text), styled);
+    }
+  }
+  moveCursor(QTextCursor::Start);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The reading pane: a read-only text browser showing the header fields of
+// the current message (date, sender, receiver, subject) and its body as
+// rendered by TMessageRenderer, in the reader's font and colours (quotes
+// and kludges in their configured colours; styled markup as bold, italic
+// and underlined text).
+//
+// Sender and receiver are links in FidoNet and internal areas; clicking one
+// emits SenderClicked or ReceiverClicked. The view never changes the
+// message or its area: marking it read is the window's job.
+#include <QTextBrowser>
+#include <optional>
+
+#include "core/Settings.h"
+#include "msgbase/MessageRenderer.h"
+
+class TArea;
+class TMail;
+
+class TReadingView : public QTextBrowser {
+  Q_OBJECT
+public:
+  explicit TReadingView(QWidget* parent = nullptr);
+
+  // Reader colours ("Display") and font ("Fonts\Mailreader").
+  void SetAppearance(const TSettings& settings);
+  // The "Kludges", "Textstyles" and "ROT-13" switches.
+  void SetOptions(const TRenderOptions& options) { options_ = options; }
+  const TRenderOptions& Options() const { return options_; }
+  // A character set chosen in the encoding menu; none: the message's own.
+  void SetForcedCharset(std::optional<uint8_t> charset) { forced_ = charset; }
+  std::optional<uint8_t> ForcedCharset() const { return forced_; }
+
+  // Shows `mail` of `area` (null: no area, the configured default
+  // character set applies); a null mail empties the view.
+  void DisplayMessage(const TMail* mail, const TArea* area, int32_t configuredDefaultCharset);
+  // The character set of the message shown.
+  uint8_t DisplayCharset() const { return charset_; }
+
+signals:
+  void SenderClicked();
+  void ReceiverClicked();
+
+private:
+  TRenderOptions options_;
+  std::optional<uint8_t> forced_;
+  uint8_t charset_ = 0;
+  QColor text_, background_, quote_, kludge_;
+};

@@ -1,0 +1,208 @@
+// The reading pane: the header field rules (character set, date with time
+// zones, addresses by area kind) and the view drawing header and body.
+#include "ui/main/ReadingView.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <cstdlib>
+#include <ctime>
+
+#include "QtApp.h"
+#include "msgbase/AreaList.h"
+#include "msgbase/CharsetNames.h"
+#include "msgbase/StoredMessage.h"
+#include "ui/main/ReadingViewFields.h"
+
+namespace {
+
+// Reader in Berlin for the whole test program run.
+class TBerlinTime {
+public:
+  TBerlinTime() {
+    const char* old = std::getenv("TZ");
+    if (old) old_ = old;
+    had_ = old != nullptr;
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+  }
+  ~TBerlinTime() {
+    if (had_) setenv("TZ", old_.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+private:
+  std::string old_;
+  bool had_ = false;
+};
+
+std::string Narrow(const std::u16string& s) { return QString::fromStdU16String(s).toStdString(); }
+
+TMail Message(const std::string& text, TFidoAddr from = {2, 240, 1, 0}, TFidoAddr to = {2, 240, 2, 0}) {
+  TMailHeader h;
+  h.OrigAddr = from;
+  h.DestAddr = to;
+  h.Charset = meLatin1;
+  return TMail(StoredBytes(text, "01 Jun 20  12:00:00", "Bob Empf\xE4nger", "Ann Absender", "Gr\xFC\xDF" "e"), h);
+}
+
+TEST(ReadingViewFields, DisplayCharsetPrefersForcedThenMessageThenAreaThenConfigured) {
+  EXPECT_EQ(DisplayCharset(meUTF8, meIBMPC, meLatin1, meCP866), meUTF8);
+  EXPECT_EQ(DisplayCharset({}, meIBMPC, meLatin1, meCP866), meIBMPC);
+  EXPECT_EQ(DisplayCharset({}, meUnspecified, meLatin1, meCP866), meLatin1);
+  EXPECT_EQ(DisplayCharset({}, meOther, {}, meCP866), meCP866);
+}
+
+TEST(ReadingViewFields, DateShowsTheSendersTimeAndTheReadersWhenTheyDiffer) {
+  TBerlinTime berlin;
+  const uint32_t now = DateTimeToUnix({2024, 1, 1, 12, 0, 0});
+  auto date = [now](TMsgDateTime written, bool utc, std::optional<int> offset) {
+    TMailHeader h;
+    h.DateWritten = DateTimeToUnix(written);
+    if (utc) h.Status |= MailStatus::WrittenUtc;
+    return Narrow(DateField(h, offset, now));
+  };
+  const char* const berlinNoon = "Mo, 01.06.2020 12:00 Uhr  ";
+  EXPECT_EQ(Narrow(DateField(TMailHeader{}, 120, now)), "(unbekannt)  ");
+  EXPECT_EQ(date({2020, 6, 1, 12, 0, 0}, false, {}), berlinNoon);
+  EXPECT_EQ(date({2020, 6, 1, 10, 0, 0}, true, {}), berlinNoon);
+  EXPECT_EQ(date({2020, 6, 1, 10, 0, 0}, true, 120), berlinNoon);
+  EXPECT_EQ(date({2020, 6, 1, 12, 0, 0}, false, 120), berlinNoon);
+  EXPECT_EQ(date({2020, 6, 1, 16, 0, 0}, true, -240),
+            "Mo, 01.06.2020 18:00 Uhr (Mo, 01.06.2020 12:00 Uhr beim Absender)  ");
+  EXPECT_EQ(date({2020, 6, 1, 12, 0, 0}, false, 60),
+            "Mo, 01.06.2020 13:00 Uhr (Mo, 01.06.2020 12:00 Uhr beim Absender)  ");
+  // The relative rules apply to the sender's time as well.
+  const uint32_t today = DateTimeToUnix({2020, 6, 1, 20, 0, 0});
+  TMailHeader h;
+  h.DateWritten = DateTimeToUnix({2020, 6, 1, 10, 0, 0});
+  h.Status = MailStatus::WrittenUtc;
+  EXPECT_EQ(Narrow(DateField(h, 120, today)), "Heute, 12:00 Uhr  ");
+}
+
+TEST(ReadingViewFields, AddressesFollowTheAreaKind) {
+  using namespace AreaType;
+  const TMail net = Message("Hi\r");
+  const TMail echo = Message("AREA:FIDO\rHi\r");
+  const TMail zero = Message("Hi\r", TFidoAddr{});
+  struct Case {
+    const TMail* mail;
+    std::optional<uint8_t> type;
+    const char* sender;
+    const char* receiver;
+    bool receiverShown;
+  } cases[] = {
+      {&net, Netmail, "Ann Absender (2:240/1)", "Bob Empfänger (2:240/2)", true},
+      {&net, Echomail, "Ann Absender (2:240/1)", "Bob Empfänger", true},
+      {&net, Badmail, "Ann Absender (2:240/1)", "Bob Empfänger (2:240/2)", true},
+      {&echo, Dupes, "Ann Absender (2:240/1)", "Bob Empfänger", true},
+      {&zero, Echomail, "Ann Absender", "Bob Empfänger", true},
+      {&net, Internal, "Ann Absender", "Bob Empfänger", true},
+      {&net, Report, "Ann Absender", "Bob Empfänger", false},
+      {&net, {}, "Ann Absender", "Bob Empfänger", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type ? int(*c.type) : -1);
+    TReadingFields f = ReadingFields(*c.mail, c.type, meLatin1, 0);
+    EXPECT_EQ(Narrow(f.Sender), c.sender);
+    EXPECT_EQ(Narrow(f.Receiver), c.receiver);
+    EXPECT_EQ(f.ReceiverShown, c.receiverShown);
+    EXPECT_EQ(Narrow(f.Subject), "Grüße");
+  }
+}
+
+// Widgets need the application before they are made.
+struct TAppReady {
+  TAppReady() { TestApp(); }
+};
+
+class ReadingView : public ::testing::Test {
+protected:
+  void SetUp() override {
+    areas.SetDirectory(dir.path().toStdString());
+    echo = areas.AddAreaSilently("FIDO", "FIDO", AreaType::Echomail, -1);
+    report = areas.AddAreaSilently("REPORT", "REPORT", AreaType::Report, -1);
+    settings.XQuoteCol = 0x0000FF;   // red
+    settings.XKludgeCol = 0x808080;  // grey
+    settings.XTextCol = 0x000000;
+    view.SetAppearance(settings);
+  }
+
+  QStringList Lines() const {
+    QStringList lines;
+    for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) lines << b.text();
+    return lines;
+  }
+
+  QTextCharFormat FormatAt(const QString& text) const {
+    QTextCursor found = view.document()->find(text, 0, QTextDocument::FindCaseSensitively);
+    QTextCursor at(view.document());
+    at.setPosition(found.selectionStart() + 1);
+    return at.charFormat();
+  }
+
+  TAppReady app;
+  QTemporaryDir dir;
+  TAreaList areas;
+  TArea* echo = nullptr;
+  TArea* report = nullptr;
+  TSettings settings;
+  TReadingView view;
+};
+
+TEST_F(ReadingView, ShowsHeaderAndBodyWithColoursStylesAndLinks) {
+  const TMail mail = Message("\x01MSGID: 2:240/1 1\rHallo *Welt*\r > Zitat\r--- tear\r * Origin: o (2:240/1)\r");
+  view.DisplayMessage(&mail, echo, meIBMPC);
+  QStringList lines = Lines();
+  ASSERT_GE(lines.size(), 9);
+  EXPECT_TRUE(lines[0].startsWith("Datum:\t"));
+  EXPECT_EQ(lines[1], QString::fromUtf8("Von:\tAnn Absender (2:240/1)"));
+  EXPECT_EQ(lines[2], QString::fromUtf8("An:\tBob Empfänger"));
+  EXPECT_EQ(lines[3], QString::fromUtf8("Betreff:\tGrüße"));
+  EXPECT_EQ(lines.mid(5), (QStringList{"Hallo *Welt*", " > Zitat", "--- tear", " * Origin: o (2:240/1)"}));
+  EXPECT_EQ(FormatAt("Ann").anchorHref(), "harbinet:sender");
+  EXPECT_EQ(FormatAt("Zitat").foreground().color(), QColor(255, 0, 0));
+  EXPECT_EQ(FormatAt("Origin").foreground().color(), QColor(128, 128, 128));
+  EXPECT_EQ(view.DisplayCharset(), meLatin1);
+
+  view.SetOptions({.ShowKludges = true, .TextStyles = true, .Rot13 = false});
+  view.DisplayMessage(&mail, echo, meIBMPC);
+  lines = Lines();
+  EXPECT_EQ(lines.mid(5, 2), (QStringList{"@MSGID: 2:240/1 1", "Hallo Welt"}));
+  EXPECT_EQ(FormatAt("Welt").fontWeight(), QFont::Bold);
+  EXPECT_NE(FormatAt("Hallo").fontWeight(), QFont::Bold);
+}
+
+TEST_F(ReadingView, ReportAreasHideTheReceiverAndHaveNoLinks) {
+  const TMail mail = Message("Bericht\r");
+  view.DisplayMessage(&mail, report, meIBMPC);
+  QStringList lines = Lines();
+  EXPECT_FALSE(lines.join('\n').contains("An:"));
+  EXPECT_TRUE(FormatAt("Ann").anchorHref().isEmpty());
+}
+
+TEST_F(ReadingView, ForcedCharsetRot13AndClearing) {
+  const TMail mail = Message("\xC3\xA4 Uryyb\r");
+  view.SetForcedCharset(meUTF8);
+  view.SetOptions({.Rot13 = true});
+  view.DisplayMessage(&mail, echo, meIBMPC);
+  EXPECT_EQ(view.DisplayCharset(), meUTF8);
+  EXPECT_EQ(Lines().last(), QString::fromUtf8("ä Hello"));
+  view.DisplayMessage(nullptr, echo, meIBMPC);
+  EXPECT_TRUE(view.document()->isEmpty());
+}
+
+TEST_F(ReadingView, ClickingSenderOrReceiverLinksEmitsTheirSignals) {
+  int sender = 0, receiver = 0;
+  QObject::connect(&view, &TReadingView::SenderClicked, [&] { ++sender; });
+  QObject::connect(&view, &TReadingView::ReceiverClicked, [&] { ++receiver; });
+  emit view.anchorClicked(QUrl("harbinet:sender"));
+  emit view.anchorClicked(QUrl("harbinet:receiver"));
+  emit view.anchorClicked(QUrl("https://example.org"));
+  EXPECT_EQ(sender, 1);
+  EXPECT_EQ(receiver, 1);
+}
+
+}  // namespace
