@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "tosser/PackerUpgrades.h"
+
 namespace {
-// One-time upgrade markers that record the message base format and the
-// packer upgrade; this program has those integrated from the start.
+// One-time upgrade markers that record that the message base is in the
+// current format.
 constexpr const char* FormatMarkers[] = {"Packed Bodys", "Enhanced Headers"};
-constexpr const char* PackerMarkers[] = {"Standard Packers", "Integrated UnZIP", "Integrated UnARJ",
-                                         "Integrated UnLHA", "Integrated UnRAR", "Integrated Packers"};
 }  // namespace
 
 TSettingsModel::TSettingsModel(TProfile profile) : profile_(std::move(profile)) {
@@ -26,21 +26,25 @@ void TSettingsModel::LoadSettings() {
   settings_.LoadPaths(registry_, profile_.ProgramDir());
   uplinks_.Load(registry_);
   settings_.LoadGateway(registry_);
+  // The default character set is read before the areas that fall back to it.
+  settings_.LoadDisplay(registry_);
   areas_.Load(registry_, settings_.Messagebase, uplinks_.Count(), settings_.DefaultMsgEncoding);
   settings_.LoadFonts(registry_);
+  packers_.Load(registry_);
   mailboxes_.LoadConfigured(registry_);
   uplinks_.ForgetMailboxesFrom(mailboxes_.Count());
   settings_.LoadNames(registry_);
   settings_.LoadAutomatic(registry_);
-  settings_.LoadDisplay(registry_);
   textGroups_.Load(registry_);
   settings_.LoadReport(registry_);
   settings_.LoadLanguage(registry_);
   uplinks_.EnsureDefaultUplink();
+  ApplyPackerUpgrades(packers_, registry_);
   for (const char* marker : FormatMarkers) SetUpdateMarker(registry_, marker);
 }
 
 void TSettingsModel::SaveSettings() {
+  areas_.CloseAll();
   settings_.SaveDisplayLanguage(registry_);
   settings_.SaveNames(registry_);
   settings_.SaveFonts(registry_);
@@ -50,10 +54,10 @@ void TSettingsModel::SaveSettings() {
   settings_.SaveTosser(registry_);
   settings_.SaveDisplayColours(registry_);
   mailboxes_.Save(registry_, TMBList::ListKey);
+  packers_.Save(registry_);
   uplinks_.Save(registry_);
   settings_.SaveGateway(registry_);
   areas_.Save(registry_);
   textGroups_.Save(registry_);
-  for (const char* marker : PackerMarkers) SetUpdateMarker(registry_, marker);
   registry_.Save(profile_.ConfigFile());
 }

@@ -10,6 +10,7 @@
 #include "mailer/MBList.h"
 #include "msgbase/AreaList.h"
 #include "msgbase/TextGroupList.h"
+#include "tosser/PckList.h"
 
 class TSettingsModel {
 public:
@@ -22,6 +23,7 @@ public:
   TLinkList& Uplinks() { return uplinks_; }
   TMBList& Mailboxes() { return mailboxes_; }
   TVPTexts& TextGroups() { return textGroups_; }
+  TPckList& Packers() { return packers_; }
   TAreaList& Areas() { return areas_; }
 
   // Reads the store file (missing: empty store) and loads everything.
@@ -36,5 +38,6 @@ private:
   TLinkList uplinks_;
   TMBList mailboxes_;
   TVPTexts textGroups_;
+  TPckList packers_;
   TAreaList areas_;
 };

@@ -53,6 +53,7 @@ TStoredArea StoredForm(const TArea& area) {
 
 TAreaList::TAreaList() {
   prototype_.Name = "Prototyp";
+  prototype_.Filename = AreaFileName(prototype_.Name);
   prototype_.Settings.Type = AreaType::Prototype;
 }
 
@@ -76,14 +77,15 @@ std::unique_ptr<TArea> TAreaList::Create(const TStoredArea& stored) {
 void TAreaList::Load(const TWinRegistry& store, const fs::path& directory, int uplinkCount, int32_t defaultEncoding) {
   directory_ = directory;
   TStoredArea prototype;
-  prototype.Name = "Prototyp";
+  prototype.Name = prototype_.Name;
+  prototype.Filename = prototype_.Filename;
   LoadStoredArea(store, PrototypeKey, prototype, defaultEncoding);
   prototype.Settings.Type = AreaType::Prototype;
   prototype_ = prototype;
 
   BeginUpdate();
   Clear();
-  const int32_t count = store.ReadInteger(ListKey, "Count", 0);
+  const int32_t count = store.ReadCount(ListKey);
   for (int32_t n = 1; n <= count; ++n) {
     TStoredArea stored;
     LoadStoredArea(store, ItemKey(n), stored, defaultEncoding);

@@ -50,9 +50,6 @@ TPacker& AddStandard(TPckList& packers, const TStandardPacker& s) {
 }  // namespace
 
 void ApplyPackerUpgrades(TPckList& packers, TWinRegistry& store) {
-  if (TPacker* zip = packers.FindPacker(u"PKZip"); zip && zip->Pack == "pkzip a")
-    zip->Pack = "pkzip";
-
   if (!store.ReadBool(UpdatesKey, StandardPackersMarker, false)) {
     for (const TStandardPacker& s : StandardPackers)
       if (!packers.FindPacker(s.Name))
@@ -69,6 +66,11 @@ void ApplyPackerUpgrades(TPckList& packers, TWinRegistry& store) {
       packer->UnPack = marker;
     }
   }
+
+  // Runs after the creation above as well, so a fresh profile stores the same
+  // pack command that every later start would give it.
+  if (TPacker* zip = packers.FindPacker(u"PKZip"); zip && zip->Pack == "pkzip a")
+    zip->Pack = "pkzip";
 
   for (const char* marker : {StandardPackersMarker, "Integrated UnZIP", "Integrated UnARJ", "Integrated UnLHA",
                              "Integrated UnRAR", "Integrated Packers"})

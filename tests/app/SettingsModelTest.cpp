@@ -25,6 +25,7 @@ TEST(SettingsModel, FreshProfileGetsDefaultsAndReloadsIdentically) {
     ASSERT_EQ(model.Uplinks().Count(), 1) << "a default uplink is created";
     EXPECT_EQ(model.Uplinks().Name(0), u"<Neue Verbindung>");
     EXPECT_EQ(model.Settings().Messagebase, home.Path().string() + "/Msgbase/");
+    EXPECT_EQ(model.Packers().Count(), 5) << "the standard packers are created once";
     model.SaveSettings();
   }
   const std::string first = ReadFile(home.Path() / "harbinet.reg");
@@ -35,6 +36,7 @@ TEST(SettingsModel, FreshProfileGetsDefaultsAndReloadsIdentically) {
     TSettingsModel model(ProfileIn(home.Path()));
     model.LoadSettings();
     EXPECT_EQ(model.Uplinks().Count(), 1);
+    EXPECT_EQ(model.Packers().Count(), 5);
     model.SaveSettings();
   }
   EXPECT_EQ(ReadFile(home.Path() / "harbinet.reg"), first);

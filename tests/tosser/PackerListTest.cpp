@@ -178,11 +178,13 @@ protected:
   TPckList list;
 };
 
+// PKZip is created with the corrected pack command "pkzip" at once, so a
+// fresh profile does not change again at its second start.
 TEST_F(PackerUpgrades, AFreshConfigurationGetsTheFiveStandardPackers) {
   ApplyPackerUpgrades(list, store);
   ASSERT_EQ(list.Count(), 5);
   const char16_t* names[] = {u"ARJ", u"LHArc", u"PKZip", u"PKArc", u"RAR"};
-  const char* packs[] = {"arj a", "lha a", "pkzip a", "pkarc -a", "rar a -r"};
+  const char* packs[] = {"arj a", "lha a", "pkzip", "pkarc -a", "rar a -r"};
   const char* unpacks[] = {"Integrated UnARJ", "Integrated UnLHA", "Integrated UnZIP", "Integrated UnARC",
                            "Integrated UnRAR"};
   for (int i = 0; i < 5; ++i) {
