@@ -177,6 +177,9 @@ QWidget* TMessageListWindow::CreateMessagePane() {
   big.setPointSizeF(big.pointSizeF() * 1.35);
   big.setBold(true);
   areaLabel_->setFont(big);
+  // A long area name must not hold the pane wide: the compact rows depend on it.
+  areaLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  areaLabel_->setMinimumWidth(60);
   barLayout->addWidget(areaLabel_, 1);
   sortButton_ = new QToolButton;
   sortButton_->setPopupMode(QToolButton::InstantPopup);
@@ -273,7 +276,7 @@ void TMessageListWindow::DisplayMessage(const TMail* mail) {
   row(MainText("Lv_List_To"), Escaped(ToText(h)));
   row(MainText("Lv_List_Sent"), Escaped(ColumnDateText(LocalWritten(h))));
   row(MainText("Lv_List_Subject"), Escaped(SubjectText(h)));
-  html += QStringLiteral("</table><hr><pre style='font-family:monospace'>");
+  html += QStringLiteral("</table><hr><div style='font-family:monospace;white-space:pre-wrap'>");
   for (const std::u16string& line : mail->TextLines(!kludges)) {
     QString text = QString::fromStdU16String(line);
     if (Action(TMainCommand::AcToggleROT13)->isChecked())
@@ -286,7 +289,7 @@ void TMessageListWindow::DisplayMessage(const TMail* mail) {
     text = text.toHtmlEscaped();
     html += quote ? QStringLiteral("<span style='color:#1d5fb8'>%1</span>\n").arg(text) : text + QLatin1Char('\n');
   }
-  html += QStringLiteral("</pre>");
+  html += QStringLiteral("</div>");
   readingView_->setHtml(html);
 }
 

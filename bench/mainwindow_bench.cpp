@@ -1,0 +1,141 @@
+// Main window speed over a 100,000 message area, offscreen: selecting the
+// area (open, snapshot, sort, threads, first message) and building the
+// thread view. With --demo-profile DIR it writes the demo profile that
+// scripts/screenshots photographs instead.
+#include <QAction>
+#include <QApplication>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "DemoAreas.h"
+#include "app/SettingsModel.h"
+#include "msgbase/AreaList.h"
+#include "msgbase/AreaType.h"
+#include "msgbase/ThreadTree.h"
+#include "ui/main/MessageListWindow.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+double Millis(Clock::time_point since) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+const TDemoTexts German{
+    {u"Jürgen Müller", u"Anke Weiß", u"Björn Köhler", u"Heinz Schäfer", u"Grete Groß", u"Uwe Börner"},
+    {u"Neue Nodeliste ist da", u"Probleme mit dem Tosser nach dem Update auf die neue Version von letzter Woche",
+     u"Treffen in Köln", u"Frage zu BinkP über IPv6", u"Größe der Pakete", u"Übersicht der Echos"},
+    {u"Hallo zusammen,", u"ich habe gestern die neue Nodeliste eingespielt und alles läuft.",
+     u"> Wie sieht es bei euch mit der Übertragung aus?", u"Grüße aus Hamburg", u"Bis später und schönes Wochenende!",
+     u"Die Pakete kommen jetzt über BinkP an, das geht deutlich schneller."},
+    meCP850};
+const TDemoTexts Russian{
+    {u"Иван Петров", u"Ольга Смирнова", u"Сергей Волков", u"Анна Козлова"},
+    {u"Сборка ядра", u"Вопрос про systemd", u"Новый релиз Debian", u"Проблема с сетью"},
+    {u"Привет всем!", u"> Как у вас работает новая версия?", u"У меня всё отлично, спасибо.",
+     u"С уважением, Иван", u"Попробуй обновить пакеты."},
+    meCP866};
+const TDemoTexts Czech{
+    {u"Jiří Novák", u"Petra Dvořáková", u"Tomáš Černý", u"Lenka Procházková"},
+    {u"Aktualizace balíčků", u"Překlad dokumentace", u"Síťová karta nefunguje", u"Nová verze"},
+    {u"Ahoj všichni,", u"> Funguje vám už nová verze?", u"Díky za radu, už to běží.", u"Zdraví Jiří"},
+    meLatin2};
+const TDemoTexts English{
+    {u"John Smith", u"Mary Jones", u"Peter O'Neil", u"Linda Brown", u"Robert Taylor"},
+    {u"A very long subject line that goes on and on to show how the list copes with text that never ends",
+     u"Weekly echomail statistics for the whole zone, sorted by traffic and by number of messages",
+     u"Looking for an old BBS door game that ran on a 286 with 640 KB of memory and a Hercules card",
+     u"Short one"},
+    {u"Hello all,", u"> Does anybody still run a node on real hardware?", u"Sure, mine runs on a Pentium.",
+     u"Regards, John", u"It has been up for twelve years now."},
+    meUTF8};
+
+TArea& AddFilled(TAreaList& areas, const char* name, uint8_t type, int count, const TDemoTexts& texts,
+                 int unreadFrom, uint32_t seed) {
+  TArea* area = areas.FindByName(name);
+  if (!area) area = areas.AddAreaSilently(name, name, type, -1);
+  area->Open();
+  FillDemoArea(*area, count, texts, unreadFrom, seed);
+  area->Close();
+  return *area;
+}
+
+int MakeDemoProfile(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  TSettingsModel model(TProfile::Locate(dir, dir));
+  model.LoadSettings();
+  TAreaList& areas = model.Areas();
+  AddFilled(areas, "NETMAIL", AreaType::Netmail, 40, German, 30, 1);
+  areas.AddSeparator();
+  AddFilled(areas, "FIDO.GER", AreaType::Echomail, 400, German, 340, 2);
+  AddFilled(areas, "RU.LINUX", AreaType::Echomail, 300, Russian, 250, 3);
+  AddFilled(areas, "CZ.DEBIAN", AreaType::Echomail, 200, Czech, 190, 4);
+  AddFilled(areas, "ENET.LONGSUBJECTS", AreaType::Echomail, 150, English, 120, 5);
+  model.SaveSettings();
+  std::printf("demo profile written to %s\n", dir.c_str());
+  return 0;
+}
+
+int Bench() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int argc = 1;
+  char name[] = "mainwindow_bench";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("harbinet-mwbench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    TSettingsModel model(TProfile::Locate(dir, dir));
+    model.LoadSettings();
+    const int count = 100000;
+    auto start = Clock::now();
+    TArea& big = AddFilled(model.Areas(), "BIG", AreaType::Echomail, count, English, count - 5000, 9);
+    std::printf("generate %d messages: %.0f ms (setup, not measured)\n", count, Millis(start));
+
+    start = Clock::now();
+    big.Open();
+    std::printf("TArea::Open alone (read and prepare the index): %.1f ms\n", Millis(start));
+    big.Close();
+
+    TMessageListWindow window(model.Areas(), model.Registry(), model.Settings());
+    window.resize(1200, 800);
+    window.show();
+    app.processEvents();
+    start = Clock::now();
+    window.SelectArea(&big);
+    app.processEvents();
+    std::printf("SelectArea (open index, sort, threads, show last read): %.1f ms\n", Millis(start));
+
+    start = Clock::now();
+    window.RefreshMessageList();
+    app.processEvents();
+    std::printf("RefreshMessageList: %.1f ms\n", Millis(start));
+
+    TThreadTree tree;
+    start = Clock::now();
+    tree.Build(window.View().Records(), u"an");
+    std::printf("thread tree build: %.1f ms (%zu top-level nodes)\n", Millis(start), tree.TopLevel().size());
+
+    start = Clock::now();
+    window.Action(TMainCommand::MnShowTree)->trigger();
+    app.processEvents();
+    std::printf("switch to thread view: %.1f ms\n", Millis(start));
+
+    start = Clock::now();
+    window.Action(TMainCommand::AcShowNextUnread)->trigger();
+    app.processEvents();
+    std::printf("next unread message: %.1f ms\n", Millis(start));
+    window.SelectArea(nullptr);
+  }
+  std::filesystem::remove_all(dir);
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--demo-profile") return MakeDemoProfile(argv[2]);
+  return Bench();
+}
