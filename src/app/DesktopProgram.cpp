@@ -10,6 +10,7 @@
 #include "app/TerminationSignals.h"
 #include "core/InstanceLock.h"
 #include "ui/main/MessageListWindow.h"
+#include "ui/main/ScreenshotTour.h"
 
 namespace {
 const char* const AlreadyRunningText =
@@ -75,10 +76,14 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
 
   int status;
   {
-    TMessageListWindow window;
+    TMessageListWindow window(model.Areas(), model.Registry(), model.Settings());
     TTerminationSignals termination([&window] { window.close(); });
     window.show();
+    window.SelectArea(model.Areas().FindByName("NETMAIL"));
+    if (const char* shots = std::getenv("HARBINET_SCREENSHOT_DIR"))
+      RunScreenshotTour(window, model.Areas(), QString::fromLocal8Bit(shots));
     status = app.exec();
+    window.StoreLayout();
   }
   try {
     model.SaveSettings();
