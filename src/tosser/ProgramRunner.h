@@ -1,5 +1,5 @@
 #pragma once
-// Runs an external program from an argument vector, never through a shell:
+// Runs an unpacker program through the shared external program runner:
 // in its own process group, in a given working directory, with standard
 // input, output and error on /dev/null. The wait ends when the program ends,
 // when the stop token is triggered or when the deadline passes; in the last
