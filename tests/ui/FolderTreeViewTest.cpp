@@ -117,6 +117,7 @@ TEST_F(FolderTreeView, AddedFolderIsRenamedInPlaceAndTheCaptionNameFollows) {
   EXPECT_TRUE(Index("Projekte").isValid());
   EXPECT_EQ(Index("Projekte").parent(), Index("Eigene Ordner"));
 
+  QSignalSpy renamed(view.get(), &TFolderTreeView::AreaRenamed);
   view->FocusArea(areas.FindByName("NOTES"));
   view->RenameNode();
   editor = view->findChild<QLineEdit*>();
@@ -127,6 +128,8 @@ TEST_F(FolderTreeView, AddedFolderIsRenamedInPlaceAndTheCaptionNameFollows) {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(view->DisplayName(areas.FindByName("NOTES")), "Notizen");
+  ASSERT_EQ(renamed.count(), 1);
+  EXPECT_EQ(renamed[0][0].value<TArea*>(), areas.FindByName("NOTES"));
   EXPECT_EQ(areas.FindByName("NOTES")->Name(), "NOTES");
 }
 

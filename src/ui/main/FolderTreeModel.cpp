@@ -324,6 +324,7 @@ bool TFolderTreeModel::setData(const QModelIndex& index, const QVariant& value, 
   node->Name = name;
   emit dataChanged(index, index);
   Save();
+  if (!node->IsFolder()) emit AreaRenamed(node->Area);
   return true;
 }
 

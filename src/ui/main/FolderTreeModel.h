@@ -90,6 +90,8 @@ signals:
   // Messages of the current area (their indexes) were dropped onto
   // `target`; `copy` when they are to be copied rather than moved.
   void MessagesDropped(TArea* target, QList<int> indexes, bool copy);
+  // The display name of the area's node changed (captions follow it).
+  void AreaRenamed(TArea* area);
 
 private:
   TFolderNode* Node(const QModelIndex& index) const;

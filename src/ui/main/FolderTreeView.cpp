@@ -55,6 +55,7 @@ TFolderTreeView::TFolderTreeView(TAreaList& areas, const TLinkList& uplinks, con
   });
   connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TFolderTreeView::UpdateActions);
   connect(model_, &TFolderTreeModel::MessagesDropped, this, &TFolderTreeView::MessagesDropped);
+  connect(model_, &TFolderTreeModel::AreaRenamed, this, &TFolderTreeView::AreaRenamed);
   // A folder added anywhere (placement of a new uplink's areas) shows open.
   connect(model_, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
     for (int row = first; row <= last; ++row) expand(model_->index(row, 0, parent));

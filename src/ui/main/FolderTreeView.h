@@ -53,6 +53,7 @@ signals:
   void AreaChosen(TArea* area);
   void SelectionChanged();
   void MessagesDropped(TArea* target, QList<int> indexes, bool copy);
+  void AreaRenamed(TArea* area);
 
 protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
