@@ -100,7 +100,7 @@ int Bench() {
     std::printf("TArea::Open alone (read and prepare the index): %.1f ms\n", Millis(start));
     big.Close();
 
-    TMessageListWindow window(model.Areas(), model.Registry(), model.Settings());
+    TMessageListWindow window(model.Areas(), model.Uplinks(), model.Registry(), model.Settings());
     window.resize(1200, 800);
     window.show();
     app.processEvents();

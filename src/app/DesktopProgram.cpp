@@ -76,7 +76,7 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
 
   int status;
   {
-    TMessageListWindow window(model.Areas(), model.Registry(), model.Settings());
+    TMessageListWindow window(model.Areas(), model.Uplinks(), model.Registry(), model.Settings());
     TTerminationSignals termination([&window] { window.close(); });
     window.show();
     window.SelectArea(model.Areas().FindByName("NETMAIL"));

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "QtApp.h"
+#include "areamgr/LinkList.h"
 #include "TempDir.h"
 #include "core/Settings.h"
 #include "core/UserNotifier.h"
@@ -70,7 +71,7 @@ protected:
     other->AddMessage(Message("Fay", "Gamma", 6000, Unread, "00000006"));
     ASSERT_TRUE(other->Flush(false));
     other->Close();
-    window = std::make_unique<TMessageListWindow>(areas, registry, settings);
+    window = std::make_unique<TMessageListWindow>(areas, uplinks, registry, settings);
     window->SetNotifier(&notifier);
     window->resize(1100, 700);
     window->show();
@@ -88,6 +89,7 @@ protected:
 
   TTempDir dir;
   TAreaList areas;
+  TLinkList uplinks;
   TWinRegistry registry;
   TSettings settings;
   TRecordingNotifier notifier;
@@ -210,7 +212,7 @@ TEST_F(MessageListWindowTest, HeaderClicksSortAndTheLayoutIsStored) {
 
   registry.WriteBinary("Layout", "MessageListCols", 3, "bad");
   registry.WriteInteger("Layout", "MessageListColsSize", 3);
-  TMessageListWindow second(areas, registry, settings);
+  TMessageListWindow second(areas, uplinks, registry, settings);
   second.SelectArea(Echo());
   EXPECT_EQ(second.View().List().Indexes(), (std::vector<int>{4, 3, 2, 1, 0}));
   EXPECT_FALSE(second.MessageList()->header()->isSectionHidden(TMessageListModel::ColSubject));

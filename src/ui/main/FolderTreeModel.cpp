@@ -66,7 +66,7 @@ TFolderTreeModel::TFolderTreeModel(TAreaList& areas, const TLinkList& uplinks, s
       areas_(areas),
       uplinks_(uplinks),
       layoutFile_(std::move(layoutFile)),
-      notifier_(notifier),
+      notifier_(&notifier),
       root_(std::make_unique<TFolderNode>(TFolderNode::TKind::Folder, QString())) {}
 
 TFolderTreeModel::~TFolderTreeModel() = default;
@@ -124,7 +124,7 @@ void TFolderTreeModel::KeepDamagedLayout(const QString& reason) {
                .arg(file, reason, QString::fromStdString(aside.string()));
   }
   LogWarning(text.toStdString());
-  notifier_.ShowError(text.toStdU16String());
+  notifier_->ShowError(text.toStdU16String());
 }
 
 void TFolderTreeModel::Rebuild() {
@@ -211,7 +211,7 @@ bool TFolderTreeModel::Save() {
   } catch (const EHarbinet& e) {
     std::string text = std::string("The folder layout could not be saved: ") + e.what();
     LogError(text);
-    notifier_.ShowError(QString::fromStdString(text).toStdU16String());
+    notifier_->ShowError(QString::fromStdString(text).toStdU16String());
     return false;
   }
 }

@@ -44,6 +44,9 @@ public:
                    TUserNotifier& notifier, QObject* parent = nullptr);
   ~TFolderTreeModel() override;
 
+  // Where reports of layout problems go from now on.
+  void SetNotifier(TUserNotifier& notifier) { notifier_ = &notifier; }
+
   // Reads the layout file (missing: empty tree) and places every area.
   void Load();
   // Drops nodes of areas that left the list and places areas without a node.
@@ -110,7 +113,7 @@ private:
   TAreaList& areas_;
   const TLinkList& uplinks_;
   std::filesystem::path layoutFile_;
-  TUserNotifier& notifier_;
+  TUserNotifier* notifier_;
   std::unique_ptr<TFolderNode> root_;
   QHash<const TArea*, TFolderNode*> nodeOfArea_;
   bool saveBlocked_ = false;

@@ -12,7 +12,7 @@ TFolderTreeView::TFolderTreeView(TAreaList& areas, const TLinkList& uplinks, con
                                  TUserNotifier& notifier, QWidget* parent)
     : QTreeView(parent),
       model_(new TFolderTreeModel(areas, uplinks, layoutFile, notifier, this)),
-      notifier_(notifier),
+      notifier_(&notifier),
       addFolder_(new QAction(QString::fromUtf8("Neuer Gliederungsordner ..."), this)),
       rename_(new QAction(QString::fromUtf8("Umbenennen"), this)),
       sort_(new QAction(QString::fromUtf8("Inhalt sortieren"), this)),
@@ -64,6 +64,11 @@ TFolderTreeView::TFolderTreeView(TAreaList& areas, const TLinkList& uplinks, con
   model_->Load();
   expandAll();
   UpdateActions();
+}
+
+void TFolderTreeView::SetNotifier(TUserNotifier& notifier) {
+  notifier_ = &notifier;
+  model_->SetNotifier(notifier);
 }
 
 void TFolderTreeView::Rebuild() { model_->Rebuild(); }
@@ -120,7 +125,7 @@ void TFolderTreeView::DeleteFolder() {
   QString question = QString::fromUtf8("Wollen Sie den Ordner \"%1\" wirklich endgültig Löchen ?\n"
                                        "Eventuell vorhanden Unterordner bleiben dabei erhalten")
                          .arg(folder.data().toString());
-  if (notifier_.AskYesNo(question.toStdU16String())) model_->DeleteFolder(folder);
+  if (notifier_->AskYesNo(question.toStdU16String())) model_->DeleteFolder(folder);
 }
 
 void TFolderTreeView::contextMenuEvent(QContextMenuEvent* event) {

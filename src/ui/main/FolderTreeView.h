@@ -28,6 +28,8 @@ public:
                   TUserNotifier& notifier, QWidget* parent = nullptr);
 
   TFolderTreeModel& FolderModel() const { return *model_; }
+  // Where the questions and reports of the tree go from now on.
+  void SetNotifier(TUserNotifier& notifier);
   QAction* AddFolderAction() const { return addFolder_; }
   QAction* RenameAction() const { return rename_; }
   QAction* SortAction() const { return sort_; }
@@ -63,7 +65,7 @@ private:
   QModelIndex SingleSelectedFolder() const;
 
   TFolderTreeModel* model_;
-  TUserNotifier& notifier_;
+  TUserNotifier* notifier_;
   QAction* addFolder_;
   QAction* rename_;
   QAction* sort_;

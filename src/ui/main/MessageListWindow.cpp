@@ -18,7 +18,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
-#include <QTextBrowser>
 #include <QThread>
 #include <QToolBar>
 #include <QToolButton>
@@ -30,13 +29,13 @@
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
 #include "msgbase/AreaList.h"
-#include "msgbase/HeaderText.h"
-#include "ui/main/AreaListPane.h"
 #include "ui/main/BoxNotifier.h"
 #include "ui/main/CompactRowDelegate.h"
-#include "ui/main/ListDates.h"
+#include "ui/main/FolderTreeModel.h"
+#include "ui/main/FolderTreeView.h"
 #include "ui/main/MainTexts.h"
 #include "ui/main/MessageListModel.h"
+#include "ui/main/ReadingView.h"
 #include "ui/main/ThreadModel.h"
 
 namespace {
@@ -85,12 +84,13 @@ void WriteBinary(TWinRegistry& registry, const char* key, const char* name, cons
   registry.WriteBinary(key, name, static_cast<size_t>(data.size()), data.constData());
 }
 
-QString Escaped(const std::u16string& text) { return QString::fromStdU16String(text).toHtmlEscaped(); }
 }  // namespace
 
-TMessageListWindow::TMessageListWindow(TAreaList& areas, TWinRegistry& registry, TSettings& settings, QWidget* parent)
+TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplinks, TWinRegistry& registry,
+                                       TSettings& settings, QWidget* parent)
     : QMainWindow(parent),
       areas_(areas),
+      uplinks_(uplinks),
       registry_(registry),
       settings_(settings),
       boxNotifier_(std::make_unique<TBoxNotifier>(this)),
@@ -138,13 +138,18 @@ TMessageListWindow::~TMessageListWindow() {
 QWidget* TMessageListWindow::CreateFolderPane() {
   sideTabs_ = new QTabWidget;
   sideTabs_->setDocumentMode(true);
-  folderTree_ = new TAreaListPane(areas_);
+  folderTree_ = new TFolderTreeView(areas_, uplinks_, areas_.Directory() / TFolderTreeModel::LayoutFileName, *notifier_);
   folderTree_->installEventFilter(this);
-  connect(folderTree_, &TAreaListPane::AreaChosen, this, [this](TArea* area) {
+  connect(folderTree_, &TFolderTreeView::AreaChosen, this, [this](TArea* area) {
     SelectArea(area);
     SetThreadView(false);
   });
-  connect(folderTree_, &QTreeWidget::itemSelectionChanged, this, &TMessageListWindow::UpdateCommands);
+  connect(folderTree_, &TFolderTreeView::SelectionChanged, this, &TMessageListWindow::UpdateCommands);
+  connect(folderTree_, &TFolderTreeView::AreaRenamed, this, [this](TArea* area) {
+    if (area != area_) return;
+    areaLabel_->setText(AreaDisplayName(area_));
+    setWindowTitle(AreaDisplayName(area_) + QStringLiteral(" - Harbinet"));
+  });
   contacts_ = new QTreeWidget;
   contacts_->setObjectName(QStringLiteral("ContactsView"));
   contacts_->setRootIsDecorated(false);
@@ -252,45 +257,17 @@ QWidget* TMessageListWindow::CreateMessagePane() {
 }
 
 QWidget* TMessageListWindow::CreateReadingPane() {
-  readingView_ = new QTextBrowser;
-  readingView_->setObjectName(QStringLiteral("ReadingView"));
-  readingView_->setOpenLinks(false);
+  readingView_ = new TReadingView;
+  readingView_->SetAppearance(settings_);
   readingView_->installEventFilter(this);
   return readingView_;
 }
 
 void TMessageListWindow::DisplayMessage(const TMail* mail) {
-  if (!mail) {
-    readingView_->clear();
-    return;
-  }
-  const TMailHeader& h = mail->Header;
-  bool kludges = Action(TMainCommand::AcToggleKludges)->isChecked();
-  QString html = QStringLiteral("<table cellspacing=2>");
-  auto row = [&html](const QString& label, const QString& value) {
-    html += QStringLiteral("<tr><td style='color:#666;padding-right:12px'>%1</td><td><b>%2</b></td></tr>")
-                .arg(label, value);
-  };
-  row(MainText("Lv_List_From"), Escaped(FromText(h)) + QStringLiteral(" &nbsp;") +
-                                    QString::fromStdString(AddrToStr(h.OrigAddr)).toHtmlEscaped());
-  row(MainText("Lv_List_To"), Escaped(ToText(h)));
-  row(MainText("Lv_List_Sent"), Escaped(ColumnDateText(LocalWritten(h))));
-  row(MainText("Lv_List_Subject"), Escaped(SubjectText(h)));
-  html += QStringLiteral("</table><hr><div style='font-family:monospace;white-space:pre-wrap'>");
-  for (const std::u16string& line : mail->TextLines(!kludges)) {
-    QString text = QString::fromStdU16String(line);
-    if (Action(TMainCommand::AcToggleROT13)->isChecked())
-      for (QChar& c : text) {
-        char16_t u = c.unicode();
-        if ((u >= 'a' && u <= 'z')) c = QChar(char16_t('a' + (u - 'a' + 13) % 26));
-        else if (u >= 'A' && u <= 'Z') c = QChar(char16_t('A' + (u - 'A' + 13) % 26));
-      }
-    bool quote = text.left(8).contains(QLatin1Char('>'));
-    text = text.toHtmlEscaped();
-    html += quote ? QStringLiteral("<span style='color:#1d5fb8'>%1</span>\n").arg(text) : text + QLatin1Char('\n');
-  }
-  html += QStringLiteral("</div>");
-  readingView_->setHtml(html);
+  readingView_->SetOptions({.ShowKludges = Action(TMainCommand::AcToggleKludges)->isChecked(),
+                            .TextStyles = Action(TMainCommand::AcShowTextStyles)->isChecked(),
+                            .Rot13 = Action(TMainCommand::AcToggleROT13)->isChecked()});
+  readingView_->DisplayMessage(mail, area_, settings_.DefaultMsgEncoding);
 }
 
 // ---- commands ---------------------------------------------------------------------
@@ -896,7 +873,10 @@ void TMessageListWindow::StoreLayout() {
   registry_.WriteInteger(FormKey, "ViewMode", threadView_ ? 1 : 0);
 }
 
-void TMessageListWindow::SetNotifier(TUserNotifier* notifier) { notifier_ = notifier ? notifier : boxNotifier_.get(); }
+void TMessageListWindow::SetNotifier(TUserNotifier* notifier) {
+  notifier_ = notifier ? notifier : boxNotifier_.get();
+  folderTree_->SetNotifier(*notifier_);
+}
 
 void TMessageListWindow::TrackWork(QThread* worker) {
   work_.emplace_back(worker);

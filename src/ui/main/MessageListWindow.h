@@ -21,16 +21,17 @@ class QAction;
 class QLabel;
 class QSplitter;
 class QStackedWidget;
-class QTextBrowser;
 class QThread;
 class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class QTabWidget;
 class TAreaList;
-class TAreaListPane;
+class TFolderTreeView;
+class TLinkList;
 class TMail;
 class TMessageListModel;
+class TReadingView;
 class TSettings;
 class TThreadModel;
 class TUserNotifier;
@@ -39,7 +40,8 @@ class TWinRegistry;
 class TMessageListWindow : public QMainWindow {
   Q_OBJECT
 public:
-  TMessageListWindow(TAreaList& areas, TWinRegistry& registry, TSettings& settings, QWidget* parent = nullptr);
+  TMessageListWindow(TAreaList& areas, const TLinkList& uplinks, TWinRegistry& registry, TSettings& settings,
+                     QWidget* parent = nullptr);
   ~TMessageListWindow() override;
 
   // Writes the list layout, the sort order and the window placement into
@@ -115,6 +117,7 @@ private:
   void OnWorkFinished();
 
   TAreaList& areas_;
+  const TLinkList& uplinks_;
   TWinRegistry& registry_;
   TSettings& settings_;
   std::unique_ptr<TUserNotifier> boxNotifier_;
@@ -139,14 +142,14 @@ private:
   QSplitter* mainSplitter_ = nullptr;
   QSplitter* contentSplitter_ = nullptr;
   QTabWidget* sideTabs_ = nullptr;
-  TAreaListPane* folderTree_ = nullptr;
+  TFolderTreeView* folderTree_ = nullptr;
   QTreeWidget* contacts_ = nullptr;
   QTreeWidget* outbound_ = nullptr;
   QWidget* messagePane_ = nullptr;
   QStackedWidget* messageStack_ = nullptr;
   QTreeView* listView_ = nullptr;
   QTreeView* threadTree_ = nullptr;
-  QTextBrowser* readingView_ = nullptr;
+  TReadingView* readingView_ = nullptr;
   QLabel* areaLabel_ = nullptr;
   QLabel* statusText_ = nullptr;
   QToolButton* sortButton_ = nullptr;
