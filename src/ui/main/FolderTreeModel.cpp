@@ -371,7 +371,7 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
     case Qt::ForegroundRole:
       if (counters.UnreadToUserCount > 0) return QApplication::palette().color(QPalette::Highlight);
       if (area && area->Type() == AreaType::Echomail && !UplinkUsable(*area))
-        return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+        return QApplication::palette().color(QPalette::PlaceholderText);
       return {};
     case Qt::DecorationRole:
       if (index.column() != ColName) return {};

@@ -23,7 +23,7 @@ QColor ToColor(TColorValue value, const QPalette& palette) {
   switch (value & 0x00FFFFFFu) {
     case SysColorWindow: return palette.color(QPalette::Base);
     case SysColorHighlight: return palette.color(QPalette::Highlight);
-    case SysColorGrayText: return palette.color(QPalette::Disabled, QPalette::Text);
+    case SysColorGrayText: return palette.color(QPalette::PlaceholderText);
     default: return palette.color(QPalette::Text);
   }
 }
