@@ -12,6 +12,7 @@
 
 #include "DemoAreas.h"
 #include "app/SettingsModel.h"
+#include "core/AtomicFile.h"
 #include "msgbase/AreaList.h"
 #include "msgbase/AreaType.h"
 #include "msgbase/ThreadTree.h"
@@ -63,6 +64,47 @@ TArea& AddFilled(TAreaList& areas, const char* name, uint8_t type, int count, co
   return *area;
 }
 
+const char* const DemoFolderLayout = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+<folderlayout>
+  <folder name="Lieblinge">
+    <folder name="Linux">
+      <area name="RU.LINUX (russisch)" areaname="RU.LINUX"/>
+      <area name="CZ.DEBIAN (tschechisch)" areaname="CZ.DEBIAN"/>
+    </folder>
+  </folder>
+</folderlayout>
+)xml";
+
+// One message that shows what the reading pane draws: kludges, quotes of
+// two levels, text styles, tear, origin and SEEN-BY lines.
+void AddStyledMessage(TArea& area) {
+  const std::u16string text =
+      u"\x01MSGID: 2:240/1234.5 5f3a1c20\r\x01REPLY: 2:240/1 5f3a1b00\r\x01" u"CHRS: LATIN-1 2\r"
+      u"\x01TZUTC: 0100\rHallo Heinz,\r\r"
+      u" HS> Hat jemand schon die *neue Version* ausprobiert?\r"
+      u" HS>> Ich warte noch auf /Rückmeldungen/ aus dem Echo.\r\r"
+      u"Ja, sie läuft bei mir _ohne Probleme_. Die Markierungen *fett*, /kursiv/ und\r"
+      u"_unterstrichen_ werden mit \"Textstyles\" hervorgehoben; 2*3*4 und a/b/c bleiben.\r\r"
+      u"Gruß, Anke\r\r--- Harbinet\r * Origin: Demo point (2:240/1234.5)\rSEEN-BY: 240/1 1234\r"
+      u"\x01PATH: 240/1234\r";
+  uint32_t written = static_cast<uint32_t>(std::time(nullptr)) - 1800;
+  auto mail = std::make_unique<TMail>(DemoStoredBytes(EncodeCharset(u"Anke Weiß", meLatin1),
+                                                      EncodeCharset(u"Heinz Schäfer", meLatin1), "Re: Neue Version",
+                                                      EncodeCharset(text, meLatin1), written),
+                                      TMailHeader{});
+  mail->ParseIds();
+  mail->Header.Charset = meLatin1;
+  mail->RefreshNames();
+  mail->Header.OrigAddr = {2, 240, 1234, 5};
+  mail->Header.DateWritten = written;
+  mail->Header.DateArrived = written + 120;
+  mail->Header.Status = MailStatus::HeaderSet | MailStatus::Unread;
+  area.Open();
+  area.AddMessage(std::move(mail));
+  area.Flush(false);
+  area.Close();
+}
+
 int MakeDemoProfile(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir);
   TSettingsModel model(TProfile::Locate(dir, dir));
@@ -74,6 +116,18 @@ int MakeDemoProfile(const std::filesystem::path& dir) {
   AddFilled(areas, "RU.LINUX", AreaType::Echomail, 300, Russian, 250, 3);
   AddFilled(areas, "CZ.DEBIAN", AreaType::Echomail, 200, Czech, 190, 4);
   AddFilled(areas, "ENET.LONGSUBJECTS", AreaType::Echomail, 150, English, 120, 5);
+  AddStyledMessage(*areas.FindByName("FIDO.GER"));
+  // The echo areas come from one uplink; the user keeps two of them in
+  // folders of their own, the rest is placed by the program.
+  model.Uplinks().Item(0)->Name = u"Boss 2:240/1";
+  model.Uplinks().SetName(0, u"Boss 2:240/1");
+  for (const char* name : {"FIDO.GER", "RU.LINUX", "CZ.DEBIAN", "ENET.LONGSUBJECTS"}) {
+    TArea& area = *areas.FindByName(name);
+    TAreaSettings settings = area.Settings();
+    settings.Uplink = 0;
+    area.SetSettings(settings);
+  }
+  WriteFileAtomically(areas.Directory() / "Folderlayout.xml", DemoFolderLayout);
   model.SaveSettings();
   std::printf("demo profile written to %s\n", dir.c_str());
   return 0;

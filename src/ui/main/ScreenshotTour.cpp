@@ -46,6 +46,15 @@ void RunScreenshotTour(TMessageListWindow& window, TAreaList& areas, const QStri
          w->Action(TMainCommand::MnShowList)->trigger();
          w->Action(TMainCommand::AcRight)->trigger();
        }},
+      {"main-reading-styles.png",
+       [=] {
+         select("FIDO.GER");
+         w->Action(TMainCommand::AcBottom)->trigger();
+         w->GotoMessage(w->CurrentArea()->Count() - 1);
+         w->Action(TMainCommand::AcToggleKludges)->setChecked(true);
+         w->Action(TMainCommand::AcShowTextStyles)->setChecked(true);
+         w->RedisplayMessage();
+       }},
       {"main-compact.png",
        [=] {
          select("ENET.LONGSUBJECTS");
