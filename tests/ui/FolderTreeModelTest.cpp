@@ -301,14 +301,19 @@ TEST_F(FolderTreeModel, NodesDropIntoFoldersAndBeforeOrAfterOtherNodes) {
             "Eigene Ordner[NOTES,Interne Ordner[Doppelte Nachrichten=DUPES,Berichte=REPORT,"
             "MAILS,Nicht zuzuordnen=BAD]]");
 
-  // Never into itself or below itself, never onto an area node.
+  // Never into itself or below itself, not even through an area node inside.
   drag = Dragged(*model, {"Eigene Ordner"});
   EXPECT_FALSE(model->canDropMimeData(drag.get(), Qt::MoveAction, -1, -1, Find(*model, "Eigene Ordner")));
   EXPECT_FALSE(model->canDropMimeData(drag.get(), Qt::MoveAction, 0, 0, Find(*model, "Interne Ordner")));
+  EXPECT_FALSE(model->canDropMimeData(drag.get(), Qt::MoveAction, -1, -1, Find(*model, "MAILS")));
   EXPECT_FALSE(model->dropMimeData(drag.get(), Qt::MoveAction, -1, -1, Find(*model, "Interne Ordner")));
-  drag = Dragged(*model, {"MAILS"});
-  EXPECT_FALSE(model->canDropMimeData(drag.get(), Qt::MoveAction, -1, -1, Find(*model, "NOTES")));
-  EXPECT_TRUE(model->canDropMimeData(drag.get(), Qt::MoveAction, 0, 0, QModelIndex()));
+  EXPECT_FALSE(model->canDropMimeData(drag.get(), Qt::CopyAction, 0, 0, QModelIndex()));
+
+  // Onto an area node: right after it.
+  drag = Dragged(*model, {"Netmail"});
+  ASSERT_TRUE(model->dropMimeData(drag.get(), Qt::MoveAction, -1, -1, Find(*model, "NOTES")));
+  EXPECT_EQ(Dump(*model->NodeAt(Find(*model, "Eigene Ordner"))),
+            "NOTES,Netmail=NETMAIL,Interne Ordner[Doppelte Nachrichten=DUPES,Berichte=REPORT,MAILS,Nicht zuzuordnen=BAD]");
 
   // A stale or forged path is refused.
   QMimeData forged;

@@ -436,22 +436,31 @@ std::vector<TFolderNode*> TFolderTreeModel::DecodeNodes(const QMimeData* data) c
 bool TFolderTreeModel::canDropMimeData(const QMimeData* data, Qt::DropAction action, int row, int,
                                        const QModelIndex& parent) const {
   if (!data) return false;
-  const TFolderNode* target = Node(parent);
   if (data->hasFormat(NodeMimeType())) {
-    if (action != Qt::MoveAction || !target->IsFolder()) return false;
+    const TFolderNode* target = NodeDropTarget(parent, row).first;
     std::vector<TFolderNode*> nodes = DecodeNodes(data);
-    if (nodes.empty()) return false;
+    if (action != Qt::MoveAction || nodes.empty()) return false;
     return std::none_of(nodes.begin(), nodes.end(), [target](const TFolderNode* n) { return n->Contains(target); });
   }
   if (data->hasFormat(MessageMimeType()))
-    return row < 0 && parent.isValid() && !target->IsFolder() && (action == Qt::MoveAction || action == Qt::CopyAction);
+    return row < 0 && parent.isValid() && !Node(parent)->IsFolder() &&
+           (action == Qt::MoveAction || action == Qt::CopyAction);
   return false;
+}
+
+std::pair<TFolderNode*, int> TFolderTreeModel::NodeDropTarget(const QModelIndex& parent, int row) const {
+  TFolderNode* target = Node(parent);
+  if (target->IsFolder()) return {target, row};
+  return {target->Parent, target->Row() + 1};
 }
 
 bool TFolderTreeModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
                                     const QModelIndex& parent) {
   if (!canDropMimeData(data, action, row, column, parent)) return false;
-  if (data->hasFormat(NodeMimeType())) return MoveNodes(DecodeNodes(data), Node(parent), row);
+  if (data->hasFormat(NodeMimeType())) {
+    auto [target, at] = NodeDropTarget(parent, row);
+    return MoveNodes(DecodeNodes(data), target, at);
+  }
   QList<int> indexes;
   for (const QByteArray& line : data->data(MessageMimeType()).split('\n')) {
     bool ok = false;

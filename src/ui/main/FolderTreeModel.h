@@ -12,13 +12,15 @@
 //   never overwritten. If it cannot be moved aside, nothing is written for
 //   the rest of the run.
 // - Nodes move by drag and drop into folders and before or after other
-//   nodes, never into themselves. Messages dropped onto an area node are
+//   nodes (onto an area node: after it), never into themselves. Messages
+//   dropped onto an area node are
 //   handed on through MessagesDropped.
 #include <QAbstractItemModel>
 #include <QList>
 #include <QHash>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "msgbase/Area.h"
@@ -107,6 +109,9 @@ private:
   QString PlacementName(const TArea& area) const;
   bool UplinkUsable(const TArea& area) const;
   std::vector<TFolderNode*> DecodeNodes(const QMimeData* data) const;
+  // Where dragged nodes go: into a folder at `row`; dropped onto an area
+  // node, right after it.
+  std::pair<TFolderNode*, int> NodeDropTarget(const QModelIndex& parent, int row) const;
   bool MoveNodes(std::vector<TFolderNode*> nodes, TFolderNode* target, int row);
   void KeepDamagedLayout(const QString& reason);
 
