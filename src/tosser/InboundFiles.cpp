@@ -107,16 +107,11 @@ std::vector<std::string> ListPackets(const fs::path& directory) {
 
 void MoveFileInto(const fs::path& file, const fs::path& directory, const std::string& name) {
   const fs::path target = directory / name;
-  if (::rename(file.c_str(), target.c_str()) == 0) {
-    SyncDirectory(directory);
-    SyncDirectory(file.parent_path());
-    return;
-  }
+  if (::rename(file.c_str(), target.c_str()) == 0) return;
   if (errno != EXDEV) throw EIoError("rename", file, errno);
   CopyFlushed(file, target);
   SyncDirectory(directory);
   if (::unlink(file.c_str()) != 0) throw EIoError("delete", file, errno);
-  SyncDirectory(file.parent_path());
 }
 
 std::string MoveFileUnique(const fs::path& file, const fs::path& directory) {
@@ -128,7 +123,6 @@ std::string MoveFileUnique(const fs::path& file, const fs::path& directory) {
     // A hard link never replaces a file; the original is removed after it.
     if (::link(file.c_str(), target.c_str()) == 0) {
       if (::unlink(file.c_str()) != 0) throw EIoError("delete", file, errno);
-      SyncDirectory(directory);
       return name;
     }
     if (errno != EEXIST) throw EIoError("link", file, errno);

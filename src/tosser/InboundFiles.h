@@ -19,8 +19,10 @@ std::vector<std::string> ListPackets(const std::filesystem::path& directory);
 
 // Moves `file` into `directory` under `name`, replacing a file of that
 // name: a rename, or across file systems a copy that is flushed to the
-// disk before the original is removed. Throws EIoError.
+// disk before the original is removed. The caller flushes both directories
+// (SyncDirectory) after a batch of moves. Throws EIoError.
 void MoveFileInto(const std::filesystem::path& file, const std::filesystem::path& directory, const std::string& name);
 // Moves `file` into `directory` without replacing anything: a taken name
-// gets a counter before its extension. Returns the name used. Throws EIoError.
+// gets a counter before its extension. Returns the name used. The caller
+// flushes the directories. Throws EIoError.
 std::string MoveFileUnique(const std::filesystem::path& file, const std::filesystem::path& directory);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <system_error>
 
 #include "core/AtomicFile.h"
@@ -14,6 +15,7 @@
 #include "msgbase/AreaType.h"
 #include "msgbase/Charset.h"
 #include "msgbase/Mail.h"
+#include "msgbase/PackedIndex.h"
 #include "msgbase/TextCase.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/InboundFiles.h"
@@ -43,6 +45,16 @@ std::tm LocalNow() {
 
 bool PlainFileName(const std::string& name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// The number of records of the area's index as it stands: in memory when
+// the area is open, else from the index file's header.
+int StoredCount(const TArea& area) {
+  if (area.IsOpen()) return area.Count();
+  std::ifstream in(area.FilePath(".PackedIndex"), std::ios::binary);
+  uint8_t header[PackedIndexHeaderSize];
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
+  return std::max(0, PackedIndexCount(header));
 }
 
 void RemoveTree(const fs::path& dir) {
@@ -413,9 +425,9 @@ void TTossRun::Store() {
   // recognised until its files are done.
   journal_.Done.assign(done_.begin(), done_.end());
   for (TArea* area : areas) {
-    area->Open();
+    const int count = StoredCount(*area);
     auto kept = interrupted_.find(area->BasePath().string());
-    int before = kept != interrupted_.end() ? std::min(kept->second.CountBefore, area->Count()) : area->Count();
+    int before = kept != interrupted_.end() ? std::min(kept->second.CountBefore, count) : count;
     if (kept != interrupted_.end()) interrupted_.erase(kept);
     journal_.Areas.push_back({area->BasePath(), area->Name(), before});
   }
@@ -448,7 +460,6 @@ void TTossRun::Store() {
       view_.AddReportLine(line);
     }
     area->Unlock();
-    area->Close();
     view_.AreaStored(*area);
     Caption("MSG_Stored", {name});
     if (taken > 0) {
@@ -497,6 +508,9 @@ void TTossRun::Finish() {
     }
     if (!MoveToBackup(*unit)) journal_.Done.push_back(unit->Name);
   }
+  // The moves reach the disk before the journal that names them goes.
+  SyncDirectory(backup_);
+  SyncDirectory(config_.Inbound);
   try {
     if (journal_.Empty())
       TTossJournal::Remove(config_.Inbound);

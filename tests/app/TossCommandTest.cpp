@@ -1,0 +1,55 @@
+// "harbinet toss" in a real process on a fresh profile: the report is
+// printed, the mail is stored, a new area from the uplink stays listed, and
+// a second run finds the messages to be duplicates.
+#include <gtest/gtest.h>
+
+#include "Process.h"
+#include "TempDir.h"
+#include "tosser/PacketFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const std::string Program = HARBINET_BINARY;
+
+TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
+  args.insert(args.begin(), {Program, "--home", home.string()});
+  return RunProcess(args);
+}
+
+TPackedMsg EchoFromUplink(const std::string& tag) {
+  TPackedMsg m;
+  m.To = "Jon Doe";
+  m.Text = "AREA:" + tag + "\r\x01MSGID: 2:3/4 12345678\rHello\r--- \r * Origin: Up (2:3/4)\r";
+  return m;
+}
+}  // namespace
+
+TEST(TossCommand, ImportsAFreshProfilesInboundAndPrintsTheReport) {
+  TTempDir home;
+  // A fresh profile's uplink is 2:3/4.
+  TPacketHeader header = SamplePacketHeader();
+  header.OrigNet = 3;
+  header.OrigNode = 4;
+  fs::create_directories(home.Path() / "Inbound");
+  WriteBytes(home.Path() / "Inbound" / "00000001.PKT", PacketBytes(header, {EchoFromUplink("NEW.ECHO")}));
+
+  TProcessResult toss = Harbinet(home.Path(), {"toss"});
+  ASSERT_EQ(toss.Status, 0) << toss.Out << toss.Err;
+  EXPECT_NE(toss.Out.find("  Beginne Import\n"), std::string::npos) << toss.Out;
+  EXPECT_NE(toss.Out.find("  Die Area NEW.ECHO hat 1 Nachrichten empfangen\n"), std::string::npos) << toss.Out;
+  EXPECT_NE(toss.Out.find("  1 Mails aus 1 Paketen einsortiert.\n"), std::string::npos) << toss.Out;
+  EXPECT_NE(toss.Out.find("  Import beendet\n"), std::string::npos) << toss.Out;
+  EXPECT_TRUE(fs::exists(home.Path() / "Inbound" / "Backup" / "00000001.PKT"));
+  EXPECT_TRUE(fs::exists(home.Path() / "Msgbase" / "Harbinet.Dupes"));
+
+  TProcessResult list = Harbinet(home.Path(), {"area", "list"});
+  ASSERT_EQ(list.Status, 0) << list.Err;
+  EXPECT_NE(list.Out.find("NEW.ECHO"), std::string::npos) << list.Out;
+  EXPECT_NE(list.Out.find("REPORT"), std::string::npos) << list.Out;
+
+  fs::copy_file(home.Path() / "Inbound" / "Backup" / "00000001.PKT", home.Path() / "Inbound" / "again.pkt");
+  TProcessResult again = Harbinet(home.Path(), {"toss"});
+  ASSERT_EQ(again.Status, 0) << again.Err;
+  EXPECT_NE(again.Out.find("  Die Area DUPES hat 1 Nachrichten empfangen\n"), std::string::npos) << again.Out;
+}
