@@ -7,8 +7,6 @@
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
 #include "tosser/DupeChecker.h"
-#include "tosser/PackerUpgrades.h"
-#include "tosser/PckList.h"
 #include "tosser/TossRun.h"
 
 namespace {
@@ -37,10 +35,6 @@ int RunTossCommand(TSettingsModel& model, std::ostream& out, std::ostream& err) 
     err << "harbinet: no inbound directory is configured\n";
     return 1;
   }
-  TPckList packers;
-  packers.Load(model.Registry());
-  ApplyPackerUpgrades(packers, model.Registry());
-  packers.Save(model.Registry());
   TDupeChecker dupes(std::filesystem::path(settings.Messagebase) / std::string(DupeFileName));
 
   TTossConfig config;
@@ -56,7 +50,7 @@ int RunTossCommand(TSettingsModel& model, std::ostream& out, std::ostream& err) 
   TTossContext context;
   context.Areas = &model.Areas();
   context.Dupes = &dupes;
-  context.Packers = &packers;
+  context.Packers = &model.Packers();
   TLinkList& uplinks = model.Uplinks();
   context.FindUplink = [&uplinks](const TFidoAddr& origin) {
     for (int i = 0; i < uplinks.Count(); ++i)
