@@ -1,9 +1,8 @@
 #include "msgbase/Lzrw1kh.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <memory>
-#include <new>
 
 namespace {
 constexpr uint8_t FlagCompressed = 0x40;
@@ -17,12 +16,28 @@ constexpr size_t MaxRun = 4095;
 // The largest item (a run, 4 bytes) plus a new control word can follow the
 // last check of the write position.
 constexpr size_t Slack = 8;
-constexpr int32_t Empty = -1;
 
-uint32_t Hash(std::span<const uint8_t> s, size_t y) {
+// The position where each hash was seen last, kept per thread between calls.
+// An entry holds the call's stamp plus the position, so entries of earlier
+// calls (below the stamp) read as empty: no call has to clear the 16 KB
+// table, which would cost more than compressing a short chunk.
+struct THashTable {
+  std::array<uint32_t, HashSize> Slots{};
+  uint32_t Stamp = 0;
+
+  void NextCall() {
+    if (Stamp > UINT32_MAX - 2 * (Lzrw1khMaxSource + 1)) {
+      Slots.fill(0);
+      Stamp = 0;
+    }
+    Stamp += Lzrw1khMaxSource + 1;
+  }
+};
+
+uint32_t Hash(const uint8_t* s, size_t n, size_t y) {
   uint32_t b0 = s[y];
-  uint32_t b1 = y + 1 < s.size() ? s[y + 1] : 0;
-  uint32_t b2 = y + 2 < s.size() ? s[y + 2] : 0;
+  uint32_t b1 = y + 1 < n ? s[y + 1] : 0;
+  uint32_t b2 = y + 2 < n ? s[y + 2] : 0;
   return ((((b0 << 4) ^ b1) << 4 ^ b2) * 40543u >> 4) & 0xFFF;
 }
 
@@ -34,12 +49,13 @@ void PutControl(uint8_t* dst, uint16_t control) {
 [[noreturn]] void Corrupt(const char* what) { throw ELzrw1KHData(std::string("LZRW1KH : ") + what); }
 }  // namespace
 
-void Lzrw1khCompress(std::span<const uint8_t> s, std::vector<uint8_t>& out) {
-  const size_t n = s.size();
+void Lzrw1khCompress(std::span<const uint8_t> source, std::vector<uint8_t>& out) {
+  const size_t n = source.size();
   if (n == 0 || n > Lzrw1khMaxSource) throw ELzrw1KHCompressor("LZRW1KH : source chunk size out of range");
-  std::unique_ptr<int32_t[]> hash(new (std::nothrow) int32_t[HashSize]);
-  if (!hash) throw ELzrw1KHCompressor("LZRW1KH : no memory for HASH table");
-  std::fill_n(hash.get(), HashSize, Empty);
+  thread_local THashTable hash;
+  hash.NextCall();
+  const uint32_t stamp = hash.Stamp;
+  const uint8_t* s = source.data();
 
   const size_t base = out.size();
   out.resize(base + n + Slack);
@@ -70,16 +86,17 @@ void Lzrw1khCompress(std::span<const uint8_t> s, std::vector<uint8_t>& out) {
       control = static_cast<uint16_t>(control << 1 | 1);
       y += run;
     } else {
-      uint32_t h = Hash(s, y);
-      int32_t candidate = hash[h];
-      hash[h] = static_cast<int32_t>(y);
+      uint32_t h = Hash(s, n, y);
+      uint32_t entry = hash.Slots[h];
+      hash.Slots[h] = stamp + static_cast<uint32_t>(y);
       size_t length = 0;
-      if (candidate != Empty && y - static_cast<size_t>(candidate) <= MaxDistance) {
-        size_t c = static_cast<size_t>(candidate);
+      size_t distance = 0;
+      if (entry >= stamp && y - (entry - stamp) <= MaxDistance) {
+        size_t c = entry - stamp;
+        distance = y - c;
         while (length < MaxMatch && y + length < n && s[c + length] == s[y + length]) ++length;
       }
       if (length >= MinMatch) {
-        size_t distance = y - static_cast<size_t>(candidate);
         dst[z] = static_cast<uint8_t>(distance >> 4);
         dst[z + 1] = static_cast<uint8_t>((distance & 0x0F) << 4 | (length - MinMatch));
         z += 2;
@@ -95,7 +112,7 @@ void Lzrw1khCompress(std::span<const uint8_t> s, std::vector<uint8_t>& out) {
   }
   if (z > n) {
     dst[0] = FlagStored;
-    std::memcpy(dst + 1, s.data(), n);
+    std::memcpy(dst + 1, s, n);
     out.resize(base + n + 1);
     return;
   }

@@ -2,7 +2,8 @@
 // LZRW1-KH, the compression of the area files. One call compresses or
 // decompresses one chunk of at most 32768 source bytes. The first byte of a
 // chunk says whether the rest is compressed (0x40) or stored unchanged
-// (0x80). Each call keeps its own state, so any thread may call at any time.
+// (0x80). The output depends only on the source, never on earlier calls, and
+// any thread may call at any time.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -14,7 +15,7 @@ inline constexpr size_t Lzrw1khMaxSource = 32768;
 // A chunk is never longer than its source plus the flag byte.
 inline constexpr size_t Lzrw1khMaxChunk = Lzrw1khMaxSource + 1;
 
-// The compressor could not get its working memory.
+// The compressor was given an empty chunk or one longer than Lzrw1khMaxSource.
 class ELzrw1KHCompressor : public EHarbinet {
 public:
   using EHarbinet::EHarbinet;
