@@ -1,5 +1,6 @@
 #include "msgbase/Mail.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -123,8 +124,14 @@ std::string TMail::FirstTextLine() const {
 }
 
 std::string TMail::GetKludgeValue(std::string_view name, std::string_view def) const {
-  for (const TMessageLine& line : SplitCrLines(Text())) {
-    std::string_view t = line.Text;
+  // Walks the lines as SplitCrLines cuts them (at CR, a LF after it belonging
+  // to the line end) without building the list: this runs several times for
+  // every message tossed.
+  const std::string_view text = Text();
+  for (size_t pos = 0; pos < text.size();) {
+    size_t cr = std::min(text.find('\r', pos), text.size());
+    std::string_view t = text.substr(pos, cr - pos);
+    pos = cr + (cr + 1 < text.size() && text[cr + 1] == '\n' ? 2 : 1);
     if (t.size() < name.size() + 1 || t[0] != '\x01' || t.substr(1, name.size()) != name) continue;
     if (t.size() > name.size() + 1) {
       unsigned char next = static_cast<unsigned char>(t[name.size() + 1]);
