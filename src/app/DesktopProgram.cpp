@@ -4,10 +4,12 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "app/SettingsModel.h"
 #include "app/TerminationSignals.h"
+#include "app/TossSetup.h"
 #include "core/InstanceLock.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/main/ScreenshotTour.h"
@@ -77,6 +79,7 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
   int status;
   {
     TMessageListWindow window(model.Areas(), model.Uplinks(), model.Registry(), model.Settings());
+    window.SetImportSetup([&model] { return std::make_pair(TossConfigFrom(model), TossContextFrom(model)); });
     TTerminationSignals termination([&window] { window.close(); });
     window.show();
     window.SelectArea(model.Areas().FindByName("NETMAIL"));

@@ -1,5 +1,6 @@
 #include "app/SettingsModel.h"
 
+#include <filesystem>
 #include <utility>
 
 #include "tosser/PackerUpgrades.h"
@@ -41,6 +42,7 @@ void TSettingsModel::LoadSettings() {
   uplinks_.EnsureDefaultUplink();
   ApplyPackerUpgrades(packers_, registry_);
   for (const char* marker : FormatMarkers) SetUpdateMarker(registry_, marker);
+  dupes_ = std::make_unique<TDupeChecker>(std::filesystem::path(settings_.Messagebase) / std::string(DupeFileName));
 }
 
 void TSettingsModel::SaveSettings() {
@@ -60,4 +62,10 @@ void TSettingsModel::SaveSettings() {
   areas_.Save(registry_);
   textGroups_.Save(registry_);
   registry_.Save(profile_.ConfigFile());
+  // Last: a message base directory that cannot be written keeps the
+  // configuration from nothing.
+  if (dupes_) {
+    std::filesystem::create_directories(dupes_->FileName().parent_path());
+    dupes_->Save();
+  }
 }

@@ -3,6 +3,10 @@
 // settings and every configuration list. LoadSettings reads them once at
 // start-up and SaveSettings writes them back once at the end, each in its
 // fixed order; a configuration list joins both orders at its own step.
+// The duplicate checker over "Harbinet.Dupes" of the message base directory
+// lives as long as the model: every import of the run shares it.
+#include <memory>
+
 #include "areamgr/LinkList.h"
 #include "core/Profile.h"
 #include "core/Settings.h"
@@ -10,6 +14,7 @@
 #include "mailer/MBList.h"
 #include "msgbase/AreaList.h"
 #include "msgbase/TextGroupList.h"
+#include "tosser/DupeChecker.h"
 #include "tosser/PckList.h"
 
 class TSettingsModel {
@@ -25,10 +30,13 @@ public:
   TVPTexts& TextGroups() { return textGroups_; }
   TPckList& Packers() { return packers_; }
   TAreaList& Areas() { return areas_; }
+  // Exists once LoadSettings has run.
+  TDupeChecker& Dupes() { return *dupes_; }
 
   // Reads the store file (missing: empty store) and loads everything.
   void LoadSettings();
-  // Writes everything into the store and the store file (atomically).
+  // Writes everything into the store and the store file (atomically), and
+  // saves the duplicate ring.
   void SaveSettings();
 
 private:
@@ -40,4 +48,5 @@ private:
   TVPTexts textGroups_;
   TPckList packers_;
   TAreaList areas_;
+  std::unique_ptr<TDupeChecker> dupes_;
 };

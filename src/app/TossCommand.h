@@ -1,10 +1,10 @@
 #pragma once
 // "harbinet toss": imports the inbound into the message base as the import
 // window does, in the calling thread, and prints the report lines as they
-// come, then the lines of the mail addressed to the user. The duplicate
-// ring "Harbinet.Dupes" of the message base directory is loaded for the run
-// and saved at its end; new areas and the packer list are left in the
-// settings model for the caller to save.
+// come, then the lines of the mail addressed to the user. It uses the
+// model's duplicate checker, whose ring the import saves at its end; new
+// areas and the packer list are left in the settings model for the caller
+// to save.
 // Exit status: 0 done, 1 when mail stayed in the inbound because of an
 // error (or there is no inbound).
 #include <iosfwd>

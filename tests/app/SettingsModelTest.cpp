@@ -52,3 +52,17 @@ TEST(SettingsModel, DeletingAMailboxLeavesItsUplinksWithoutOne) {
   model.Mailboxes().Delete(1);
   EXPECT_EQ(model.Uplinks().Item(0)->Mailbox, -1);
 }
+
+TEST(SettingsModel, DuplicateRingLivesWithTheModelAndIsSavedWithTheSettings) {
+  TTempDir home;
+  {
+    TSettingsModel model(ProfileIn(home.Path()));
+    model.LoadSettings();
+    EXPECT_EQ(model.Dupes().FileName(), fs::path(model.Settings().Messagebase) / "Harbinet.Dupes");
+    model.Dupes().CheckAndAddKey(0x12345678u);
+    model.SaveSettings();
+  }
+  TSettingsModel model(ProfileIn(home.Path()));
+  model.LoadSettings();
+  EXPECT_TRUE(model.Dupes().IsKnown(0x12345678u));
+}

@@ -1,10 +1,15 @@
 // "harbinet toss" in a real process on a fresh profile: the report is
 // printed, the mail is stored, a new area from the uplink stays listed, and
-// a second run finds the messages to be duplicates.
+// a second run finds the messages to be duplicates; in-process, the toss
+// shares the settings model's duplicate ring.
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "Process.h"
 #include "TempDir.h"
+#include "app/SettingsModel.h"
+#include "app/TossCommand.h"
 #include "tosser/PacketFixture.h"
 
 namespace fs = std::filesystem;
@@ -52,4 +57,18 @@ TEST(TossCommand, ImportsAFreshProfilesInboundAndPrintsTheReport) {
   TProcessResult again = Harbinet(home.Path(), {"toss"});
   ASSERT_EQ(again.Status, 0) << again.Err;
   EXPECT_NE(again.Out.find("  Die Area DUPES hat 1 Nachrichten empfangen\n"), std::string::npos) << again.Out;
+}
+
+TEST(TossCommand, UsesTheDuplicateRingOfTheSettingsModel) {
+  TTempDir home;
+  TSettingsModel model(TProfile::Locate(home.Path(), home.Path() / "install"));
+  model.LoadSettings();
+  TPacketHeader header = SamplePacketHeader();
+  header.OrigNet = 3;
+  header.OrigNode = 4;
+  fs::create_directories(model.Settings().Inbound);
+  WriteBytes(fs::path(model.Settings().Inbound) / "00000001.PKT", PacketBytes(header, {EchoFromUplink("NEW.ECHO")}));
+  std::ostringstream out, err;
+  ASSERT_EQ(RunTossCommand(model, out, err), 0) << out.str() << err.str();
+  EXPECT_EQ(model.Dupes().Count(), 1u);
 }

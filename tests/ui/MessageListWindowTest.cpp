@@ -253,3 +253,38 @@ TEST_F(MessageListWindowTest, ReplyCyclesAreReportedOnceAndEveryMessageStays) {
   window->Action(TMainCommand::MnShowTree)->trigger();
   EXPECT_EQ(window->ThreadTreeView()->model()->rowCount(), 1);
 }
+
+TEST_F(MessageListWindowTest, AtStartTheShownMessageIsTheHighlightedRowInView) {
+  TArea* big = areas.AddAreaSilently("BIG", "BIG", AreaType::Echomail, -1);
+  big->Open();
+  for (int i = 0; i < 300; ++i)
+    big->AddMessage(Message("Ann", "Subject " + std::to_string(i), 10000 + 60 * static_cast<uint32_t>(i), 0,
+                            QString::number(0x100 + i, 16).rightJustified(8, '0').toStdString()));
+  ASSERT_TRUE(big->Flush(false));
+  big->SetLastRead(150);
+  big->Close();
+  // The start sequence of the program: a fresh window is shown, then the area selected.
+  window.reset();
+  window = std::make_unique<TMessageListWindow>(areas, uplinks, registry, settings);
+  window->SetNotifier(&notifier);
+  window->show();
+  window->SelectArea(big);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QTest::qWait(50);
+  ASSERT_EQ(window->CurrentIndex(), 150);
+  QTreeView* list = window->MessageList();
+  QModelIndex current = list->currentIndex();
+  EXPECT_EQ(current.data(TMessageListModel::IndexRole).toInt(), 150);
+  QModelIndexList selected = list->selectionModel()->selectedRows();
+  ASSERT_EQ(selected.size(), 1);
+  EXPECT_EQ(selected[0].data(TMessageListModel::IndexRole).toInt(), 150);
+  EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(current))) << "scrolled into view";
+}
+
+TEST_F(MessageListWindowTest, TextStylesStartOffAndAreNotKeptInTheLayout) {
+  EXPECT_FALSE(window->Action(TMainCommand::AcShowTextStyles)->isChecked());
+  window->Action(TMainCommand::AcShowTextStyles)->trigger();
+  window->StoreLayout();
+  TMessageListWindow next(areas, uplinks, registry, settings);
+  EXPECT_FALSE(next.Action(TMainCommand::AcShowTextStyles)->isChecked());
+}

@@ -103,6 +103,7 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcMarkAllRead: case C::AcResetEncoding: case C::AcDelete: case C::AcShowFirst:
     case C::AcShowLast: case C::AcShowPrevious: case C::AcShowNext: case C::AcShowNextToSysop:
     case C::AcShowNextUnread: case C::AcShowNextUnreadToSysop: case C::AcNextArea: case C::AcAreaCatchup:
+    case C::AcImport:
       return true;
     default:
       return false;
@@ -145,6 +146,7 @@ TMainCommandStates CommandStates(const TMainWindowState& s) {
         return s.SelectedAreaTypes.size() == 1 && s.SelectedAreaTypes[0] != Separator;
       case C::AcRemoveFromOutbound: return s.OutboundRowSelected;
       case C::AcDelContact: case C::AcContactProperties: return s.ContactSelected;
+      case C::AcImport: return s.CanImport;
       default: return true;
     }
   };

@@ -53,6 +53,7 @@ struct TMainWindowState {
   std::vector<uint8_t> SelectedAreaTypes;  // types of the areas selected in the folder tree
   bool OutboundRowSelected = false;
   bool ContactSelected = false;
+  bool CanImport = false;  // the window knows how to set up an import
 };
 
 // Commands whose work is built into this program version; the others are

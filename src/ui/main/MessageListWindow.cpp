@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -37,6 +38,7 @@
 #include "ui/main/MessageListModel.h"
 #include "ui/main/ReadingView.h"
 #include "ui/main/ThreadModel.h"
+#include "ui/tosser/ImportWindow.h"
 
 namespace {
 const char* const LayoutKey = "Layout";
@@ -100,6 +102,13 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
   listModel_ = new TMessageListModel(view_, this);
   threadModel_ = new TThreadModel(view_, this);
   CreateActions();
+  importWindow_ = new TImportWindow(this);
+  connect(importWindow_, &TImportWindow::AreaChanged, this, &TMessageListWindow::RefreshAreaNode);
+  connect(importWindow_, &TImportWindow::ImportFinished, this, &TMessageListWindow::RebuildFolderTree,
+          Qt::QueuedConnection);
+  connect(importWindow_, &TImportWindow::ImportFinished, this, &TMessageListWindow::RefreshMessageList,
+          Qt::QueuedConnection);
+  TrackWork(importWindow_, &TImportWindow::ImportFinished, [this] { return importWindow_->Running(); });
 
   mainSplitter_ = new QSplitter(Qt::Horizontal, this);
   mainSplitter_->setObjectName(QStringLiteral("MainSplitter"));
@@ -285,7 +294,6 @@ void TMessageListWindow::CreateActions() {
   Action(TMainCommand::AcDelete)->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   Action(TMainCommand::AcCopy)->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   Action(TMainCommand::AcSelectAll)->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-  Action(TMainCommand::AcShowTextStyles)->setChecked(true);
   const std::pair<TMainCommand, QStyle::StandardPixmap> icons[] = {
       {TMainCommand::AcNewMail, QStyle::SP_FileIcon},
       {TMainCommand::AcReply, QStyle::SP_ArrowBack},
@@ -411,6 +419,7 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcShowNextUnreadToSysop, [nextWith] { nextWith(MailStatus::Unread | MailStatus::ToUser); });
   on(C::AcNextArea, [this] { NextArea(); });
   on(C::AcAreaCatchup, [this] { CatchUpAreas(); });
+  on(C::AcImport, [this] { StartImport(); });
 }
 
 TMainWindowState TMessageListWindow::State() const {
@@ -425,6 +434,7 @@ TMainWindowState TMessageListWindow::State() const {
   for (TArea* area : folderTree_->SelectedAreas()) s.SelectedAreaTypes.push_back(area->Type());
   s.OutboundRowSelected = outbound_->currentItem() != nullptr;
   s.ContactSelected = contacts_->currentItem() != nullptr;
+  s.CanImport = static_cast<bool>(importSetup_);
   return s;
 }
 
@@ -468,7 +478,7 @@ void TMessageListWindow::SelectArea(TArea* area) {
 }
 
 void TMessageListWindow::RefreshMessageList() {
-  int shown = current_;
+  TViewPlace place = SavePlace();
   current_ = -1;
   ++syncing_;
   view_.Reload(area_, {}, sortKey_, sortDescending_, U16(MainText("Msg_To")));
@@ -478,9 +488,45 @@ void TMessageListWindow::RefreshMessageList() {
   UpdateSortControls();
   UpdateStatusLine();
   if (view_.Threads().HadCycle()) notifier_->ShowError(U16(MainText("Msg_CircularREPLY")));
-  if (shown >= 0) GotoMessage(shown);
+  if (place.Shown >= 0) GotoMessage(place.Shown);
   else contentSplitter_->widget(1)->hide();
+  RestorePlace(place);
   UpdateCommands();
+}
+
+TMessageListWindow::TViewPlace TMessageListWindow::SavePlace() const {
+  TViewPlace place;
+  place.Shown = current_;
+  place.Selected = SelectedIndexes();
+  QTreeView* active = threadView_ ? threadTree_ : listView_;
+  place.TopIndex = active->indexAt(QPoint(0, 0)).data(TMessageListModel::IndexRole).toInt();
+  // Only the expanded nodes are walked: a collapsed topic hides its replies.
+  std::vector<QModelIndex> pending;
+  for (int row = threadModel_->rowCount() - 1; row >= 0; --row) pending.push_back(threadModel_->index(row, 0));
+  while (!pending.empty()) {
+    QModelIndex node = pending.back();
+    pending.pop_back();
+    if (!threadTree_->isExpanded(node)) continue;
+    int index = node.data(TThreadModel::IndexRole).toInt();
+    if (index >= 0) place.Expanded.emplace_back(index, false);
+    else place.Expanded.emplace_back(threadModel_->index(0, 0, node).data(TThreadModel::IndexRole).toInt(), true);
+    for (int row = threadModel_->rowCount(node) - 1; row >= 0; --row) pending.push_back(threadModel_->index(row, 0, node));
+  }
+  place.ReadingScroll = readingView_->verticalScrollBar()->value();
+  return place;
+}
+
+void TMessageListWindow::RestorePlace(const TViewPlace& place) {
+  for (const auto& [index, topic] : place.Expanded) {
+    QModelIndex node = threadModel_->IndexOf(index);
+    threadTree_->expand(topic ? node.parent() : node);
+  }
+  if (place.Shown < 0 || current_ != place.Shown) return;
+  SelectIndexes(place.Selected);
+  QTreeView* active = threadView_ ? threadTree_ : listView_;
+  QModelIndex top = threadView_ ? threadModel_->IndexOf(place.TopIndex) : listModel_->IndexOf(place.TopIndex);
+  if (top.isValid()) active->scrollTo(top, QAbstractItemView::PositionAtTop);
+  readingView_->verticalScrollBar()->setValue(place.ReadingScroll);
 }
 
 void TMessageListWindow::RefreshThreads() {
@@ -500,11 +546,13 @@ void TMessageListWindow::GotoMessage(int index) {
     UpdateCommands();
     return;
   }
+  // The pane takes its room first, so the row is scrolled into the list's final height.
+  contentSplitter_->widget(1)->show();
+  contentSplitter_->refresh();
   SelectInViews(index);
   mail_ = area_->ReadMessage(index);
   if (view_.Entry(index).Has(MailStatus::Unread)) ChangeFlags({index}, MailStatus::Unread, TFlagOp::Clear);
   DisplayMessage(mail_.get());
-  contentSplitter_->widget(1)->show();
   area_->SetLastRead(index);
   UpdateCommands();
 }
@@ -515,7 +563,8 @@ void TMessageListWindow::RefreshAreaNode(TArea* area) { folderTree_->RefreshArea
 
 void TMessageListWindow::RebuildFolderTree() {
   folderTree_->Rebuild();
-  if (area_) folderTree_->FocusArea(area_);
+  // The user's own choice of areas in the tree stays.
+  if (area_ && !folderTree_->currentIndex().isValid()) folderTree_->FocusArea(area_);
   UpdateCommands();
 }
 
@@ -878,23 +927,33 @@ void TMessageListWindow::SetNotifier(TUserNotifier* notifier) {
   folderTree_->SetNotifier(*notifier_);
 }
 
-void TMessageListWindow::TrackWork(QThread* worker) {
-  work_.emplace_back(worker);
-  connect(worker, &QThread::finished, this, &TMessageListWindow::OnWorkFinished, Qt::QueuedConnection);
+void TMessageListWindow::SetImportSetup(TImportSetup setup) {
+  importSetup_ = std::move(setup);
+  UpdateCommands();
+}
+
+void TMessageListWindow::StartImport() {
+  if (!importSetup_ || closing_) return;
+  auto [config, context] = importSetup_();
+  importWindow_->StartImport(std::move(config), std::move(context));
+}
+
+bool TMessageListWindow::WorkRunning() {
+  std::erase_if(work_, [](const TWork& w) { return w.Object.isNull(); });
+  return std::any_of(work_.begin(), work_.end(), [](const TWork& w) { return w.Running(); });
 }
 
 void TMessageListWindow::OnWorkFinished() {
-  std::erase_if(work_, [](const QPointer<QThread>& w) { return w.isNull() || w->isFinished(); });
-  if (closing_ && work_.empty()) close();
+  if (closing_ && !WorkRunning()) close();
 }
 
 void TMessageListWindow::closeEvent(QCloseEvent* event) {
-  std::erase_if(work_, [](const QPointer<QThread>& w) { return w.isNull() || w->isFinished(); });
-  if (work_.empty()) {
+  if (!WorkRunning()) {
     event->accept();
     return;
   }
-  // Running maintenance must end first; its finished signal closes again.
+  // Running work (an import, maintenance) must end first; its finished
+  // signal closes again.
   closing_ = true;
   setWindowTitle(MainText("Msg_WaitAutoProcesses"));
   event->ignore();

@@ -10,24 +10,28 @@
 // with queued calls (QMetaObject::invokeMethod with Qt::QueuedConnection).
 #include <QMainWindow>
 #include <QPointer>
+#include <QThread>
 #include <array>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "msgbase/AreaView.h"
+#include "tosser/TossRun.h"
 #include "ui/main/MainCommands.h"
 
 class QAction;
 class QLabel;
 class QSplitter;
 class QStackedWidget;
-class QThread;
 class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class QTabWidget;
 class TAreaList;
 class TFolderTreeView;
+class TImportWindow;
 class TLinkList;
 class TMail;
 class TMessageListModel;
@@ -47,8 +51,26 @@ public:
   // Writes the list layout, the sort order and the window placement into
   // the configuration store (once, at the end of the run).
   void StoreLayout();
-  // Closing waits until every tracked worker thread has finished.
-  void TrackWork(QThread* worker);
+  // Closing waits until every tracked piece of work has ended: `running`
+  // tells whether it still runs, and the signal `finished` of `work`, after
+  // which `running` is false, brings the close back.
+  template <class TWorkObject, class TSignal>
+  void TrackWork(TWorkObject* work, TSignal finished, std::function<bool()> running) {
+    work_.push_back({work, std::move(running)});
+    connect(work, finished, this, &TMessageListWindow::OnWorkFinished, Qt::QueuedConnection);
+  }
+  void TrackWork(QThread* worker) {
+    TrackWork(worker, &QThread::finished, [worker] { return !worker->isFinished(); });
+  }
+  // Builds the configuration and context of one import from the current
+  // settings; until it is set, "Import" stays disabled.
+  using TImportSetup = std::function<std::pair<TTossConfig, TTossContext>()>;
+  void SetImportSetup(TImportSetup setup);
+  // "Import": starts a toss in the background unless one runs, with the
+  // import window shown; when it has ended the folder tree is rebuilt and
+  // the list refreshed, keeping the user's place.
+  void StartImport();
+  TImportWindow* ImportWindow() const { return importWindow_; }
   // Where the window's questions and notes go (default: message boxes).
   void SetNotifier(TUserNotifier* notifier);
 
@@ -115,6 +137,21 @@ private:
   void ResetEncoding();
   void OpenDirectory(const std::string& path);
   void OnWorkFinished();
+  bool WorkRunning();
+
+  // What the user looks at in the message pane and the reading pane, kept
+  // across a refresh of the list.
+  struct TViewPlace {
+    std::vector<int> Selected;
+    int TopIndex = -1;  // area index of the first visible row
+    // For each expanded thread node: a message of it, and whether the node
+    // is that message's topic.
+    std::vector<std::pair<int, bool>> Expanded;
+    int Shown = -1;
+    int ReadingScroll = 0;
+  };
+  TViewPlace SavePlace() const;
+  void RestorePlace(const TViewPlace& place);
 
   TAreaList& areas_;
   const TLinkList& uplinks_;
@@ -134,7 +171,13 @@ private:
   bool compact_ = false;
   int syncing_ = 0;  // selection changes made by the window itself
   bool closing_ = false;
-  std::vector<QPointer<QThread>> work_;
+  struct TWork {
+    QPointer<QObject> Object;
+    std::function<bool()> Running;
+  };
+  std::vector<TWork> work_;
+  TImportWindow* importWindow_ = nullptr;
+  TImportSetup importSetup_;
 
   std::array<QAction*, MainCommandCount> actions_{};
   TMessageListModel* listModel_ = nullptr;

@@ -9,11 +9,27 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "tosser/TossTexts.h"
 
 namespace {
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+// Tells the window that the import thread has ended. The thread owns it
+// through the run's completion callback and destroys it with that callback
+// as its very last act, after a run that failed too; a start that was
+// refused destroys it at once, which the window ignores.
+class TThreadEndGuard {
+public:
+  explicit TThreadEndGuard(std::function<void()> ended) : ended_(std::move(ended)) {}
+  ~TThreadEndGuard() { ended_(); }
+  TThreadEndGuard(const TThreadEndGuard&) = delete;
+  TThreadEndGuard& operator=(const TThreadEndGuard&) = delete;
+
+private:
+  std::function<void()> ended_;
+};
 
 QLabel* Value(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
@@ -64,7 +80,18 @@ TImportWindow::~TImportWindow() {
 }
 
 void TImportWindow::StartImport(TTossConfig config, TTossContext context) {
-  if (tosser_.StartImport(std::move(config), std::move(context))) show();
+  auto guard = std::make_shared<TThreadEndGuard>([this] { Post([this] { OnThreadEnded(); }); });
+  if (!tosser_.StartImport(std::move(config), std::move(context), [guard](const TTossRun&) {})) return;
+  running_ = true;
+  show();
+}
+
+void TImportWindow::OnThreadEnded() {
+  // A start refused while this window's import runs.
+  if (!running_ || tosser_.Running()) return;
+  tosser_.Wait();
+  running_ = false;
+  emit ImportFinished();
 }
 
 void TImportWindow::Post(std::function<void()> call) {
@@ -125,7 +152,6 @@ void TImportWindow::TossFinished(const TTossCounters& counters) {
     Counters(counters);
     abortBtn_->hide();
     closeBtn_->show();
-    emit ImportFinished();
   });
 }
 

@@ -22,7 +22,8 @@ public:
 
   // Starts an import unless one is running, and shows the window.
   void StartImport(TTossConfig config, TTossContext context);
-  bool Running() const { return tosser_.Running(); }
+  // From a successful start until ImportFinished.
+  bool Running() const { return running_; }
 
   // Called on the import thread.
   void TossStarted() override;
@@ -38,10 +39,13 @@ public:
 signals:
   // New messages were stored in the area (the main window refreshes).
   void AreaChanged(TArea* area);
+  // The import thread has ended, report message and all: nothing of the
+  // import touches the message base any more.
   void ImportFinished();
 
 private:
   void Post(std::function<void()> call);
+  void OnThreadEnded();
   void Counters(const TTossCounters& counters);
 
   QLabel* cntPkts_;
@@ -52,5 +56,6 @@ private:
   QListWidget* toSysop_;
   QPushButton* abortBtn_;
   QPushButton* closeBtn_;
+  bool running_ = false;
   TTosser tosser_;
 };

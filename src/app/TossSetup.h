@@ -1,0 +1,12 @@
+#pragma once
+// An import's configuration and context taken from the live configuration,
+// the same for the import window and for "harbinet toss": the inbound and
+// tosser settings, the sysop names, the area list, the model's duplicate
+// checker, the packer list and the uplinks.
+#include "tosser/TossRun.h"
+
+class TSettingsModel;
+
+TTossConfig TossConfigFrom(TSettingsModel& model);
+// Refers to the model's lists; the model must outlive the import.
+TTossContext TossContextFrom(TSettingsModel& model);
