@@ -86,15 +86,19 @@ size_t TDupeChecker::Last() const {
   return last_;
 }
 
-bool TDupeChecker::Contains(uint32_t key) const {
-  return std::find(ring_.begin(), ring_.begin() + static_cast<ptrdiff_t>(count_), key) !=
-         ring_.begin() + static_cast<ptrdiff_t>(count_);
-}
+bool TDupeChecker::Contains(uint32_t key) const { return occurrences_.contains(key); }
 
 void TDupeChecker::Add(uint32_t key) {
   last_ = last_ >= DupeRingSize ? 1 : last_ + 1;
-  ring_[last_ - 1] = key;
-  if (count_ < DupeRingSize) ++count_;
+  uint32_t& slot = ring_[last_ - 1];
+  if (count_ < DupeRingSize) {
+    ++count_;
+  } else {
+    auto evicted = occurrences_.find(slot);
+    if (--evicted->second == 0) occurrences_.erase(evicted);
+  }
+  slot = key;
+  ++occurrences_[key];
 }
 
 void TDupeChecker::Load() {
@@ -123,6 +127,8 @@ void TDupeChecker::Load() {
   for (size_t i = 0; i < DupeRingSize; ++i) ring_[i] = GetLE32(p + 8 + 4 * i);
   count_ = count;
   last_ = last;
+  occurrences_.reserve(DupeRingSize);
+  for (size_t i = 0; i < count_; ++i) ++occurrences_[ring_[i]];
 }
 
 void TDupeChecker::Save() {

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 class TMail;
 
@@ -54,9 +55,12 @@ private:
   void Add(uint32_t key);
 
   std::filesystem::path fileName_;
-  mutable std::mutex lock_;  // guards count_, last_ and ring_
+  mutable std::mutex lock_;  // guards count_, last_, ring_ and occurrences_
   std::mutex saveLock_;      // keeps concurrent saves in order
   size_t count_ = 0;
   size_t last_ = 0;  // slot written last, 1-based; 0 before the first key
   std::array<uint32_t, DupeRingSize> ring_{};
+  // How often each key stands in the used slots of the ring, so a lookup
+  // need not scan the ring.
+  std::unordered_map<uint32_t, uint32_t> occurrences_;
 };

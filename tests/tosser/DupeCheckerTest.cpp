@@ -186,6 +186,21 @@ TEST_F(DupeCheckerTest, WrappedRingIsLoadedWithItsPosition) {
   EXPECT_TRUE(checker.CheckAndAddKey(104));
 }
 
+TEST_F(DupeCheckerTest, KeyStandingTwiceInTheRingStaysKnownUntilBothSlotsAreReused) {
+  std::vector<uint32_t> slots(DupeRingSize);
+  for (size_t i = 0; i < slots.size(); ++i) slots[i] = static_cast<uint32_t>(i + 100);
+  slots[0] = slots[2] = 7;
+  WriteDupeFile(DupeRingSize, DupeRingSize, slots);
+  TDupeChecker checker(File());
+  EXPECT_FALSE(checker.CheckAndAddKey(1));  // replaces the first 7
+  EXPECT_TRUE(checker.IsKnown(7));
+  EXPECT_FALSE(checker.CheckAndAddKey(2));  // replaces 101
+  EXPECT_FALSE(checker.CheckAndAddKey(3));  // replaces the second 7
+  EXPECT_FALSE(checker.IsKnown(7));
+  EXPECT_TRUE(checker.IsKnown(1));
+  EXPECT_FALSE(checker.IsKnown(101));
+}
+
 TEST_F(DupeCheckerTest, DamagedFilesGiveAnEmptyRing) {
   struct {
     const char* name;
