@@ -585,6 +585,7 @@ TArea::TAppendResult TArea::AppendBatch(std::deque<std::unique_ptr<TMail>>& pend
   uint64_t indexEnd = 0, bodyEnd = 0;
   int32_t diskCount = 0;
   bool open = false;
+  bool fresh = false;
   try {
     RecoverCompaction();
     bool save;
@@ -594,29 +595,45 @@ TArea::TAppendResult TArea::AppendBatch(std::deque<std::unique_ptr<TMail>>& pend
       save = open && changed_;
     }
     if (save) SaveIndexLocked();
-    CreateMissingFiles();
-    index = std::make_unique<TAreaFile>(FilePath(IndexExt), TAreaFile::TMode::ReadWrite);
-    body = std::make_unique<TAreaFile>(FilePath(BodyExt), TAreaFile::TMode::ReadWrite);
-    if (open) {
-      uint8_t header[PackedIndexHeaderSize];
-      if (!index->ReadAt(0, header, sizeof header)) throw EAreaFormat("Index file: shorter than its header");
-      diskCount = PackedIndexCount(header);
-      std::shared_lock guard(guard_);
-      if (static_cast<size_t>(diskCount) != records_.size() || indexDataEnd_ < PackedIndexHeaderSize)
-        throw EAreaFormat("Index file: does not match the open index");
-      indexEnd = indexDataEnd_;
+    // An area without files gets them whole: written under temporary names
+    // and renamed once complete, which takes three flushes in all.
+    fresh = !Exists(FilePath(IndexExt)) && !Exists(FilePath(BodyExt));
+    if (fresh) {
+      if (open) {
+        std::shared_lock guard(guard_);
+        if (!records_.empty()) throw EAreaFormat("Index file: does not match the open index");
+      }
+      index = std::make_unique<TAreaFile>(FilePath(IndexTempExt), TAreaFile::TMode::Create);
+      body = std::make_unique<TAreaFile>(FilePath(BodyTempExt), TAreaFile::TMode::Create);
+      uint8_t header[PackedIndexHeaderSize] = {};
+      std::memcpy(header, PackedIndexMagic, sizeof PackedIndexMagic);
+      index->WriteAt(0, header, sizeof header);
+      indexEnd = PackedIndexHeaderSize;
     } else {
-      TPackedIndex parsed = ParsePackedIndex(index->ReadAll());
-      diskCount = static_cast<int32_t>(parsed.Records.size());
-      indexEnd = parsed.DataEnd;
-      if (!parsed.ExactEnd) {
-        // The last chunk holds bytes beyond the last record: rewrite the
-        // index so that appended chunks start on a record boundary.
-        std::vector<uint8_t> bytes = EncodePackedIndex(parsed.Records);
-        index.reset();
-        WritePackedIndex(FilePath(IndexExt), FilePath(IndexTempExt), parsed.Records);
-        index = std::make_unique<TAreaFile>(FilePath(IndexExt), TAreaFile::TMode::ReadWrite);
-        indexEnd = bytes.size();
+      CreateMissingFiles();
+      index = std::make_unique<TAreaFile>(FilePath(IndexExt), TAreaFile::TMode::ReadWrite);
+      body = std::make_unique<TAreaFile>(FilePath(BodyExt), TAreaFile::TMode::ReadWrite);
+      if (open) {
+        uint8_t header[PackedIndexHeaderSize];
+        if (!index->ReadAt(0, header, sizeof header)) throw EAreaFormat("Index file: shorter than its header");
+        diskCount = PackedIndexCount(header);
+        std::shared_lock guard(guard_);
+        if (static_cast<size_t>(diskCount) != records_.size() || indexDataEnd_ < PackedIndexHeaderSize)
+          throw EAreaFormat("Index file: does not match the open index");
+        indexEnd = indexDataEnd_;
+      } else {
+        TPackedIndex parsed = ParsePackedIndex(index->ReadAll());
+        diskCount = static_cast<int32_t>(parsed.Records.size());
+        indexEnd = parsed.DataEnd;
+        if (!parsed.ExactEnd) {
+          // The last chunk holds bytes beyond the last record: rewrite the
+          // index so that appended chunks start on a record boundary.
+          std::vector<uint8_t> bytes = EncodePackedIndex(parsed.Records);
+          index.reset();
+          WritePackedIndex(FilePath(IndexExt), FilePath(IndexTempExt), parsed.Records);
+          index = std::make_unique<TAreaFile>(FilePath(IndexExt), TAreaFile::TMode::ReadWrite);
+          indexEnd = bytes.size();
+        }
       }
     }
     // Chunks of an append that never completed lie beyond the data end.
@@ -671,33 +688,37 @@ TArea::TAppendResult TArea::AppendBatch(std::deque<std::unique_ptr<TMail>>& pend
     stored.push_back(record);
   }
 
-  try {
-    if (!stored.empty()) {
-      // The new data must be on the disk before the count that makes it
-      // visible, and the count before Flush reports success.
-      body->Sync();
-      index->Sync();
-      uint8_t count[4];
-      PutLE32(count, static_cast<uint32_t>(diskCount) + static_cast<uint32_t>(stored.size()));
-      index->WriteAt(PackedIndexCountOffset, count, sizeof count);
-      index->Sync();
-    }
-    // Whatever follows the stored data is a failed write: cut it off.
-    index->Truncate(indexEnd);
-    body->Truncate(bodyEnd);
-  } catch (const EHarbinet& e) {
-    LogError("Area " + name_ + ": cannot complete the append: " + e.what());
+  if (fresh) {
+    if (!CommitNewFiles(*index, *body, indexEnd, bodyEnd, stored.size())) return TAppendResult::Failed;
+  } else {
     try {
-      uint8_t count[4];
-      PutLE32(count, static_cast<uint32_t>(diskCount));
-      index->WriteAt(PackedIndexCountOffset, count, sizeof count);
-      index->Truncate(indexStart);
-      body->Truncate(bodyStart);
-      index->Sync();
-    } catch (const EHarbinet& undo) {
-      LogError("Area " + name_ + ": " + undo.what());
+      if (!stored.empty()) {
+        // The new data must be on the disk before the count that makes it
+        // visible, and the count before Flush reports success.
+        body->Sync();
+        index->Sync();
+        uint8_t count[4];
+        PutLE32(count, static_cast<uint32_t>(diskCount) + static_cast<uint32_t>(stored.size()));
+        index->WriteAt(PackedIndexCountOffset, count, sizeof count);
+        index->Sync();
+      }
+      // Whatever follows the stored data is a failed write: cut it off.
+      index->Truncate(indexEnd);
+      body->Truncate(bodyEnd);
+    } catch (const EHarbinet& e) {
+      LogError("Area " + name_ + ": cannot complete the append: " + e.what());
+      try {
+        uint8_t count[4];
+        PutLE32(count, static_cast<uint32_t>(diskCount));
+        index->WriteAt(PackedIndexCountOffset, count, sizeof count);
+        index->Truncate(indexStart);
+        body->Truncate(bodyStart);
+        index->Sync();
+      } catch (const EHarbinet& undo) {
+        LogError("Area " + name_ + ": " + undo.what());
+      }
+      return TAppendResult::Failed;
     }
-    return TAppendResult::Failed;
   }
 
   {
@@ -713,6 +734,38 @@ TArea::TAppendResult TArea::AppendBatch(std::deque<std::unique_ptr<TMail>>& pend
   }
   pending.erase(pending.begin(), pending.begin() + static_cast<ptrdiff_t>(stored.size()));
   return result;
+}
+
+bool TArea::CommitNewFiles(TAreaFile& index, TAreaFile& body, uint64_t indexEnd, uint64_t bodyEnd, size_t count) {
+  bool indexRenamed = false;
+  try {
+    if (count > 0) {
+      uint8_t bytes[4];
+      PutLE32(bytes, static_cast<uint32_t>(count));
+      index.WriteAt(PackedIndexCountOffset, bytes, sizeof bytes);
+      index.Truncate(indexEnd);
+      body.Truncate(bodyEnd);
+      // Both files are complete on the disk before either gets its name;
+      // the body comes first, so a visible index never lacks its blocks.
+      body.Sync();
+      index.Sync();
+      Rename(FilePath(BodyTempExt), FilePath(BodyExt));
+      Rename(FilePath(IndexTempExt), FilePath(IndexExt));
+      indexRenamed = true;
+      SyncDirectory(FilePath(IndexExt).parent_path());
+    } else {
+      RemoveIfPresent(FilePath(IndexTempExt));
+      RemoveIfPresent(FilePath(BodyTempExt));
+    }
+    return true;
+  } catch (const EHarbinet& e) {
+    LogError("Area " + name_ + ": cannot complete the append: " + e.what());
+    // Messages reported as not stored must not turn up later.
+    if (indexRenamed) RemoveIfPresent(FilePath(IndexExt));
+    RemoveIfPresent(FilePath(IndexTempExt));
+    RemoveIfPresent(FilePath(BodyTempExt));
+    return false;
+  }
 }
 
 std::u16string TArea::DiskFullText(bool indexFile) const {

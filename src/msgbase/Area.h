@@ -156,6 +156,10 @@ private:
   TAppendResult AppendBatch(std::deque<std::unique_ptr<TMail>>& pending);
   void SaveIndexLocked();
   void CreateMissingFiles();
+  // Completes an append to an area that had no files: gives the temporary
+  // files their names once they hold `count` messages. False (nothing
+  // stored) when that fails.
+  bool CommitNewFiles(TAreaFile& index, TAreaFile& body, uint64_t indexEnd, uint64_t bodyEnd, size_t count);
   void RecoverCompaction();
   std::u16string DiskFullText(bool indexFile) const;
 

@@ -67,5 +67,7 @@ void TAreaFile::Truncate(uint64_t size) {
 }
 
 void TAreaFile::Sync() {
-  if (::fsync(fd_) != 0) throw EIoError("Cannot flush", path_, errno);
+  // The data and the size that reaches it; time stamps are not worth a
+  // journal commit of their own.
+  if (::fdatasync(fd_) != 0) throw EIoError("Cannot flush", path_, errno);
 }

@@ -69,6 +69,30 @@ TEST_F(AreaTest, AreaWithoutFilesOpensEmptyAndFirstFlushCreatesBoth) {
   EXPECT_EQ(std::string(body.begin(), body.begin() + 4), "HBPB");
   EXPECT_EQ(std::string(body.begin() + 4, body.begin() + 8), "HBPM");
   EXPECT_EQ(area.Count(), 1);
+  for (std::string_view temp : {".$PX", ".ODY"}) EXPECT_FALSE(std::filesystem::exists(area.FilePath(temp))) << temp;
+}
+
+// The first append writes both files under temporary names and renames the
+// body first: a kill between the renames leaves a body without an index,
+// whose blocks no record refers to.
+TEST_F(AreaTest, BodyLeftWithoutIndexHoldsNoMessagesAndIsAppendedTo) {
+  {
+    TArea area("ECHO", Base());
+    area.AddMessage(AreaMail("lost", Unread));
+    ASSERT_TRUE(area.Flush(false));
+    std::filesystem::remove(area.FilePath(".PackedIndex"));
+  }
+  TArea area("ECHO", Base());
+  ASSERT_TRUE(area.Open());
+  EXPECT_EQ(area.Count(), 0);
+  area.Close();
+  area.AddMessage(AreaMail("kept", Unread));
+  ASSERT_TRUE(area.Flush(false));
+  ASSERT_TRUE(area.Open());
+  ASSERT_EQ(area.Count(), 1);
+  EXPECT_EQ(TextOf(*area.ReadMessage(0)), "kept");
+  EXPECT_GT(area.GetEntry(0).BodyPos, 4);
+  area.Close();
 }
 
 TEST_F(AreaTest, StoredMessagesReadBackWithTheirRecords) {
@@ -578,6 +602,29 @@ TEST_F(AreaDiskFullTest, RetryStoresEverythingOnceThereIsRoom) {
   ASSERT_EQ(area.Count(), 3);
   EXPECT_EQ(TextOf(*area.ReadMessage(2)), "small");
   area.Close();
+}
+
+TEST_F(AreaDiskFullTest, NewAreaThatDoesNotFitIsRetriedWhole) {
+  TArea area("ECHO", Base());
+  int asked = 0;
+  notifier.answer = [&] {
+    ++asked;
+    Unlimit();
+    return true;
+  };
+  std::string big(3000, 'b');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + (i * 7919) % 26);
+  LimitFileSize(100);
+  area.AddMessage(AreaMail(big));
+  area.AddMessage(AreaMail("small"));
+  EXPECT_TRUE(area.Flush(false));
+  EXPECT_EQ(asked, 1);
+  ASSERT_TRUE(area.Open());
+  ASSERT_EQ(area.Count(), 2);
+  EXPECT_EQ(TextOf(*area.ReadMessage(0)), big);
+  EXPECT_EQ(TextOf(*area.ReadMessage(1)), "small");
+  area.Close();
+  for (std::string_view temp : {".$PX", ".ODY"}) EXPECT_FALSE(std::filesystem::exists(area.FilePath(temp))) << temp;
 }
 
 TEST_F(AreaDiskFullTest, AbortDropsOnlyTheMessageThatDidNotFit) {
