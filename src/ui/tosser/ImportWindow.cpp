@@ -16,10 +16,11 @@
 namespace {
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
-// Tells the window that the import thread has ended. The thread owns it
-// through the run's completion callback and destroys it with that callback
-// as its very last act, after a run that failed too; a start that was
-// refused destroys it at once, which the window ignores.
+// Tells the window that the import thread has ended. The thread holds it
+// through the run's completion callback and drops it as its very last act,
+// after a run that failed too (whichever holder drops it last posts the
+// call); a start that was refused drops it at once, which the window
+// ignores.
 class TThreadEndGuard {
 public:
   explicit TThreadEndGuard(std::function<void()> ended) : ended_(std::move(ended)) {}
