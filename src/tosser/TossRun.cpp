@@ -1,7 +1,11 @@
 #include "tosser/TossRun.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <ctime>
 #include <fstream>
 #include <system_error>
@@ -32,6 +36,7 @@ constexpr uint16_t PackedFileAttached = 0x0010;
 constexpr uint16_t CapabilityType2Plus = 0x0001;
 constexpr std::string_view ImportCopyName = "Import.Me";
 constexpr std::string_view UnpackedDirName = "unpacked";
+constexpr size_t StoreThreads = 2;
 
 std::u16string Wide(std::string_view utf8) { return Utf8ToUtf16(utf8); }
 std::u16string Num(long long n) { return NumberText(n); }
@@ -439,35 +444,71 @@ void TTossRun::Store() {
       AddReport(Wide(e.what()));
     }
   }
-  for (TArea* area : areas) {
+  // Storing an area mostly waits for the disk, so StoreThreads workers store
+  // areas side by side, each under its own exclusive area lock; the toss
+  // thread reports the areas in their order as they complete.
+  std::vector<TAreaOutcome> outcomes(areas.size());
+  std::mutex outcomeMutex;
+  std::condition_variable outcomeDone;
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (size_t i = next++; i < areas.size(); i = next++) {
+      TAreaOutcome outcome = StoreArea(*areas[i], pending_.find(areas[i])->second);
+      std::lock_guard lock(outcomeMutex);
+      outcomes[i] = outcome;
+      outcomeDone.notify_all();
+    }
+  };
+  std::vector<std::jthread> workers;
+  for (size_t w = 0; w < std::min(StoreThreads, areas.size()); ++w) workers.emplace_back(worker);
+  for (size_t i = 0; i < areas.size(); ++i) {
+    TArea* area = areas[i];
     const std::u16string name = TAreaList::ListName(area->Name());
-    Caption("MSG_Locking", {name});
-    area->LockWait(true);
     Caption("MSG_Storing", {name});
-    for (std::unique_ptr<TMail>& mail : pending_[area]) area->AddMessage(std::move(mail));
-    pending_.erase(area);
-    size_t queued = area->QueuedCount();
-    bool stored = area->Flush(true);
-    size_t taken = queued - std::min(queued, area->QueuedCount());
-    if (!stored) {
-      // What was not stored stays in its file in the inbound; nothing of it
-      // may be stored later from the queue.
-      area->DiscardQueue();
+    TAreaOutcome outcome;
+    {
+      std::unique_lock lock(outcomeMutex);
+      outcomeDone.wait(lock, [&] { return outcomes[i].Done; });
+      outcome = outcomes[i];
+    }
+    if (!outcome.Stored) {
       failedAreas_.insert(area);
       succeeded_ = false;
       std::u16string line = TossText("MSG_StoreErr", {name});
       report_.push_back(line);
       view_.AddReportLine(line);
     }
-    area->Unlock();
     view_.AreaStored(*area);
     Caption("MSG_Stored", {name});
-    if (taken > 0) {
-      counters_.Written += static_cast<int>(taken);
-      AddReport("MSG_AreaStats", {name, Num(static_cast<long long>(taken))});
+    if (outcome.Taken > 0) {
+      counters_.Written += static_cast<int>(outcome.Taken);
+      AddReport("MSG_AreaStats", {name, Num(static_cast<long long>(outcome.Taken))});
     }
     ShowCounters();
   }
+  workers.clear();
+  for (TArea* area : areas) pending_.erase(area);
+}
+
+TTossRun::TAreaOutcome TTossRun::StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails) {
+  TAreaOutcome outcome;
+  area.LockWait(true);
+  try {
+    for (std::unique_ptr<TMail>& mail : mails) area.AddMessage(std::move(mail));
+    mails.clear();
+    size_t queued = area.QueuedCount();
+    outcome.Stored = area.Flush(true);
+    outcome.Taken = queued - std::min(queued, area.QueuedCount());
+  } catch (const std::exception& e) {
+    LogError("Area " + area.Name() + ": " + e.what());
+    outcome.Stored = false;
+  }
+  // What was not stored stays in its file in the inbound; nothing of it may
+  // be stored later from the queue.
+  if (!outcome.Stored) area.DiscardQueue();
+  area.Unlock();
+  outcome.Done = true;
+  return outcome;
 }
 
 void TTossRun::Finish() {

@@ -119,7 +119,14 @@ private:
   bool TakeRecovered(const TArea& area, uint32_t key);
   void MarkPersonal(TMail& mail, const TArea& area);
   void ImportArealist(TMail& mail);
+  struct TAreaOutcome {
+    bool Done = false;
+    bool Stored = false;
+    size_t Taken = 0;  // messages stored
+  };
   void Store();
+  // Stores the area's messages under its exclusive lock (on a store worker).
+  static TAreaOutcome StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails);
   void Finish();
   // False when the file is still in the inbound.
   bool MoveToBackup(TUnit& unit);
