@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -39,6 +40,27 @@ uint32_t Hash(const uint8_t* s, size_t n, size_t y) {
   uint32_t b1 = y + 1 < n ? s[y + 1] : 0;
   uint32_t b2 = y + 2 < n ? s[y + 2] : 0;
   return ((((b0 << 4) ^ b1) << 4 ^ b2) * 40543u >> 4) & 0xFFF;
+}
+
+uint64_t Load64(const uint8_t* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// The number of equal bytes at `a` and `b`, at most MaxMatch; `available`
+// bytes may be read at `b` (and as many at `a`, which lies before it).
+size_t MatchLength(const uint8_t* a, const uint8_t* b, size_t available) {
+  size_t limit = std::min(MaxMatch, available);
+  size_t length = 0;
+  if (limit == MaxMatch && std::endian::native == std::endian::little) {
+    for (; length + 8 <= MaxMatch; length += 8) {
+      uint64_t diff = Load64(a + length) ^ Load64(b + length);
+      if (diff != 0) return length + static_cast<size_t>(std::countr_zero(diff)) / 8;
+    }
+  }
+  while (length < limit && a[length] == b[length]) ++length;
+  return length;
 }
 
 void PutControl(uint8_t* dst, uint16_t control) {
@@ -94,7 +116,7 @@ void Lzrw1khCompress(std::span<const uint8_t> source, std::vector<uint8_t>& out)
       if (entry >= stamp && y - (entry - stamp) <= MaxDistance) {
         size_t c = entry - stamp;
         distance = y - c;
-        while (length < MaxMatch && y + length < n && s[c + length] == s[y + length]) ++length;
+        length = MatchLength(s + c, s + y, n - y);
       }
       if (length >= MinMatch) {
         dst[z] = static_cast<uint8_t>(distance >> 4);
