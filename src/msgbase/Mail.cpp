@@ -124,15 +124,16 @@ std::string TMail::FirstTextLine() const {
 }
 
 std::string TMail::GetKludgeValue(std::string_view name, std::string_view def) const {
-  // Walks the lines as SplitCrLines cuts them (at CR, a LF after it belonging
-  // to the line end) without building the list: this runs several times for
-  // every message tossed.
+  // Looks at the places where ^A and the name stand instead of at every line
+  // (this runs several times for every message tossed), taking those at the
+  // start of a line as SplitCrLines cuts them: at the start of the text or
+  // after a CR, a LF after the CR belonging to the line end.
   const std::string_view text = Text();
-  for (size_t pos = 0; pos < text.size();) {
-    size_t cr = std::min(text.find('\r', pos), text.size());
-    std::string_view t = text.substr(pos, cr - pos);
-    pos = cr + (cr + 1 < text.size() && text[cr + 1] == '\n' ? 2 : 1);
-    if (t.size() < name.size() + 1 || t[0] != '\x01' || t.substr(1, name.size()) != name) continue;
+  const std::string pattern = '\x01' + std::string(name);
+  for (size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, at + 1)) {
+    bool lineStart = at == 0 || text[at - 1] == '\r' || (at >= 2 && text[at - 1] == '\n' && text[at - 2] == '\r');
+    if (!lineStart) continue;
+    std::string_view t = text.substr(at, std::min(text.find('\r', at), text.size()) - at);
     if (t.size() > name.size() + 1) {
       unsigned char next = static_cast<unsigned char>(t[name.size() + 1]);
       if (next != ':' && next > ' ') continue;
