@@ -317,7 +317,7 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   if ((mail->Attribute() & PackedFileAttached) != 0) mail->Header.Status |= MailStatus::FileAttached;
 
   const std::string tag = packet.GetMessageHeader().AreaTag.Str();
-  TArea* target = context_.Areas->FindByName(tag);
+  TArea* target = FindArea(tag);
   if (target == nullptr) target = NewAreaTarget(tag, origin);
   const uint32_t key = TDupeChecker::DupeKey(*mail);
   if (target != nullptr) {
@@ -351,6 +351,14 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   if (filtered.Copied) ++counters_.FilterCopied;
   pending_[target].push_back(std::move(mail));
   queued_.push_back({target, key, unit, false});
+}
+
+TArea* TTossRun::FindArea(const std::string& tag) {
+  auto known = areaByTag_.find(tag);
+  if (known != areaByTag_.end()) return known->second;
+  TArea* area = context_.Areas->FindByName(tag);
+  if (area != nullptr) areaByTag_.emplace(tag, area);
+  return area;
 }
 
 bool TTossRun::TakeRecovered(const TArea& area, uint32_t key) {

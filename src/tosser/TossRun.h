@@ -114,6 +114,9 @@ private:
   void TossPackets(std::stop_token stop);
   bool TossPacket(const std::filesystem::path& file, size_t unit);
   void TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t unit);
+  // The listed area of an area tag; areas found are remembered for the run,
+  // as their messages are until Store.
+  TArea* FindArea(const std::string& tag);
   TArea* NewAreaTarget(const std::string& tag, const TFidoAddr& origin);
   TArea* FixedArea(const char* name, uint8_t type);
   bool TakeRecovered(const TArea& area, uint32_t key);
@@ -153,5 +156,6 @@ private:
   std::map<std::pair<std::string, uint32_t>, int> recovered_;
   std::map<std::string, TJournalArea> interrupted_;  // by base path, from the journal
   std::set<const TArea*> failedAreas_;
+  std::unordered_map<std::string, TArea*> areaByTag_;
   bool keysSaved_ = false;
 };
