@@ -35,11 +35,12 @@ struct THashTable {
   }
 };
 
+uint32_t Hash(uint32_t b0, uint32_t b1, uint32_t b2) { return ((((b0 << 4) ^ b1) << 4 ^ b2) * 40543u >> 4) & 0xFFF; }
+
+// The hash of the three bytes at y; bytes past the end count as zero.
 uint32_t Hash(const uint8_t* s, size_t n, size_t y) {
-  uint32_t b0 = s[y];
-  uint32_t b1 = y + 1 < n ? s[y + 1] : 0;
-  uint32_t b2 = y + 2 < n ? s[y + 2] : 0;
-  return ((((b0 << 4) ^ b1) << 4 ^ b2) * 40543u >> 4) & 0xFFF;
+  if (y + 2 < n) return Hash(s[y], s[y + 1], s[y + 2]);
+  return Hash(s[y], y + 1 < n ? s[y + 1] : 0, 0);
 }
 
 uint64_t Load64(const uint8_t* p) {
