@@ -26,33 +26,6 @@ int TLinkList::AddLink(std::unique_ptr<TNetLink> link) {
   return Add(name, std::move(link));
 }
 
-void TLinkList::Delete(int i) {
-  if (i < 0 || i >= Count())
-    return;
-  TPubLst::Delete(i);
-  if (OnItemDeleted)
-    OnItemDeleted(i);
-}
-
-void TLinkList::MoveUp(int i) {
-  if (i > 0 && i < Count())
-    SwapNeighbours(i, i - 1);
-}
-
-void TLinkList::MoveDown(int i) {
-  if (i >= 0 && i < Count() - 1)
-    SwapNeighbours(i, i + 1);
-}
-
-void TLinkList::SwapNeighbours(int i, int j) {
-  if (i < j)
-    TPubLst::MoveDown(i);
-  else
-    TPubLst::MoveUp(i);
-  if (OnItemMoved)
-    OnItemMoved(i, j);
-}
-
 void TLinkList::MailboxMoved(int from, int to) {
   for (int i = 0; i < Count(); ++i) {
     int& mailbox = Item(i)->Mailbox;

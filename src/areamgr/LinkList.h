@@ -16,11 +16,11 @@
 #include <string>
 
 #include "areamgr/NetLink.h"
-#include "core/OwnedPubLst.h"
+#include "core/PositionedPubLst.h"
 
 class TWinRegistry;
 
-class TLinkList : public TOwnedPubLst<TNetLink> {
+class TLinkList : public TPositionedPubLst<TNetLink> {
 public:
   // Store keys: the current list and the legacy one read when the current
   // one has no Count.
@@ -30,19 +30,6 @@ public:
 
   // Appends the uplink under its name and takes it over.
   int AddLink(std::unique_ptr<TNetLink> link);
-  // Reporting happens through these (not through a TPubLst reference).
-  // Frees the uplink at i, then reports OnItemDeleted(i).
-  void Delete(int i);
-  // Swap with the neighbour, then report OnItemMoved(i, neighbour); out of
-  // range does nothing.
-  void MoveUp(int i);
-  void MoveDown(int i);
-
-  // The items at `from` and `to` have swapped places.
-  std::function<void(int from, int to)> OnItemMoved;
-  // The item at `index` is gone; the ones after it moved down by one.
-  std::function<void(int index)> OnItemDeleted;
-
   // Mailbox positions held by the uplinks follow the mailbox list.
   void MailboxMoved(int from, int to);
   void MailboxDeleted(int index);
@@ -70,7 +57,4 @@ public:
 
   // A fresh uplink as the settings window adds it.
   static std::unique_ptr<TNetLink> NewDefaultLink();
-
-private:
-  void SwapNeighbours(int i, int j);
 };

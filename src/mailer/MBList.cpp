@@ -18,33 +18,6 @@ int TMBList::AddMailBox(std::unique_ptr<TMailBox> box) {
   return Add(name, std::move(box));
 }
 
-void TMBList::Delete(int i) {
-  if (i < 0 || i >= Count())
-    return;
-  TPubLst::Delete(i);
-  if (OnItemDeleted)
-    OnItemDeleted(i);
-}
-
-void TMBList::MoveUp(int i) {
-  if (i > 0 && i < Count())
-    SwapNeighbours(i, i - 1);
-}
-
-void TMBList::MoveDown(int i) {
-  if (i >= 0 && i < Count() - 1)
-    SwapNeighbours(i, i + 1);
-}
-
-void TMBList::SwapNeighbours(int i, int j) {
-  if (i < j)
-    TPubLst::MoveDown(i);
-  else
-    TPubLst::MoveUp(i);
-  if (OnItemMoved)
-    OnItemMoved(i, j);
-}
-
 bool TMBList::Load(const TWinRegistry& store, const std::string& key, bool wide) {
   if (!store.ValueExists(key, "Count"))
     return false;

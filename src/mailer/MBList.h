@@ -10,12 +10,12 @@
 #include <memory>
 #include <string>
 
-#include "core/OwnedPubLst.h"
+#include "core/PositionedPubLst.h"
 #include "mailer/MailBox.h"
 
 class TWinRegistry;
 
-class TMBList : public TOwnedPubLst<TMailBox> {
+class TMBList : public TPositionedPubLst<TMailBox> {
 public:
   // The program's list keys: current form, and the legacy form read when
   // the current one has no Count.
@@ -23,19 +23,6 @@ public:
   static constexpr const char* LegacyListKey = "Mailboxes";
 
   int AddMailBox(std::unique_ptr<TMailBox> box);
-  // Reporting happens through these (not through a TPubLst reference).
-  // Frees the mailbox at i, then reports OnItemDeleted(i).
-  void Delete(int i);
-  // Swap with the neighbour, then report OnItemMoved(i, neighbour); out of
-  // range does nothing.
-  void MoveUp(int i);
-  void MoveDown(int i);
-
-  // The items at `from` and `to` have swapped places.
-  std::function<void(int from, int to)> OnItemMoved;
-  // The item at `index` is gone; the ones after it moved down by one.
-  std::function<void(int index)> OnItemDeleted;
-
   // When `key` has a Count, replaces the list with the mailboxes stored
   // under key\Mailbox1 ... and returns true; otherwise leaves it alone.
   bool Load(const TWinRegistry& store, const std::string& key, bool wide);
@@ -44,7 +31,4 @@ public:
   // Writes key\Mailbox1 ..., then Count, and removes items a longer list
   // left behind.
   void Save(TWinRegistry& store, const std::string& key) const;
-
-private:
-  void SwapNeighbours(int i, int j);
 };

@@ -1,5 +1,7 @@
 #include "ui/areamgr/NetLinkProperties.h"
 
+#include "ui/common/ShowPropertiesWindow.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -63,13 +65,8 @@ bool ReadAddress(const QLineEdit* edit, TFidoAddr& address) {
 
 TNetLinkProperties* TNetLinkProperties::ShowFor(TNetLink& link, TLinkList& links, const TPubLst& mailboxes,
                                                 QWidget* parent) {
-  auto* window = dynamic_cast<TNetLinkProperties*>(link.PropertiesWindow);
-  if (!window)
-    window = new TNetLinkProperties(link, links, mailboxes, parent);
-  window->show();
-  window->raise();
-  window->activateWindow();
-  return window;
+  return ShowPropertiesWindow<TNetLinkProperties>(
+      link, [&] { return new TNetLinkProperties(link, links, mailboxes, parent); });
 }
 
 TNetLinkProperties::TNetLinkProperties(TNetLink& link, TLinkList& links, const TPubLst& mailboxes,

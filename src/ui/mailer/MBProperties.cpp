@@ -1,5 +1,7 @@
 #include "ui/mailer/MBProperties.h"
 
+#include "ui/common/ShowPropertiesWindow.h"
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -57,17 +59,7 @@ QButtonGroup* NewRadioGroup(const QString& title, const QStringList& items, cons
 }  // namespace
 
 TMBProperties* TMBProperties::ShowFor(TMailBox& box, TMBList& list, QWidget* parent) {
-  auto* window = dynamic_cast<TMBProperties*>(box.PropertiesWindow);
-  if (!window) {
-    window = new TMBProperties(box, list, parent);
-    window->adjustSize();
-    if (QScreen* screen = window->screen())
-      window->move(screen->availableGeometry().center() - window->rect().center());
-  }
-  window->show();
-  window->raise();
-  window->activateWindow();
-  return window;
+  return ShowPropertiesWindow<TMBProperties>(box, [&] { return new TMBProperties(box, list, parent); });
 }
 
 TMBProperties::TMBProperties(TMailBox& box, TMBList& list, QWidget* parent)

@@ -1,5 +1,7 @@
 #include "ui/tosser/PackerProperties.h"
 
+#include "ui/common/ShowPropertiesWindow.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -30,17 +32,7 @@ QSpinBox* NewSpin(const QString& objectName, int min, int max, QWidget* parent) 
 }  // namespace
 
 TPackerProperties* TPackerProperties::ShowFor(TPacker& packer, TPckList& list, QWidget* parent) {
-  auto* window = dynamic_cast<TPackerProperties*>(packer.PropertiesWindow);
-  if (!window) {
-    window = new TPackerProperties(packer, list, parent);
-    window->adjustSize();
-    if (QScreen* screen = window->screen())
-      window->move(screen->availableGeometry().center() - window->rect().center());
-  }
-  window->show();
-  window->raise();
-  window->activateWindow();
-  return window;
+  return ShowPropertiesWindow<TPackerProperties>(packer, [&] { return new TPackerProperties(packer, list, parent); });
 }
 
 TPackerProperties::TPackerProperties(TPacker& packer, TPckList& list, QWidget* parent)
