@@ -1,6 +1,5 @@
 #include "msgbase/TextGroup.h"
 
-#include <algorithm>
 
 #include "core/CodePages.h"
 #include "core/WinRegistry.h"
@@ -10,7 +9,6 @@
 
 namespace {
 
-constexpr int32_t MaxStoredItems = 65535;
 
 struct TPartField {
   TTextPart part;
@@ -46,10 +44,6 @@ std::string LineName(int n) { return "Line" + std::to_string(n); }
 
 }  // namespace
 
-int32_t StoredItemCount(const TWinRegistry& store, const std::string& key) {
-  return std::clamp(store.ReadInteger(key, "Count", 0), int32_t{0}, MaxStoredItems);
-}
-
 const char* TextPartKey(TTextPart part) { return FieldOf(part).key; }
 
 std::vector<std::u16string>& TTextGroup::Part(TTextPart part) { return this->*FieldOf(part).field; }
@@ -71,7 +65,7 @@ void TTextGroup::Load(const TWinRegistry& store, const std::string& key, bool wi
     const std::string partKey = key + "\\" + f.key;
     std::vector<std::u16string>& lines = this->*f.field;
     lines.clear();
-    const int32_t count = StoredItemCount(store, partKey);
+    const int32_t count = store.ReadCount(partKey);
     for (int32_t n = 1; n <= count; ++n) lines.push_back(ReadText(store, partKey, LineName(n), wide, u"?"));
   }
 }

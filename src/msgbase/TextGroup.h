@@ -32,10 +32,6 @@ inline constexpr std::array<TTextPart, 9> AllTextParts{
 // Name of the subkey a part is stored under ("ReplyHeader" ...).
 const char* TextPartKey(TTextPart part);
 
-// The Count of a counted list stored under `key`: 0 when missing or
-// negative, and never more than 65535, so that a damaged Count cannot make a
-// reader allocate without bound.
-int32_t StoredItemCount(const TWinRegistry& store, const std::string& key);
 
 class TTextGroup {
 public:

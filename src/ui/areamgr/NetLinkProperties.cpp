@@ -1,5 +1,6 @@
 #include "ui/areamgr/NetLinkProperties.h"
 
+#include "ui/common/PropertiesButtons.h"
 #include "ui/common/ShowPropertiesWindow.h"
 
 #include <QComboBox>
@@ -82,23 +83,12 @@ TNetLinkProperties::TNetLinkProperties(TNetLink& link, TLinkList& links, const T
   tabs->addTab(BuildRobotPage(areaFix_, QStringLiteral("AF"), areaFix), areaFix);
   tabs->addTab(BuildRobotPage(fileScan_, QStringLiteral("FS"), fileScan), fileScan);
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
-  apply_ = buttons->addButton(QStringLiteral("&Übernehmen"), QDialogButtonBox::ApplyRole);
-  ok->setObjectName(QStringLiteral("OK"));
-  cancel->setObjectName(QStringLiteral("Cancel"));
-  apply_->setObjectName(QStringLiteral("Apply"));
-  connect(ok, &QPushButton::clicked, this, [this] {
-    if (Apply())
-      close();
-  });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-  connect(apply_, &QPushButton::clicked, this, [this] { Apply(); });
+  const TPropertiesButtons buttons = AddPropertiesButtons(this, [this] { return Apply(); });
+  apply_ = buttons.Apply;
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs);
-  layout->addWidget(buttons);
+  layout->addWidget(buttons.Box);
 
   Fill();
   WatchChanges();

@@ -1,5 +1,6 @@
 #include "ui/mailer/MBProperties.h"
 
+#include "ui/common/PropertiesButtons.h"
 #include "ui/common/ShowPropertiesWindow.h"
 
 #include <QButtonGroup>
@@ -73,24 +74,13 @@ TMBProperties::TMBProperties(TMailBox& box, TMBList& list, QWidget* parent)
   tabs->addTab(BuildIpPage(), QStringLiteral("Fido Over IP"));
   tabs->addTab(BuildFilelistPage(), QStringLiteral("Fileliste"));
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-  apply_ = buttons->addButton(QStringLiteral("Übernehmen"), QDialogButtonBox::ApplyRole);
-  ok->setObjectName(QStringLiteral("OK"));
-  cancel->setObjectName(QStringLiteral("Cancel"));
-  apply_->setObjectName(QStringLiteral("Apply"));
-  connect(ok, &QPushButton::clicked, this, [this] {
-    if (Apply())
-      close();
-  });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-  connect(apply_, &QPushButton::clicked, this, [this] { Apply(); });
+  const TPropertiesButtons buttons = AddPropertiesButtons(this, [this] { return Apply(); });
+  apply_ = buttons.Apply;
 
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(tabs);
-  layout->addWidget(buttons);
+  layout->addWidget(buttons.Box);
 
   RefreshView();
   WatchChanges();

@@ -1,5 +1,7 @@
 #include "ui/msgbase/AreaProperties.h"
 
+#include "ui/common/PropertiesButtons.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -100,23 +102,15 @@ TAreaProperties::TAreaProperties(TArea* area, TAreaList& areas, const TPubLst& u
   if (HasNewMailPage(type)) tabs->addTab(BuildNewMailPage(type), QStringLiteral("Neue Mails"));
   tabs->addTab(BuildMaintenancePage(), QStringLiteral("Aufräumen"));
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
-  apply_ = buttons->addButton(QStringLiteral("&Übernehmen"), QDialogButtonBox::ApplyRole);
-  ok->setObjectName(QStringLiteral("OK"));
-  cancel->setObjectName(QStringLiteral("Cancel"));
-  apply_->setObjectName(QStringLiteral("Apply"));
-  connect(ok, &QPushButton::clicked, this, [this] {
+  const TPropertiesButtons buttons = AddPropertiesButtons(this, [this] {
     Apply();
-    close();
+    return true;
   });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-  connect(apply_, &QPushButton::clicked, this, &TAreaProperties::Apply);
+  apply_ = buttons.Apply;
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs);
-  layout->addWidget(buttons);
+  layout->addWidget(buttons.Box);
 
   Fill(settings);
   WatchChanges();

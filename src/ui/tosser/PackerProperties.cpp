@@ -1,5 +1,6 @@
 #include "ui/tosser/PackerProperties.h"
 
+#include "ui/common/PropertiesButtons.h"
 #include "ui/common/ShowPropertiesWindow.h"
 
 #include <QComboBox>
@@ -44,24 +45,16 @@ TPackerProperties::TPackerProperties(TPacker& packer, TPckList& list, QWidget* p
   tabs->addTab(BuildGeneralPage(), QStringLiteral("Allgemeines"));
   tabs->addTab(BuildSignaturePage(), QStringLiteral("Signatur"));
 
-  auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-  QPushButton* cancel = buttons->addButton(QStringLiteral("Abbrechen"), QDialogButtonBox::RejectRole);
-  apply_ = buttons->addButton(QStringLiteral("Übernehmen"), QDialogButtonBox::ApplyRole);
-  ok->setObjectName(QStringLiteral("OK"));
-  cancel->setObjectName(QStringLiteral("Cancel"));
-  apply_->setObjectName(QStringLiteral("Apply"));
-  connect(ok, &QPushButton::clicked, this, [this] {
+  const TPropertiesButtons buttons = AddPropertiesButtons(this, [this] {
     Apply();
-    close();
+    return true;
   });
-  connect(cancel, &QPushButton::clicked, this, &QDialog::close);
-  connect(apply_, &QPushButton::clicked, this, &TPackerProperties::Apply);
+  apply_ = buttons.Apply;
 
   auto* layout = new QVBoxLayout(this);
   layout->setSizeConstraint(QLayout::SetFixedSize);
   layout->addWidget(tabs);
-  layout->addWidget(buttons);
+  layout->addWidget(buttons.Box);
 
   RefreshView();
   for (QLineEdit* edit : {name_, pack_})
