@@ -1,11 +1,9 @@
-// Feeds arbitrary bytes to the packet reader as a packet file, and every
-// message it returns to the message model and the duplicate key.
-#include <sys/mman.h>
-#include <unistd.h>
-
+// Feeds arbitrary bytes to the packet reader as a packet, and every message
+// it returns to the message model and the duplicate key.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "msgbase/Mail.h"
@@ -14,12 +12,6 @@
 
 namespace {
 
-// The input lives in an anonymous memory file, named through /proc.
-int InputFile() {
-  static int fd = ::memfd_create("packet", 0);
-  return fd;
-}
-
 void Check(bool condition) {
   if (!condition) std::abort();
 }
@@ -27,9 +19,7 @@ void Check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  int fd = InputFile();
-  Check(fd >= 0 && ::ftruncate(fd, 0) == 0 && ::pwrite(fd, data, size, 0) == static_cast<ssize_t>(size));
-  TMailPacket packet("/proc/self/fd/" + std::to_string(fd));
+  TMailPacket packet(std::span<const uint8_t>(data, size));
   Check(packet.Status() != PacketStatus::Ok || packet.PacketSize() == size);
   size_t consumed = PacketHeaderSize;
   while (const std::string* stored = packet.NextMessage()) {

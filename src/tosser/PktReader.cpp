@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,8 @@ constexpr size_t SubjectLimit = 71;
 // The area tag is read from at most the first 64 characters of the text.
 constexpr size_t AreaLineScanLimit = 64;
 constexpr size_t AreaTagLimit = 51;
+// Large enough that reading costs one system call per few hundred messages.
+constexpr size_t ReadBufferSize = 256 * 1024;
 
 // A message that runs past the end of the packet or cannot be read.
 class EMessageMalformed : public EHarbinet {
@@ -27,56 +30,33 @@ public:
   EMessageMalformed() : EHarbinet("Message malformed!") {}
 };
 
-// Closes a file descriptor when the scope ends.
+// Closes a file descriptor when the scope ends, unless it was handed on.
 class TFileCloser {
 public:
   explicit TFileCloser(int fd) : fd_(fd) {}
-  ~TFileCloser() { ::close(fd_); }
+  ~TFileCloser() {
+    if (fd_ >= 0) ::close(fd_);
+  }
   TFileCloser(const TFileCloser&) = delete;
   TFileCloser& operator=(const TFileCloser&) = delete;
+  int Release() { return std::exchange(fd_, -1); }
 
 private:
   int fd_;
 };
 
-// Reads up to `size` bytes; fewer only at the end of the file or on an error.
-size_t ReadFully(int fd, uint8_t* out, size_t size) {
+// Reads up to `size` bytes at `offset`; fewer only at the end of the file or
+// on an error.
+size_t ReadFully(int fd, uint8_t* out, size_t size, uint64_t offset) {
   size_t done = 0;
   while (done < size) {
-    ssize_t n = ::read(fd, out + done, size - done);
+    ssize_t n = ::pread(fd, out + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
   return done;
 }
-
-// Bounds-checked reads from the packet body at a moving position.
-class TBodyCursor {
-public:
-  TBodyCursor(const std::vector<uint8_t>& body, size_t& position) : body_(body), position_(position) {}
-
-  const uint8_t* Take(size_t count) {
-    if (body_.size() - position_ < count) throw EMessageMalformed();
-    const uint8_t* p = body_.data() + position_;
-    position_ += count;
-    return p;
-  }
-
-  // The bytes up to the next NUL, which is consumed but not returned.
-  std::string_view TakeString() {
-    const uint8_t* start = body_.data() + position_;
-    const void* nul = std::memchr(start, 0, body_.size() - position_);
-    if (nul == nullptr) throw EMessageMalformed();
-    size_t length = static_cast<size_t>(static_cast<const uint8_t*>(nul) - start);
-    position_ += length + 1;
-    return {reinterpret_cast<const char*>(start), length};
-  }
-
-private:
-  const std::vector<uint8_t>& body_;
-  size_t& position_;
-};
 
 void AppendWithNul(std::string& out, std::string_view s) {
   out.append(s);
@@ -113,20 +93,101 @@ std::u16string PacketStatusText(int status) {
     case PacketStatus::BadHeader: return u"Paketkopf ist beschädigt!";
     case PacketStatus::UnknownType: return u"Pakettyp ist unbekannt!";
     case PacketStatus::OutOfMemory: return u"Nicht genug Speicher!";
-    case PacketStatus::Truncated: return u"Paketdatei ist beschädigt!";
-    case PacketStatus::TooLarge: return u"Paketdatei ist zu groß!";
     default: return {};
   }
 }
 
-TMailPacket::TMailPacket(const std::filesystem::path& fileName, uint16_t defaultZone)
-    : fileName_(fileName), defaultZone_(defaultZone) {
-  Open();
-  if (status_ != PacketStatus::Ok) body_.clear();
-  Rewind();
+TMailPacket::TBody::~TBody() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
-void TMailPacket::Open() {
+void TMailPacket::TBody::OpenFile(int fd, uint64_t size) {
+  fd_ = fd;
+  buffer_.resize(static_cast<size_t>(std::min<uint64_t>(size, ReadBufferSize)));
+  size_ = readEnd_ = size;
+  data_ = buffer_.data();
+}
+
+void TMailPacket::TBody::OpenBytes(std::span<const uint8_t> bytes) {
+  data_ = bytes.data();
+  size_ = length_ = bytes.size();
+}
+
+void TMailPacket::TBody::Rewind() {
+  start_ = position_ = 0;
+  if (fd_ < 0) return;
+  length_ = 0;
+  read_ = 0;
+  readEnd_ = size_;
+}
+
+size_t TMailPacket::TBody::Take(size_t count) {
+  while (length_ - position_ < count)
+    if (!Refill()) throw EMessageMalformed();
+  size_t offset = position_ - start_;
+  position_ += count;
+  return offset;
+}
+
+std::pair<size_t, size_t> TMailPacket::TBody::TakeString() {
+  size_t scanned = position_ - start_;
+  for (;;) {
+    const uint8_t* from = data_ + start_ + scanned;
+    if (const void* nul = std::memchr(from, 0, length_ - start_ - scanned)) {
+      size_t offset = position_ - start_;
+      position_ = static_cast<size_t>(static_cast<const uint8_t*>(nul) - data_) + 1;
+      return {offset, position_ - start_ - 1 - offset};
+    }
+    scanned = length_ - start_;
+    if (!Refill()) throw EMessageMalformed();
+  }
+}
+
+std::string_view TMailPacket::TBody::View(std::pair<size_t, size_t> string) const {
+  return {reinterpret_cast<const char*>(At(string.first)), string.second};
+}
+
+bool TMailPacket::TBody::Refill() {
+  if (fd_ < 0 || read_ >= readEnd_) return false;
+  if (start_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + start_, length_ - start_);
+    length_ -= start_;
+    position_ -= start_;
+    start_ = 0;
+  }
+  if (length_ == buffer_.size()) {
+    if (buffer_.size() >= MaxMessageSize) return false;
+    buffer_.resize(std::min(buffer_.size() * 2, MaxMessageSize));
+    data_ = buffer_.data();
+  }
+  size_t wanted = static_cast<size_t>(std::min<uint64_t>(buffer_.size() - length_, readEnd_ - read_));
+  size_t got = ReadFully(fd_, buffer_.data() + length_, wanted, PacketHeaderSize + read_);
+  if (got < wanted) readEnd_ = read_ + got;
+  length_ += got;
+  read_ += got;
+  return got > 0;
+}
+
+TMailPacket::TMailPacket(const std::filesystem::path& fileName, uint16_t defaultZone)
+    : fileName_(fileName), defaultZone_(defaultZone) {
+  OpenFile();
+}
+
+TMailPacket::TMailPacket(std::span<const uint8_t> bytes, uint16_t defaultZone) : defaultZone_(defaultZone) {
+  if (bytes.size() < PacketHeaderSize)
+    status_ = PacketStatus::BadHeader;
+  else if (TakePacketHeader(bytes.data()))
+    body_.OpenBytes(bytes.subspan(PacketHeaderSize));
+}
+
+bool TMailPacket::TakePacketHeader(const uint8_t* bytes) {
+  packetHeader_ = LoadPacketHeader(bytes);
+  if (packetHeader_.PacketType == PacketType2) return true;
+  status_ = PacketStatus::UnknownType;
+  return false;
+}
+
+void TMailPacket::OpenFile() {
   int fd = ::open(fileName_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     status_ = PacketStatus::CannotOpen;
@@ -138,32 +199,24 @@ void TMailPacket::Open() {
     status_ = PacketStatus::CannotOpen;
     return;
   }
-  if (static_cast<uint64_t>(info.st_size) > MaxPacketSize) {
-    status_ = PacketStatus::TooLarge;
-    return;
-  }
   uint8_t header[PacketHeaderSize];
-  if (ReadFully(fd, header, sizeof header) < sizeof header) {
+  const uint64_t fileSize = static_cast<uint64_t>(info.st_size);
+  if (fileSize < PacketHeaderSize || ReadFully(fd, header, sizeof header, 0) < sizeof header) {
     status_ = PacketStatus::BadHeader;
     return;
   }
-  packetHeader_ = LoadPacketHeader(header);
-  if (packetHeader_.PacketType != PacketType2) {
-    status_ = PacketStatus::UnknownType;
-    return;
-  }
-  size_t bodyLength = static_cast<size_t>(info.st_size) - PacketHeaderSize;
+  if (!TakePacketHeader(header)) return;
   try {
-    body_.resize(bodyLength);
+    body_.OpenFile(fd, fileSize - PacketHeaderSize);
   } catch (const std::bad_alloc&) {
     status_ = PacketStatus::OutOfMemory;
     return;
   }
-  if (ReadFully(fd, body_.data(), bodyLength) < bodyLength) status_ = PacketStatus::Truncated;
+  closer.Release();
 }
 
 void TMailPacket::Rewind() {
-  position_ = 0;
+  body_.Rewind();
   ended_ = false;
 }
 
@@ -172,7 +225,6 @@ const std::string* TMailPacket::NextMessage() {
   messageHeader_ = TMailHeader{};
   messageSize_ = 0;
   if (status_ != PacketStatus::Ok || ended_) return nullptr;
-  size_t start = position_;
   // A message that is cut off or cannot be held ends the packet like the
   // end marker does; the messages before it stand.
   try {
@@ -187,20 +239,24 @@ const std::string* TMailPacket::NextMessage() {
     ended_ = true;
     return nullptr;
   }
-  messageSize_ = position_ - start;
+  messageSize_ = body_.Taken();
   return &*message_;
 }
 
 std::optional<std::string> TMailPacket::ReadMessage() {
-  TBodyCursor cursor(body_, position_);
-  const uint8_t* packedHeader = cursor.Take(2);
+  body_.BeginMessage();
   // The end marker (type 0) or any other type ends the packet.
-  if (GetLE16(packedHeader) != 2) return std::nullopt;
-  cursor.Take(PackedHeaderSize - 2);
-  std::string toName = Abbreviate(cursor.TakeString(), NameLimit);
-  std::string fromName = Abbreviate(cursor.TakeString(), NameLimit);
-  std::string subject = Abbreviate(cursor.TakeString(), SubjectLimit);
-  std::string_view text = cursor.TakeString();
+  if (GetLE16(body_.At(body_.Take(2))) != 2) return std::nullopt;
+  body_.Take(PackedHeaderSize - 2);
+  auto to = body_.TakeString();
+  auto from = body_.TakeString();
+  auto subjectBytes = body_.TakeString();
+  std::string_view text = body_.View(body_.TakeString());
+  // Every byte of the message is in the window now, until the next Take.
+  const uint8_t* packedHeader = body_.At(0);
+  std::string toName = Abbreviate(body_.View(to), NameLimit);
+  std::string fromName = Abbreviate(body_.View(from), NameLimit);
+  std::string subject = Abbreviate(body_.View(subjectBytes), SubjectLimit);
 
   messageHeader_.ToName.Assign(toName);
   messageHeader_.FromName.Assign(fromName);
@@ -240,8 +296,10 @@ void TMailPacket::ReadEchomailFacts(std::string_view text) {
   std::string origin = GetOriginLine(std::string(text) + '\r');
   size_t open = origin.rfind('(');
   size_t close = origin.rfind(')');
-  if (open != std::string::npos && close != std::string::npos && open < close)
-    StrToAddr(std::string_view(origin).substr(open + 1, close - open - 1), messageHeader_.OrigAddr);
+  if (open == std::string::npos || close == std::string::npos || open > close) return;
+  // Like an INTL line, an address with a number too large for it is no address.
+  std::string_view address = std::string_view(origin).substr(open + 1, close - open - 1);
+  if (NumbersFitAddress(address)) StrToAddr(address, messageHeader_.OrigAddr);
 }
 
 void TMailPacket::ReadNetmailFacts(std::string_view text, const uint8_t* packedHeader) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,9 @@ protected:
     std::filesystem::path file = dir_.Path() / ("p" + std::to_string(++counter_) + ".pkt");
     WriteBytes(file, bytes);
     return file;
+  }
+  static std::span<const uint8_t> Bytes(const std::string& bytes) {
+    return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
   }
   std::filesystem::path WritePacket(const std::vector<TPackedMsg>& msgs, TPacketHeader h = SamplePacketHeader()) {
     return Write(PacketBytes(h, msgs));
@@ -102,13 +107,93 @@ TEST_F(PktReaderTest, FilesThatAreNoPacketGetTheirStatus) {
   EXPECT_EQ(PacketStatusText(PacketStatus::UnknownType), u"Pakettyp ist unbekannt!");
 }
 
-TEST_F(PktReaderTest, PacketLargerThanTheLimitIsRefusedUnread) {
-  std::filesystem::path file = WritePacket({TPackedMsg{}});
-  std::filesystem::resize_file(file, MaxPacketSize + 1);  // sparse: costs no disk space
+TEST_F(PktReaderTest, PacketsInMemoryGetTheSameStatusAsFiles) {
+  TPacketHeader type1 = SamplePacketHeader();
+  type1.PacketType = 1;
+  struct {
+    std::string bytes;
+    int status;
+  } cases[] = {
+      {"", PacketStatus::BadHeader},
+      {HeaderBytes(SamplePacketHeader()).substr(0, 57), PacketStatus::BadHeader},
+      {PacketBytes(type1, {TPackedMsg{}}), PacketStatus::UnknownType},
+      {HeaderBytes(SamplePacketHeader()), PacketStatus::Ok},
+  };
+  for (const auto& c : cases) {
+    TMailPacket inMemory(Bytes(c.bytes));
+    EXPECT_EQ(inMemory.Status(), c.status) << c.bytes.size();
+    EXPECT_EQ(TMailPacket(Write(c.bytes)).Status(), c.status) << c.bytes.size();
+    EXPECT_EQ(inMemory.NextMessage(), nullptr);
+  }
+}
+
+// A packet far larger than any buffer is read as it comes: only the part up
+// to its end marker is ever read, and its size is still the file's.
+TEST_F(PktReaderTest, APacketOfAnySizeOpensAndKeepsItsFileSize) {
+  TPackedMsg msg;
+  std::filesystem::path file = WritePacket({msg});
+  const uint64_t size = uint64_t{300} * 1024 * 1024;
+  std::filesystem::resize_file(file, size);  // sparse: costs no disk space
   TMailPacket packet(file);
-  EXPECT_EQ(packet.Status(), PacketStatus::TooLarge);
-  EXPECT_EQ(PacketStatusText(PacketStatus::TooLarge), u"Paketdatei ist zu groß!");
+  ASSERT_EQ(packet.Status(), PacketStatus::Ok);
+  EXPECT_EQ(packet.PacketSize(), size);
+  const std::string* stored = packet.NextMessage();
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(*stored, PackedBytes(msg));
   EXPECT_EQ(packet.NextMessage(), nullptr);
+}
+
+// Messages smaller and larger than the read buffer, so that its refills fall
+// into every part of a message: the file gives what the bytes in memory
+// give, and both give the packed messages exactly.
+TEST_F(PktReaderTest, MessagesAcrossBufferRefillsComeOutWhole) {
+  std::vector<TPackedMsg> msgs;
+  uint32_t x = 7;
+  for (int i = 0; i < 60; ++i) {
+    x = x * 1103515245u + 12345u;
+    TPackedMsg m;
+    const size_t length = i % 10 == 9 ? 300000 + x % 700000 : x % 20000;
+    m.Text = "AREA:A" + std::to_string(i) + "\r" + std::string(length, static_cast<char>('a' + i % 26)) +
+             "\r * Origin: x (2:" + std::to_string(i + 1) + "/1)\r";
+    m.Subject = std::string(x % 90, 's');
+    msgs.push_back(m);
+  }
+  const std::string bytes = PacketBytes(SamplePacketHeader(), msgs);
+  TMailPacket fromFile(Write(bytes));
+  TMailPacket inMemory(Bytes(bytes));
+  auto read = ReadAll(fromFile);
+  ASSERT_EQ(read.size(), msgs.size());
+  EXPECT_TRUE(read == ReadAll(inMemory));
+  fromFile.Rewind();
+  uint64_t consumed = PacketHeaderSize + 2;
+  for (size_t i = 0; i < msgs.size(); ++i) {
+    ASSERT_NE(fromFile.NextMessage(), nullptr) << i;
+    consumed += fromFile.MessageSize();
+    EXPECT_EQ(fromFile.MessageSize(), PackedBytes(msgs[i]).size()) << i;
+    EXPECT_EQ(read[i].first.OrigAddr.Net, i + 1) << i;
+    if (msgs[i].Subject.size() <= 71) EXPECT_EQ(read[i].second, PackedBytes(msgs[i])) << i;
+  }
+  EXPECT_EQ(fromFile.NextMessage(), nullptr);
+  EXPECT_EQ(consumed, fromFile.PacketSize());
+}
+
+TEST_F(PktReaderTest, AMessageLongerThanTheLimitEndsThePacketFile) {
+  TPackedMsg small, huge;
+  huge.Text.clear();
+  std::string hugeStart = PackedBytes(huge);
+  hugeStart.pop_back();  // the text's NUL comes after the text
+  std::filesystem::path file = Write(HeaderBytes(SamplePacketHeader()) + PackedBytes(small) + hugeStart);
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::app);
+    const std::string chunk(1024 * 1024, 'x');
+    for (size_t written = 0; written < MaxMessageSize; written += chunk.size()) out << chunk;
+    out << '\0' << PackedBytes(small) << std::string(2, '\0');
+  }
+  TMailPacket packet(file);
+  ASSERT_EQ(packet.Status(), PacketStatus::Ok);
+  auto all = ReadAll(packet);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].second, PackedBytes(small));
 }
 
 TEST_F(PktReaderTest, StoredFormIsThePackedMessageAndHeaderHoldsItsFacts) {
@@ -195,6 +280,8 @@ TEST_F(PktReaderTest, EchomailAreaTagAndOriginAddress) {
       {"AREA:A\r * Origin: reversed )2:1/1(\r", "A", "0:0/0"},
       {"AREA:A\r * Origin: domain (2:5020/1042@fidonet)\r", "A", "2:5020/1042"},
       {"AREA:A\r * Origin: huge (2:99999999999/1)\r", "A", "0:0/0"},
+      {"AREA:A\r * Origin: above 16 bits (2:99999/1)\r", "A", "0:0/0"},
+      {"AREA:A\r * Origin: point above 16 bits (2:5020/1042.65536)\r", "A", "0:0/0"},
       {"AREA:", "", "0:0/0"},
   };
   for (const auto& c : cases) {
