@@ -60,8 +60,9 @@ void WriteAll(int fd, const char* data, size_t size, const std::filesystem::path
   }
 }
 
+// Counts what the data blocks hold, not what the entry header claims.
 void ExtractEntry(archive* a, archive_entry* entry, const std::filesystem::path& archivePath, TUnpackTarget& target,
-                  const TUnpackControl& control) {
+                  const TUnpackControl& control, uint64_t& unpacked) {
   const char* name = archive_entry_pathname(entry);
   TFileDescriptor file(target.CreateFile(name ? name : ""));
   std::unique_ptr<char[]> block(new char[ReadBlockSize]);
@@ -72,10 +73,9 @@ void ExtractEntry(archive* a, archive_entry* entry, const std::filesystem::path&
       Fail(a, archivePath);
     if (got == 0)
       break;
+    control.CheckOutput(unpacked += static_cast<uint64_t>(got));
     WriteAll(file.Get(), block.get(), static_cast<size_t>(got), archivePath);
   }
-  if (::fsync(file.Get()) != 0)
-    throw EUnpackError("Schreibfehler beim Entpacken von " + archivePath.string() + ": " + std::strerror(errno));
 }
 
 }  // namespace
@@ -88,6 +88,7 @@ void ExtractArchive(const std::filesystem::path& archivePath, TArchiveFormat for
   EnableFormat(a.get(), format);
   if (archive_read_open_filename(a.get(), archivePath.c_str(), ReadBlockSize) != ARCHIVE_OK)
     Fail(a.get(), archivePath);
+  uint64_t unpacked = 0;
   for (;;) {
     control.Check();
     archive_entry* entry = nullptr;
@@ -99,6 +100,6 @@ void ExtractArchive(const std::filesystem::path& archivePath, TArchiveFormat for
     const bool regularFile = archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr &&
                              archive_entry_symlink(entry) == nullptr;
     if (regularFile)
-      ExtractEntry(a.get(), entry, archivePath, target, control);
+      ExtractEntry(a.get(), entry, archivePath, target, control, unpacked);
   }
 }

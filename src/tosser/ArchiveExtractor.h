@@ -12,6 +12,7 @@ enum class TArchiveFormat { Zip, Lha, Rar };
 
 // Extracts every regular file of `archive` into `target`. EUnpackError with
 // the library's message when the archive cannot be read; the control is
-// checked before each entry and each data block.
+// checked before each entry and each data block, and EUnpackTooBig ends the
+// extraction before the block that would exceed the output budget is written.
 void ExtractArchive(const std::filesystem::path& archive, TArchiveFormat format, TUnpackTarget& target,
                     const TUnpackControl& control);

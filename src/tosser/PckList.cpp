@@ -60,7 +60,7 @@ bool RunUnpacker(const TPacker& packer, const fs::path& archive, TUnpackTarget& 
 void TPckList::Load(const TWinRegistry& store) {
   BeginUpdate();
   Clear();
-  const int count = store.ReadCount(ListKey);
+  const int count = store.ReadCount(ListKey, ItemPrefix);
   for (int n = 1; n <= count; ++n) {
     auto packer = std::make_unique<TPacker>();
     packer->Load(store, ItemKey(n));
@@ -91,22 +91,28 @@ TPacker* TPckList::FindUnpacker(const fs::path& file) const {
   return nullptr;
 }
 
-bool TPckList::Unpack(const TPacker& packer, const fs::path& archive, const fs::path& destination,
-                      std::stop_token stop) const {
-  const TUnpackControl control{stop, std::chrono::steady_clock::now() + UnpackTimeLimit};
+TUnpackResult TPckList::Unpack(const TPacker& packer, const fs::path& archive, const fs::path& destination,
+                               const TUnpackLimits& limits, std::stop_token stop) const {
+  std::error_code sizeError;
+  const uintmax_t archiveSize = fs::file_size(archive, sizeError);
+  const TUnpackControl control{stop, std::chrono::steady_clock::now() + UnpackTimeLimit,
+                               limits.OutputBudget(sizeError ? 0 : archiveSize)};
   TUnpackTarget target(destination);
   try {
     if (!RunUnpacker(packer, archive, target, control)) {
       LogWarning("Entpacken von " + archive.string() + " mit \"" + packer.UnPack + "\" fehlgeschlagen");
-      return false;
+      return TUnpackResult::Failed;
     }
     target.Commit();
-    return true;
+    return TUnpackResult::Ok;
+  } catch (const EUnpackTooBig& e) {
+    LogWarning("Entpacken von " + archive.string() + ": " + e.what());
+    return TUnpackResult::TooBig;
   } catch (const EUnpackAborted&) {
     LogInfo("Entpacken von " + archive.string() + " abgebrochen");
   } catch (const EUnpackError& e) {
     LogError("Entpacken von " + archive.string() + ": " + e.what());
     UserNotifier().ShowError(Utf8ToUtf16("Fehler beim Entpacken von " + archive.string() + ":\r\n" + e.what()));
   }
-  return false;
+  return TUnpackResult::Failed;
 }

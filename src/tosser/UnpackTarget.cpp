@@ -14,10 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Enough for every copy of a name one archive may hold.
-constexpr int MaxNameAttempts = 10000;
-
-std::string CountedName(const std::string& name, int n) {
+std::string CountedName(const std::string& name, uint64_t n) {
   if (n == 0)
     return name;
   const fs::path path(name);
@@ -33,6 +30,19 @@ TUnpackTarget::~TUnpackTarget() {
     ::unlink(file.c_str());
 }
 
+void TUnpackTarget::Commit() {
+  // One sync of the file system makes every placed file and its directory
+  // entry durable; a sync per file would cost one disk flush each.
+  const int fd = ::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+  const int error = errno;
+  if (fd >= 0)
+    ::close(fd);
+  if (!synced)
+    throw EUnpackError("Entpackte Dateien in " + directory_.string() + " nicht gespeichert: " + std::strerror(error));
+  placed_.clear();
+}
+
 std::string TUnpackTarget::EntryFileName(std::string_view entryName) {
   const size_t slash = entryName.find_last_of("/\\");
   return SafeFileNameComponent(slash == std::string_view::npos ? entryName : entryName.substr(slash + 1));
@@ -41,16 +51,18 @@ std::string TUnpackTarget::EntryFileName(std::string_view entryName) {
 template <class TPlace>
 fs::path TUnpackTarget::PlaceUnique(std::string_view entryName, const char* action, TPlace place) {
   const std::string name = EntryFileName(entryName);
-  for (int n = 0; n < MaxNameAttempts; ++n) {
+  // Every name this target tried is taken, so the next copy of a name starts
+  // after the last counter tried for it: each counter is tried once.
+  for (uint64_t& n = nextCounter_[name];; ++n) {
     fs::path candidate = directory_ / CountedName(name, n);
     if (place(candidate)) {
       placed_.push_back(candidate);
+      ++n;
       return candidate;
     }
     if (errno != EEXIST)
       throw EUnpackError(std::string(action) + " " + candidate.string() + ": " + std::strerror(errno));
   }
-  throw EUnpackError("Kein freier Dateiname für " + name + " in " + directory_.string());
 }
 
 int TUnpackTarget::CreateFile(std::string_view entryName) {

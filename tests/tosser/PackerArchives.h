@@ -7,6 +7,7 @@
 #include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -164,6 +165,28 @@ inline void WriteZip(const fs::path& file, const std::vector<TZipEntry>& entries
     ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << archive_error_string(a);
     if (e.Kind == TZipKind::File)
       archive_write_data(a, e.Data.data(), e.Data.size());
+    archive_entry_free(entry);
+  }
+  archive_write_close(a);
+  archive_write_free(a);
+}
+
+// A ZIP of `names`, each `bytes` zero bytes long, written as a stream: the
+// entry headers give no sizes, so only the data tells how much comes out.
+inline void WriteZipOfZeros(const fs::path& file, const std::vector<std::string>& names, size_t bytes) {
+  archive* a = archive_write_new();
+  ASSERT_EQ(archive_write_set_format_zip(a), ARCHIVE_OK);
+  ASSERT_EQ(archive_write_open_filename(a, file.c_str()), ARCHIVE_OK);
+  const std::string block(64 * 1024, '\0');
+  for (const std::string& name : names) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, name.c_str());
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_unset_size(entry);
+    ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << archive_error_string(a);
+    for (size_t left = bytes; left > 0; left -= std::min(left, block.size()))
+      archive_write_data(a, block.data(), std::min(left, block.size()));
     archive_entry_free(entry);
   }
   archive_write_close(a);

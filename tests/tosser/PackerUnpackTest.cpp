@@ -180,6 +180,63 @@ TEST_F(PackerUnpack, CollisionsAreRenamedAndNothingIsOverwrittenOrFollowed) {
   EXPECT_EQ(NamesIn(dest).size(), 6u);
 }
 
+TEST_F(PackerUnpack, TenThousandCopiesOfOneNameAllArrive) {
+  WriteFile(dest / "SAME_3.PKT", "old");
+  // Only the copies looked at carry data: removing thousands of files that
+  // hold data costs seconds on some file systems.
+  std::vector<TZipEntry> entries;
+  for (int i = 0; i <= 10000; ++i)
+    entries.push_back({"dir" + std::to_string(i % 7) + "/SAME.PKT", i % 1000 < 4 ? std::to_string(i) : ""});
+  WriteZip(source / "same.zip", entries);
+  ASSERT_TRUE(packers.Unpack(*packers.FindPacker(u"PKZip"), source / "same.zip", dest))
+      << ::testing::PrintToString(notifier.Errors);
+  EXPECT_EQ(NamesIn(dest).size(), 10002u);
+  EXPECT_EQ(ReadFile(dest / "SAME.PKT"), "0");
+  EXPECT_EQ(ReadFile(dest / "SAME_2.PKT"), "2");
+  EXPECT_EQ(ReadFile(dest / "SAME_3.PKT"), "old");
+  EXPECT_EQ(ReadFile(dest / "SAME_4.PKT"), "3");
+  EXPECT_EQ(ReadFile(dest / "SAME_10001.PKT"), "10000");
+}
+
+// Three 8 MiB entries of zeros in a small ZIP whose headers give no sizes.
+TEST_F(PackerUnpack, AZipThatUnpacksBeyondItsLimitsIsStoppedAndLeavesNothing) {
+  constexpr uint64_t MiB = 1024 * 1024;
+  WriteZipOfZeros(source / "bomb.zip", {"A.PKT", "B.PKT", "C.PKT"}, 8 * MiB);
+  ASSERT_LT(fs::file_size(source / "bomb.zip"), MiB / 10);
+  struct {
+    const char* name;
+    TUnpackLimits limits;
+    TUnpackResult result;
+  } cases[] = {
+      {"default limits", {}, TUnpackResult::Ok},
+      {"total exactly reached", {24 * MiB, 100, 64 * MiB}, TUnpackResult::Ok},
+      {"total exceeded", {24 * MiB - 1, 100, 64 * MiB}, TUnpackResult::TooBig},
+      {"ratio exceeded", {1024 * MiB, 100, 1 * MiB}, TUnpackResult::TooBig},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(dest);
+    fs::create_directory(dest);
+    EXPECT_EQ(packers.Unpack(*packers.FindPacker(u"PKZip"), source / "bomb.zip", dest, c.limits), c.result) << c.name;
+    EXPECT_EQ(NamesIn(dest).size(), c.result == TUnpackResult::Ok ? 3u : 0u) << c.name;
+  }
+  EXPECT_TRUE(notifier.Errors.empty()) << notifier.Errors.front();
+  ExpectNothingOutside();
+}
+
+TEST_F(PackerUnpack, AnExternalUnpackerWritingBeyondTheLimitIsKilledAndLeavesNothing) {
+  packers.UnpackTimeLimit = std::chrono::seconds(30);
+  const TUnpackLimits limits{1024 * 1024, 100, 1024 * 1024};
+  WriteFile(source / "bundle", "x");
+  for (const char* afterWriting : {"exit 0\n", "exec sleep 60\n"}) {
+    const fs::path script = Script(std::string("head -c 2000000 /dev/zero > BIG.PKT\n") + afterWriting);
+    auto packer = Command("/bin/sh \"" + script.string() + "\"");
+    EXPECT_EQ(packers.Unpack(*packer, source / "bundle", dest, limits), TUnpackResult::TooBig) << afterWriting;
+    EXPECT_TRUE(NamesIn(dest).empty()) << afterWriting;
+  }
+  EXPECT_TRUE(notifier.Errors.empty()) << notifier.Errors.front();
+  ExpectNothingOutside();
+}
+
 TEST_F(PackerUnpack, HostileArcNamesLandFlatInsideTheDestination) {
   REQUIRE_PROGRAM("/usr/bin/nomarch", "nomarch");
   WriteFile(dest / "A.PKT", "old");
