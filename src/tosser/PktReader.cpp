@@ -102,8 +102,8 @@ TMailPacket::TBody::~TBody() {
 }
 
 void TMailPacket::TBody::OpenFile(int fd, uint64_t size) {
-  fd_ = fd;
   buffer_.resize(static_cast<size_t>(std::min<uint64_t>(size, ReadBufferSize)));
+  fd_ = fd;  // only once nothing can throw: until then the caller closes it
   size_ = readEnd_ = size;
   data_ = buffer_.data();
 }

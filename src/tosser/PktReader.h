@@ -82,7 +82,8 @@ private:
     TBody& operator=(const TBody&) = delete;
 
     // Reads the `size` bytes after the packet header from `fd`, which the
-    // body closes when it goes away.
+    // body closes when it goes away; std::bad_alloc (and `fd` left to the
+    // caller) when the buffer cannot be had.
     void OpenFile(int fd, uint64_t size);
     void OpenBytes(std::span<const uint8_t> bytes);
     uint64_t Size() const { return size_; }
