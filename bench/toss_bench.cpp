@@ -2,12 +2,15 @@
 // realistic bodies, some netmail, some duplicates) imported into a fresh
 // profile, and the same packets tossed by crashmail into a JAM message base.
 // Each toss runs in a child process, so its time and peak memory are its own.
-// Usage: toss_bench [MESSAGES] [AREAS]   (default 50000 over 50)
+// Usage: toss_bench [MESSAGES] [AREAS] [PER_PACKET] [BATCH_MB]   (default
+// 50000 over 50, 250 messages a packet, the import's own batch size;
+// PER_PACKET = MESSAGES makes one big packet)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int MessagesPerPacket = 250;
 const char* const Words[] = {"the", "point", "mail", "node", "echo", "message", "network", "modem", "packet",
                              "tosser", "area", "system", "reply", "about", "really", "think", "would", "because",
                              "yesterday", "software", "version", "works", "problem", "question", "answer", "with",
@@ -110,7 +112,7 @@ std::string PacketHeaderBytes() {
 std::string AreaTag(int a) { return "BENCH.AREA" + std::to_string(a); }
 
 // Writes the packets into every directory; returns the number of messages.
-int WritePackets(TGenerator& gen, int messages, const std::vector<fs::path>& dirs) {
+int WritePackets(TGenerator& gen, int messages, int perPacket, const std::vector<fs::path>& dirs) {
   int written = 0, packet = 0;
   std::string bytes;
   std::vector<std::string> recent;
@@ -133,7 +135,7 @@ int WritePackets(TGenerator& gen, int messages, const std::vector<fs::path>& dir
     if (recent.size() < 64) recent.push_back(m);
     bytes += m;
     ++written;
-    if (written % MessagesPerPacket == 0) flush();
+    if (written % perPacket == 0) flush();
   }
   if (bytes.size() > PacketHeaderSize) flush();
   return written;
@@ -164,7 +166,7 @@ TResult RunChild(TChild child) {
   return r;
 }
 
-int OurToss(const fs::path& root, int areas) {
+int OurToss(const fs::path& root, int areas, size_t batchBytes) {
   TAreaList list;
   list.SetDirectory(root / "base");
   list.AddAreaSilently("NETMAIL", "NETMAIL", AreaType::Netmail, -1);
@@ -176,6 +178,7 @@ int OurToss(const fs::path& root, int areas) {
   config.Inbound = root / "in";
   config.SysopNames = {"Test Point"};
   config.ReportImport = false;
+  if (batchBytes > 0) config.BatchBytes = batchBytes;
   TTossContext context;
   context.Areas = &list;
   context.Dupes = &dupes;
@@ -207,16 +210,18 @@ void WriteCrashmailPrefs(const fs::path& root, int areas) {
 int main(int argc, char** argv) {
   const int messages = argc > 1 ? std::atoi(argv[1]) : 50000;
   const int areas = argc > 2 ? std::atoi(argv[2]) : 50;
+  const int perPacket = std::max(1, argc > 3 ? std::atoi(argv[3]) : 250);
+  const size_t batchBytes = argc > 4 ? static_cast<size_t>(std::atol(argv[4])) << 20 : 0;
   std::string pattern = (fs::temp_directory_path() / "toss-bench-XXXXXX").string();
   const fs::path root = ::mkdtemp(pattern.data());
   const fs::path ours = root / "harbinet", theirs = root / "crashmail";
   for (const fs::path& p : {ours / "in", ours / "base", theirs / "in", theirs / "outb", theirs / "tmp", theirs / "jam"})
     fs::create_directories(p);
   TGenerator gen(areas);
-  const int total = WritePackets(gen, messages, {ours / "in", theirs / "in"});
-  std::printf("%d messages over %d areas in packets of %d\n", total, areas, MessagesPerPacket);
+  const int total = WritePackets(gen, messages, perPacket, {ours / "in", theirs / "in"});
+  std::printf("%d messages over %d areas in packets of %d\n", total, areas, perPacket);
 
-  TResult our = RunChild([&] { return OurToss(ours, areas); });
+  TResult our = RunChild([&] { return OurToss(ours, areas, batchBytes); });
   WriteCrashmailPrefs(theirs, areas);
   const bool haveCrashmail = ::access("/usr/bin/crashmail", X_OK) == 0;
   TResult their;

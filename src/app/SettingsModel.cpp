@@ -25,6 +25,7 @@ void TSettingsModel::LoadSettings() {
   registry_.Load(profile_.ConfigFile());
   settings_.LoadTosser(registry_);
   settings_.LoadPaths(registry_, profile_.ProgramDir());
+  dataLock_.Acquire({{"message base", settings_.Messagebase}, {"inbound", settings_.Inbound}});
   uplinks_.Load(registry_);
   settings_.LoadGateway(registry_);
   // The default character set is read before the areas that fall back to it.
@@ -47,6 +48,10 @@ void TSettingsModel::LoadSettings() {
 
 void TSettingsModel::SaveSettings() {
   areas_.CloseAll();
+  SaveConfiguration();
+}
+
+void TSettingsModel::SaveConfiguration() {
   settings_.SaveDisplayLanguage(registry_);
   settings_.SaveNames(registry_);
   settings_.SaveFonts(registry_);

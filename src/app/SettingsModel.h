@@ -4,10 +4,13 @@
 // start-up and SaveSettings writes them back once at the end, each in its
 // fixed order; a configuration list joins both orders at its own step.
 // The duplicate checker over "Harbinet.Dupes" of the message base directory
-// lives as long as the model: every import of the run shares it.
+// lives as long as the model: every import of the run shares it. From the
+// moment the directories are known, the model holds the message base and
+// the inbound against every other process (any profile) until it is gone.
 #include <memory>
 
 #include "areamgr/LinkList.h"
+#include "core/DataLock.h"
 #include "core/Profile.h"
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
@@ -34,13 +37,19 @@ public:
   TDupeChecker& Dupes() { return *dupes_; }
 
   // Reads the store file (missing: empty store) and loads everything.
+  // Throws EDataInUse, before any area is read, when another process works
+  // on the message base or the inbound.
   void LoadSettings();
-  // Writes everything into the store and the store file (atomically), and
-  // saves the duplicate ring.
+  // Closes every area, writes everything into the store and the store file
+  // (atomically), and saves the duplicate ring.
   void SaveSettings();
+  // The same while the program goes on: open areas stay open. Throws
+  // EHarbinet (EIoError) when the store file cannot be written.
+  void SaveConfiguration();
 
 private:
   TProfile profile_;
+  TDataLock dataLock_;  // held until every member below is gone
   TWinRegistry registry_;
   TSettings settings_;
   TLinkList uplinks_;

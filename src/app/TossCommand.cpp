@@ -36,5 +36,6 @@ int RunTossCommand(TSettingsModel& model, std::ostream& out, std::ostream& err) 
   TTossRun run(TossConfigFrom(model), TossContextFrom(model), view);
   run.Run({});
   view.PrintToSysop();
+  for (const std::string& name : run.LeftInInbound()) err << "harbinet: left in the inbound: " << name << "\n";
   return run.Succeeded() ? 0 : 1;
 }

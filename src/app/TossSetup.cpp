@@ -23,9 +23,13 @@ TTossContext TossContextFrom(TSettingsModel& model) {
   context.Packers = &model.Packers();
   TLinkList& uplinks = model.Uplinks();
   context.FindUplink = [&uplinks](const TFidoAddr& origin) {
-    for (int i = 0; i < uplinks.Count(); ++i)
-      if (uplinks.Item(i)->UplinkAddress == origin) return i;
+    for (int i = 0; i < uplinks.Count(); ++i) {
+      const TFidoAddr& uplink = uplinks.Item(i)->UplinkAddress;
+      if (uplink.Net == origin.Net && uplink.Node == origin.Node && (origin.Zone == 0 || uplink.Zone == origin.Zone))
+        return i;
+    }
     return -1;
   };
+  context.SaveConfiguration = [&model] { model.SaveConfiguration(); };
   return context;
 }

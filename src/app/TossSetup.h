@@ -2,7 +2,9 @@
 // An import's configuration and context taken from the live configuration,
 // the same for the import window and for "harbinet toss": the inbound and
 // tosser settings, the sysop names, the area list, the model's duplicate
-// checker, the packer list and the uplinks.
+// checker, the packer list, the uplinks and the saving of the configuration
+// (the whole configuration, so new areas are listed before their packets
+// leave the inbound).
 #include "tosser/TossRun.h"
 
 class TSettingsModel;

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "core/AtomicFile.h"
 #include "core/Errors.h"
 #include "core/Log.h"
@@ -12,15 +14,37 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr std::string_view Header = "HARBINET TOSS 1";
+constexpr std::string_view Header = "HARBINET TOSS 2";
 constexpr size_t MaxJournalBytes = 64 * 1024 * 1024;
 
 // A fixed temporary name, so that an import killed while saving leaves
 // nothing behind that the next one does not replace or remove.
-fs::path TempPath(const fs::path& inbound) { return inbound / (std::string(TossJournalName) + ".tmp"); }
+fs::path TempPath(const fs::path& directory) { return directory / (std::string(TossJournalName) + ".tmp"); }
 
 bool ValidName(std::string_view s) { return !s.empty() && s.find_first_of("\t\n\r") == std::string_view::npos; }
+
+// Reads the unsigned number at the front of `rest` and the blank after it.
+template <typename T>
+bool TakeNumber(std::string_view& rest, T& value) {
+  auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+  size_t used = static_cast<size_t>(p - rest.data());
+  if (ec != std::errc() || used >= rest.size() || rest[used] != ' ') return false;
+  rest.remove_prefix(used + 1);
+  return true;
+}
 }  // namespace
+
+std::optional<TJournalFile> TJournalFile::Of(const fs::path& directory, const std::string& name) {
+  struct stat st {};
+  if (::lstat((directory / name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  TJournalFile file;
+  file.Name = name;
+  file.Device = static_cast<uint64_t>(st.st_dev);
+  file.Inode = static_cast<uint64_t>(st.st_ino);
+  file.Size = static_cast<uint64_t>(st.st_size);
+  file.ModifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return file;
+}
 
 std::string TTossJournal::Text() const {
   std::string out(Header);
@@ -30,9 +54,10 @@ std::string TTossJournal::Text() const {
       throw EHarbinet("Area für das Import-Journal ungeeignet: " + area.Name);
     out += "area " + std::to_string(area.CountBefore) + " " + area.Name + "\t" + area.BasePath.string() + "\n";
   }
-  for (const std::string& file : Done) {
-    if (!ValidName(file)) throw EHarbinet("Dateiname für das Import-Journal ungeeignet: " + file);
-    out += "done " + file + "\n";
+  for (const TJournalFile& file : Done) {
+    if (!ValidName(file.Name)) throw EHarbinet("Dateiname für das Import-Journal ungeeignet: " + file.Name);
+    out += "done " + std::to_string(file.Device) + " " + std::to_string(file.Inode) + " " + std::to_string(file.Size) +
+           " " + std::to_string(file.ModifiedNs) + " " + file.Name + "\n";
   }
   return out;
 }
@@ -49,8 +74,14 @@ TTossJournal TTossJournal::Parse(std::string_view text) {
     ++lineNumber;
     if (lineNumber == 1) {
       if (line != Header) throw EHarbinet("Import-Journal hat einen unbekannten Kopf");
-    } else if (line.starts_with("done ") && ValidName(line.substr(5))) {
-      journal.Done.emplace_back(line.substr(5));
+    } else if (line.starts_with("done ")) {
+      std::string_view rest = line.substr(5);
+      TJournalFile file;
+      if (!TakeNumber(rest, file.Device) || !TakeNumber(rest, file.Inode) || !TakeNumber(rest, file.Size) ||
+          !TakeNumber(rest, file.ModifiedNs) || !ValidName(rest))
+        throw EHarbinet("Import-Journal: Zeile " + std::to_string(lineNumber) + " ist keine Datei");
+      file.Name = std::string(rest);
+      journal.Done.push_back(std::move(file));
     } else if (line.starts_with("area ")) {
       std::string_view rest = line.substr(5);
       TJournalArea area;
@@ -71,10 +102,10 @@ TTossJournal TTossJournal::Parse(std::string_view text) {
   return journal;
 }
 
-std::optional<TTossJournal> TTossJournal::Load(const fs::path& inbound) {
-  const fs::path file = inbound / TossJournalName;
+std::optional<TTossJournal> TTossJournal::Load(const fs::path& directory) {
+  const fs::path file = directory / TossJournalName;
   std::error_code ec;
-  fs::remove(TempPath(inbound), ec);
+  fs::remove(TempPath(directory), ec);
   if (!fs::exists(file, ec)) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   std::string text;
@@ -90,15 +121,15 @@ std::optional<TTossJournal> TTossJournal::Load(const fs::path& inbound) {
   }
 }
 
-void TTossJournal::Save(const fs::path& inbound) const {
-  TAtomicFile file(inbound / TossJournalName, TempPath(inbound));
+void TTossJournal::Save(const fs::path& directory) const {
+  TAtomicFile file(directory / TossJournalName, TempPath(directory));
   file.Write(Text());
   file.Commit();
 }
 
-void TTossJournal::Remove(const fs::path& inbound) {
+void TTossJournal::Remove(const fs::path& directory) {
   std::error_code ec;
-  fs::remove(inbound / TossJournalName, ec);
-  fs::remove(TempPath(inbound), ec);
-  SyncDirectory(inbound);
+  fs::remove(directory / TossJournalName, ec);
+  fs::remove(TempPath(directory), ec);
+  SyncDirectory(directory);
 }

@@ -1,25 +1,21 @@
 #include "tosser/TossRun.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <ctime>
-#include <fstream>
 #include <system_error>
 
 #include "core/AtomicFile.h"
 #include "core/DateFormat.h"
+#include "core/Errors.h"
 #include "core/Log.h"
+#include "core/SafeFileName.h"
 #include "core/TextHelpers.h"
 #include "msgbase/Area.h"
 #include "msgbase/AreaList.h"
 #include "msgbase/AreaType.h"
 #include "msgbase/Charset.h"
 #include "msgbase/Mail.h"
-#include "msgbase/PackedIndex.h"
 #include "msgbase/TextCase.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/InboundFiles.h"
@@ -36,7 +32,6 @@ constexpr uint16_t PackedFileAttached = 0x0010;
 constexpr uint16_t CapabilityType2Plus = 0x0001;
 constexpr std::string_view ImportCopyName = "Import.Me";
 constexpr std::string_view UnpackedDirName = "unpacked";
-constexpr size_t StoreThreads = 2;
 
 std::u16string Wide(std::string_view utf8) { return Utf8ToUtf16(utf8); }
 std::u16string Num(long long n) { return NumberText(n); }
@@ -48,19 +43,7 @@ std::tm LocalNow() {
   return t;
 }
 
-bool PlainFileName(const std::string& name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
-}
-
-// The number of records of the area's index as it stands: in memory when
-// the area is open, else from the index file's header.
-int StoredCount(const TArea& area) {
-  if (area.IsOpen()) return area.Count();
-  std::ifstream in(area.FilePath(".PackedIndex"), std::ios::binary);
-  uint8_t header[PackedIndexHeaderSize];
-  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
-  return std::max(0, PackedIndexCount(header));
-}
+bool PlainFileName(const std::string& name) { return SafeFileNameComponent(name) == name; }
 
 void RemoveTree(const fs::path& dir) {
   std::error_code ec;
@@ -87,18 +70,25 @@ std::string MakeFileName(std::string_view tag) {
 }
 
 struct TTossRun::TUnit {
-  std::string Name;  // file name in the inbound
+  std::optional<TJournalFile> File;  // the file in the inbound as it was tossed
   bool Bundle = false;
   bool Opened = true;    // false: a packet that could not be read stays in the inbound
   bool Complete = true;  // false: a message from it could not be stored
   fs::path Directory;    // a bundle's work directory
-  std::vector<fs::path> Leftovers;  // bundle files that go to the inbound
+  struct TLeftover {
+    fs::path Path;
+    bool Failed = false;  // a packet that could not be read
+  };
+  std::vector<TLeftover> Leftovers;  // bundle files that go to the inbound
+
+  const std::string& Name() const { return File->Name; }
 };
 
 TTossRun::TTossRun(TTossConfig config, TTossContext context, TTossView& view)
     : config_(std::move(config)), context_(std::move(context)), view_(view) {
   backup_ = config_.Inbound / BackupDirName;
   work_ = config_.Inbound / WorkDirName;
+  journalDir_ = context_.Areas->Directory();
 }
 
 TTossRun::~TTossRun() = default;
@@ -115,6 +105,11 @@ void TTossRun::AddReport(std::string_view key, const std::vector<std::u16string>
 
 void TTossRun::Caption(std::string_view key, const std::vector<std::u16string>& args) {
   view_.SetCaption(TossText("MSG_CaptionPrefix", {TossText(key, args)}));
+}
+
+void TTossRun::LeaveInInbound(const std::string& name) {
+  if (std::find(leftInInbound_.begin(), leftInInbound_.end(), name) == leftInInbound_.end())
+    leftInInbound_.push_back(name);
 }
 
 void TTossRun::ShowCounters() {
@@ -150,7 +145,7 @@ void TTossRun::Run(std::stop_token stop) {
     TossBundles(stop);
     if (!stop.stop_requested()) TossPackets(stop);
     if (stop.stop_requested()) AddReport("MSG_ImportAborted");
-    Store();
+    StoreBatch();
     Finish();
     Totals();
   }
@@ -162,40 +157,53 @@ void TTossRun::Run(std::stop_token stop) {
 }
 
 void TTossRun::Recover() {
-  std::optional<TTossJournal> journal = TTossJournal::Load(config_.Inbound);
+  std::optional<TTossJournal> journal = TTossJournal::Load(journalDir_);
   if (!journal) return;
   int recovered = 0;
   for (const TJournalArea& entry : journal->Areas) {
+    if (!InMessageBase(entry.BasePath) || entry.Name.empty()) {
+      AddReport("MSG_JournalAreaRefused", {Wide(entry.BasePath.string())});
+      continue;
+    }
     const std::string base = entry.BasePath.string();
     interrupted_[base] = entry;
     TArea* area = nullptr;
     for (int i = 0; i < context_.Areas->Count() && area == nullptr; ++i)
       if (context_.Areas->Item(i)->BasePath() == entry.BasePath) area = context_.Areas->Item(i);
-    // An area created by the interrupted import is not listed yet.
+    // An area created by the interrupted import may not be listed yet; the
+    // import creates it again from the same packets.
     std::unique_ptr<TArea> unlisted;
     if (area == nullptr) {
       unlisted = std::make_unique<TArea>(entry.Name, entry.BasePath);
       area = unlisted.get();
     }
     if (!area->Open()) continue;
+    std::unordered_map<uint32_t, int>& keys = recovered_[base];
     for (int i = entry.CountBefore; i < area->Count(); ++i) {
       std::unique_ptr<TMail> mail = area->ReadMessage(i);
       if (mail->Header.BodyPos < 0) continue;
-      ++recovered_[{base, TDupeChecker::DupeKey(*mail)}];
+      ++keys[TDupeChecker::DupeKey(*mail)];
       ++recovered;
     }
     area->Close();
   }
-  for (const std::string& name : journal->Done) {
-    std::error_code ec;
-    if (!PlainFileName(name) || !fs::is_regular_file(config_.Inbound / name, ec) || done_.contains(name)) continue;
-    done_.insert(name);
+  for (const TJournalFile& file : journal->Done) {
+    if (!PlainFileName(file.Name) || done_.contains(file.Name) || TJournalFile::Of(config_.Inbound, file.Name) != file)
+      continue;
+    done_.insert(file.Name);
+    // Named again in every journal until the file has left the inbound.
+    journal_.Done.push_back(file);
     auto unit = std::make_unique<TUnit>();
-    unit->Name = name;
-    unit->Bundle = BundleDay(name) >= 0;
+    unit->File = file;
+    unit->Bundle = BundleDay(file.Name) >= 0;
     units_.push_back(std::move(unit));
   }
   if (recovered > 0) AddReport("MSG_Recovered", {Num(recovered)});
+}
+
+bool TTossRun::InMessageBase(const fs::path& basePath) const {
+  const std::string name = basePath.filename().string();
+  return basePath.parent_path().lexically_normal() == journalDir_.lexically_normal() && PlainFileName(name);
 }
 
 void TTossRun::PrepareWorkDirectory() {
@@ -208,7 +216,17 @@ void TTossRun::TossBundles(std::stop_token stop) {
   for (const std::string& name : ListBundles(config_.Inbound)) {
     if (stop.stop_requested()) break;
     if (!done_.contains(name)) TossBundle(name, stop);
+    if (batch_.Full()) StoreBatch();
   }
+}
+
+size_t TTossRun::AddUnit(const std::string& name, bool bundle) {
+  auto unit = std::make_unique<TUnit>();
+  unit->File = TJournalFile::Of(config_.Inbound, name);
+  if (!unit->File) unit->File = TJournalFile{name};
+  unit->Bundle = bundle;
+  units_.push_back(std::move(unit));
+  return units_.size() - 1;
 }
 
 void TTossRun::TossBundle(const std::string& name, std::stop_token stop) {
@@ -216,48 +234,74 @@ void TTossRun::TossBundle(const std::string& name, std::stop_token stop) {
   TPacker* packer = context_.Packers ? context_.Packers->FindUnpacker(bundle) : nullptr;
   if (packer == nullptr) {
     AddReport("MSG_NoUnpacker", {Wide(name)});
+    LeaveInInbound(name);
     return;
   }
-  auto unit = std::make_unique<TUnit>();
-  unit->Name = name;
-  unit->Bundle = true;
-  unit->Directory = work_ / std::to_string(units_.size() + 1);
-  const fs::path unpacked = unit->Directory / UnpackedDirName;
+  const size_t index = AddUnit(name, true);
+  TUnit& unit = *units_[index];
+  unit.Directory = work_ / std::to_string(index + 1);
+  const fs::path unpacked = unit.Directory / UnpackedDirName;
   std::error_code ec;
   fs::create_directories(unpacked, ec);
   fs::path source = bundle;
   // An external unpacker works on a copy, so whatever it does to its
   // archive, the bundle stays whole until its mail is stored.
   if (!IsIntegrated(*packer)) {
-    source = unit->Directory / ImportCopyName;
+    source = unit.Directory / ImportCopyName;
     if (!fs::copy_file(bundle, source, fs::copy_options::overwrite_existing, ec)) {
       AddReport("MSG_CopyErr", {Wide(name)});
-      RemoveTree(unit->Directory);
+      unit.Opened = false;
+      LeaveInInbound(name);
+      RemoveTree(unit.Directory);
       return;
     }
   }
   Caption("MSG_UnpackBundle", {Wide(name), Wide(packer->UnPack)});
-  bool unpackedOk = context_.Packers->Unpack(*packer, source, unpacked, stop);
+  const TUnpackResult result = context_.Packers->Unpack(*packer, source, unpacked, config_.UnpackLimits, stop);
   if (source != bundle && (fs::remove(source, ec), ec)) AddReport("MSG_ErrDelTemp");
-  if (!unpackedOk) {
-    AddReport("MSG_UnpackErr", {Wide(name)});
-    RemoveTree(unit->Directory);
+  if (result != TUnpackResult::Ok) {
+    unit.Opened = false;
+    RemoveTree(unit.Directory);
+    if (result == TUnpackResult::TooBig) {
+      SetAside(name);
+    } else {
+      AddReport("MSG_UnpackErr", {Wide(name)});
+      LeaveInInbound(name);
+    }
     return;
   }
   AddReport("MSG_BundleUnpacked", {Wide(name)});
-  size_t index = units_.size();
-  units_.push_back(std::move(unit));
   std::vector<std::string> files;
   for (fs::directory_iterator it(unpacked, ec), end; !ec && it != end; it.increment(ec))
     files.push_back(it->path().filename().string());
   std::sort(files.begin(), files.end());
+  // After an abort the packets not yet read go to the inbound with the
+  // other files of the bundle, so the next import reads them.
   for (const std::string& file : files) {
     const fs::path path = unpacked / file;
     std::error_code typeError;
-    bool packet = IsPacketName(file) && fs::is_regular_file(path, typeError);
+    const bool packet = IsPacketName(file) && fs::is_regular_file(path, typeError) && !stop.stop_requested();
     if (packet && context_.ProcessPacket) context_.ProcessPacket(path, stop);
-    if (!packet || !TossPacket(path, index)) units_[index]->Leftovers.push_back(path);
+    const bool tossed = packet && TossPacket(path, index);
+    if (!tossed) units_[index]->Leftovers.push_back({path, packet});
+    if (batch_.Full()) StoreBatch();
   }
+}
+
+void TTossRun::SetAside(const std::string& name) {
+  const fs::path refused = config_.Inbound / RefusedDirName;
+  std::string placed;
+  try {
+    fs::create_directories(refused);
+    placed = std::string(RefusedDirName) + "/" + MoveFileUnique(config_.Inbound / name, refused);
+    SyncDirectory(refused);
+    SyncDirectory(config_.Inbound);
+  } catch (const std::exception& e) {
+    AddReport(Wide(e.what()));
+    placed = name;
+  }
+  AddReport("MSG_BundleRefused", {Wide(name), Wide(placed)});
+  LeaveInInbound(placed);
 }
 
 void TTossRun::TossPackets(std::stop_token stop) {
@@ -265,14 +309,13 @@ void TTossRun::TossPackets(std::stop_token stop) {
     if (done_.contains(name)) continue;
     const fs::path path = config_.Inbound / name;
     if (context_.ProcessPacket) context_.ProcessPacket(path, stop);
-    auto unit = std::make_unique<TUnit>();
-    unit->Name = name;
-    size_t index = units_.size();
-    units_.push_back(std::move(unit));
+    const size_t index = AddUnit(name, false);
     if (!TossPacket(path, index)) {
       units_[index]->Opened = false;
       AddReport("MSG_PacketLeft", {Wide(name)});
+      LeaveInInbound(name);
     }
+    if (batch_.Full()) StoreBatch();
     if (stop.stop_requested()) break;
   }
 }
@@ -288,12 +331,14 @@ bool TTossRun::TossPacket(const fs::path& file, size_t unit) {
   ++counters_.Packets;
   Caption("MSG_TossingPacket", {name});
   ShowCounters();
-  const TFidoAddr origin = PacketOrigin(packet.GetPacketHeader(), config_.Zone);
+  // Zone 0 when the packet names none: an uplink is then found by net and node.
+  const TFidoAddr origin = PacketOrigin(packet.GetPacketHeader(), 0);
   int count = 0;
   while (packet.NextMessage() != nullptr) {
     expected += packet.MessageSize();
     TossMessage(packet, origin, unit);
     ++count;
+    if (batch_.Full()) StoreBatch();
   }
   AddReport("MSG_PacketTossed", {Num(count), name});
   ShowCounters();
@@ -349,7 +394,7 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
     return;
   }
   if (filtered.Copied) ++counters_.FilterCopied;
-  pending_[target].push_back(std::move(mail));
+  batch_.Add(*target, std::move(mail));
   queued_.push_back({target, key, unit, false});
 }
 
@@ -362,16 +407,25 @@ TArea* TTossRun::FindArea(const std::string& tag) {
 }
 
 bool TTossRun::TakeRecovered(const TArea& area, uint32_t key) {
-  auto it = recovered_.find({area.BasePath().string(), key});
-  if (it == recovered_.end()) return false;
-  if (--it->second == 0) recovered_.erase(it);
+  auto keys = recovered_.find(area.BasePath().string());
+  if (keys == recovered_.end()) return false;
+  auto it = keys->second.find(key);
+  if (it == keys->second.end()) return false;
+  if (--it->second == 0) keys->second.erase(it);
   return true;
+}
+
+TArea* TTossRun::AddAreaOnOwnerThread(const std::string& name, const std::string& fileName, uint8_t type,
+                                      int32_t uplink) {
+  TArea* area = nullptr;
+  view_.RunOnOwnerThread([&] { area = context_.Areas->AddAreaSilently(name, fileName, type, uplink); });
+  if (area != nullptr) areasCreated_ = true;
+  return area;
 }
 
 TArea* TTossRun::FixedArea(const char* name, uint8_t type) {
   if (TArea* area = context_.Areas->FindByName(name)) return area;
-  TArea* area = nullptr;
-  view_.RunOnOwnerThread([&] { area = context_.Areas->AddAreaSilently(name, name, type, -1); });
+  TArea* area = AddAreaOnOwnerThread(name, name, type, -1);
   if (area != nullptr) AddReport("MSG_NewArea", {Wide(name)});
   return area;
 }
@@ -392,6 +446,7 @@ TArea* TTossRun::NewAreaTarget(const std::string& tag, const TFidoAddr& origin) 
     area = context_.Areas->AddAreaSilently(tag, fileName, AreaType::Echomail, uplink);
   });
   if (area == nullptr) return FixedArea("BAD", AreaType::Badmail);
+  areasCreated_ = true;
   AddReport("MSG_NewArea", {TAreaList::ListName(area->Name())});
   return area;
 }
@@ -426,122 +481,113 @@ void TTossRun::ImportArealist(TMail& mail) {
   if (imported->NewAreas > 0) view_.ShowInfo(u"Import", TossText("MSG_ArealistUsed", args));
 }
 
-void TTossRun::Store() {
-  counters_.Written = 0;
-  std::vector<TArea*> areas;
-  for (int i = 0; i < context_.Areas->Count(); ++i) {
-    TArea* area = context_.Areas->Item(i);
-    if (area->Type() != AreaType::Separator && pending_.contains(area)) areas.push_back(area);
-  }
-  // The journal names the record count of every area before anything is
-  // stored; counts of an interrupted import are kept, so its messages stay
-  // recognised until its files are done.
-  journal_.Done.assign(done_.begin(), done_.end());
+void TTossRun::StoreBatch() {
+  const std::vector<TArea*> areas = batch_.Areas(*context_.Areas);
+  // The journal names the record count of every area before anything of
+  // this import is stored in it; counts of an interrupted import are kept,
+  // so its messages stay recognised until its files are done.
+  bool added = false;
   for (TArea* area : areas) {
+    const std::string base = area->BasePath().string();
+    if (std::any_of(journal_.Areas.begin(), journal_.Areas.end(),
+                    [&](const TJournalArea& entry) { return entry.BasePath == area->BasePath(); }))
+      continue;
     const int count = StoredCount(*area);
-    auto kept = interrupted_.find(area->BasePath().string());
-    int before = kept != interrupted_.end() ? std::min(kept->second.CountBefore, count) : count;
+    auto kept = interrupted_.find(base);
+    const int before = kept != interrupted_.end() ? std::min(kept->second.CountBefore, count) : count;
     if (kept != interrupted_.end()) interrupted_.erase(kept);
     journal_.Areas.push_back({area->BasePath(), area->Name(), before});
+    added = true;
   }
   for (const auto& [base, entry] : interrupted_) journal_.Areas.push_back(entry);
-  if (!journal_.Empty()) {
-    try {
-      journal_.Save(config_.Inbound);
-    } catch (const EHarbinet& e) {
-      AddReport(Wide(e.what()));
-    }
-  }
-  // Storing an area mostly waits for the disk, so StoreThreads workers store
-  // areas side by side, each under its own exclusive area lock; the toss
-  // thread reports the areas in their order as they complete.
-  std::vector<TAreaOutcome> outcomes(areas.size());
-  std::mutex outcomeMutex;
-  std::condition_variable outcomeDone;
-  std::atomic<size_t> next{0};
-  auto worker = [&] {
-    for (size_t i = next++; i < areas.size(); i = next++) {
-      TAreaOutcome outcome = StoreArea(*areas[i], pending_.find(areas[i])->second);
-      std::lock_guard lock(outcomeMutex);
-      outcomes[i] = outcome;
-      outcomeDone.notify_all();
-    }
-  };
-  std::vector<std::jthread> workers;
-  for (size_t w = 0; w < std::min(StoreThreads, areas.size()); ++w) workers.emplace_back(worker);
-  for (size_t i = 0; i < areas.size(); ++i) {
-    TArea* area = areas[i];
-    const std::u16string name = TAreaList::ListName(area->Name());
+  added = added || !interrupted_.empty();
+  interrupted_.clear();
+  if (added) SaveJournal();
+
+  std::set<TArea*> failed;
+  batch_.Store(areas, [&](TArea& area, const TTossBatch::TOutcome& outcome) {
+    const std::u16string name = TAreaList::ListName(area.Name());
     Caption("MSG_Storing", {name});
-    TAreaOutcome outcome;
-    {
-      std::unique_lock lock(outcomeMutex);
-      outcomeDone.wait(lock, [&] { return outcomes[i].Done; });
-      outcome = outcomes[i];
-    }
     if (!outcome.Stored) {
-      failedAreas_.insert(area);
+      failed.insert(&area);
       succeeded_ = false;
-      std::u16string line = TossText("MSG_StoreErr", {name});
-      report_.push_back(line);
-      view_.AddReportLine(line);
+      if (failedAreas_.insert(&area).second) {
+        std::u16string line = TossText("MSG_StoreErr", {name});
+        report_.push_back(line);
+        view_.AddReportLine(line);
+      }
     }
-    view_.AreaStored(*area);
+    view_.AreaStored(area);
     Caption("MSG_Stored", {name});
-    if (outcome.Taken > 0) {
-      counters_.Written += static_cast<int>(outcome.Taken);
-      AddReport("MSG_AreaStats", {name, Num(static_cast<long long>(outcome.Taken))});
-    }
+    storedPerArea_[&area] += outcome.Taken;
+    counters_.Written += static_cast<int>(outcome.Taken);
     ShowCounters();
+  });
+  // Keys are remembered only for stored messages; a file with a message
+  // that was not stored stays in the inbound for the next import.
+  for (const TQueued& q : queued_) {
+    if (q.AlreadyStored || !failed.contains(q.Area))
+      context_.Dupes->CheckAndAddKey(q.Key);
+    else
+      units_[q.Unit]->Complete = false;
   }
-  workers.clear();
-  for (TArea* area : areas) pending_.erase(area);
+  queued_.clear();
+  seen_.clear();
 }
 
-TTossRun::TAreaOutcome TTossRun::StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails) {
-  TAreaOutcome outcome;
-  area.LockWait(true);
+void TTossRun::SaveJournal() {
   try {
-    for (std::unique_ptr<TMail>& mail : mails) area.AddMessage(std::move(mail));
-    mails.clear();
-    size_t queued = area.QueuedCount();
-    outcome.Stored = area.Flush(true);
-    outcome.Taken = queued - std::min(queued, area.QueuedCount());
-  } catch (const std::exception& e) {
-    LogError("Area " + area.Name() + ": " + e.what());
-    outcome.Stored = false;
+    journal_.Save(journalDir_);
+  } catch (const EHarbinet& e) {
+    AddReport(Wide(e.what()));
   }
-  // What was not stored stays in its file in the inbound; nothing of it may
-  // be stored later from the queue.
-  if (!outcome.Stored) area.DiscardQueue();
-  area.Unlock();
-  outcome.Done = true;
-  return outcome;
+}
+
+bool TTossRun::SaveConfiguration() {
+  if (!areasCreated_ || !context_.SaveConfiguration) return true;
+  std::string error;
+  view_.RunOnOwnerThread([&] {
+    try {
+      context_.SaveConfiguration();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+  });
+  if (error.empty()) return true;
+  AddReport("MSG_ConfigSaveErr", {Wide(error)});
+  succeeded_ = false;
+  return false;
 }
 
 void TTossRun::Finish() {
-  for (const TQueued& q : queued_)
-    if (!q.AlreadyStored && failedAreas_.contains(q.Area)) units_[q.Unit]->Complete = false;
-  for (const TQueued& q : queued_)
-    if (q.AlreadyStored || !failedAreas_.contains(q.Area)) context_.Dupes->CheckAndAddKey(q.Key);
+  for (int i = 0; i < context_.Areas->Count(); ++i) {
+    auto stored = storedPerArea_.find(context_.Areas->Item(i));
+    if (stored != storedPerArea_.end() && stored->second > 0)
+      AddReport("MSG_AreaStats",
+                {TAreaList::ListName(stored->first->Name()), Num(static_cast<long long>(stored->second))});
+  }
+  bool keysSaved = false;
   try {
     context_.Dupes->Save();
-    keysSaved_ = true;
+    keysSaved = true;
   } catch (const EHarbinet& e) {
     AddReport(Wide(e.what()));
     succeeded_ = false;
   }
-  if (failedAreas_.empty() && keysSaved_) journal_.Areas.clear();
+  // Until the configuration lists the new areas, the journal keeps their
+  // counts and no file leaves the inbound: the next import tosses the files
+  // again, creates the areas again and stores nothing twice.
+  if (!SaveConfiguration()) {
+    for (const auto& unit : units_)
+      if (unit->Opened) LeaveInInbound(unit->Name());
+    RemoveTree(work_);
+    return;
+  }
+  if (failedAreas_.empty() && keysSaved) journal_.Areas.clear();
   journal_.Done.clear();
   for (const auto& unit : units_)
-    if (unit->Opened && unit->Complete) journal_.Done.push_back(unit->Name);
-  if (!journal_.Empty()) {
-    try {
-      journal_.Save(config_.Inbound);
-    } catch (const EHarbinet& e) {
-      AddReport(Wide(e.what()));
-    }
-  }
+    if (unit->Opened && unit->Complete) journal_.Done.push_back(*unit->File);
+  if (!journal_.Empty()) SaveJournal();
   Caption("MSG_CleaningBackup");
   std::error_code ec;
   for (fs::directory_iterator it(backup_, ec), end; !ec && it != end; it.increment(ec)) {
@@ -552,19 +598,20 @@ void TTossRun::Finish() {
   for (const auto& unit : units_) {
     if (!unit->Opened) continue;
     if (!unit->Complete) {
-      AddReport("MSG_FilesKeptForRetry", {Wide(unit->Name)});
+      AddReport("MSG_FilesKeptForRetry", {Wide(unit->Name())});
+      LeaveInInbound(unit->Name());
       continue;
     }
-    if (!MoveToBackup(*unit)) journal_.Done.push_back(unit->Name);
+    if (!MoveToBackup(*unit)) journal_.Done.push_back(*unit->File);
   }
   // The moves reach the disk before the journal that names them goes.
   SyncDirectory(backup_);
   SyncDirectory(config_.Inbound);
   try {
     if (journal_.Empty())
-      TTossJournal::Remove(config_.Inbound);
+      TTossJournal::Remove(journalDir_);
     else
-      journal_.Save(config_.Inbound);
+      journal_.Save(journalDir_);
   } catch (const EHarbinet& e) {
     AddReport(Wide(e.what()));
   }
@@ -572,11 +619,11 @@ void TTossRun::Finish() {
 }
 
 bool TTossRun::MoveToBackup(TUnit& unit) {
-  const fs::path file = config_.Inbound / unit.Name;
-  const std::u16string name = Wide(unit.Name);
+  const fs::path file = config_.Inbound / unit.Name();
+  const std::u16string name = Wide(unit.Name());
   bool gone = false;
   try {
-    MoveFileInto(file, backup_, unit.Name);
+    MoveFileInto(file, backup_, unit.Name());
     gone = true;
     AddReport(unit.Bundle ? "MSG_BundleBackup" : "MSG_PacketBackup", {name});
   } catch (const EIoError& e) {
@@ -588,11 +635,16 @@ bool TTossRun::MoveToBackup(TUnit& unit) {
     else
       AddReport("MSG_KeptAfterToss", {name, Wide(ec.message())});
   }
-  for (const fs::path& leftover : unit.Leftovers) {
+  for (const TUnit::TLeftover& leftover : unit.Leftovers) {
     try {
-      MoveFileUnique(leftover, config_.Inbound);
+      const std::string placed = MoveFileUnique(leftover.Path, config_.Inbound);
+      if (leftover.Failed) {
+        AddReport("MSG_PacketLeft", {Wide(placed)});
+        LeaveInInbound(placed);
+      }
     } catch (const EIoError& e) {
       AddReport(Wide(e.what()));
+      succeeded_ = false;
     }
   }
   return gone;

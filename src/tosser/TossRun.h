@@ -6,16 +6,21 @@
 //
 // Nothing is lost and nothing is stored twice:
 // - A bundle or packet leaves the inbound (for "Backup") only after every
-//   message from it is stored and the duplicate keys are saved; the backup
-//   of the previous import is emptied only then.
+//   message from it is stored, the duplicate keys are saved and the
+//   configuration lists every area the import created; the backup of the
+//   previous import is emptied only then.
 // - Duplicate keys are remembered only for messages that were stored.
-// - The journal (TTossJournal) lets the next import finish one that was
-//   killed or could not store: messages already stored are not stored again,
-//   and files already done are only moved.
+// - The journal (TTossJournal, in the message base directory) lets the next
+//   import finish one that was killed or could not store: messages already
+//   stored are not stored again, and files already done are only moved.
+// - Messages are stored in bounded batches (TTossBatch) while packets are
+//   read one message at a time, so memory does not grow with the inbound.
 // - Bundles are unpacked into their own directory below the inbound's work
 //   directory, so equal packet names from different bundles both arrive.
 // - Missing BAD and DUPES areas are created; new areas only for packets
-//   whose origin address is exactly that of a configured uplink.
+//   whose origin is a configured uplink (FindUplink).
+// - Every file left in the inbound because of an error is named in
+//   LeftInInbound(), and the run then did not succeed.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -32,9 +37,11 @@
 
 #include "core/FidoAddr.h"
 #include "msgbase/Mail.h"
+#include "tosser/TossBatch.h"
 #include "tosser/TossJournal.h"
 #include "tosser/TossSteps.h"
 #include "tosser/TossView.h"
+#include "tosser/UnpackControl.h"
 
 class TArea;
 class TAreaList;
@@ -47,6 +54,9 @@ struct TPacketHeader;
 inline constexpr std::string_view BackupDirName = "Backup";
 // Below the inbound: one directory per unpacked bundle of the running import.
 inline constexpr std::string_view WorkDirName = "Import.Work";
+// Below the inbound: bundles that would unpack to more than the limits allow,
+// kept for the user and never tried again.
+inline constexpr std::string_view RefusedDirName = "Refused";
 
 struct TTossConfig {
   std::filesystem::path Inbound;
@@ -57,15 +67,23 @@ struct TTossConfig {
   std::vector<std::string> SysopNames;
   bool ReportImport = true;
   TFidoAddr ReportAddress;  // sender address of the report message
+  // Messages read are stored whenever this many bytes of them wait.
+  size_t BatchBytes = size_t{24} << 20;
+  TUnpackLimits UnpackLimits;  // what one bundle may unpack to
 };
 
 struct TTossContext {
   TAreaList* Areas = nullptr;
   TDupeChecker* Dupes = nullptr;
   const TPckList* Packers = nullptr;  // none: bundles stay in the inbound
-  // The uplink position whose uplink address equals the packet's origin
-  // address in all four numbers; -1 when none does.
+  // The uplink position whose uplink address has the packet origin's net
+  // and node, and its zone unless that is 0 (the packet names none); -1
+  // when none has.
   std::function<int(const TFidoAddr& packetOrigin)> FindUplink;
+  // Writes the configuration with the areas the import created; throws
+  // EHarbinet when it cannot. Runs where the area list may be changed.
+  // Unset: the caller keeps the area list elsewhere.
+  std::function<void()> SaveConfiguration;
   // The external packet processor for import, run on a packet before it is read.
   std::function<void(const std::filesystem::path& packet, std::stop_token stop)> ProcessPacket;
   TTicStep* Tics = nullptr;
@@ -91,7 +109,9 @@ public:
   const std::vector<std::u16string>& Report() const { return report_; }
   // False after an error that kept mail in the inbound (or the backup
   // directory was missing).
-  bool Succeeded() const { return succeeded_; }
+  bool Succeeded() const { return succeeded_ && leftInInbound_.empty(); }
+  // The inbound files that an error kept there, each once.
+  const std::vector<std::string>& LeftInInbound() const { return leftInInbound_; }
 
 private:
   struct TUnit;
@@ -106,30 +126,33 @@ private:
   void AddReport(std::string_view key, const std::vector<std::u16string>& args = {});
   void Caption(std::string_view key, const std::vector<std::u16string>& args = {});
   void ShowCounters();
+  void LeaveInInbound(const std::string& name);
 
   void Recover();
+  bool InMessageBase(const std::filesystem::path& basePath) const;
   void PrepareWorkDirectory();
   void TossBundles(std::stop_token stop);
   void TossBundle(const std::string& name, std::stop_token stop);
+  // Moves a bundle that unpacks to too much below RefusedDirName.
+  void SetAside(const std::string& name);
   void TossPackets(std::stop_token stop);
+  size_t AddUnit(const std::string& name, bool bundle);
   bool TossPacket(const std::filesystem::path& file, size_t unit);
   void TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t unit);
-  // The listed area of an area tag; areas found are remembered for the run,
-  // as their messages are until Store.
+  // The listed area of an area tag; areas found are remembered for the run.
   TArea* FindArea(const std::string& tag);
   TArea* NewAreaTarget(const std::string& tag, const TFidoAddr& origin);
   TArea* FixedArea(const char* name, uint8_t type);
+  TArea* AddAreaOnOwnerThread(const std::string& name, const std::string& fileName, uint8_t type, int32_t uplink);
   bool TakeRecovered(const TArea& area, uint32_t key);
   void MarkPersonal(TMail& mail, const TArea& area);
   void ImportArealist(TMail& mail);
-  struct TAreaOutcome {
-    bool Done = false;
-    bool Stored = false;
-    size_t Taken = 0;  // messages stored
-  };
-  void Store();
-  // Stores the area's messages under its exclusive lock (on a store worker).
-  static TAreaOutcome StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails);
+  // Stores the batch: the journal first names every area's count before,
+  // then the areas are stored, then the keys of what was stored are
+  // remembered and files with unstored messages marked incomplete.
+  void StoreBatch();
+  void SaveJournal();
+  bool SaveConfiguration();
   void Finish();
   // False when the file is still in the inbound.
   bool MoveToBackup(TUnit& unit);
@@ -141,21 +164,23 @@ private:
   TTossView& view_;
   std::filesystem::path backup_;
   std::filesystem::path work_;
+  std::filesystem::path journalDir_;
   std::chrono::steady_clock::time_point start_;
   TTossCounters counters_;
   std::vector<std::u16string> report_;
   bool succeeded_ = true;
+  std::vector<std::string> leftInInbound_;
 
   std::vector<std::unique_ptr<TUnit>> units_;
   std::set<std::string> done_;  // inbound files whose mail is stored already
-  std::vector<TQueued> queued_;
-  // The messages of this import, per target area, until their area is stored.
-  std::unordered_map<TArea*, std::vector<std::unique_ptr<TMail>>> pending_;
+  TTossBatch batch_{config_.BatchBytes};
+  std::vector<TQueued> queued_;            // the messages of the batch
+  std::unordered_set<uint32_t> seen_;      // keys of the batch's messages
+  std::map<TArea*, size_t> storedPerArea_;  // messages stored per area in this run
+  std::set<TArea*> failedAreas_;
   TTossJournal journal_;
-  std::unordered_set<uint32_t> seen_;  // keys of this import's messages
-  std::map<std::pair<std::string, uint32_t>, int> recovered_;
+  std::map<std::string, std::unordered_map<uint32_t, int>> recovered_;  // by base path
   std::map<std::string, TJournalArea> interrupted_;  // by base path, from the journal
-  std::set<const TArea*> failedAreas_;
   std::unordered_map<std::string, TArea*> areaByTag_;
-  bool keysSaved_ = false;
+  bool areasCreated_ = false;
 };

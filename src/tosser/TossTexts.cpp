@@ -61,6 +61,11 @@ const std::pair<std::string_view, std::string_view> Texts[] = {
     {"MSG_Recovered", "Unterbrochener Import: %d bereits gespeicherte Nachrichten werden nicht doppelt gespeichert."},
     {"MSG_NewArea", "Neue Area %s angelegt"},
     {"MSG_AreaMissing", "Die Area \"%s\" ist nicht verfügbar"},
+    {"MSG_BundleRefused", "Bundle %s entpackt zu mehr als erlaubt und wird nicht noch einmal versucht; es liegt "
+                          "jetzt als %s im Inbound."},
+    {"MSG_JournalAreaRefused", "Import-Journal: %s liegt nicht in der Nachrichtenbasis und wird nicht beachtet."},
+    {"MSG_ConfigSaveErr", "Die Konfiguration mit den neuen Areas konnte nicht gespeichert werden (%s); alle Dateien "
+                          "bleiben im Inbound und werden beim nächsten Import erneut einsortiert."},
 };
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "TempDir.h"
 #include "app/SettingsModel.h"
 #include "app/TossCommand.h"
+#include "app/TossSetup.h"
 #include "tosser/PacketFixture.h"
 
 namespace fs = std::filesystem;
@@ -71,4 +72,39 @@ TEST(TossCommand, UsesTheDuplicateRingOfTheSettingsModel) {
   std::ostringstream out, err;
   ASSERT_EQ(RunTossCommand(model, out, err), 0) << out.str() << err.str();
   EXPECT_EQ(model.Dupes().Count(), 1u);
+}
+
+TEST(TossCommand, FailsAndNamesEveryFileThatAnErrorLeftInTheInbound) {
+  TTempDir home;
+  const fs::path inbound = home.Path() / "Inbound";
+  fs::create_directories(inbound);
+  TPacketHeader header = SamplePacketHeader();
+  header.OrigNet = 3;
+  header.OrigNode = 4;
+  WriteBytes(inbound / "good.pkt", PacketBytes(header, {EchoFromUplink("NEW.ECHO")}));
+  WriteBytes(inbound / "short.pkt", "too short for a header");
+  WriteBytes(inbound / "0000beef.mo0", "no packer knows these bytes");
+
+  TProcessResult toss = Harbinet(home.Path(), {"toss"});
+  EXPECT_EQ(toss.Status, 1) << toss.Out << toss.Err;
+  EXPECT_NE(toss.Err.find("harbinet: left in the inbound: short.pkt\n"), std::string::npos) << toss.Err;
+  EXPECT_NE(toss.Err.find("harbinet: left in the inbound: 0000beef.mo0\n"), std::string::npos) << toss.Err;
+  EXPECT_EQ(toss.Err.find("good.pkt"), std::string::npos) << toss.Err;
+  EXPECT_TRUE(fs::exists(inbound / "Backup" / "good.pkt"));
+}
+
+// A new area is made for a packet from the uplink's net and node, in its
+// zone when the packet names one; the point is not compared.
+TEST(TossCommand, TheUplinkOfAPacketIsFoundByZoneNetAndNode) {
+  TTempDir home;
+  TSettingsModel model(TProfile::Locate(home.Path(), home.Path() / "install"));
+  model.LoadSettings();  // the fresh profile's uplink is 2:3/4
+  const TTossContext context = TossContextFrom(model);
+  struct TCase {
+    TFidoAddr Origin;
+    int Uplink;
+  };
+  for (TCase c : {TCase{{2, 3, 4, 0}, 0}, TCase{{0, 3, 4, 0}, 0}, TCase{{2, 3, 4, 7}, 0}, TCase{{1, 3, 4, 0}, -1},
+                  TCase{{2, 3, 5, 0}, -1}, TCase{{2, 4, 4, 0}, -1}})
+    EXPECT_EQ(context.FindUplink(c.Origin), c.Uplink) << AddrToStr(c.Origin);
 }

@@ -1,5 +1,7 @@
-// An import killed at random moments: the next import completes, and every
-// message of the inbound is stored exactly once, none lost.
+// An import killed at random moments and at the moments that matter most:
+// the next start lists every area the import created, the next import
+// completes, and every message of the inbound is stored exactly once in a
+// listed area, none lost.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -59,26 +61,25 @@ protected:
     return expected;
   }
 
-  static void Stored(TTossProfile& p, TExpected& stored) {
+  // The messages of the listed areas.
+  static TExpected Stored(TTossProfile& p) {
+    TExpected stored;
     for (int i = 0; i < p.Areas.Count(); ++i) {
       const std::string name = p.Areas.Item(i)->Name();
       if (name == "REPORT") continue;
       for (const auto& mail : p.Messages(name)) stored[name].insert(mail->Header.Subject.Str());
     }
-    // An area made by a killed import is not listed; the next start of the
-    // program offers its files to the user.
-    for (const std::string& file : p.Areas.UnlistedAreaFiles()) {
-      TArea area(file, p.Base / file, true);
-      ASSERT_TRUE(area.Open());
-      for (int i = 0; i < area.Count(); ++i) stored[file].insert(area.ReadMessage(i)->Header.Subject.Str());
-      area.Close();
-    }
     for (auto it = stored.begin(); it != stored.end();) it = it->second.empty() ? stored.erase(it) : std::next(it);
-  }
-  static TExpected Stored(TTossProfile& p) {
-    TExpected stored;
-    Stored(p, stored);
     return stored;
+  }
+
+  // A profile filled for the test whose configuration lists its areas.
+  static TExpected Prepare(TTossProfile& p) {
+    p.Config.ReportImport = false;
+    p.Config.BatchBytes = 8 * 1024;
+    TExpected expected = Fill(p);
+    p.SaveConfiguration();
+    return expected;
   }
 
   // The import in a child process, killed after `delay` unless it ended before.
@@ -96,12 +97,85 @@ protected:
     int status = 0;
     ::waitpid(child, &status, 0);
   }
+
+  // The next start and import after a kill: everything stored once, in
+  // listed areas, and nothing left behind.
+  static void ExpectFinishedByTheNext(TTossProfile& p, const TExpected& expected, const std::string& when) {
+    p.Restart();
+    auto run = p.Toss();
+    EXPECT_TRUE(run->Succeeded()) << when;
+    EXPECT_EQ(p.FilesIn(p.Inbound), (std::vector<std::string>{"Backup"})) << when;
+    p.Restart();
+    EXPECT_EQ(p.Areas.UnlistedAreaFiles(), std::vector<std::string>{}) << when;
+    EXPECT_EQ(Stored(p), expected) << when;
+  }
 };
+
+// Dies, as a killed process does, when the import reports `text` (in a
+// caption or a report line) for the `nth` time.
+class TDyingView : public TTossView {
+public:
+  TDyingView(std::string text, int nth) : text_(std::move(text)), left_(nth) {}
+  void SetCaption(const std::u16string& text) override { Check(text); }
+  void AddReportLine(const std::u16string& line) override { Check(line); }
+
+private:
+  void Check(const std::u16string& text) {
+    if (Utf16ToUtf8(text).find(text_) != std::string::npos && --left_ == 0) ::_exit(9);
+  }
+  std::string text_;
+  int left_;
+};
+
+TEST_F(TossCrash, KilledAtEachMomentThatMattersTheNextStartListsTheNewAreasAndLosesNothing) {
+  TTossProfile reference;
+  const TExpected expected = Prepare(reference);
+  struct TMoment {
+    const char* Text;
+    int Nth;
+  };
+  // While storing, before the first file leaves the inbound, after the
+  // first and the third have left, and after the journal is gone.
+  for (TMoment m : {TMoment{"Schreiben in", 3}, TMoment{"Lösche Sicherungskopien", 1},
+                    TMoment{"ins Backupverzeichnis verschoben", 1}, TMoment{"ins Backupverzeichnis verschoben", 3},
+                    TMoment{"Mails aus", 1}}) {
+    const std::string when = std::string(m.Text) + " #" + std::to_string(m.Nth);
+    TTossProfile p;
+    Prepare(p);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TDyingView view(m.Text, m.Nth);
+      TTossRun run(p.Config, p.Context(), view);
+      run.Run({});
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << when << " was never reached";
+    ExpectFinishedByTheNext(p, expected, when);
+    if (HasFailure()) break;
+  }
+}
+
+TEST_F(TossCrash, AConfigurationThatCannotBeSavedKeepsEveryFileAndTheNextImportFinishes) {
+  TTossProfile p;
+  const TExpected expected = Prepare(p);
+  p.SaveError = "Datenträger voll";
+  auto run = p.Toss();
+  EXPECT_FALSE(run->Succeeded());
+  EXPECT_EQ(p.FilesIn(p.Backup()), std::vector<std::string>{});
+  EXPECT_EQ(run->LeftInInbound().size(), 4u);
+  bool reported = false;
+  for (const std::string& line : p.View.Lines) reported = reported || line.find("Datenträger voll") != std::string::npos;
+  EXPECT_TRUE(reported);
+  p.SaveError.clear();
+  ExpectFinishedByTheNext(p, expected, "after a failed save");
+}
 
 TEST_F(TossCrash, AKilledImportIsFinishedByTheNextWithEveryMessageStoredOnce) {
   TTossProfile reference;
-  reference.Config.ReportImport = false;
-  const TExpected expected = Fill(reference);
+  const TExpected expected = Prepare(reference);
   auto begin = std::chrono::steady_clock::now();
   reference.Toss();
   auto full = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
@@ -115,16 +189,10 @@ TEST_F(TossCrash, AKilledImportIsFinishedByTheNextWithEveryMessageStoredOnce) {
   while (runs < 8 || (recovered < 2 && runs < 40)) {
     ++runs;
     TTossProfile p;
-    p.Config.ReportImport = false;
-    Fill(p);
+    Prepare(p);
     const auto delay = std::chrono::microseconds(moment(random));
     TossKilledAfter(p, delay);
-    // The next start of the program: the ring as saved, the areas as listed.
-    p.Dupes = std::make_unique<TDupeChecker>(p.Base / std::string(DupeFileName));
-    auto run = p.Toss();
-    EXPECT_TRUE(run->Succeeded()) << "killed after " << delay.count() << " us";
-    EXPECT_EQ(Stored(p), expected) << "killed after " << delay.count() << " us";
-    EXPECT_EQ(p.FilesIn(p.Inbound), (std::vector<std::string>{"Backup"})) << "killed after " << delay.count() << " us";
+    ExpectFinishedByTheNext(p, expected, "killed after " + std::to_string(delay.count()) + " us");
     if (HasFailure()) break;
     for (const std::string& line : p.View.Lines) recovered += line.find("Unterbrochener") != std::string::npos;
   }

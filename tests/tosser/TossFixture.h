@@ -1,7 +1,7 @@
 #pragma once
 // A profile for import tests: an inbound, a message base with NETMAIL, BAD
-// and DUPES, a duplicate ring, the standard packers, and a view that records
-// what the import shows.
+// and DUPES, a configuration file holding the area list, a duplicate ring,
+// the standard packers, and a view that records what the import shows.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "core/Errors.h"
 #include "core/TextHelpers.h"
 #include "core/WinRegistry.h"
 #include "msgbase/Area.h"
@@ -31,7 +32,10 @@ class TRecordingView : public TTossView {
 public:
   void AddReportLine(const std::u16string& line) override { Lines.push_back(Utf16ToUtf8(line)); }
   void AddToSysopLine(const std::u16string& line) override { ToSysop.push_back(Utf16ToUtf8(line)); }
-  void SetCaption(const std::u16string& text) override { Captions.push_back(Utf16ToUtf8(text)); }
+  void SetCaption(const std::u16string& text) override {
+    Captions.push_back(Utf16ToUtf8(text));
+    if (OnCaption) OnCaption(Captions.back());
+  }
   void AreaStored(TArea& area) override {
     if (OnAreaStored) OnAreaStored(area);
   }
@@ -49,6 +53,7 @@ public:
 
   std::vector<std::string> Lines, ToSysop, Captions;
   std::function<void(TArea&)> OnAreaStored;
+  std::function<void(const std::string&)> OnCaption;
   bool Finished = false;
   TTossCounters Final;
 };
@@ -101,8 +106,27 @@ public:
     c.Dupes = Dupes.get();
     c.Packers = &Packers;
     c.FindUplink = FindUplink;
+    c.SaveConfiguration = [this] { SaveConfiguration(); };
     return c;
   }
+
+  // Writes the area list into the configuration file; a set SaveError
+  // makes it fail instead.
+  void SaveConfiguration() {
+    if (!SaveError.empty()) throw EHarbinet(SaveError);
+    TWinRegistry store;
+    Areas.Save(store);
+    store.Save(ConfigFile());
+  }
+  // The area list as the next start of the program reads it, with the
+  // duplicate ring as saved.
+  void Restart() {
+    TWinRegistry store;
+    store.Load(ConfigFile());
+    Areas.Load(store, Base, 1, 0);
+    Dupes = std::make_unique<TDupeChecker>(Base / std::string(DupeFileName));
+  }
+  fs::path ConfigFile() const { return Dir.Path() / "harbinet.reg"; }
 
   // Runs one import to its end.
   std::unique_ptr<TTossRun> Toss(std::stop_token stop = {}) {
@@ -146,6 +170,7 @@ public:
   TPckList Packers;
   TTossConfig Config;
   std::function<int(const TFidoAddr&)> FindUplink;
+  std::string SaveError;
   TRecordingView View;
 };
 

@@ -19,6 +19,11 @@ namespace fs = std::filesystem;
 
 class TossRun : public ::testing::Test, public TTossProfile {};
 
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 TEST_F(TossRun, EchomailAndNetmailLandInTheirAreasAndThePacketGoesToTheBackup) {
   AddEcho("ECHO.ONE");
   AddEcho("ECHO.TWO");
@@ -110,18 +115,23 @@ TEST_F(TossRun, MissingBadAndDupesAreasAreCreated) {
   EXPECT_EQ(CountIn("ECHO"), 1u);
 }
 
-TEST_F(TossRun, NewAreasOnlyForPacketsFromAnUplinkMatchedOnTheWholeAddress) {
-  const TFidoAddr uplink{2, 5020, 1042, 0};
-  FindUplink = [&](const TFidoAddr& a) { return a == uplink ? 0 : -1; };
+TEST_F(TossRun, NewAreasOnlyForPacketsFromAnUplinkAskedWithZoneZeroWhenThePacketNamesNone) {
+  std::vector<TFidoAddr> asked;
+  FindUplink = [&](const TFidoAddr& a) {
+    asked.push_back(a);
+    return a.Point == 0 ? 0 : -1;
+  };
   struct TCase {
+    uint16_t Zone;
     uint16_t Point;
     int OnNewArea;
     bool Created;
   };
   int n = 0;
-  for (TCase c : {TCase{0, 0, true}, TCase{5, 0, false}, TCase{0, 1, false}}) {
+  for (TCase c : {TCase{2, 0, 0, true}, TCase{0, 0, 0, true}, TCase{2, 5, 0, false}, TCase{2, 0, 1, false}}) {
     Config.OnNewArea = c.OnNewArea;
     TPacketHeader h = SamplePacketHeader();
+    h.OrigZone = c.Zone;
     h.OrigPoint = c.Point;
     const std::string tag = "NEW.AREA" + std::to_string(++n);
     WritePacket("p.pkt", {Echo(tag, n)}, h);
@@ -135,6 +145,9 @@ TEST_F(TossRun, NewAreasOnlyForPacketsFromAnUplinkMatchedOnTheWholeAddress) {
     }
   }
   EXPECT_EQ(CountIn("BAD"), 2u);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(AddrToStr(asked[0]), "2:5020/1042");
+  EXPECT_EQ(asked[1].Zone, 0);
 }
 
 TEST_F(TossRun, AreaTagsBecomeSafeFileNamesThatNoOtherAreaShares) {
@@ -150,7 +163,7 @@ TEST_F(TossRun, AreaTagsBecomeSafeFileNamesThatNoOtherAreaShares) {
     EXPECT_TRUE(bases.insert(area->BasePath()).second) << tag;
     EXPECT_EQ(CountIn(tag), 1u) << tag;
   }
-  EXPECT_EQ(FilesIn(Dir.Path()), (std::vector<std::string>{"base", "in"}));
+  EXPECT_EQ(FilesIn(Dir.Path()), (std::vector<std::string>{"base", "harbinet.reg", "in"}));
 }
 
 TEST_F(TossRun, PersonalMailIsFlaggedAndListedOncePerMatchingName) {
@@ -200,6 +213,58 @@ TEST_F(TossRun, BundlesWithoutUnpackerOrThatFailToUnpackStay) {
   EXPECT_TRUE(View.HasLine("Kein Entpacker für Bundle x.we1!"));
   EXPECT_TRUE(View.HasLine("Bundle y.th2 konnte nicht entpackt werden!"));
   EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup", "x.we1", "y.th2"}));
+}
+
+// A bundle that unpacks to more than the limits allow is set aside at once,
+// with nothing of it left behind, and never tried again.
+TEST_F(TossRun, ABundleThatUnpacksToTooMuchIsSetAsideAndNotRetried) {
+  AddEcho("ECHO");
+  Config.UnpackLimits.MaxTotalBytes = 64 * 1024;
+  Config.UnpackLimits.RatioFreeBytes = 0;
+  packertest::WriteZipOfZeros(Inbound / "0000bomb.fr0", {"a.pkt", "b.pkt", "c.pkt"}, 1 << 20);
+  WritePacket("good.pkt", {Echo("ECHO", 1)});
+  auto run = Toss();
+  EXPECT_FALSE(run->Succeeded());
+  EXPECT_EQ(run->LeftInInbound(), (std::vector<std::string>{"Refused/0000bomb.fr0"}));
+  EXPECT_TRUE(View.HasLine("Bundle 0000bomb.fr0 entpackt zu mehr als erlaubt und wird nicht noch einmal versucht; es "
+                           "liegt jetzt als Refused/0000bomb.fr0 im Inbound."));
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup", "Refused"}));
+  EXPECT_EQ(FilesIn(Inbound / "Refused"), (std::vector<std::string>{"0000bomb.fr0"}));
+  EXPECT_EQ(CountIn("ECHO"), 1u);
+  auto again = Toss();
+  EXPECT_TRUE(again->Succeeded());
+  EXPECT_FALSE(View.HasLine("Bundle 0000bomb.fr0 konnte nicht entpackt werden!"));
+}
+
+// Inside a bundle a packet that cannot be read is reported and put into the
+// inbound like any other; an abort stops between the bundle's packets, and
+// those not read yet go to the inbound for the next import.
+TEST_F(TossRun, PacketsOfABundleAreReportedAndStopAtAnAbortLikeThoseOfTheInbound) {
+  AddEcho("ECHO");
+  packertest::WriteZip(Inbound / "0000aaaa.mo0",
+                       {{"1.pkt", PacketBytes(SamplePacketHeader(), {Echo("ECHO", 1)})},
+                        {"2.pkt", "too short"},
+                        {"3.pkt", PacketBytes(SamplePacketHeader(), {Echo("ECHO", 3)})}});
+  auto run = Toss();
+  EXPECT_TRUE(View.HasLine("Paket 2.pkt wurde im Inbound belassen."));
+  EXPECT_EQ(run->LeftInInbound(), (std::vector<std::string>{"2.pkt"}));
+  EXPECT_EQ(CountIn("ECHO"), 2u);
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"2.pkt", "Backup"}));
+
+  fs::remove(Inbound / "2.pkt");
+  packertest::WriteZip(Inbound / "0000bbbb.tu0", {{"4.pkt", PacketBytes(SamplePacketHeader(), {Echo("ECHO", 4)})},
+                                                  {"5.pkt", PacketBytes(SamplePacketHeader(), {Echo("ECHO", 5)})}});
+  std::stop_source stop;
+  View = TRecordingView();
+  TTossRun aborted(Config, Context(), View);
+  View.OnCaption = [&](const std::string& caption) {
+    if (caption.find("Tosse Packet 4.pkt") != std::string::npos) stop.request_stop();
+  };
+  aborted.Run(stop.get_token());
+  EXPECT_EQ(CountIn("ECHO"), 3u);
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"5.pkt", "Backup"}));
+  Toss();
+  EXPECT_EQ(CountIn("ECHO"), 4u);
 }
 
 TEST_F(TossRun, PacketsThatCannotBeReadStayAndDamagedOnesAreWarnedAbout) {
@@ -253,8 +318,10 @@ TEST_F(TossRun, AFailedStoreKeepsTheFilesAndTheNextImportStoresEachMessageOnce) 
   WritePacket("clean.pkt", {Echo("GOOD", 3)});
   auto first = Toss();
   EXPECT_FALSE(first->Succeeded());
+  EXPECT_EQ(first->LeftInInbound(), (std::vector<std::string>{"mixed.pkt"}));
   EXPECT_EQ(CountIn("GOOD"), 2u);
-  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup", "Harbinet.Toss", "mixed.pkt"}));
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup", "mixed.pkt"}));
+  EXPECT_TRUE(fs::exists(Base / std::string(TossJournalName)));
   EXPECT_EQ(FilesIn(Backup()), (std::vector<std::string>{"clean.pkt"}));
   EXPECT_TRUE(View.HasLine("Fehler beim Schreiben in die Area BROKEN!"));
   // Keys of stored messages are kept, keys of the unstored one are not.
@@ -286,7 +353,7 @@ TEST_F(TossRun, AnInterruptedImportIsFinishedWithoutStoringTwice) {
   TTossJournal journal;
   for (const char* name : {"ECHO", "DUPES", "FRESH"})
     journal.Areas.push_back({Areas.FindByName(name)->BasePath(), name, 0});
-  journal.Save(Inbound);
+  journal.Save(Base);
   Areas.Delete(Areas.IndexOfName(u"FRESH"));
   Dupes = std::make_unique<TDupeChecker>(Base / "other.dupes");
   Toss();
@@ -314,26 +381,82 @@ TEST_F(TossRun, AFailedMoveToTheBackupIsReportedAndTheFileIsNotTossedAgain) {
   // A file the journal names as done is moved, never tossed.
   WritePacket("b.pkt", {Echo("ECHO", 2)});
   TTossJournal journal;
-  journal.Done = {"b.pkt"};
-  journal.Save(Inbound);
+  journal.Done = {*TJournalFile::Of(Inbound, "b.pkt")};
+  journal.Save(Base);
   Toss();
   EXPECT_EQ(CountIn("ECHO"), 1u);
   EXPECT_TRUE(fs::is_regular_file(Backup() / "b.pkt"));
-  EXPECT_FALSE(fs::exists(Inbound / std::string(TossJournalName)));
+  EXPECT_FALSE(fs::exists(Base / std::string(TossJournalName)));
+}
+
+// Whatever arrives in the inbound cannot steer the recovery: a journal there
+// is not read, a done entry holds only for the very file it named, and area
+// paths outside the message base are not opened.
+TEST_F(TossRun, TheJournalCannotBePlantedOrMisappliedFromTheInbound) {
+  AddEcho("ECHO");
+  const fs::path outside = Dir.Path() / "outside";
+  fs::create_directories(outside);
+  WriteBytes(outside / "ECHO.PackedIndex", "not an index");
+
+  WritePacket("planted.pkt", {Echo("ECHO", 1)});
+  TTossJournal planted;
+  planted.Done = {*TJournalFile::Of(Inbound, "planted.pkt")};
+  planted.Save(Inbound);
+
+  WritePacket("reused.pkt", {Echo("ECHO", 2)});
+  TTossJournal stale;
+  stale.Done = {*TJournalFile::Of(Inbound, "reused.pkt")};
+  stale.Done[0].Size += 1;  // the file it meant was another one
+  stale.Areas = {{outside / "ECHO", "ECHO", 0}, {Base / ".." / "outside" / "ECHO", "ECHO", 0}};
+  stale.Save(Base);
+
+  auto run = Toss();
+  EXPECT_TRUE(run->Succeeded());
+  EXPECT_EQ(CountIn("ECHO"), 2u);
+  EXPECT_EQ(FilesIn(Backup()), (std::vector<std::string>{"planted.pkt", "reused.pkt"}));
+  EXPECT_EQ(FilesIn(outside), (std::vector<std::string>{"ECHO.PackedIndex"}));
+  EXPECT_EQ(ReadBytes(outside / "ECHO.PackedIndex"), "not an index");
+  int refused = 0;
+  for (const std::string& line : View.Lines) refused += line.find("liegt nicht in der Nachrichtenbasis") != std::string::npos;
+  EXPECT_EQ(refused, 2);
+  EXPECT_FALSE(fs::exists(Base / std::string(TossJournalName)));
+}
+
+// Messages are stored whenever a batch is full: every message lands once,
+// and a duplicate of a message stored by an earlier batch goes to DUPES.
+TEST_F(TossRun, SmallBatchesStoreEveryMessageOnceAndKnowEarlierBatchesDuplicates) {
+  AddEcho("ONE");
+  AddEcho("TWO");
+  Config.BatchBytes = 1500;
+  std::vector<TPackedMsg> msgs;
+  for (int i = 1; i <= 40; ++i) msgs.push_back(Echo(i % 2 ? "ONE" : "TWO", i));
+  msgs.push_back(Echo("ONE", 1));
+  WritePacket("a.pkt", msgs);
+  WritePacket("b.pkt", {Echo("TWO", 2), Echo("TWO", 41)});
+  auto run = Toss();
+  EXPECT_TRUE(run->Succeeded());
+  EXPECT_EQ(CountIn("ONE"), 20u);
+  EXPECT_EQ(CountIn("TWO"), 21u);
+  EXPECT_EQ(CountIn("DUPES"), 2u);
+  EXPECT_EQ(run->Counters().Written, 43);
+  EXPECT_TRUE(View.HasLine("Die Area ONE hat 20 Nachrichten empfangen"));
+  EXPECT_EQ(FilesIn(Backup()), (std::vector<std::string>{"a.pkt", "b.pkt"}));
 }
 
 TEST(TossJournalText, RoundTripsAndRejectsDamage) {
   TTossJournal j;
   j.Areas = {{"/base/ECHO", "ECHO", 12}, {"/base/A B", "A B", 0}};
-  j.Done = {"a.pkt", "x.mo0"};
+  j.Done = {{"a.pkt", 2049, 123456, 900, 1700000000123456789}, {"x y.mo0", 1, 2, 3, 4}};
   TTossJournal back = TTossJournal::Parse(j.Text());
   ASSERT_EQ(back.Areas.size(), 2u);
   EXPECT_EQ(back.Areas[1].BasePath, fs::path("/base/A B"));
   EXPECT_EQ(back.Areas[0].CountBefore, 12);
   EXPECT_EQ(back.Done, j.Done);
-  for (const char* bad : {"", "HARBINET TOSS 2\n", "HARBINET TOSS 1\narea x ECHO\t/b\n", "HARBINET TOSS 1\narea -1 E\t/b\n",
-                          "HARBINET TOSS 1\narea 1 E\n", "HARBINET TOSS 1\ndone a.pkt", "HARBINET TOSS 1\nfoo\n",
-                          "HARBINET TOSS 1\narea 99999999999 E\t/b\n"})
+  for (const char* bad : {"", "HARBINET TOSS 1\n", "HARBINET TOSS 2\narea x ECHO\t/b\n",
+                          "HARBINET TOSS 2\narea -1 E\t/b\n", "HARBINET TOSS 2\narea 1 E\n",
+                          "HARBINET TOSS 2\ndone 1 2 3 4 a.pkt", "HARBINET TOSS 2\ndone a.pkt\n",
+                          "HARBINET TOSS 2\ndone 1 2 3 a.pkt\n", "HARBINET TOSS 2\ndone 1 2 3 4 \n",
+                          "HARBINET TOSS 2\nfoo\n", "HARBINET TOSS 2\narea 99999999999 E\t/b\n"})
     EXPECT_THROW(TTossJournal::Parse(bad), EHarbinet) << bad;
 }
 

@@ -1,0 +1,97 @@
+#include "tosser/TossBatch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "core/Log.h"
+#include "msgbase/Area.h"
+#include "msgbase/AreaList.h"
+#include "msgbase/AreaType.h"
+#include "msgbase/Mail.h"
+#include "msgbase/PackedIndex.h"
+
+namespace {
+// Storing an area mostly waits for the disk, so two areas are stored side by side.
+constexpr size_t StoreThreads = 2;
+}  // namespace
+
+int StoredCount(const TArea& area) {
+  if (area.IsOpen()) return area.Count();
+  std::ifstream in(area.FilePath(".PackedIndex"), std::ios::binary);
+  uint8_t header[PackedIndexHeaderSize];
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
+  return std::max(0, PackedIndexCount(header));
+}
+
+void TTossBatch::Add(TArea& area, std::unique_ptr<TMail> mail) {
+  bytes_ += mail->Bytes().size() + sizeof(TMail);
+  pending_[&area].push_back(std::move(mail));
+}
+
+std::vector<TArea*> TTossBatch::Areas(const TAreaList& list) const {
+  std::vector<TArea*> areas;
+  for (int i = 0; i < list.Count() && areas.size() < pending_.size(); ++i) {
+    TArea* area = list.Item(i);
+    if (area->Type() != AreaType::Separator && pending_.contains(area)) areas.push_back(area);
+  }
+  return areas;
+}
+
+void TTossBatch::Store(const std::vector<TArea*>& areas, const std::function<void(TArea&, const TOutcome&)>& done) {
+  struct TSlot {
+    bool Done = false;
+    TOutcome Outcome;
+  };
+  std::vector<TSlot> slots(areas.size());
+  std::mutex slotMutex;
+  std::condition_variable slotDone;
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (size_t i = next++; i < areas.size(); i = next++) {
+      TOutcome outcome = StoreArea(*areas[i], pending_.find(areas[i])->second);
+      std::lock_guard lock(slotMutex);
+      slots[i] = {true, outcome};
+      slotDone.notify_all();
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (size_t w = 0; w < std::min(StoreThreads, areas.size()); ++w) workers.emplace_back(worker);
+    for (size_t i = 0; i < areas.size(); ++i) {
+      TOutcome outcome;
+      {
+        std::unique_lock lock(slotMutex);
+        slotDone.wait(lock, [&] { return slots[i].Done; });
+        outcome = slots[i].Outcome;
+      }
+      done(*areas[i], outcome);
+    }
+  }
+  pending_.clear();
+  bytes_ = 0;
+}
+
+TTossBatch::TOutcome TTossBatch::StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails) {
+  TOutcome outcome;
+  area.LockWait(true);
+  try {
+    const int before = StoredCount(area);
+    for (std::unique_ptr<TMail>& mail : mails) area.AddMessage(std::move(mail));
+    mails.clear();
+    outcome.Stored = area.Flush(true);
+    outcome.Taken = static_cast<size_t>(std::max(0, StoredCount(area) - before));
+  } catch (const std::exception& e) {
+    LogError("Area " + area.Name() + ": " + e.what());
+    outcome.Stored = false;
+  }
+  // What was not stored stays in its file in the inbound; nothing of it may
+  // be stored later from the queue.
+  if (!outcome.Stored) area.DiscardQueue();
+  area.Unlock();
+  return outcome;
+}

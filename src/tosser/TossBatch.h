@@ -1,0 +1,51 @@
+#pragma once
+// The messages of an import that wait to be stored, per target area. The
+// import stores the batch whenever it is full and at its end, so its memory stays bounded however much the inbound holds, and
+// each area's files are opened once per batch.
+//
+// Used by the import thread alone; Store runs the areas on worker threads
+// of its own and returns when every area is done.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TArea;
+class TAreaList;
+class TMail;
+
+class TTossBatch {
+public:
+  // `limit`: bytes of messages (stored bytes and header) that fill the batch.
+  explicit TTossBatch(size_t limit) : limit_(limit) {}
+
+  struct TOutcome {
+    bool Stored = false;  // every message was appended
+    size_t Taken = 0;     // messages the area's record count grew by
+  };
+
+  void Add(TArea& area, std::unique_ptr<TMail> mail);
+  bool Full() const { return bytes_ >= limit_; }
+  bool Empty() const { return pending_.empty(); }
+
+  // The areas with waiting messages, in the order of `list`.
+  std::vector<TArea*> Areas(const TAreaList& list) const;
+  // Stores the messages of `areas`, each area under its exclusive lock, a
+  // few areas side by side. `done` runs on the calling thread for every
+  // area in the order of `areas`, as soon as that area and all before it
+  // are done. What an area could not store is dropped from its queue (it
+  // stays in its file in the inbound). Afterwards the batch is empty.
+  void Store(const std::vector<TArea*>& areas, const std::function<void(TArea&, const TOutcome&)>& done);
+
+private:
+  static TOutcome StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails);
+
+  size_t limit_;
+  std::unordered_map<TArea*, std::vector<std::unique_ptr<TMail>>> pending_;
+  size_t bytes_ = 0;
+};
+
+// The record count of the area's index as it stands: in memory when the
+// area is open, else from the index file's header (0 without one).
+int StoredCount(const TArea& area);
