@@ -3,9 +3,14 @@
 // is finished later without losing or doubling a message.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <random>
 
 #include "tosser/InboundFiles.h"
 #include "tosser/PackerArchives.h"
@@ -338,6 +343,49 @@ TEST_F(TossRun, AFailedStoreKeepsTheFilesAndTheNextImportStoresEachMessageOnce) 
   EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup"}));
   EXPECT_EQ(Dupes->Count(), 3u);
   (void)good;
+}
+
+// A disk that fills while storing: the report counts only the messages
+// that reached the area, and the packet stays for the next import.
+TEST_F(TossRun, TheCountsNameOnlyWhatAFullDiskLetThrough) {
+  AddEcho("ECHO");
+  std::vector<TPackedMsg> msgs;
+  std::mt19937 random(7);
+  for (int i = 1; i <= 12; ++i) {
+    std::string body;
+    for (int c = 0; c < 3000; ++c) body += static_cast<char>('a' + random() % 26);
+    msgs.push_back(Echo("ECHO", i, body + "\r"));
+  }
+  WritePacket("big.pkt", msgs);
+  const fs::path counts = Dir.Path() / "counts";
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Files may grow to 20 KB: the packet is read, the area's body file fills.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{20000, 20000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    TRecordingView view;
+    TTossRun run(Config, Context(), view);
+    run.Run({});
+    std::ofstream(counts) << run.Counters().Written << " " << run.Succeeded() << " "
+                          << view.HasLine("Fehler beim Schreiben in die Area ECHO!");
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  int written = -1, succeeded = -1, storeError = -1;
+  std::ifstream(counts) >> written >> succeeded >> storeError;
+  const int stored = static_cast<int>(CountIn("ECHO"));
+  EXPECT_GT(stored, 0);
+  EXPECT_LT(stored, 12);
+  EXPECT_EQ(written, stored);
+  EXPECT_EQ(succeeded, 0);
+  EXPECT_EQ(storeError, 1);
+  EXPECT_TRUE(fs::exists(Inbound / "big.pkt"));
+  Toss();
+  EXPECT_EQ(CountIn("ECHO"), 12u);
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup"}));
 }
 
 TEST_F(TossRun, AnInterruptedImportIsFinishedWithoutStoringTwice) {
