@@ -105,7 +105,9 @@ int ReadMessage(TAreaList& areas, const std::vector<std::string>& args, std::ost
     err << "harbinet: area read: \"" << args[2] << "\" is not a message number (1, 2, ...)\n";
     return ExitUsage;
   }
-  TArea* area = areas.FindByName(args[1]);
+  // The name as the list prints it, else the bytes the area has stored.
+  TArea* area = areas.FindByListName(Utf8ToUtf16(args[1]));
+  if (!area) area = areas.FindByName(args[1]);
   if (!area) {
     err << "harbinet: there is no area \"" << args[1] << "\"; see harbinet area list\n";
     return ExitFailed;

@@ -3,7 +3,9 @@
 //   area list            every area (separators left out) with its type,
 //                        number of messages and unread messages
 //   area read AREA [N]   message N (1-based) of AREA; without N the first
-//                        unread message, else the last one. The header
+//                        unread message, else the last one. AREA is the
+//                        name as "area list" prints it (UTF-8) or as the
+//                        area has it stored (8-bit bytes). The header
 //                        fields, then the text decoded from the message's
 //                        character set (the area's default character set
 //                        when the message names none) to UTF-8. Kludge lines

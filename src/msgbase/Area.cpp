@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <unordered_set>
 
 #include "core/AtomicFile.h"
 #include "core/Log.h"
@@ -26,6 +27,8 @@ constexpr std::string_view BodyTempExt = ".ODY";
 // The new index of a compaction, complete and waiting to replace the old one.
 // Its presence marks a compaction that must be completed.
 constexpr std::string_view CompactedIndexExt = ".$CX";
+// Copies of index files that held whole records which could not be kept.
+constexpr std::string_view DamagedIndexExt = ".DamagedIndex";
 
 // A date the message base of an earlier version wrote for unreadable dates.
 constexpr uint32_t BadDateWritten = 2085805696;
@@ -82,7 +85,7 @@ bool TArea::Open() {
     try {
       RecoverCompaction();
       existed = Exists(FilePath(IndexExt));
-      if (existed) index = ReadPackedIndex(FilePath(IndexExt));
+      if (existed) index = ReadIndexFile();
     } catch (const EHarbinet& e) {
       LogError("Area " + name_ + " cannot be opened: " + e.what());
       return false;
@@ -189,7 +192,7 @@ bool TArea::LoadIndex() {
   TPackedIndex index;
   bool ok = true;
   try {
-    if (Exists(FilePath(IndexExt))) index = ReadPackedIndex(FilePath(IndexExt));
+    if (Exists(FilePath(IndexExt))) index = ReadIndexFile();
   } catch (const EHarbinet& e) {
     LogError("Area " + name_ + ": " + e.what());
     ok = false;
@@ -203,6 +206,53 @@ bool TArea::LoadIndex() {
   RecountLocked();
   msgIdHashValid_ = false;
   return ok;
+}
+
+TPackedIndex TArea::ReadIndexFile() {
+  const std::vector<uint8_t> bytes = TAreaFile(FilePath(IndexExt), TAreaFile::TMode::Read).ReadAll();
+  TPackedIndex index = ParsePackedIndex(bytes);
+  if (index.Uncounted.empty()) return index;
+  const size_t counted = index.Records.size();
+  const size_t kept = KeepReadableUncounted(index);
+  std::string copy;
+  if (kept < index.Uncounted.size()) {
+    fs::path file = FilePath(DamagedIndexExt);
+    for (int n = 2; Exists(file); ++n) file = FilePath(std::string(DamagedIndexExt) + std::to_string(n));
+    WriteFileAtomically(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    copy = "; the index as it was is kept as " + file.string();
+  }
+  index.DataEnd = WritePackedIndex(FilePath(IndexExt), FilePath(IndexTempExt), index.Records);
+  index.ExactEnd = true;
+  LogWarning("Area " + name_ + ": the index counts " + std::to_string(counted) + " records, but " +
+             std::to_string(index.Uncounted.size()) + " more whole records follow; " + std::to_string(kept) +
+             " of them are kept" + copy);
+  index.Uncounted.clear();
+  return index;
+}
+
+size_t TArea::KeepReadableUncounted(TPackedIndex& index) const {
+  std::unique_ptr<TAreaFile> body;
+  try {
+    if (Exists(FilePath(BodyExt))) body = std::make_unique<TAreaFile>(FilePath(BodyExt), TAreaFile::TMode::Read);
+  } catch (const EIoError& e) {
+    LogWarning("Area " + name_ + ": " + e.what());
+  }
+  if (!body) return 0;
+  std::unordered_set<int32_t> blocks;
+  for (const TMailHeader& record : index.Records) blocks.insert(record.BodyPos);
+  size_t kept = 0;
+  for (const TMailHeader& record : index.Uncounted) {
+    if (record.BodyPos < static_cast<int32_t>(PackedBodyHeaderSize) || blocks.contains(record.BodyPos)) continue;
+    try {
+      ReadBodyMessage(*body, static_cast<uint64_t>(record.BodyPos), record.BodyLength);
+    } catch (const EHarbinet&) {
+      continue;
+    }
+    blocks.insert(record.BodyPos);
+    index.Records.push_back(record);
+    ++kept;
+  }
+  return kept;
 }
 
 void TArea::SaveIndex() {
@@ -611,6 +661,14 @@ TArea::TAppendResult TArea::AppendBatch(std::deque<std::unique_ptr<TMail>>& pend
       indexEnd = PackedIndexHeaderSize;
     } else {
       CreateMissingFiles();
+      if (!open) {
+        TPackedIndex parsed = ReadIndexFile();
+        diskCount = static_cast<int32_t>(parsed.Records.size());
+        indexEnd = parsed.DataEnd;
+        // When the last chunk holds bytes beyond the last record, the index is
+        // rewritten so that appended chunks start on a record boundary.
+        if (!parsed.ExactEnd) indexEnd = WritePackedIndex(FilePath(IndexExt), FilePath(IndexTempExt), parsed.Records);
+      }
       index = std::make_unique<TAreaFile>(FilePath(IndexExt), TAreaFile::TMode::ReadWrite);
       body = std::make_unique<TAreaFile>(FilePath(BodyExt), TAreaFile::TMode::ReadWrite);
       if (open) {
@@ -621,19 +679,6 @@ TArea::TAppendResult TArea::AppendBatch(std::deque<std::unique_ptr<TMail>>& pend
         if (static_cast<size_t>(diskCount) != records_.size() || indexDataEnd_ < PackedIndexHeaderSize)
           throw EAreaFormat("Index file: does not match the open index");
         indexEnd = indexDataEnd_;
-      } else {
-        TPackedIndex parsed = ParsePackedIndex(index->ReadAll());
-        diskCount = static_cast<int32_t>(parsed.Records.size());
-        indexEnd = parsed.DataEnd;
-        if (!parsed.ExactEnd) {
-          // The last chunk holds bytes beyond the last record: rewrite the
-          // index so that appended chunks start on a record boundary.
-          std::vector<uint8_t> bytes = EncodePackedIndex(parsed.Records);
-          index.reset();
-          WritePackedIndex(FilePath(IndexExt), FilePath(IndexTempExt), parsed.Records);
-          index = std::make_unique<TAreaFile>(FilePath(IndexExt), TAreaFile::TMode::ReadWrite);
-          indexEnd = bytes.size();
-        }
       }
     }
     // Chunks of an append that never completed lie beyond the data end.

@@ -9,6 +9,11 @@
 //   completed operation left them: appends go to the ends of the files and
 //   become visible only when the record count, written last after the new
 //   data reached the disk, is raised; whole rewrites replace files by rename.
+// - A record the index file holds is never dropped on a guess: whole records
+//   beyond the stored count are taken in when their message blocks are whole
+//   and theirs alone; when others must be left out, the file as it was is
+//   first copied to basePath + ".DamagedIndex" (or ".DamagedIndex2" ...).
+//   Only a torn end that holds no whole record is cut off.
 // - The index in memory is guarded by a reader/writer lock: the user
 //   interface may read records while a worker holding the exclusive area
 //   lock appends, purges or compacts. Records are handed out by value.
@@ -36,6 +41,7 @@
 #include "msgbase/MsgIdHash.h"
 
 class TAreaFile;
+struct TPackedIndex;
 
 class EAreaHeaderMsgIndexOutOfRange : public EHarbinet {
 public:
@@ -144,6 +150,13 @@ private:
   // chunk could not be written (what came before it is stored).
   enum class TAppendResult { Done, Failed, BlockFailed, IndexFailed };
 
+  // Reads the index file; whole records beyond the stored count are taken
+  // in or copied aside as the class comment says, and the index is then
+  // rewritten to hold what was taken in. EHarbinet when it cannot be read.
+  TPackedIndex ReadIndexFile();
+  // Appends to the records those uncounted ones whose blocks are whole and
+  // theirs alone; returns how many.
+  size_t KeepReadableUncounted(TPackedIndex& index) const;
   std::unique_ptr<TMail> ReadStored(const TMailHeader& record, const TAreaFile* body) const;
   std::unique_ptr<TMail> ReplacementMail() const;
   int PrepareLoaded(std::vector<TMailHeader>& records);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Log.h"
+#include "core/SafeFileName.h"
 #include "core/TextHelpers.h"
 #include "core/UserNotifier.h"
 #include "core/WinRegistry.h"
@@ -99,6 +100,7 @@ void TAreaList::Load(const TWinRegistry& store, const fs::path& directory, int u
         LogWarning("Stored area " + std::to_string(n) + " repeats the name " + stored.Name + " and was dropped");
         continue;
       }
+      TakeFreeFileName(stored);
     }
     ForceTypeOfName(stored);
     int32_t& uplink = stored.Settings.Uplink;
@@ -121,7 +123,8 @@ void TAreaList::AskForUnlistedAreas(int uplinkCount) {
                               u"\" hinzugefügt werden? ACHTUNG: Falls die Area nicht von Ihrer Default-Verbindung "
                               u"bezogen wird, müssen Sie anschließend noch die Verbindung korrigieren!";
     if (!UserNotifier().AskYesNo(question)) continue;
-    if (TArea* area = AddArea(name, name, AreaType::Echomail, uplinkCount > 0 ? 0 : -1)) {
+    // The area takes over the files as they are named, hidden ones too.
+    if (TArea* area = AddChecked(name, StoredAreaFileName(name), AreaType::Echomail, uplinkCount > 0 ? 0 : -1, false)) {
       if (area->Open()) area->Close();
     }
   }
@@ -139,6 +142,7 @@ void TAreaList::EnsureFixedArea(const TWinRegistry& store, const char* key, cons
   stored.Filename = fileName;
   stored.Settings.Type = type;
   stored.Settings.Uplink = -1;
+  TakeFreeFileName(stored);
   Insert(0, ListName(name), Create(stored));
 }
 
@@ -155,19 +159,24 @@ TArea* TAreaList::FindByName(std::string_view name) const {
   return nullptr;
 }
 
+TArea* TAreaList::FindByListName(std::u16string_view name) const {
+  const std::string bytes = EncodeCharset(name, meCP1252);
+  return ListName(bytes) == name ? FindByName(bytes) : nullptr;
+}
+
 TArea* TAreaList::AddArea(std::string_view name, std::string_view fileName, uint8_t type, int32_t uplink) {
-  return AddChecked(name, fileName, type, uplink, false);
+  return AddChecked(name, AreaFileName(fileName.empty() ? name : fileName), type, uplink, false);
 }
 
 TArea* TAreaList::AddAreaSilently(std::string_view name, std::string_view fileName, uint8_t type, int32_t uplink) {
-  return AddChecked(name, fileName, type, uplink, true);
+  return AddChecked(name, AreaFileName(fileName.empty() ? name : fileName), type, uplink, true);
 }
 
-TArea* TAreaList::AddChecked(std::string_view name, std::string_view fileName, uint8_t type, int32_t uplink,
+TArea* TAreaList::AddChecked(std::string_view name, std::string fileName, uint8_t type, int32_t uplink,
                              bool silent) {
   TStoredArea stored;
   stored.Name = std::string(name.substr(0, MaxNameBytes));
-  stored.Filename = AreaFileName(fileName.empty() ? stored.Name : fileName);
+  stored.Filename = std::move(fileName);
   std::u16string refusal;
   if (stored.Name.empty())
     refusal = u"Eine Area braucht einen Namen!";
@@ -183,6 +192,7 @@ TArea* TAreaList::AddChecked(std::string_view name, std::string_view fileName, u
   stored.Settings.Type = type;
   stored.Settings.Uplink = uplink;
   stored.Settings.CopyFromPrototype(prototype_.Settings);
+  TakeFreeFileName(stored);
   std::unique_ptr<TArea> area = Create(stored);
   TArea* added = area.get();
   Add(ListName(stored.Name), std::move(area));
@@ -196,6 +206,31 @@ TArea& TAreaList::AddSeparator() {
 TArea& TAreaList::ReportArea() {
   if (TArea* report = FindByName("REPORT")) return *report;
   return *AddChecked("REPORT", "REPORT", AreaType::Report, -1, true);
+}
+
+void TAreaList::TakeFreeFileName(TStoredArea& area) const {
+  if (area.Settings.Type == AreaType::Separator) return;
+  auto taken = [this](const std::string& fileName) {
+    for (int i = 0; i < Count(); ++i)
+      if (Item(i)->Type() != AreaType::Separator && SameName(Item(i)->BasePath().filename().string(), fileName))
+        return true;
+    return false;
+  };
+  if (!taken(area.Filename)) return;
+  auto hasFiles = [this](const std::string& fileName) {
+    std::error_code ec;
+    return fs::exists(directory_ / (fileName + std::string(BodyExtension)), ec) ||
+           fs::exists(directory_ / (fileName + ".PackedIndex"), ec);
+  };
+  std::string chosen;
+  for (int n = 1; chosen.empty(); ++n) {
+    const std::string suffix = "_" + std::to_string(n);
+    std::string candidate = AreaFileName(area.Filename.substr(0, SafeFileNameMaxBytes - suffix.size()) + suffix);
+    if (!taken(candidate) && !hasFiles(candidate)) chosen = std::move(candidate);
+  }
+  LogWarning("Area " + area.Name + ": the file name " + area.Filename +
+             " is taken by another area; the area now uses " + chosen);
+  area.Filename = std::move(chosen);
 }
 
 std::vector<std::string> TAreaList::UnlistedAreaFiles() const {

@@ -7,8 +7,14 @@
 //   all three were missing); no two areas share a name (compared without
 //   regard to ASCII case) and no area has an empty name; separators ("!SEP!")
 //   may repeat.
-// - Every file name is one safe file name component (AreaFileName), so no
-//   area tag can reach outside the message base directory.
+// - Every file name is one safe file name component, so no area tag can
+//   reach outside the message base directory; file names made for new
+//   areas are visible too (AreaFileName). Stored file names are kept, hidden
+//   ones included, so that areas keep their files.
+// - No two areas (separators aside) share a file name, compared without
+//   regard to ASCII case: an area that is loaded or added with a taken file
+//   name gets the first free name + "_1", "_2" ... whose files do not exist
+//   yet, and the change is logged.
 // - Positions held by areas follow the lists they point into: uplink
 //   positions through UplinkMoved/UplinkDeleted, text group positions
 //   through RemapTextGroups (the owner of the lists connects them).
@@ -60,10 +66,11 @@ public:
   void SetPrototypeSettings(const TAreaSettings& settings);
 
   // Replaces the list with the stored one: the prototype, the listed areas
-  // (empty and repeated names dropped and logged; REPORT, NETMAIL and BAD
-  // get their types; counters computed), then asks the user about every
-  // unlisted area file (yes adds it as an echomail area of the first
-  // uplink), then creates BAD, DUPES and NETMAIL where missing, each at the
+  // (empty and repeated names dropped and logged; a file name an area
+  // before it has replaced; REPORT, NETMAIL and BAD get their types;
+  // counters computed), then asks the user about every unlisted area file
+  // (yes adds it as an echomail area of the first uplink, with those
+  // files), then creates BAD, DUPES and NETMAIL where missing, each at the
   // top. `uplinkCount` is the number of uplinks: a stored uplink position
   // beyond it is logged and dropped (no uplink). `defaultEncoding` is the
   // configured character set of new messages.
@@ -76,9 +83,12 @@ public:
   using TPubLst::FindByName;
   // The area of that name (ASCII case ignored), or null.
   TArea* FindByName(std::string_view name) const;
+  // The area whose ListName is `name` (ASCII case ignored), or null.
+  TArea* FindByListName(std::u16string_view name) const;
   // Creates an area from the prototype with the given type, file name
-  // (made safe by AreaFileName) and uplink position, computes its counters
-  // and appends it. Null, with an error box for the user, when an area of
+  // (made safe and visible by AreaFileName, replaced by a free one when an
+  // area has it; empty: the name) and uplink position, computes its
+  // counters and appends it. Null, with an error box for the user, when an area of
   // that name exists (separators excepted) or the name is empty. Names are
   // cut to the 255 bytes the stored record holds.
   TArea* AddArea(std::string_view name, std::string_view fileName, uint8_t type, int32_t uplink);
@@ -119,7 +129,10 @@ public:
 
 private:
   std::unique_ptr<TArea> Create(const TStoredArea& stored);
-  TArea* AddChecked(std::string_view name, std::string_view fileName, uint8_t type, int32_t uplink, bool silent);
+  // `fileName` is a safe file name component already.
+  TArea* AddChecked(std::string_view name, std::string fileName, uint8_t type, int32_t uplink, bool silent);
+  // Gives `area` a file name that no listed area has (see the class comment).
+  void TakeFreeFileName(TStoredArea& area) const;
   void AskForUnlistedAreas(int uplinkCount);
   void EnsureFixedArea(const TWinRegistry& store, const char* key, const char* name, const char* fileName,
                        uint8_t type, int32_t defaultEncoding);

@@ -128,7 +128,13 @@ std::string SanitizeFileName(std::string_view text) {
   return name;
 }
 
-std::string AreaFileName(std::string_view text) { return SafeFileNameComponent(SanitizeFileName(text)); }
+std::string StoredAreaFileName(std::string_view text) { return SafeFileNameComponent(SanitizeFileName(text)); }
+
+std::string AreaFileName(std::string_view text) {
+  std::string name = StoredAreaFileName(text);
+  if (name.front() == '.') name.front() = '_';
+  return name;
+}
 
 void LoadStoredArea(const TWinRegistry& store, const std::string& key, TStoredArea& area, int32_t defaultEncoding) {
   TAreaSettings& s = area.Settings;
@@ -153,7 +159,7 @@ void LoadStoredArea(const TWinRegistry& store, const std::string& key, TStoredAr
     }
   }
   if (area.Filename.empty()) area.Filename = area.Name;
-  area.Filename = AreaFileName(area.Filename);
+  area.Filename = StoredAreaFileName(area.Filename);
   s.RandomOrig = store.ReadBool(key, "RandomOrig", s.RandomOrig);
   s.NoRex = store.ReadBool(key, "NoRex", s.NoRex);
   s.DefaultEncoding = store.ReadInteger(key, "DefaultEncoding", defaultEncoding);

@@ -68,12 +68,17 @@ using TAreaRecord = std::array<uint8_t, AreaRecordSize>;
 TAreaRecord PackAreaRecord(const TStoredArea& area);
 // Takes every field of the record into `area` (the masks and the values
 // stored beside the record are left as they are). The file name is taken as
-// stored; the caller makes it a file name with AreaFileName.
+// stored; the caller makes it a file name with StoredAreaFileName.
 void UnpackAreaRecord(std::span<const uint8_t, AreaRecordSize> record, TStoredArea& area);
 
 // Each of < > / \ : ? * " | becomes ".".
 std::string SanitizeFileName(std::string_view text);
-// SanitizeFileName, then reduced to one safe file name component.
+// A stored file name as the area's files have it: SanitizeFileName, then
+// reduced to one safe file name component. A leading "." stays, so an area
+// whose files an earlier version made hidden keeps them.
+std::string StoredAreaFileName(std::string_view text);
+// The file name of a new area: StoredAreaFileName, and visible: a leading "."
+// becomes "_".
 std::string AreaFileName(std::string_view text);
 
 // Reads the area stored under `key` into `area`, whose current values are

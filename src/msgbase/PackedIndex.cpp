@@ -36,6 +36,14 @@ TPackedIndex ParsePackedIndex(std::span<const uint8_t> file) {
   }
   index.DataEnd = PackedIndexHeaderSize + chunks.Consumed();
   index.ExactEnd = chunks.AtChunkEnd();
+  try {
+    while (!chunks.AtChunkEnd() || PackedIndexHeaderSize + chunks.Consumed() < file.size()) {
+      chunks.Read(record);
+      index.Uncounted.push_back(LoadMailHeader(record));
+    }
+  } catch (const EAreaFormat&) {
+    // What is left holds no further whole record.
+  }
   return index;
 }
 
@@ -57,12 +65,13 @@ std::vector<uint8_t> EncodePackedIndex(std::span<const TMailHeader> records) {
   return out;
 }
 
-void WritePackedIndex(const std::filesystem::path& file, const std::filesystem::path& temp,
-                      std::span<const TMailHeader> records) {
+uint64_t WritePackedIndex(const std::filesystem::path& file, const std::filesystem::path& temp,
+                          std::span<const TMailHeader> records) {
   std::vector<uint8_t> bytes = EncodePackedIndex(records);
   TAtomicFile out(file, temp);
   out.Write(bytes.data(), bytes.size());
   out.Commit();
+  return bytes.size();
 }
 
 void AppendIndexRecord(const TMailHeader& record, std::vector<uint8_t>& out) {

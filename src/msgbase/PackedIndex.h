@@ -23,6 +23,10 @@ struct TPackedIndex {
   // That chunk ends exactly with the last record, so appended chunks may
   // follow at DataEnd.
   bool ExactEnd = true;
+  // Whole records that follow the counted ones, up to the first chunk that
+  // is cut off or damaged: left by an append that stopped before it raised
+  // the count, or by a count damaged elsewhere.
+  std::vector<TMailHeader> Uncounted;
 };
 
 // Parses the bytes of a whole index file. Throws EAreaFormat when the magic
@@ -37,8 +41,9 @@ int32_t PackedIndexCount(std::span<const uint8_t> header);
 // The whole content of an index file holding `records`, compressed in pieces
 // of 32768 bytes.
 std::vector<uint8_t> EncodePackedIndex(std::span<const TMailHeader> records);
-// Replaces `file` atomically by an index of `records`, written first to `temp`.
-void WritePackedIndex(const std::filesystem::path& file, const std::filesystem::path& temp,
+// Replaces `file` atomically by an index of `records`, written first to `temp`;
+// returns the size of the new file.
+uint64_t WritePackedIndex(const std::filesystem::path& file, const std::filesystem::path& temp,
                       std::span<const TMailHeader> records);
 // One record as one chunk, the form an append adds.
 void AppendIndexRecord(const TMailHeader& record, std::vector<uint8_t>& out);

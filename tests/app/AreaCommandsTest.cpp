@@ -123,6 +123,29 @@ TEST(AreaCommands, ListAndReadMessagesDecodedToUtf8) {
             std::string::npos);
 }
 
+TEST(AreaCommands, ReadFindsAnAreaByTheNameTheListPrintsAndByItsStoredBytes) {
+  TTempDir home;
+  {
+    TWinRegistry store;
+    TAreaList areas;
+    fs::create_directories(home.Path() / "Msgbase");
+    areas.Load(store, home.Path() / "Msgbase/", 0, 2);
+    TArea* area = areas.AddAreaSilently("\xC4RGER.GER", "\xC4RGER.GER", AreaType::Echomail, -1);
+    area->AddMessage(Message(meLatin1, u"Jürgen", u"Ärger", u"Viel Ärger", MailStatus::Unread));
+    ASSERT_TRUE(area->Flush(false));
+    areas.Save(store);
+    store.Save(home.Path() / "harbinet.reg");
+  }
+  TProcessResult list = Harbinet(home.Path(), {"area", "list"});
+  ASSERT_EQ(list.Status, 0) << list.Err;
+  EXPECT_NE(list.Out.find("\nÄRGER.GER  echomail"), std::string::npos) << list.Out;
+  for (const std::string name : {"ÄRGER.GER", "Ärger.Ger", "\xC4RGER.GER", "\xC4rger.ger"}) {
+    TProcessResult read = Harbinet(home.Path(), {"area", "read", name});
+    EXPECT_EQ(read.Status, 0) << name << ": " << read.Err;
+    EXPECT_NE(read.Out.find("Area:     ÄRGER.GER (message 1 of 1)\n"), std::string::npos) << name;
+  }
+}
+
 TEST(AreaCommands, WrongAreasNumbersAndArguments) {
   TTempDir home;
   CreateProfile(home.Path());

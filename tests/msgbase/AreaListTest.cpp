@@ -3,10 +3,8 @@
 // group lists.
 #include <gtest/gtest.h>
 
-#include <mutex>
-
 #include "AreaTestSupport.h"
-#include "core/Log.h"
+#include "core/SafeFileName.h"
 #include "core/UserNotifier.h"
 #include "core/WinRegistry.h"
 #include "msgbase/AreaList.h"
@@ -28,32 +26,6 @@ public:
 
 private:
   bool answer_;
-};
-
-class TLogCapture {
-public:
-  TLogCapture() {
-    previous_ = SetLogSink([this](TLogLevel, const std::string& line) {
-      std::lock_guard lock(mutex_);
-      lines_.push_back(line);
-    });
-  }
-  ~TLogCapture() { SetLogSink(previous_); }
-  bool Has(const std::string& part) {
-    std::lock_guard lock(mutex_);
-    for (const std::string& line : lines_)
-      if (line.find(part) != std::string::npos) return true;
-    return false;
-  }
-  size_t Count() {
-    std::lock_guard lock(mutex_);
-    return lines_.size();
-  }
-
-private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
-  TLogSink previous_;
 };
 
 TStoredArea Stored(const std::string& name, const std::string& file, uint8_t type, int32_t uplink = -1) {
@@ -261,7 +233,7 @@ TEST_F(AreaList, AddAreaTakesThePrototypeButNotItsUplink) {
   EXPECT_EQ(s.MaxAge, 5);
   EXPECT_EQ(s.Textgroup, 3);
   EXPECT_EQ(s.DefaultEncoding, 5);
-  EXPECT_EQ(list.AddArea("../../etc", "../../etc", AreaType::Echomail, -1)->BasePath(), dir.Path() / "......etc");
+  EXPECT_EQ(list.AddArea("../../etc", "../../etc", AreaType::Echomail, -1)->BasePath(), dir.Path() / "_.....etc");
 }
 
 TEST_F(AreaList, AddAreaRefusesATakenOrEmptyName) {
@@ -361,4 +333,96 @@ TEST_F(AreaList, CloseAllClosesEveryReference) {
   ASSERT_TRUE(netmail.Open());
   list.CloseAll();
   EXPECT_FALSE(netmail.IsOpen());
+}
+
+TEST_F(AreaList, AreasSharingAFileNameGetFilesOfTheirOwnWhenLoaded) {
+  {
+    TArea first("fido.ger", dir.Path() / "FIDO");
+    first.AddMessage(AreaMail("only in fido.ger"));
+    ASSERT_TRUE(first.Flush(false));
+  }
+  // Files that no listed area names are never taken over by a new name.
+  Touch(dir.Path() / "fido_1.PackedBody");
+  StoreAreas(store, {Stored("fido.ger", "FIDO", AreaType::Echomail), Stored("other", "fido", AreaType::Echomail),
+                     Stored("third", "FIDO", AreaType::Echomail), Stored("!SEP!", "Separator", AreaType::Separator),
+                     Stored("!SEP!", "Separator", AreaType::Separator)});
+  TAnswers user(false);
+  {
+    TLogCapture log;
+    list.Load(store, dir.Path(), 0, 2);
+    EXPECT_TRUE(log.Has("Area other: the file name fido is taken by another area; the area now uses fido_2"));
+    EXPECT_TRUE(log.Has("Area third: the file name FIDO is taken by another area; the area now uses FIDO_1"));
+  }
+  auto fileOf = [](const TAreaList& areas, const char* name) {
+    return areas.FindByName(name)->BasePath().filename().string();
+  };
+  EXPECT_EQ(fileOf(list, "fido.ger"), "FIDO");
+  EXPECT_EQ(fileOf(list, "other"), "fido_2");
+  EXPECT_EQ(fileOf(list, "third"), "FIDO_1");
+  EXPECT_EQ(list.FindByName("fido.ger")->Count(), 1);
+  EXPECT_EQ(list.FindByName("other")->Count(), 0);
+  EXPECT_EQ(list.FindByName("third")->Count(), 0);
+  EXPECT_EQ(list.Item(6)->BasePath().filename(), "Separator");
+  EXPECT_EQ(list.Item(7)->BasePath().filename(), "Separator");
+
+  // The new names are stored and load again without a word.
+  list.Save(store);
+  TLogCapture log;
+  TAreaList reloaded;
+  reloaded.Load(store, dir.Path(), 0, 2);
+  EXPECT_FALSE(log.Has("is taken by another area"));
+  EXPECT_EQ(fileOf(reloaded, "other"), "fido_2");
+  EXPECT_EQ(fileOf(reloaded, "third"), "FIDO_1");
+}
+
+TEST_F(AreaList, AddedAreasNeverShareAFileName) {
+  list.Load(store, dir.Path(), 0, 2);
+  TAnswers user(false);
+  auto fileOf = [](const TArea* area) { return area->BasePath().filename().string(); };
+  EXPECT_EQ(fileOf(list.AddAreaSilently("a", "Shared", AreaType::Echomail, -1)), "Shared");
+  EXPECT_EQ(fileOf(list.AddArea("b", "SHARED", AreaType::Echomail, -1)), "SHARED_1");
+  EXPECT_EQ(fileOf(list.AddAreaSilently("c", "shared", AreaType::Internal, -1)), "shared_2");
+  EXPECT_EQ(fileOf(list.AddAreaSilently("d", "netmail", AreaType::Echomail, -1)), "netmail_1");
+  EXPECT_EQ(fileOf(list.AddAreaSilently("e", "REPORT", AreaType::Echomail, -1)), "REPORT");
+  EXPECT_EQ(fileOf(&list.ReportArea()), "REPORT_1");
+  EXPECT_EQ(fileOf(&list.AddSeparator()), "Separator");
+  EXPECT_EQ(fileOf(&list.AddSeparator()), "Separator");
+  // A longest name makes room for its number.
+  const std::string longest(SafeFileNameMaxBytes, 'x');
+  EXPECT_EQ(fileOf(list.AddAreaSilently("long", longest + "yz", AreaType::Echomail, -1)), longest);
+  const std::string numbered = fileOf(list.AddAreaSilently("longer", longest, AreaType::Echomail, -1));
+  EXPECT_EQ(numbered, std::string(SafeFileNameMaxBytes - 2, 'x') + "_1");
+  EXPECT_EQ(AreaFileName(numbered), numbered);
+  EXPECT_TRUE(user.Errors.empty());
+}
+
+TEST_F(AreaList, TagsWithALeadingDotMakeVisibleFilesAndStoredHiddenOnesStay) {
+  {
+    TArea old(".old", dir.Path() / ".old");
+    old.AddMessage(AreaMail("kept"));
+    ASSERT_TRUE(old.Flush(false));
+    TArea lost(".lost", dir.Path() / ".lost");
+    lost.AddMessage(AreaMail("found again"));
+    ASSERT_TRUE(lost.Flush(false));
+  }
+  StoreAreas(store, {Stored(".old", ".old", AreaType::Echomail)});
+  TAnswers user(true);
+  list.Load(store, dir.Path(), 0, 2);
+  TArea* old = list.FindByName(".old");
+  EXPECT_EQ(old->BasePath(), dir.Path() / ".old");
+  EXPECT_EQ(old->Count(), 1);
+  // An unlisted hidden area file is taken over with the files it has.
+  ASSERT_EQ(user.Questions.size(), 1u);
+  TArea* lost = list.FindByName(".lost");
+  ASSERT_NE(lost, nullptr);
+  EXPECT_EQ(lost->BasePath(), dir.Path() / ".lost");
+  EXPECT_EQ(lost->Count(), 1);
+  EXPECT_EQ(list.AddAreaSilently(".new", ".new", AreaType::Echomail, -1)->BasePath(), dir.Path() / "_new");
+
+  TWinRegistry saved;
+  list.Save(saved);
+  TAreaList reloaded;
+  reloaded.Load(saved, dir.Path(), 0, 2);
+  EXPECT_EQ(reloaded.FindByName(".old")->BasePath(), dir.Path() / ".old");
+  EXPECT_EQ(reloaded.FindByName(".new")->BasePath(), dir.Path() / "_new");
 }

@@ -1,14 +1,17 @@
 #pragma once
-// A fresh directory per test and messages to store in areas.
+// A fresh directory per test, messages to store in areas, and the log lines
+// a test caused.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "core/Log.h"
 #include "msgbase/Mail.h"
 #include "msgbase/StoredMessage.h"
 
@@ -46,3 +49,30 @@ inline void WriteBytes(const std::filesystem::path& file, const std::vector<uint
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+// Collects the log lines written while it exists.
+class TLogCapture {
+public:
+  TLogCapture() {
+    previous_ = SetLogSink([this](TLogLevel, const std::string& line) {
+      std::lock_guard lock(mutex_);
+      lines_.push_back(line);
+    });
+  }
+  ~TLogCapture() { SetLogSink(previous_); }
+  bool Has(const std::string& part) {
+    std::lock_guard lock(mutex_);
+    for (const std::string& line : lines_)
+      if (line.find(part) != std::string::npos) return true;
+    return false;
+  }
+  size_t Count() {
+    std::lock_guard lock(mutex_);
+    return lines_.size();
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+  TLogSink previous_;
+};
