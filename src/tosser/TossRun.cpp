@@ -433,20 +433,9 @@ TArea* TTossRun::FixedArea(const char* name, uint8_t type) {
 TArea* TTossRun::NewAreaTarget(const std::string& tag, const TFidoAddr& origin) {
   int uplink = config_.OnNewArea == 1 || !context_.FindUplink ? -1 : context_.FindUplink(origin);
   if (uplink < 0) return FixedArea("BAD", AreaType::Badmail);
-  TArea* area = nullptr;
-  view_.RunOnOwnerThread([&] {
-    // Two tags may make the same file name; a listed area's files are never shared.
-    std::string fileName = MakeFileName(tag);
-    auto taken = [&](const std::string& candidate) {
-      for (int i = 0; i < context_.Areas->Count(); ++i)
-        if (context_.Areas->Item(i)->BasePath().filename() == AreaFileName(candidate)) return true;
-      return false;
-    };
-    for (int n = 1; taken(fileName); ++n) fileName = MakeFileName(tag) + "_" + std::to_string(n);
-    area = context_.Areas->AddAreaSilently(tag, fileName, AreaType::Echomail, uplink);
-  });
+  // The area list gives a file name that another area has a free form.
+  TArea* area = AddAreaOnOwnerThread(tag, MakeFileName(tag), AreaType::Echomail, uplink);
   if (area == nullptr) return FixedArea("BAD", AreaType::Badmail);
-  areasCreated_ = true;
   AddReport("MSG_NewArea", {TAreaList::ListName(area->Name())});
   return area;
 }
