@@ -9,7 +9,6 @@
 #include "core/DateFormat.h"
 #include "core/Errors.h"
 #include "core/Log.h"
-#include "core/SafeFileName.h"
 #include "core/TextHelpers.h"
 #include "msgbase/Area.h"
 #include "msgbase/AreaList.h"
@@ -42,8 +41,6 @@ std::tm LocalNow() {
   localtime_r(&now, &t);
   return t;
 }
-
-bool PlainFileName(const std::string& name) { return SafeFileNameComponent(name) == name; }
 
 void RemoveTree(const fs::path& dir) {
   std::error_code ec;
@@ -157,39 +154,9 @@ void TTossRun::Run(std::stop_token stop) {
 }
 
 void TTossRun::Recover() {
-  std::optional<TTossJournal> journal = TTossJournal::Load(journalDir_);
-  if (!journal) return;
-  int recovered = 0;
-  for (const TJournalArea& entry : journal->Areas) {
-    if (!InMessageBase(entry.BasePath) || entry.Name.empty()) {
-      AddReport("MSG_JournalAreaRefused", {Wide(entry.BasePath.string())});
-      continue;
-    }
-    const std::string base = entry.BasePath.string();
-    interrupted_[base] = entry;
-    TArea* area = nullptr;
-    for (int i = 0; i < context_.Areas->Count() && area == nullptr; ++i)
-      if (context_.Areas->Item(i)->BasePath() == entry.BasePath) area = context_.Areas->Item(i);
-    // An area created by the interrupted import may not be listed yet; the
-    // import creates it again from the same packets.
-    std::unique_ptr<TArea> unlisted;
-    if (area == nullptr) {
-      unlisted = std::make_unique<TArea>(entry.Name, entry.BasePath);
-      area = unlisted.get();
-    }
-    if (!area->Open()) continue;
-    std::unordered_map<uint32_t, int>& keys = recovered_[base];
-    for (int i = entry.CountBefore; i < area->Count(); ++i) {
-      std::unique_ptr<TMail> mail = area->ReadMessage(i);
-      if (mail->Header.BodyPos < 0) continue;
-      ++keys[TDupeChecker::DupeKey(*mail)];
-      ++recovered;
-    }
-    area->Close();
-  }
-  for (const TJournalFile& file : journal->Done) {
-    if (!PlainFileName(file.Name) || done_.contains(file.Name) || TJournalFile::Of(config_.Inbound, file.Name) != file)
-      continue;
+  recovery_.Load(*context_.Areas, config_.Inbound);
+  for (const fs::path& refused : recovery_.Refused()) AddReport("MSG_JournalAreaRefused", {Wide(refused.string())});
+  for (const TJournalFile& file : recovery_.Done()) {
     done_.insert(file.Name);
     // Named again in every journal until the file has left the inbound.
     journal_.Done.push_back(file);
@@ -198,12 +165,7 @@ void TTossRun::Recover() {
     unit->Bundle = BundleDay(file.Name) >= 0;
     units_.push_back(std::move(unit));
   }
-  if (recovered > 0) AddReport("MSG_Recovered", {Num(recovered)});
-}
-
-bool TTossRun::InMessageBase(const fs::path& basePath) const {
-  const std::string name = basePath.filename().string();
-  return basePath.parent_path().lexically_normal() == journalDir_.lexically_normal() && PlainFileName(name);
+  if (recovery_.StoredCount() > 0) AddReport("MSG_Recovered", {Num(recovery_.StoredCount())});
 }
 
 void TTossRun::PrepareWorkDirectory() {
@@ -367,14 +329,14 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   const uint32_t key = TDupeChecker::DupeKey(*mail);
   if (target != nullptr) {
     const bool firstInRun = seen_.insert(key).second;
-    if (TakeRecovered(*target, key)) {
+    if (recovery_.TakeStored(*target, key)) {
       queued_.push_back({target, key, unit, true});
       return;
     }
     if (!firstInRun || context_.Dupes->IsKnown(key)) {
       if (config_.Dupes == 0) {
         target = FixedArea("DUPES", AreaType::Dupes);
-        if (target != nullptr && TakeRecovered(*target, key)) {
+        if (target != nullptr && recovery_.TakeStored(*target, key)) {
           queued_.push_back({target, key, unit, true});
           return;
         }
@@ -404,15 +366,6 @@ TArea* TTossRun::FindArea(const std::string& tag) {
   TArea* area = context_.Areas->FindByName(tag);
   if (area != nullptr) areaByTag_.emplace(tag, area);
   return area;
-}
-
-bool TTossRun::TakeRecovered(const TArea& area, uint32_t key) {
-  auto keys = recovered_.find(area.BasePath().string());
-  if (keys == recovered_.end()) return false;
-  auto it = keys->second.find(key);
-  if (it == keys->second.end()) return false;
-  if (--it->second == 0) keys->second.erase(it);
-  return true;
 }
 
 TArea* TTossRun::AddAreaOnOwnerThread(const std::string& name, const std::string& fileName, uint8_t type,
@@ -475,23 +428,17 @@ void TTossRun::StoreBatch() {
   // The journal names the record count of every area before anything of
   // this import is stored in it; counts of an interrupted import are kept,
   // so its messages stay recognised until its files are done.
-  bool added = false;
+  const size_t listed = journal_.Areas.size();
   for (TArea* area : areas) {
-    const std::string base = area->BasePath().string();
     if (std::any_of(journal_.Areas.begin(), journal_.Areas.end(),
                     [&](const TJournalArea& entry) { return entry.BasePath == area->BasePath(); }))
       continue;
     const int count = StoredCount(*area);
-    auto kept = interrupted_.find(base);
-    const int before = kept != interrupted_.end() ? std::min(kept->second.CountBefore, count) : count;
-    if (kept != interrupted_.end()) interrupted_.erase(kept);
-    journal_.Areas.push_back({area->BasePath(), area->Name(), before});
-    added = true;
+    const std::optional<TJournalArea> kept = recovery_.TakeArea(area->BasePath());
+    journal_.Areas.push_back({area->BasePath(), area->Name(), kept ? std::min(kept->CountBefore, count) : count});
   }
-  for (const auto& [base, entry] : interrupted_) journal_.Areas.push_back(entry);
-  added = added || !interrupted_.empty();
-  interrupted_.clear();
-  if (added) SaveJournal();
+  for (TJournalArea& entry : recovery_.TakeRemainingAreas()) journal_.Areas.push_back(std::move(entry));
+  if (journal_.Areas.size() > listed) SaveJournal();
 
   std::set<TArea*> failed;
   batch_.Store(areas, [&](TArea& area, const TTossBatch::TOutcome& outcome) {

@@ -39,6 +39,7 @@
 #include "msgbase/Mail.h"
 #include "tosser/TossBatch.h"
 #include "tosser/TossJournal.h"
+#include "tosser/TossRecovery.h"
 #include "tosser/TossSteps.h"
 #include "tosser/TossView.h"
 #include "tosser/UnpackControl.h"
@@ -129,7 +130,6 @@ private:
   void LeaveInInbound(const std::string& name);
 
   void Recover();
-  bool InMessageBase(const std::filesystem::path& basePath) const;
   void PrepareWorkDirectory();
   void TossBundles(std::stop_token stop);
   void TossBundle(const std::string& name, std::stop_token stop);
@@ -144,7 +144,6 @@ private:
   TArea* NewAreaTarget(const std::string& tag, const TFidoAddr& origin);
   TArea* FixedArea(const char* name, uint8_t type);
   TArea* AddAreaOnOwnerThread(const std::string& name, const std::string& fileName, uint8_t type, int32_t uplink);
-  bool TakeRecovered(const TArea& area, uint32_t key);
   void MarkPersonal(TMail& mail, const TArea& area);
   void ImportArealist(TMail& mail);
   // Stores the batch: the journal first names every area's count before,
@@ -179,8 +178,7 @@ private:
   std::map<TArea*, size_t> storedPerArea_;  // messages stored per area in this run
   std::set<TArea*> failedAreas_;
   TTossJournal journal_;
-  std::map<std::string, std::unordered_map<uint32_t, int>> recovered_;  // by base path
-  std::map<std::string, TJournalArea> interrupted_;  // by base path, from the journal
+  TTossRecovery recovery_;
   std::unordered_map<std::string, TArea*> areaByTag_;
   bool areasCreated_ = false;
 };
