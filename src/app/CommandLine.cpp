@@ -59,5 +59,8 @@ std::string UsageText() {
          "                      UTF-8; kludge lines begin with @\n"
          "\n"
          "Without --home or HARBINET_HOME the configuration lives in\n"
-         "$XDG_CONFIG_HOME/harbinet and the message base in $XDG_DATA_HOME/harbinet.\n";
+         "$XDG_CONFIG_HOME/harbinet and the message base in $XDG_DATA_HOME/harbinet.\n"
+         "Directories in the configuration that are not absolute (and the default\n"
+         "ones) lie in the data directory: the --home directory, else\n"
+         "$XDG_DATA_HOME/harbinet.\n";
 }

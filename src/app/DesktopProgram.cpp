@@ -10,6 +10,7 @@
 #include "app/SettingsModel.h"
 #include "app/TerminationSignals.h"
 #include "app/TossSetup.h"
+#include "core/DataLock.h"
 #include "core/InstanceLock.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/main/ScreenshotTour.h"
@@ -69,6 +70,9 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
   TSettingsModel model(profile);
   try {
     model.LoadSettings();
+  } catch (const EDataInUse& e) {
+    Tell(QMessageBox::Information, QString::fromUtf8(e.what()));
+    return 3;
   } catch (const std::exception& e) {
     // The store is not overwritten: a file we could not read may still hold
     // the user's only copy of the configuration.

@@ -7,7 +7,9 @@
 #include "app/AreaCommands.h"
 #include "app/SettingsModel.h"
 #include "app/TossCommand.h"
+#include "core/DataLock.h"
 #include "core/InstanceLock.h"
+#include "core/Settings.h"
 #include "core/WinRegistry.h"
 
 namespace {
@@ -36,7 +38,10 @@ int ConfigImport(const TProfile& profile, const std::string& file, std::ostream&
     err << "harbinet: " << file << ":" << e.Line() << ": " << e.what() << "; nothing was imported\n";
     return ExitFailed;
   }
+  const std::vector<TMappedPath> mapped = MapWindowsPaths(registry);
   registry.Save(profile.ConfigFile());
+  for (const TMappedPath& m : mapped)
+    out << "Paths\\" << m.Name << ": " << m.From << " is now " << ResolveDirectory(m.To, profile.ProgramDir()) << "\n";
   out << "configuration imported from " << file << "\n";
   return ExitDone;
 }
@@ -82,6 +87,9 @@ int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& 
   }
   try {
     return RunLocked(command, profile, out, err);
+  } catch (const EDataInUse& e) {
+    err << "harbinet: " << e.what() << "\n";
+    return ExitRunning;
   } catch (const std::exception& e) {
     err << "harbinet: " << e.what() << "\n";
     return ExitFailed;

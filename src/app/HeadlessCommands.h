@@ -1,7 +1,8 @@
 #pragma once
 // The commands that run without a display: each does one job on the
 // profile, prints what it did and returns the exit status (0 done, 1 failed,
-// 2 the command line was wrong, 3 another instance holds the profile).
+// 2 the command line was wrong, 3 another instance holds the profile, or
+// another process its message base or inbound).
 #include <iosfwd>
 #include <string>
 #include <vector>

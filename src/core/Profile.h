@@ -16,8 +16,9 @@ struct TProfile {
 
   std::filesystem::path ConfigFile() const { return ConfigDir / "harbinet.reg"; }
   std::filesystem::path LockFile() const { return ConfigDir / "harbinet.lock"; }
-  // The base of the default directories, with a trailing "/" (the program
-  // directory of the configuration's default paths).
+  // The data directory with a trailing "/": the base against which the
+  // configuration's relative directories (the defaults among them) resolve,
+  // so that the profile moves as one directory.
   std::string ProgramDir() const;
 
   // `home` wins over $HARBINET_HOME, which wins over the XDG directories.

@@ -1,6 +1,10 @@
 #include "core/Settings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "core/Log.h"
@@ -73,7 +77,97 @@ constexpr TChoiceKey TosserKeys[] = {{"AutoImport", &TSettings::AutoImport, 1, 0
                                      {"TIC", &TSettings::TIC, 0, 0, 1}};
 
 constexpr const char* GatewayKey = "Uplinks\\UUCP";
+
+// A value written on Windows: one with a drive letter ("C:\Mail"), or one
+// from the root of the drive or a network share ("\Mail", "\\server\share").
+bool IsWindowsPath(std::string_view value) {
+  return (value.size() >= 2 && std::isalpha(static_cast<unsigned char>(value[0])) && value[1] == ':') ||
+         value.starts_with('\\');
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+// A Windows path as its drive and its named components; "." and ".." are
+// left out, so that no component climbs above the drive.
+struct TWindowsPath {
+  std::string Drive;
+  std::vector<std::string> Parts;
+};
+
+TWindowsPath SplitWindowsPath(std::string_view value) {
+  TWindowsPath path;
+  if (value.size() >= 2 && value[1] == ':') {
+    path.Drive = value.substr(0, 2);
+    value.remove_prefix(2);
+  }
+  while (!value.empty()) {
+    const size_t end = std::min(value.find_first_of("\\/"), value.size());
+    const std::string_view part = value.substr(0, end);
+    if (!part.empty() && part != "." && part != "..") path.Parts.emplace_back(part);
+    value.remove_prefix(std::min(end + 1, value.size()));
+  }
+  return path;
+}
+
+bool StartsWithDirectory(const TWindowsPath& path, const TWindowsPath& dir) {
+  return SameText(path.Drive, dir.Drive) && path.Parts.size() >= dir.Parts.size() &&
+         std::equal(dir.Parts.begin(), dir.Parts.end(), path.Parts.begin(), SameText);
+}
+
+// The program directory of a configuration written on Windows: the parent of
+// the first value that names its default directory.
+std::optional<TWindowsPath> OldProgramDir(const TWinRegistry& reg) {
+  for (const auto& k : PathKeys) {
+    const std::string value = reg.ReadString("Paths", k.name, "");
+    if (!IsWindowsPath(value)) continue;
+    TWindowsPath path = SplitWindowsPath(value);
+    std::string_view defaultName = k.defaultSubdir;
+    defaultName.remove_suffix(1);  // the "/"
+    if (!path.Parts.empty() && SameText(path.Parts.back(), defaultName)) {
+      path.Parts.pop_back();
+      return path;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string ProfileForm(const TWindowsPath& path, const std::optional<TWindowsPath>& programDir) {
+  const size_t skip = programDir && StartsWithDirectory(path, *programDir) ? programDir->Parts.size() : 0;
+  std::string relative;
+  for (size_t i = skip; i < path.Parts.size(); ++i) relative += path.Parts[i] + "/";
+  return relative.empty() ? "./" : relative;
+}
+
+std::string WithTrailingSlash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+bool SameDirectory(const std::string& a, const std::string& b) { return WithTrailingSlash(a) == WithTrailingSlash(b); }
 }  // namespace
+
+std::string ResolveDirectory(const std::string& stored, const std::string& programDir) {
+  const std::filesystem::path path(stored);
+  return (path.is_absolute() ? path : std::filesystem::path(programDir) / path).lexically_normal().string();
+}
+
+std::vector<TMappedPath> WindowsPathsOf(const TWinRegistry& reg) {
+  const std::optional<TWindowsPath> programDir = OldProgramDir(reg);
+  std::vector<TMappedPath> mapped;
+  for (const auto& k : PathKeys) {
+    const std::string value = reg.ReadString("Paths", k.name, "");
+    if (IsWindowsPath(value)) mapped.push_back({k.name, value, ProfileForm(SplitWindowsPath(value), programDir)});
+  }
+  return mapped;
+}
+
+std::vector<TMappedPath> MapWindowsPaths(TWinRegistry& reg) {
+  std::vector<TMappedPath> mapped = WindowsPathsOf(reg);
+  for (const TMappedPath& m : mapped) reg.WriteString("Paths", m.Name, m.To);
+  return mapped;
+}
 
 std::string NormaliseDirectory(const std::string& dir) {
   if (dir.empty()) return dir;
@@ -90,8 +184,25 @@ void TSettings::LoadTosser(const TWinRegistry& reg) {
 }
 
 void TSettings::LoadPaths(const TWinRegistry& reg, const std::string& programDir) {
-  for (const auto& k : PathKeys)
-    this->*k.path = NormaliseDirectory(reg.ReadString("Paths", k.name, programDir + k.defaultSubdir));
+  const std::vector<TMappedPath> windowsPaths = WindowsPathsOf(reg);
+  storedPaths_.clear();
+  for (const auto& k : PathKeys) {
+    std::string stored = reg.ReadString("Paths", k.name, k.defaultSubdir);
+    const auto mapped = std::ranges::find(windowsPaths, std::string(k.name), &TMappedPath::Name);
+    if (mapped != windowsPaths.end()) {
+      stored = mapped->To;
+      LogWarning(std::string("configuration value Paths\\") + k.name + " is the Windows path " + mapped->From +
+                 "; using " + ResolveDirectory(stored, programDir));
+    } else if (SameDirectory(stored, programDir + k.defaultSubdir)) {
+      // Earlier versions stored the default directories as absolute paths;
+      // relative, the profile can move.
+      stored = k.defaultSubdir;
+    }
+    stored = WithTrailingSlash(stored);
+    const std::string dir = NormaliseDirectory(ResolveDirectory(stored.empty() ? k.defaultSubdir : stored, programDir));
+    this->*k.path = dir;
+    storedPaths_[k.name] = {stored, dir};
+  }
 }
 
 void TSettings::LoadGateway(const TWinRegistry& reg) {
@@ -168,7 +279,12 @@ void TSettings::SaveFonts(TWinRegistry& reg) const {
 }
 
 void TSettings::SavePaths(TWinRegistry& reg) const {
-  for (const auto& k : PathKeys) reg.WriteString("Paths", k.name, this->*k.path);
+  for (const auto& k : PathKeys) {
+    const std::string& dir = this->*k.path;
+    const auto loaded = storedPaths_.find(k.name);
+    const bool unchanged = loaded != storedPaths_.end() && loaded->second.Dir == dir;
+    reg.WriteString("Paths", k.name, unchanged ? loaded->second.Stored : dir);
+  }
 }
 
 void TSettings::SaveReport(TWinRegistry& reg) const {

@@ -5,6 +5,7 @@
 // so that the settings model can interleave them with the configuration
 // lists in the fixed start-up and shutdown order.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,10 @@ struct TSettings {
   TFontSetting FilelistFont{"Monospace", 10, 0, 0};
   TFontSetting MaileditorFont{"Monospace", 10, 0, 0};
   TFontSetting MailreaderFont{"Monospace", 10, 0, 0};
-  // "Paths": directories, each with a trailing "/" (or empty).
+  // "Paths": absolute directories, each with a trailing "/", as LoadPaths
+  // resolved them against the profile's data directory. Every user of a
+  // directory reads these members; the store keeps the values as written
+  // (relative values relative), see SavePaths.
   std::string Inbound, Outbound, FTSLists, HBLists, Filebase, Messagebase;
   // "Report"
   bool ReportImport = true, ReportExport = true, ReportProcess = true, ReportMailer = true;
@@ -62,8 +66,11 @@ struct TSettings {
   bool GatewayNameUsed() const { return !GatewayName.empty(); }
 
   void LoadTosser(const TWinRegistry& reg);
-  // Reads the directories (defaults under `programDir`), normalises them and
-  // creates them when missing.
+  // Reads the directories and resolves them against `programDir` (the
+  // profile's data directory, with a trailing "/"): a relative value lies
+  // inside it, an empty or missing value is its default there, an absolute
+  // value stays as it is. A Windows path is mapped into the profile (see
+  // WindowsPathsOf) with a logged warning. Creates the directories.
   void LoadPaths(const TWinRegistry& reg, const std::string& programDir);
   void LoadGateway(const TWinRegistry& reg);
   void LoadFonts(const TWinRegistry& reg);
@@ -76,13 +83,41 @@ struct TSettings {
   void SaveDisplayLanguage(TWinRegistry& reg) const;
   void SaveNames(TWinRegistry& reg) const;
   void SaveFonts(TWinRegistry& reg) const;
+  // Writes each directory in the form it was read (a relative value stays
+  // relative, an empty one empty); a directory changed since then is
+  // written as it is now.
   void SavePaths(TWinRegistry& reg) const;
   void SaveReport(TWinRegistry& reg) const;
   void SaveAutomatic(TWinRegistry& reg) const;
   void SaveTosser(TWinRegistry& reg) const;
   void SaveDisplayColours(TWinRegistry& reg) const;
   void SaveGateway(TWinRegistry& reg) const;
+
+private:
+  // Each "Paths" value in its stored form and the directory it gave at load.
+  struct TStoredPath {
+    std::string Stored, Dir;
+  };
+  std::map<std::string, TStoredPath> storedPaths_;
 };
+
+// The directory a stored "Paths" value names: a relative value lies in
+// `programDir`, an absolute one stays as it is. Lexically normal, not created.
+std::string ResolveDirectory(const std::string& stored, const std::string& programDir);
+
+// A "Paths" value written on Windows and its place in the profile: the drive
+// letter and the old program directory dropped, "\" turned into "/", "."
+// and ".." left out, so that `To` is a relative directory inside the
+// profile's data directory ("C:\Harbinet\Inbound\" becomes "Inbound/").
+struct TMappedPath {
+  std::string Name, From, To;
+};
+// The Windows paths among the "Paths" values of `reg`. The old program
+// directory is the parent of a value that names its default directory
+// ("C:\Harbinet\" of "C:\Harbinet\Msgbase\").
+std::vector<TMappedPath> WindowsPathsOf(const TWinRegistry& reg);
+// Replaces those values in the store by their places in the profile.
+std::vector<TMappedPath> MapWindowsPaths(TWinRegistry& reg);
 
 // Normalises a directory value: one trailing "/" removed, the directory and
 // its parents created, "/" appended again. An empty value stays empty.

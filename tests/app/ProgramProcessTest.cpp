@@ -6,8 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include <sys/stat.h>
-
+#include "LockProbe.h"
 #include "Process.h"
 #include "TempDir.h"
 
@@ -25,25 +24,6 @@ void WriteFile(const fs::path& p, const std::string& text) {
 }
 
 const std::string Program = HARBINET_BINARY;
-
-// Waits until process `pid` holds the profile's lock, read from /proc/locks
-// so that the probe itself never takes the lock.
-bool WaitUntilRunning(const fs::path& home, pid_t pid) {
-  const std::string holder = " " + std::to_string(pid) + " ";
-  for (int i = 0; i < 1000; ++i) {
-    struct stat st {};
-    if (::stat((home / "harbinet.lock").c_str(), &st) == 0) {
-      const std::string inode = ":" + std::to_string(st.st_ino) + " ";
-      std::ifstream locks("/proc/locks");
-      for (std::string line; std::getline(locks, line);)
-        if (line.find("FLOCK") != std::string::npos && line.find(holder) != std::string::npos &&
-            line.find(inode) != std::string::npos)
-          return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
-}
 }  // namespace
 
 TEST(Program, HelpVersionAndBadArguments) {
@@ -80,7 +60,7 @@ TEST(Program, SecondInstanceIsRefusedAndTouchesNothing) {
   const auto beforeTime = fs::last_write_time(store);
 
   TProcess first({Program, "--home", h}, {"QT_QPA_PLATFORM=offscreen"});
-  ASSERT_TRUE(WaitUntilRunning(home.Path(), first.Pid())) << first.ErrSoFar();
+  ASSERT_TRUE(WaitUntilLocked(home.Path() / "harbinet.lock", first.Pid())) << first.ErrSoFar();
 
   // A second desktop start shows its box (and says so on stderr); it is
   // stopped once it has said it.

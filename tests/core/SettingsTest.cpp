@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "core/Log.h"
 #include "core/Settings.h"
@@ -34,29 +35,82 @@ TEST(Settings, DefaultsOfAnEmptyStore) {
     EXPECT_TRUE(fs::is_directory(dir.Path() / sub)) << sub;
 }
 
-TEST(Settings, DirectoryValuesAreNormalised) {
-  TTempDir dir;
-  const std::string base = dir.Path().string();
+TEST(Settings, DirectoryValuesResolveInsideTheProfileAndAreStoredAsWritten) {
+  TTempDir dir, other;
+  const std::string base = dir.Path().string() + "/", elsewhere = other.Path().string();
   struct Case {
-    std::string stored, expected;
+    std::optional<std::string> stored;  // nullopt: no value in the store
+    std::string dir, storedBack;
+    bool warned;
   } cases[] = {
-      {base + "/a/", base + "/a/"},
-      {base + "/b", base + "/b/"},
-      {base + "/c/d/e", base + "/c/d/e/"},
-      {"", ""},
+      {std::nullopt, base + "Inbound/", "Inbound/", false},
+      {"", base + "Inbound/", "", false},
+      {"a/", base + "a/", "a/", false},
+      {"b", base + "b/", "b/", false},
+      {"c/./d/e", base + "c/d/e/", "c/./d/e/", false},
+      {elsewhere + "/x", elsewhere + "/x/", elsewhere + "/x/", false},
+      {elsewhere + "/y/", elsewhere + "/y/", elsewhere + "/y/", false},
+      // The absolute default of earlier versions becomes relative.
+      {base + "Inbound", base + "Inbound/", "Inbound/", false},
+      {"C:\\Harbinet\\Inbound\\", base + "Inbound/", "Inbound/", true},
+      {"\\\\server\\share\\..\\In", base + "server/share/In/", "server/share/In/", true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored.value_or("(none)"));
+    std::vector<std::string> warnings;
+    auto previous = SetLogSink([&](TLogLevel, const std::string& t) { warnings.push_back(t); });
     TWinRegistry reg;
-    reg.WriteString("Paths", "Inbound", c.stored);
+    if (c.stored) reg.WriteString("Paths", "Inbound", *c.stored);
     TSettings s;
-    s.LoadPaths(reg, base + "/");
-    EXPECT_EQ(s.Inbound, c.expected) << c.stored;
-    if (!c.expected.empty()) {
-      EXPECT_TRUE(fs::is_directory(c.expected));
+    s.LoadPaths(reg, base);
+    SetLogSink(previous);
+    EXPECT_EQ(s.Inbound, c.dir);
+    EXPECT_TRUE(fs::is_directory(c.dir));
+    EXPECT_EQ(warnings.size(), c.warned ? 1u : 0u);
+    if (c.warned) {
+      EXPECT_NE(warnings[0].find(*c.stored + "; using " + c.dir), std::string::npos) << warnings[0];
     }
     TWinRegistry out;
     s.SavePaths(out);
-    EXPECT_EQ(out.ReadString("Paths", "Inbound", "?"), c.expected);
+    EXPECT_EQ(out.ReadString("Paths", "Inbound", "?"), c.storedBack);
+  }
+
+  // A directory changed during the run is stored as it is now.
+  TWinRegistry reg;
+  reg.WriteString("Paths", "Inbound", "in");
+  TSettings s;
+  s.LoadPaths(reg, base);
+  s.Inbound = elsewhere + "/new/";
+  s.SavePaths(reg);
+  EXPECT_EQ(reg.ReadString("Paths", "Inbound", "?"), elsewhere + "/new/");
+}
+
+TEST(Settings, WindowsPathsMapIntoTheProfileBelowTheOldProgramDirectory) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> stored;
+    std::vector<std::pair<std::string, std::string>> mapped;
+  } cases[] = {
+      {{{"Inbound", "C:\\Harbinet\\Inbound\\"},
+        {"Outbound", "D:\\Mail\\Out"},
+        {"FTSLists", "/home/jo/nodelists/"},
+        {"HBLists", "C:\\Harbinet\\"},
+        {"Filebase", "C:\\..\\..\\etc\\Files\\"},
+        {"Messagebase", "c:\\HARBINET\\msgbase"}},
+       {{"Inbound", "Inbound/"}, {"Outbound", "Mail/Out/"}, {"HBLists", "./"}, {"Filebase", "etc/Files/"},
+        {"Messagebase", "msgbase/"}}},
+      // No value names its default directory: only the drive is dropped.
+      {{{"Inbound", "E:\\Fido\\In\\"}, {"Outbound", "\\Out"}}, {{"Inbound", "Fido/In/"}, {"Outbound", "Out/"}}},
+  };
+  for (const auto& c : cases) {
+    TWinRegistry reg;
+    for (const auto& [name, value] : c.stored) reg.WriteString("Paths", name, value);
+    std::vector<std::pair<std::string, std::string>> mapped;
+    for (const TMappedPath& m : MapWindowsPaths(reg)) {
+      mapped.emplace_back(m.Name, m.To);
+      EXPECT_EQ(reg.ReadString("Paths", m.Name, "?"), m.To);
+    }
+    EXPECT_EQ(mapped, c.mapped);
+    EXPECT_TRUE(WindowsPathsOf(reg).empty());
   }
 }
 
@@ -142,7 +196,7 @@ TEST(Settings, EveryGroupRoundTrips) {
   a.SaveGateway(reg);
   TSettings b;
   b.LoadTosser(reg);
-  b.LoadPaths(reg, "/nonexistent/");
+  b.LoadPaths(reg, dir.Path().string() + "/");
   b.LoadGateway(reg);
   b.LoadFonts(reg);
   b.LoadNames(reg);
