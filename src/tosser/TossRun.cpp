@@ -324,28 +324,35 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   if ((mail->Attribute() & PackedFileAttached) != 0) mail->Header.Status |= MailStatus::FileAttached;
 
   const std::string tag = packet.GetMessageHeader().AreaTag.Str();
+  TRouteFacts facts;
   TArea* target = FindArea(tag);
-  if (target == nullptr) target = NewAreaTarget(tag, origin);
+  facts.Listed = target != nullptr;
+  facts.OnNewArea = config_.OnNewArea;
+  if (!facts.Listed && facts.OnNewArea != 1 && context_.FindUplink) facts.Uplink = context_.FindUplink(origin);
+  const TRoute byTag = RouteByTag(facts);
+  if (byTag == TRoute::NewArea) target = NewArea(tag, facts.Uplink);
+  if (byTag == TRoute::Bad) target = FixedArea("BAD", AreaType::Badmail);
+  // Without a target area (no BAD area) the message is discarded.
+  if (target == nullptr) return;
   const uint32_t key = TDupeChecker::DupeKey(*mail);
-  if (target != nullptr) {
-    const bool firstInRun = seen_.insert(key).second;
+  facts.Duplicate = !seen_.insert(key).second;
+  // A message the interrupted import stored is stored already, not a duplicate.
+  if (recovery_.TakeStored(*target, key)) {
+    queued_.push_back({target, key, unit, true});
+    return;
+  }
+  facts.Duplicate = facts.Duplicate || context_.Dupes->IsKnown(key);
+  facts.Dupes = config_.Dupes;
+  const TRoute route = RouteDuplicate(facts, byTag);
+  if (route == TRoute::Drop) return;
+  if (route == TRoute::Dupes) {
+    target = FixedArea("DUPES", AreaType::Dupes);
+    if (target == nullptr) return;
     if (recovery_.TakeStored(*target, key)) {
       queued_.push_back({target, key, unit, true});
       return;
     }
-    if (!firstInRun || context_.Dupes->IsKnown(key)) {
-      if (config_.Dupes == 0) {
-        target = FixedArea("DUPES", AreaType::Dupes);
-        if (target != nullptr && recovery_.TakeStored(*target, key)) {
-          queued_.push_back({target, key, unit, true});
-          return;
-        }
-      } else if (config_.Dupes == 1) {
-        target = nullptr;
-      }
-    }
   }
-  if (target == nullptr) return;
 
   MarkPersonal(*mail, *target);
   if (target->Type() == AreaType::Netmail && context_.Arealists) ImportArealist(*mail);
@@ -383,9 +390,7 @@ TArea* TTossRun::FixedArea(const char* name, uint8_t type) {
   return area;
 }
 
-TArea* TTossRun::NewAreaTarget(const std::string& tag, const TFidoAddr& origin) {
-  int uplink = config_.OnNewArea == 1 || !context_.FindUplink ? -1 : context_.FindUplink(origin);
-  if (uplink < 0) return FixedArea("BAD", AreaType::Badmail);
+TArea* TTossRun::NewArea(const std::string& tag, int uplink) {
   // The area list gives a file name that another area has a free form.
   TArea* area = AddAreaOnOwnerThread(tag, MakeFileName(tag), AreaType::Echomail, uplink);
   if (area == nullptr) return FixedArea("BAD", AreaType::Badmail);

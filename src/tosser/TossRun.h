@@ -40,6 +40,7 @@
 #include "tosser/TossBatch.h"
 #include "tosser/TossJournal.h"
 #include "tosser/TossRecovery.h"
+#include "tosser/TossRouting.h"
 #include "tosser/TossSteps.h"
 #include "tosser/TossView.h"
 #include "tosser/UnpackControl.h"
@@ -141,7 +142,8 @@ private:
   void TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t unit);
   // The listed area of an area tag; areas found are remembered for the run.
   TArea* FindArea(const std::string& tag);
-  TArea* NewAreaTarget(const std::string& tag, const TFidoAddr& origin);
+  // A new area of the uplink for the tag; BAD when it cannot be made.
+  TArea* NewArea(const std::string& tag, int uplink);
   TArea* FixedArea(const char* name, uint8_t type);
   TArea* AddAreaOnOwnerThread(const std::string& name, const std::string& fileName, uint8_t type, int32_t uplink);
   void MarkPersonal(TMail& mail, const TArea& area);

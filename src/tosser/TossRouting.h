@@ -1,0 +1,22 @@
+#pragma once
+// Where the import sends one message, as pure rules over what is known of
+// it; the import then finds or creates the area the route names.
+// - A tag of a listed area goes to that area.
+// - An unknown tag goes to a new area of the packet's uplink; to BAD when
+//   new areas are not wanted or the packet comes from no uplink.
+// - A duplicate (seen before in this import or known to the ring) goes to
+//   DUPES, is dropped, or stays where it was going, by the dupes setting.
+enum class TRoute { TagArea, NewArea, Bad, Dupes, Drop };
+
+struct TRouteFacts {
+  bool Listed = false;     // the tag names a listed area
+  int Uplink = -1;         // the uplink position of the packet's origin, -1 none
+  int OnNewArea = 0;       // 0 new areas for packets from an uplink, 1 to BAD
+  bool Duplicate = false;  // seen before
+  int Dupes = 0;           // 0 to DUPES, 1 dropped, 2 kept
+};
+
+// The target by the tag alone: TagArea, NewArea or Bad.
+TRoute RouteByTag(const TRouteFacts& facts);
+// The final route: a duplicate's route, else `byTag`.
+TRoute RouteDuplicate(const TRouteFacts& facts, TRoute byTag);
