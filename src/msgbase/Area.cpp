@@ -451,9 +451,10 @@ std::unique_ptr<TMail> TArea::ReadStored(const TMailHeader& record, const TAreaF
     if (record.BodyPos < 0) throw EAreaFormat("the message has no block");
     std::string bytes = ReadBodyMessage(*body, static_cast<uint64_t>(record.BodyPos), record.BodyLength);
     uint16_t attribute = 0;
-    if (name_ == "NETMAIL") attribute |= 0x0001;
-    if (record.Has(MailStatus::FileAttached)) attribute |= 0x0002 | 0x0010;
-    if (record.Has(MailStatus::FileRequest)) attribute |= 0x0002 | 0x0800 | 0x0080;
+    if (name_ == "NETMAIL") attribute |= PackedAttribute::Private;
+    if (record.Has(MailStatus::FileAttached)) attribute |= PackedAttribute::Crash | PackedAttribute::FileAttached;
+    if (record.Has(MailStatus::FileRequest))
+      attribute |= PackedAttribute::Crash | PackedAttribute::FileRequest | PackedAttribute::KillSent;
     if (bytes.size() >= PackedAttributeOffset + 2)
       PutLE16(reinterpret_cast<uint8_t*>(bytes.data()) + PackedAttributeOffset, attribute);
     auto mail = std::make_unique<TMail>(bytes, record);

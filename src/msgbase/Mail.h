@@ -28,6 +28,15 @@ inline constexpr size_t PackedDateOffset = 14;
 inline constexpr size_t PackedDateSize = 20;
 inline constexpr size_t PackedNamesOffset = 34;  // to name, from name, subject
 
+// Bits of the packed message's attribute word.
+namespace PackedAttribute {
+inline constexpr uint16_t Private = 0x0001;
+inline constexpr uint16_t Crash = 0x0002;
+inline constexpr uint16_t FileAttached = 0x0010;
+inline constexpr uint16_t KillSent = 0x0080;
+inline constexpr uint16_t FileRequest = 0x0800;
+}  // namespace PackedAttribute
+
 // Key of a MSGID/REPLY serial: the number when it is exactly eight
 // hexadecimal digits, else the CRC-32 of the serial with blanks trimmed.
 uint32_t SerialKey(std::string_view serial);

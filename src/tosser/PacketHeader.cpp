@@ -65,3 +65,13 @@ TPacketHeader LoadPacketHeader(const uint8_t in[PacketHeaderSize]) {
   std::copy(in + 54, in + 58, h.ProductData.begin());
   return h;
 }
+
+TFidoAddr PacketOrigin(const TPacketHeader& header, uint16_t defaultZone) {
+  TFidoAddr origin{header.OrigZone != 0 ? header.OrigZone : defaultZone, header.OrigNet, header.OrigNode, 0};
+  uint16_t validation = static_cast<uint16_t>((header.CapabilityValidation >> 8) | (header.CapabilityValidation << 8));
+  if ((header.Capability & CapabilityType2Plus) != 0 && validation == header.Capability) {
+    origin.Point = header.OrigPoint;
+    if (origin.Net == 0xFFFF && origin.Point != 0) origin.Net = header.AuxNet;
+  }
+  return origin;
+}

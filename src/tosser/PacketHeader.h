@@ -7,8 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/FidoAddr.h"
+
 inline constexpr size_t PacketHeaderSize = 58;
 inline constexpr uint16_t PacketType2 = 2;
+// The capability bit of a type 2+ packet.
+inline constexpr uint16_t CapabilityType2Plus = 0x0001;
 
 struct TPacketHeader {
   uint16_t OrigNode = 0;
@@ -44,3 +48,8 @@ struct TPacketHeader {
 
 void StorePacketHeader(const TPacketHeader& h, uint8_t out[PacketHeaderSize]);
 TPacketHeader LoadPacketHeader(const uint8_t in[PacketHeaderSize]);
+
+// The packet's origin address: zone (or `defaultZone`), net, node and, for
+// type 2+ packets, point (with the net from AuxNet for a point that gives
+// net 0xFFFF).
+TFidoAddr PacketOrigin(const TPacketHeader& header, uint16_t defaultZone);

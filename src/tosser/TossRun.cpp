@@ -18,6 +18,7 @@
 #include "msgbase/TextCase.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/InboundFiles.h"
+#include "tosser/PacketHeader.h"
 #include "tosser/PckList.h"
 #include "tosser/PktReader.h"
 #include "tosser/PostReport.h"
@@ -27,8 +28,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr uint16_t PackedFileAttached = 0x0010;
-constexpr uint16_t CapabilityType2Plus = 0x0001;
 constexpr std::string_view ImportCopyName = "Import.Me";
 constexpr std::string_view UnpackedDirName = "unpacked";
 
@@ -48,16 +47,6 @@ void RemoveTree(const fs::path& dir) {
   if (ec) LogWarning("Cannot remove " + dir.string() + ": " + ec.message());
 }
 }  // namespace
-
-TFidoAddr PacketOrigin(const TPacketHeader& header, uint16_t defaultZone) {
-  TFidoAddr origin{header.OrigZone != 0 ? header.OrigZone : defaultZone, header.OrigNet, header.OrigNode, 0};
-  uint16_t validation = static_cast<uint16_t>((header.CapabilityValidation >> 8) | (header.CapabilityValidation << 8));
-  if ((header.Capability & CapabilityType2Plus) != 0 && validation == header.Capability) {
-    origin.Point = header.OrigPoint;
-    if (origin.Net == 0xFFFF && origin.Point != 0) origin.Net = header.AuxNet;
-  }
-  return origin;
-}
 
 std::string MakeFileName(std::string_view tag) {
   std::string name(tag);
@@ -321,7 +310,7 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   }
   mail->ParseIds();
   mail->Header.Status = MailStatus::Imported | MailStatus::Unread;
-  if ((mail->Attribute() & PackedFileAttached) != 0) mail->Header.Status |= MailStatus::FileAttached;
+  if ((mail->Attribute() & PackedAttribute::FileAttached) != 0) mail->Header.Status |= MailStatus::FileAttached;
 
   const std::string tag = packet.GetMessageHeader().AreaTag.Str();
   TRouteFacts facts;

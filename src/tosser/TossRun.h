@@ -51,7 +51,6 @@ class TDupeChecker;
 class TMail;
 class TMailPacket;
 class TPckList;
-struct TPacketHeader;
 
 inline constexpr std::string_view BackupDirName = "Backup";
 // Below the inbound: one directory per unpacked bundle of the running import.
@@ -93,9 +92,6 @@ struct TTossContext {
   TArealistStep* Arealists = nullptr;
 };
 
-// The packet's origin address: zone (or `defaultZone`), net, node and, for
-// type 2+ packets, point.
-TFidoAddr PacketOrigin(const TPacketHeader& header, uint16_t defaultZone);
 // The file name an area tag gets: each of < > / \ : ? * " | becomes ".".
 std::string MakeFileName(std::string_view tag);
 
