@@ -16,13 +16,13 @@
 #include "LockProbe.h"
 #include "Process.h"
 #include "TempDir.h"
+#include "core/DataLock.h"
 #include "tosser/PacketFixture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 const std::string Program = HARBINET_BINARY;
-constexpr const char* DataLockName = "Harbinet.InUse";
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -91,8 +91,8 @@ TEST(ProfilePaths, SharedMessageBaseOrInboundIsRefusedToASecondProfile) {
 
     TProcess first({Program, "--home", home1.Path().string()}, {"QT_QPA_PLATFORM=offscreen"});
     ASSERT_TRUE(WaitUntilLocked(home1.Path() / "harbinet.lock", first.Pid())) << first.ErrSoFar();
-    EXPECT_TRUE(WaitUntilLocked(msgbase / DataLockName, first.Pid()));
-    EXPECT_TRUE(WaitUntilLocked(inbound / DataLockName, first.Pid()));
+    EXPECT_TRUE(WaitUntilLocked(msgbase / DataLockFileName, first.Pid()));
+    EXPECT_TRUE(WaitUntilLocked(inbound / DataLockFileName, first.Pid()));
     DropPacket(inbound);
 
     for (std::vector<std::string> command : {std::vector<std::string>{"toss"}, {"area", "list"}}) {
