@@ -28,10 +28,6 @@ private:
 }  // namespace
 
 int RunTossCommand(TSettingsModel& model, std::ostream& out, std::ostream& err) {
-  if (model.Settings().Inbound.empty()) {
-    err << "harbinet: no inbound directory is configured\n";
-    return 1;
-  }
   TPrintingView view(out);
   TTossRun run(TossConfigFrom(model), TossContextFrom(model), view);
   run.Run({});
