@@ -12,6 +12,7 @@ TTossConfig TossConfigFrom(TSettingsModel& model) {
   config.ProcessTics = settings.TIC == 0;
   config.SysopNames = settings.Names;
   config.ReportImport = settings.ReportImport;
+  config.UnpackLimits.MaxTotalBytes = static_cast<uint64_t>(settings.MaxUnpackMB) << 20;
   if (const TNetLink* own = model.Uplinks().FirstActive()) config.ReportAddress = own->SysopAddress;
   return config;
 }

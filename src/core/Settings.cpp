@@ -74,7 +74,8 @@ constexpr TChoiceKey TosserKeys[] = {{"AutoImport", &TSettings::AutoImport, 1, 0
                                      {"Zone", &TSettings::Zone, 2, 1, 65535},
                                      {"Optimize", &TSettings::Optimize, 0, 0, 3},
                                      {"Maintain", &TSettings::Maintain, 0, 0, 3},
-                                     {"TIC", &TSettings::TIC, 0, 0, 1}};
+                                     {"TIC", &TSettings::TIC, 0, 0, 1},
+                                     {"MaxUnpackMB", &TSettings::MaxUnpackMB, 1024, 1, 65535}};
 
 constexpr const char* GatewayKey = "Uplinks\\UUCP";
 

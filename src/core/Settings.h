@@ -59,6 +59,7 @@ struct TSettings {
   int32_t Optimize = 0;    // 0 never, 1 at start, 2 at end, 3 both
   int32_t Maintain = 0;    // same choices as Optimize
   int32_t TIC = 0;         // 0 process on import, 1 ignore
+  int32_t MaxUnpackMB = 1024;  // what one bundle may unpack to
   // "Uplinks\UUCP": the e-mail gateway.
   bool GatewayEnabled = false;
   std::string GatewayAddress;

@@ -95,10 +95,13 @@ TEST(TossCommand, FailsAndNamesEveryFileThatAnErrorLeftInTheInbound) {
 
 // A new area is made for a packet from the uplink's net and node, in its
 // zone when the packet names one; the point is not compared.
-TEST(TossCommand, TheUplinkOfAPacketIsFoundByZoneNetAndNode) {
+TEST(TossCommand, TheSettingsGiveTheUnpackLimitAndFindTheUplinkByZoneNetAndNode) {
   TTempDir home;
   TSettingsModel model(TProfile::Locate(home.Path(), home.Path() / "install"));
   model.LoadSettings();  // the fresh profile's uplink is 2:3/4
+  EXPECT_EQ(TossConfigFrom(model).UnpackLimits.MaxTotalBytes, uint64_t{1} << 30);
+  model.Settings().MaxUnpackMB = 5;
+  EXPECT_EQ(TossConfigFrom(model).UnpackLimits.MaxTotalBytes, uint64_t{5} << 20);
   const TTossContext context = TossContextFrom(model);
   struct TCase {
     TFidoAddr Origin;
