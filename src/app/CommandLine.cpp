@@ -49,6 +49,7 @@ std::string UsageText() {
          "\n"
          "Commands:\n"
          "  config export FILE  write the configuration as a REGEDIT4 file\n"
+         "                      (- for standard output)\n"
          "  config import FILE  merge a registry export (REGEDIT4 or\n"
          "                      Windows Registry Editor 5.00) into the configuration\n"
          "  toss                import the inbound (bundles and packets) into the\n"

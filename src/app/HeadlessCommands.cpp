@@ -15,11 +15,20 @@
 namespace {
 constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2, ExitRunning = 3;
 
-int ConfigExport(const TProfile& profile, const std::string& file, std::ostream& out) {
+// "-" writes the text to standard output; a file is replaced atomically, and
+// through a symbolic link where the link leads.
+int ConfigExport(const TProfile& profile, const std::string& file, std::ostream& out, std::ostream& err) {
   TWinRegistry registry;
   registry.Load(profile.ConfigFile());
-  registry.Save(file);
-  out << "configuration written to " << file << "\n";
+  if (file != "-") {
+    registry.Save(file);
+    out << "configuration written to " << file << "\n";
+    return ExitDone;
+  }
+  if (!(out << registry.ExportText() << std::flush)) {
+    err << "harbinet: cannot write the configuration to standard output\n";
+    return ExitFailed;
+  }
   return ExitDone;
 }
 
@@ -33,9 +42,9 @@ int ConfigImport(const TProfile& profile, const std::string& file, std::ostream&
   TWinRegistry registry;
   registry.Load(profile.ConfigFile());
   try {
-    registry.ImportText(bytes);
+    registry.ImportText(bytes, file);
   } catch (const ERegistryFormat& e) {
-    err << "harbinet: " << file << ":" << e.Line() << ": " << e.what() << "; nothing was imported\n";
+    err << "harbinet: " << e.what() << "; nothing was imported\n";
     return ExitFailed;
   }
   const std::vector<TMappedPath> mapped = MapWindowsPaths(registry);
@@ -49,7 +58,7 @@ int ConfigImport(const TProfile& profile, const std::string& file, std::ostream&
 int RunLocked(const std::vector<std::string>& command, const TProfile& profile, std::ostream& out,
               std::ostream& err) {
   if (command.size() == 3 && command[0] == "config" && command[1] == "export")
-    return ConfigExport(profile, command[2], out);
+    return ConfigExport(profile, command[2], out, err);
   if (command.size() == 3 && command[0] == "config" && command[1] == "import")
     return ConfigImport(profile, command[2], out, err);
   if (!command.empty() && command[0] == "area") {

@@ -100,7 +100,7 @@ void TLinkList::Load(const TWinRegistry& store) {
   const std::string listKey = wide ? ListKey : LegacyListKey;
   BeginUpdate();
   Clear();
-  const int count = store.ReadCount(listKey);
+  const int count = store.ReadCount(listKey, ItemPrefix);
   for (int n = 1; n <= count; ++n) {
     auto link = std::make_unique<TNetLink>();
     link->Load(store, ItemKey(listKey, n), wide);

@@ -12,16 +12,45 @@ namespace fs = std::filesystem;
 EIoError::EIoError(const std::string& action, const fs::path& file, int errorNumber)
     : EHarbinet(action + " " + file.string() + ": " + std::strerror(errorNumber)), errorNumber_(errorNumber) {}
 
+EIoError::EIoError(const std::string& action, const fs::path& file, const std::string& reason)
+    : EHarbinet(action + " " + file.string() + ": " + reason), errorNumber_(0) {}
+
 namespace {
+// As many links as the system itself follows in one path.
+constexpr int MaxLinkHops = 40;
+
 fs::path DirectoryOf(const fs::path& file) {
   fs::path dir = file.parent_path();
   return dir.empty() ? fs::path(".") : dir;
+}
+
+// The file that writing to `path` reaches: symbolic links are followed (a
+// relative link from its own directory). The result is a plain file or does
+// not exist yet; a device, pipe or directory is refused, since renaming a
+// plain file over it would replace it.
+fs::path WriteTarget(const fs::path& path) {
+  fs::path target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+      if (errno == ENOENT) return target;
+      throw EIoError("Cannot examine", target, errno);
+    }
+    if (S_ISREG(st.st_mode)) return target;
+    if (!S_ISLNK(st.st_mode)) throw EIoError("Cannot replace", target, "not a regular file");
+    if (hops == MaxLinkHops) throw EIoError("Cannot follow", path, ELOOP);
+    std::error_code error;
+    fs::path link = fs::read_symlink(target, error);
+    if (error) throw EIoError("Cannot read the link", target, error.value());
+    target = link.is_absolute() ? link : DirectoryOf(target) / link;
+  }
 }
 }  // namespace
 
 TAtomicFile::TAtomicFile(fs::path target, fs::path temp, mode_t mode)
     : target_(std::move(target)), temp_(std::move(temp)) {
   if (temp_.empty()) {
+    target_ = WriteTarget(target_);
     std::string name = target_.filename().string();
     name.insert(name.begin(), '.');
     name += ".XXXXXX";

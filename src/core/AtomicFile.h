@@ -15,6 +15,8 @@
 class EIoError : public EHarbinet {
 public:
   EIoError(const std::string& action, const std::filesystem::path& file, int errorNumber);
+  // A refusal that is no system error (ErrorNumber() is 0).
+  EIoError(const std::string& action, const std::filesystem::path& file, const std::string& reason);
   int ErrorNumber() const { return errorNumber_; }
 
 private:
@@ -26,7 +28,10 @@ private:
 // file and leaves the target untouched.
 class TAtomicFile {
 public:
-  // `temp` names the temporary file; empty picks a unique name beside `target`.
+  // `temp` names the temporary file. Empty picks a unique name beside the
+  // file `target` leads to: a symbolic link is written through, so the link
+  // stays and the file it points to is replaced; a target that is neither a
+  // plain file nor missing (a device, pipe, directory) is refused.
   explicit TAtomicFile(std::filesystem::path target, std::filesystem::path temp = {}, mode_t mode = 0644);
   ~TAtomicFile();
   TAtomicFile(const TAtomicFile&) = delete;
@@ -42,7 +47,8 @@ private:
   int fd_ = -1;
 };
 
-// Writes `bytes` as the whole new content of `file`, atomically.
+// Writes `bytes` as the whole new content of `file` (through a symbolic
+// link to its target), atomically.
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, mode_t mode = 0644);
 
 // Flushes a directory's entries (after a create, rename or delete in it).

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "core/CodePages.h"
+#include "core/TextHelpers.h"
 
 namespace {
 
@@ -93,31 +95,51 @@ void AppendKey(std::string& out, const TRegKey& key, const std::string& path) {
   for (const auto& [name, child] : key.Children()) AppendKey(out, *child, path + '\\' + name);
 }
 
-// ---- Windows-1252 for UTF-16 exports ----
+// ---- Texts of UTF-16 exports ----
 
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
-
-// UTF-16 to Windows-1252; a character it cannot hold becomes '?'.
-std::string Utf16ToCp1252(std::u16string_view text) {
+// The Windows-1252 form of `text`, or nullopt when a character has none.
+std::optional<std::string> Cp1252FromUtf16(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    char16_t u = text[i];
+  auto high = Cp1252Unicode.begin() + 0x80;
+  for (char16_t u : text) {
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
       out += static_cast<char>(u);
       continue;
     }
-    auto high = Cp1252Unicode.begin() + 0x80;
     auto it = std::find(high, high + 0x20, u);
-    if (it != high + 0x20) {
-      out += static_cast<char>(it - Cp1252Unicode.begin());
-      continue;
-    }
-    if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) ++i;
-    out += '?';
+    if (it == high + 0x20) return std::nullopt;
+    out += static_cast<char>(it - Cp1252Unicode.begin());
   }
   return out;
+}
+
+// A text of a version 5 export: a single-byte text when Windows-1252 holds
+// every character, else the store's wide text (UTF-16LE binary), so that
+// no character is ever replaced.
+TRegValue TextValue(std::u16string_view text) {
+  TRegValue value;
+  if (std::optional<std::string> single = Cp1252FromUtf16(text)) {
+    value.Kind = TRegValueKind::String;
+    value.Text = std::move(*single);
+  } else {
+    value.Kind = TRegValueKind::Binary;
+    value.Data = WideToBytes(text);
+  }
+  return value;
+}
+
+bool IsSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+
+// Index of the first surrogate that is not part of a pair, or npos.
+size_t FindLoneSurrogate(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!IsSurrogate(text[i])) continue;
+    bool high = text[i] <= 0xDBFF;
+    if (!high || i + 1 == text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF) return i;
+    ++i;
+  }
+  return std::u16string_view::npos;
 }
 
 // ---- Reading ----
@@ -173,14 +195,45 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
+// The text a file is parsed from. A file that starts with the UTF-16LE byte
+// order mark is converted to UTF-8 (an odd last byte is ignored); its texts
+// and names are UTF-8 then. A surrogate without its partner cannot be
+// converted: the line it stands on is remembered and refused.
+struct TSourceText {
+  std::string Text;
+  bool Utf8 = false;
+  size_t BrokenLine = std::string_view::npos;  // 0-based
+};
+
+TSourceText DecodeFile(std::string_view bytes) {
+  TSourceText source;
+  if (bytes.size() < 2 || static_cast<uint8_t>(bytes[0]) != 0xFF || static_cast<uint8_t>(bytes[1]) != 0xFE) {
+    source.Text = bytes;
+    return source;
+  }
+  std::u16string units = WideFromBytes(std::vector<uint8_t>(bytes.begin() + 2, bytes.end()));
+  size_t lone = FindLoneSurrogate(units);
+  if (lone != std::u16string::npos)
+    source.BrokenLine = static_cast<size_t>(std::count(units.begin(), units.begin() + lone, u'\n'));
+  source.Text = Utf16ToUtf8(units);
+  source.Utf8 = true;
+  return source;
+}
+
 class TRegParser {
 public:
-  TRegParser(std::string_view text, std::string_view rootPath)
-      : lines_(SplitLines(text)), rootParts_(SplitKeyPath(rootPath)) {}
+  TRegParser(const TSourceText& source, std::string_view rootPath, std::string_view sourceName)
+      : lines_(SplitLines(source.Text)),
+        utf8_(source.Utf8),
+        brokenLine_(source.BrokenLine),
+        rootPath_(rootPath),
+        rootParts_(SplitKeyPath(rootPath)),
+        sourceName_(sourceName) {}
 
   std::vector<TRegChange> Run() {
     ReadHeader();
     for (index_ = 1; index_ < lines_.size(); ++index_) {
+      CheckEncoding();
       std::string_view line = Trim(lines_[index_]);
       if (line.empty() || line.front() == ';') continue;
       if (line.front() == '[')
@@ -197,11 +250,16 @@ private:
   enum class TKeyState { None, Ignored, Open };
 
   [[noreturn]] void Fail(const std::string& what) const {
-    throw ERegistryFormat(static_cast<int>(index_ + 1), what);
+    throw ERegistryFormat(sourceName_, static_cast<int>(index_ + 1), what);
+  }
+
+  void CheckEncoding() const {
+    if (index_ == brokenLine_) Fail("broken UTF-16 (a surrogate without its partner)");
   }
 
   void ReadHeader() {
     index_ = 0;
+    CheckEncoding();
     std::string_view first = lines_.empty() ? std::string_view() : Trim(lines_[0]);
     if (first == Regedit4Header)
       wide_ = false;
@@ -211,29 +269,39 @@ private:
       Fail("not a registry file (expected REGEDIT4 or Windows Registry Editor Version 5.00)");
   }
 
+  // A key or value name as the store keeps it: single bytes, Windows-1252
+  // for the names of UTF-16 files.
+  std::string StoredName(std::string_view name) const {
+    if (!utf8_) return std::string(name);
+    std::optional<std::string> single = Cp1252FromUtf16(Utf8ToUtf16(name));
+    if (!single) Fail("a name with characters outside Windows-1252");
+    return std::move(*single);
+  }
+
+  // Only the root and the keys below it may be named, with or without the
+  // hive; anything else (no key, the hive alone, an ancestor of the root,
+  // another program's key) could reach beyond the configuration.
   void ReadKeyLine(std::string_view line) {
     if (line.back() != ']') Fail("key without closing bracket");
-    std::string_view inner = line.substr(1, line.size() - 2);
+    std::string inner = StoredName(line.substr(1, line.size() - 2));
     bool remove = !inner.empty() && inner.front() == '-';
-    if (remove) inner.remove_prefix(1);
+    if (remove) inner.erase(0, 1);
     std::vector<std::string> parts = SplitKeyPath(inner);
     if (parts.size() > MaxKeyDepth) Fail("key path too deep");
     for (const auto& part : parts)
       if (part.size() > MaxKeyNameLength) Fail("key name too long");
     if (!parts.empty() && (RegNameEqual(parts[0], HiveName) || RegNameEqual(parts[0], HiveShortName)))
       parts.erase(parts.begin());
-
-    state_ = TKeyState::Ignored;
-    size_t common = std::min(parts.size(), rootParts_.size());
-    for (size_t i = 0; i < common; ++i)
-      if (!RegNameEqual(parts[i], rootParts_[i])) return;
-    bool belowRoot = parts.size() >= rootParts_.size();
-    if (!belowRoot && !remove) return;  // an ancestor of the root: nothing of ours
+    bool underRoot = parts.size() >= rootParts_.size() &&
+                     std::equal(rootParts_.begin(), rootParts_.end(), parts.begin(),
+                                [](const std::string& a, const std::string& b) { return RegNameEqual(a, b); });
+    if (!underRoot)
+      Fail("not a key of this program (expected " + std::string(HiveName) + "\\" + rootPath_ + " or a key below it)");
     TRegChange change;
     change.Op = remove ? TRegChange::TOp::DeleteKey : TRegChange::TOp::OpenKey;
-    if (belowRoot) change.Path.assign(parts.begin() + rootParts_.size(), parts.end());
+    change.Path.assign(parts.begin() + static_cast<std::ptrdiff_t>(rootParts_.size()), parts.end());
     changes_.push_back(std::move(change));
-    if (!remove) state_ = TKeyState::Open;
+    state_ = remove ? TKeyState::Ignored : TKeyState::Open;
   }
 
   void ReadValueLine(std::string_view line) {
@@ -243,7 +311,7 @@ private:
     if (line.front() == '@')
       pos = 1;
     else
-      change.Name = ReadQuoted(line, pos);
+      change.Name = StoredName(ReadQuoted(line, pos));
     std::string_view rest = TrimLeft(line.substr(pos));
     if (rest.empty() || rest.front() != '=') Fail("expected = after the value name");
     rest = TrimLeft(rest.substr(1));
@@ -261,9 +329,11 @@ private:
     TRegValue value;
     if (!rest.empty() && rest.front() == '"') {
       size_t pos = 0;
-      value.Kind = TRegValueKind::String;
-      value.Text = ReadQuoted(rest, pos);
+      std::string text = ReadQuoted(rest, pos);
       if (pos != rest.size()) Fail("text after the closing quote");
+      if (utf8_) return TextValue(Utf8ToUtf16(text));
+      value.Kind = TRegValueKind::String;
+      value.Text = std::move(text);
       return value;
     }
     if (StartsWithNoCase(rest, "dword:")) {
@@ -285,27 +355,25 @@ private:
     }
     if (rest.empty() || rest.front() != ':') Fail("expected : after hex");
     std::vector<uint8_t> bytes = ReadHexBytes(rest.substr(1));
-    if (type == RegSz || type == RegExpandSz) {
-      value.Kind = TRegValueKind::String;
-      value.Text = TextFromStringBytes(bytes);
-    } else {
-      value.Kind = TRegValueKind::Binary;
-      value.Data = std::move(bytes);
-    }
+    if (type == RegSz || type == RegExpandSz) return TextFromStringBytes(bytes);
+    value.Kind = TRegValueKind::Binary;
+    value.Data = std::move(bytes);
     return value;
   }
 
   // The bytes of a REG_SZ or REG_EXPAND_SZ: UTF-16LE in version 5 files,
   // single bytes in REGEDIT4; one trailing terminator is dropped.
-  std::string TextFromStringBytes(const std::vector<uint8_t>& bytes) const {
+  TRegValue TextFromStringBytes(const std::vector<uint8_t>& bytes) const {
     if (wide_) {
       std::u16string units = WideFromBytes(bytes);
       if (!units.empty() && units.back() == 0) units.pop_back();
-      return Utf16ToCp1252(units);
+      return TextValue(units);
     }
-    std::string text(bytes.begin(), bytes.end());
-    if (!text.empty() && text.back() == '\0') text.pop_back();
-    return text;
+    TRegValue value;
+    value.Kind = TRegValueKind::String;
+    value.Text.assign(bytes.begin(), bytes.end());
+    if (!value.Text.empty() && value.Text.back() == '\0') value.Text.pop_back();
+    return value;
   }
 
   // A quoted text starting at line[pos]; leaves pos after the closing quote.
@@ -351,25 +419,21 @@ private:
       if (!more) return bytes;
       if (index_ + 1 >= lines_.size()) Fail("hex value continues past the end of the file");
       segment = lines_[++index_];
+      CheckEncoding();
     }
   }
 
   std::vector<std::string_view> lines_;
+  bool utf8_;
+  size_t brokenLine_;
+  std::string rootPath_;
   std::vector<std::string> rootParts_;
+  std::string sourceName_;
   std::vector<TRegChange> changes_;
   size_t index_ = 0;
   bool wide_ = false;
   TKeyState state_ = TKeyState::None;
 };
-
-// A file that starts with the UTF-16LE byte order mark is converted to
-// single bytes (Windows-1252) before parsing; an odd last byte is ignored.
-std::string SingleByteText(std::string_view bytes) {
-  if (bytes.size() < 2 || static_cast<uint8_t>(bytes[0]) != 0xFF || static_cast<uint8_t>(bytes[1]) != 0xFE)
-    return std::string(bytes);
-  std::vector<uint8_t> raw(bytes.begin() + 2, bytes.end());
-  return Utf16ToCp1252(WideFromBytes(raw));
-}
 
 }  // namespace
 
@@ -383,9 +447,9 @@ std::string FormatRegText(const TRegKey& root, std::string_view rootPath) {
   return out;
 }
 
-std::vector<TRegChange> ParseRegText(std::string_view bytes, std::string_view rootPath) {
-  std::string text = SingleByteText(bytes);
-  return TRegParser(text, rootPath).Run();
+std::vector<TRegChange> ParseRegText(std::string_view bytes, std::string_view rootPath, std::string_view sourceName) {
+  const TSourceText source = DecodeFile(bytes);
+  return TRegParser(source, rootPath, sourceName).Run();
 }
 
 void ApplyRegChanges(TRegKey& root, const std::vector<TRegChange>& changes) {

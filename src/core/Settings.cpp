@@ -224,7 +224,7 @@ void TSettings::LoadFonts(const TWinRegistry& reg) {
 
 void TSettings::LoadNames(const TWinRegistry& reg) {
   Names.clear();
-  int32_t count = reg.ReadCount("Names");
+  int32_t count = reg.ReadCount("Names", "Name");
   for (int32_t n = 1; n <= count; ++n) {
     std::string name = reg.ReadString("Names", "Name" + std::to_string(n), "Sysop");
     if (name != "SysopNames") Names.push_back(name);

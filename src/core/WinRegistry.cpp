@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <optional>
 
@@ -16,8 +17,8 @@
 
 namespace fs = std::filesystem;
 
-ERegistryFormat::ERegistryFormat(int line, const std::string& what)
-    : EHarbinet("registry file, line " + std::to_string(line) + ": " + what), line_(line) {}
+ERegistryFormat::ERegistryFormat(const std::string& file, int line, const std::string& reason)
+    : EHarbinet((file.empty() ? "line " : file + ":") + std::to_string(line) + ": " + reason), line_(line) {}
 
 namespace {
 
@@ -32,16 +33,22 @@ const TRegValue* OfKind(const TRegValue* value, TRegValueKind kind, const std::s
   return value;
 }
 
-// Whether `name` is `prefix` followed by a decimal number above `count`
-// (written without leading zeros, as list writers write it).
-bool IsItemAbove(std::string_view name, std::string_view prefix, int count) {
-  if (name.size() <= prefix.size() || !RegNameEqual(name.substr(0, prefix.size()), prefix)) return false;
+// The number N of an item named `prefix`N (N in decimal without leading
+// zeros, as list writers write it, or too large for any list: LLONG_MAX);
+// nullopt for any other name.
+std::optional<long long> ItemNumber(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() || !RegNameEqual(name.substr(0, prefix.size()), prefix)) return std::nullopt;
   std::string_view digits = name.substr(prefix.size());
-  if (digits.front() == '0' && digits.size() > 1) return false;
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  if (digits.front() == '0' && digits.size() > 1) return std::nullopt;
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
   long long n = 0;
   auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  return error == std::errc::result_out_of_range || n > count;
+  return error == std::errc::result_out_of_range ? LLONG_MAX : n;
+}
+
+bool IsItemAbove(std::string_view name, std::string_view prefix, int count) {
+  std::optional<long long> n = ItemNumber(name, prefix);
+  return n && *n > count;
 }
 
 std::string ItemName(size_t n) { return "Item" + std::to_string(n); }
@@ -202,16 +209,30 @@ std::vector<std::string> TWinRegistry::ValueNames(const std::string& key) const 
   return names;
 }
 
-int32_t TWinRegistry::ReadCount(const std::string& key) const {
+int32_t TWinRegistry::ReadCount(const std::string& key, const std::string& itemPrefix) const {
   int32_t count = ReadInteger(key, "Count", 0);
-  if (count >= 0 && count <= MaxListCount) return count;
-  LogWarning("configuration list " + key + " has an impossible Count (" + std::to_string(count) + ")");
-  return count < 0 ? 0 : MaxListCount;
+  if (count < 0 || count > MaxListCount) {
+    LogWarning("configuration list " + key + " has an impossible Count (" + std::to_string(count) + ")");
+    count = count < 0 ? 0 : MaxListCount;
+  }
+  long long last = 0;
+  if (const TRegKey* k = root_->Find(SplitKeyPath(key))) {
+    auto consider = [&](const std::string& name) {
+      std::optional<long long> n = ItemNumber(name, itemPrefix);
+      if (n && *n <= count) last = std::max(last, *n);
+    };
+    for (const auto& [name, child] : k->Children()) consider(name);
+    for (const auto& [name, value] : k->Values()) consider(name);
+  }
+  if (last < count)
+    LogWarning("configuration list " + key + " has Count " + std::to_string(count) + " but its items end at " +
+               std::to_string(last));
+  return static_cast<int32_t>(last);
 }
 
 void TWinRegistry::ReadStringList(const std::string& key, std::vector<std::string>& list) const {
   list.clear();
-  int32_t count = ReadCount(key);
+  int32_t count = ReadCount(key, "Item");
   for (int32_t n = 1; n <= count; ++n) list.push_back(ReadString(key, ItemName(n), ""));
 }
 
@@ -223,7 +244,7 @@ void TWinRegistry::WriteStringList(const std::string& key, const std::vector<std
 
 void TWinRegistry::ReadWideStringList(const std::string& key, std::vector<std::u16string>& list) const {
   list.clear();
-  int32_t count = ReadCount(key);
+  int32_t count = ReadCount(key, "Item");
   for (int32_t n = 1; n <= count; ++n) list.push_back(ReadWideString(key, ItemName(n), u""));
 }
 
@@ -249,7 +270,7 @@ void TWinRegistry::RemoveItemsAbove(const std::string& key, const std::string& p
 void TWinRegistry::Load(const fs::path& file) {
   auto fresh = std::make_unique<TRegKey>();
   if (std::optional<std::string> bytes = ReadWholeFile(file))
-    ApplyRegChanges(*fresh, ParseRegText(*bytes, rootPath_));
+    ApplyRegChanges(*fresh, ParseRegText(*bytes, rootPath_, file.string()));
   root_ = std::move(fresh);
 }
 
@@ -265,4 +286,6 @@ void TWinRegistry::Save(const fs::path& file) const {
 
 std::string TWinRegistry::ExportText() const { return FormatRegText(*root_, rootPath_); }
 
-void TWinRegistry::ImportText(const std::string& bytes) { ApplyRegChanges(*root_, ParseRegText(bytes, rootPath_)); }
+void TWinRegistry::ImportText(const std::string& bytes, const std::string& file) {
+  ApplyRegChanges(*root_, ParseRegText(bytes, rootPath_, file));
+}

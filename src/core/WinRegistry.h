@@ -13,10 +13,11 @@
 
 #include "core/Errors.h"
 
-// A registry export or store file that cannot be read; names the line.
+// A registry export or store file that cannot be read. The text names the
+// file (when known) and the line once: "FILE:LINE: reason".
 class ERegistryFormat : public EHarbinet {
 public:
-  ERegistryFormat(int line, const std::string& what);
+  ERegistryFormat(const std::string& file, int line, const std::string& reason);
   int Line() const { return line_; }
 
 private:
@@ -71,11 +72,14 @@ public:
   void DeleteKey(const std::string& key);
   std::vector<std::string> SubKeys(const std::string& key) const;
   std::vector<std::string> ValueNames(const std::string& key) const;
-  // The `Count` of a counted list in `key`, limited to 0 ... MaxListCount
-  // (a damaged or imported store must not make a reader build billions of
-  // items; a value outside is logged).
+  // How many items a reader of the counted list in `key` builds: `Count`,
+  // limited to 0 ... MaxListCount and then to the last item that is stored
+  // (the subkey or value `itemPrefix`N with the highest N not above Count),
+  // so that a Count without its items creates nothing. A missing item below
+  // the last one is read with its defaults and keeps its place: others refer
+  // to items by position. Every limit is logged.
   static constexpr int32_t MaxListCount = 65535;
-  int32_t ReadCount(const std::string& key) const;
+  int32_t ReadCount(const std::string& key, const std::string& itemPrefix) const;
   void ReadStringList(const std::string& key, std::vector<std::string>& list) const;
   void WriteStringList(const std::string& key, const std::vector<std::string>& list);
   void ReadWideStringList(const std::string& key, std::vector<std::u16string>& list) const;
@@ -90,17 +94,18 @@ public:
   void SetValue(const std::string& key, const std::string& name, const TRegValue& value);
 
   // Persistence. Load replaces the whole tree with the file's content (a
-  // missing file gives an empty tree). Save writes the tree atomically
-  // (temporary file, fsync, rename) with mode 0600.
+  // missing file gives an empty tree; a malformed one leaves the tree as it
+  // was). Save writes the tree atomically (temporary file, fsync, rename)
+  // with mode 0600; a symbolic link stays and its target is replaced.
   void Load(const std::filesystem::path& file);
   void Save(const std::filesystem::path& file) const;
 
   // REGEDIT4 text of the whole tree, and its parser. Import accepts REGEDIT4
-  // and the UTF-16LE "Windows Registry Editor Version 5.00" form, keeps only
-  // keys under the root, and merges them into this tree only when the whole
-  // text parsed (ERegistryFormat with the line number otherwise).
+  // and the UTF-16LE "Windows Registry Editor Version 5.00" form with keys
+  // under the root only, and merges them into this tree only when the whole
+  // text parsed (ERegistryFormat naming `file` and the line otherwise).
   std::string ExportText() const;
-  void ImportText(const std::string& bytes);
+  void ImportText(const std::string& bytes, const std::string& file = {});
 
 private:
   std::string rootPath_;

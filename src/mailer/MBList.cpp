@@ -23,7 +23,7 @@ bool TMBList::Load(const TWinRegistry& store, const std::string& key, bool wide)
     return false;
   BeginUpdate();
   Clear();
-  const int count = store.ReadCount(key);
+  const int count = store.ReadCount(key, ItemPrefix);
   for (int n = 1; n <= count; ++n) {
     auto box = std::make_unique<TMailBox>();
     box->Load(store, ItemKey(key, n), wide);

@@ -86,7 +86,7 @@ void TAreaList::Load(const TWinRegistry& store, const fs::path& directory, int u
 
   BeginUpdate();
   Clear();
-  const int32_t count = store.ReadCount(ListKey);
+  const int32_t count = store.ReadCount(ListKey, ItemPrefix);
   for (int32_t n = 1; n <= count; ++n) {
     TStoredArea stored;
     LoadStoredArea(store, ItemKey(n), stored, defaultEncoding);

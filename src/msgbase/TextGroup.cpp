@@ -65,7 +65,7 @@ void TTextGroup::Load(const TWinRegistry& store, const std::string& key, bool wi
     const std::string partKey = key + "\\" + f.key;
     std::vector<std::u16string>& lines = this->*f.field;
     lines.clear();
-    const int32_t count = store.ReadCount(partKey);
+    const int32_t count = store.ReadCount(partKey, "Line");
     for (int32_t n = 1; n <= count; ++n) lines.push_back(ReadText(store, partKey, LineName(n), wide, u"?"));
   }
 }

@@ -31,7 +31,7 @@ void TTGList::LoadLegacyTextGroups(const TWinRegistry& store, const std::string&
 void TTGList::LoadGroups(const TWinRegistry& store, const std::string& key, bool wide) {
   BeginUpdate();
   Clear();
-  const int32_t count = store.ReadCount(key);
+  const int32_t count = store.ReadCount(key, ItemPrefix);
   for (int n = 1; n <= count; ++n) {
     auto group = std::make_unique<TTextGroup>();
     group->Load(store, ItemKey(key, n), wide);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "FileText.h"
 #include "core/WinRegistry.h"
 
 namespace {
@@ -130,10 +131,10 @@ TEST(RegFile, ImportsARegedit4ExportWithEveryKind) {
   EXPECT_EQ(reg.SubKeys(""), (std::vector<std::string>{"Display", "Paths"}));
 }
 
-TEST(RegFile, ImportsAUtf16Version5ExportConvertingTextsToWindows1252) {
+TEST(RegFile, ImportsAUtf16Version5Export) {
   TWinRegistry reg;
   reg.ImportText(Fixture("regedit5_all_kinds.reg"));
-  EXPECT_EQ(reg.ReadString("Display", "Language", ""), "Deutsch \xE4\xF6\xFC \x80 ?");
+  EXPECT_EQ(reg.ReadWideString("Display", "Language", u""), u"Deutsch \u00E4\u00F6\u00FC \u20AC \u03A9");
   EXPECT_EQ(reg.ReadInteger("Display", "DefaultMsgEncoding", 0), 2);
   EXPECT_EQ(reg.ReadWideString("Display", "Wide", u""), u"H\u00E4l");
   EXPECT_EQ(reg.ReadString("Display", "Expand", ""), "%PATH%\xE4");
@@ -145,24 +146,81 @@ TEST(RegFile, ImportsAUtf16Version5ExportConvertingTextsToWindows1252) {
   EXPECT_EQ(names, std::vector<std::string>{"J\xF6rg Sysop"});
 }
 
-TEST(RegFile, AcceptsKeysWithoutHivePrefixAndIgnoresOtherKeys) {
+// Texts of a version 5 export that Windows-1252 holds stay single-byte texts;
+// any other text is kept whole as a wide text and survives every later
+// export and import.
+TEST(RegFile, Utf16TextsOutsideWindows1252AreKeptAsWideTexts) {
+  const std::u16string ivan = u"\u0418\u0432\u0430\u043D";
+  TWinRegistry reg;
+  reg.ImportText(Utf16LeFileText(u"Windows Registry Editor Version 5.00\r\n\r\n"
+                           u"[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Names]\r\n"
+                           u"\"Name1\"=\"" + ivan + u"\"\r\n"
+                           u"\"Name2\"=\"J\u00F6rg \u20AC\"\r\n"
+                           u"\"Smile\"=\"\U0001F600 \\\"q\\\"\"\r\n"
+                           u"\"Sz\"=hex(1):18,04,32,04,30,04,3d,04,00,00\r\n"
+                           u"\"Expand\"=hex(2):25,00,a9,03,25,00,00,00\r\n"
+                           u"\"Broken\"=hex(1):00,d8,00,00\r\n"));
+  EXPECT_EQ(reg.ReadWideString("Names", "Name1", u""), ivan);
+  EXPECT_EQ(reg.ReadString("Names", "Name2", ""), "J\xF6rg \x80");
+  EXPECT_EQ(reg.ReadWideString("Names", "Smile", u""), u"\U0001F600 \"q\"");
+  EXPECT_EQ(reg.ReadWideString("Names", "Sz", u""), ivan);
+  EXPECT_EQ(reg.ReadWideString("Names", "Expand", u""), u"%\u03A9%");
+  EXPECT_EQ(reg.ReadWideString("Names", "Broken", u""), std::u16string(1, 0xD800));
+
+  const std::string exported = reg.ExportText();
+  TWinRegistry back;
+  back.ImportText(exported);
+  EXPECT_EQ(back.ExportText(), exported);
+  EXPECT_EQ(back.ReadWideString("Names", "Name1", u""), ivan);
+  EXPECT_EQ(back.ReadWideString("Names", "Smile", u""), u"\U0001F600 \"q\"");
+}
+
+TEST(RegFile, Utf16NamesOutsideWindows1252AndBrokenUtf16AreRefusedWithTheLine) {
+  const std::u16string head = u"Windows Registry Editor Version 5.00\r\n\r\n"
+                              u"[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\K]\r\n"
+                              u"\"A\"=\"changed\"\r\n";
+  struct TCase {
+    const char* name;
+    std::u16string text;
+    int line;
+  };
+  const std::vector<TCase> cases = {
+      {"value name", head + u"\"\u0418\"=\"x\"\r\n", 5},
+      {"key name", head + u"[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\\u0418]\r\n", 5},
+      {"lone high surrogate", head + u"\"B\"=\"x\"\r\n\"C\"=\"a\xD800\"\r\n", 6},
+      {"lone low surrogate", head + u"\"C\"=\"\xDC00\"\r\n", 5},
+  };
+  for (const auto& c : cases) {
+    TWinRegistry reg;
+    reg.WriteString("K", "A", "before");
+    const std::string before = reg.ExportText();
+    try {
+      reg.ImportText(Utf16LeFileText(c.text));
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const ERegistryFormat& e) {
+      EXPECT_EQ(e.Line(), c.line) << c.name << ": " << e.what();
+    }
+    EXPECT_EQ(reg.ExportText(), before) << c.name;
+  }
+}
+
+TEST(RegFile, AcceptsKeysUnderTheRootWithOrWithoutHivePrefix) {
   TWinRegistry reg;
   reg.ImportText(
       "REGEDIT4\n"
+      "[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet]\n@=\"root\"\n"
       "[Software\\Fallowmere\\Harbinet\\Plain]\n\"A\"=\"1\"\n"
-      "[hkcu\\SOFTWARE\\fallowmere\\HARBINET\\Short]\n\"B\"=\"2\"\n"
-      "[HKEY_LOCAL_MACHINE\\Software\\Fallowmere\\Harbinet\\Machine]\n\"C\"=\"3\"\n"
-      "[HKEY_CURRENT_USER\\Software\\Fallowmere]\n\"D\"=\"4\"\n"
-      "[HKEY_CURRENT_USER\\Software\\Fallowmere\\HarbinetX]\n\"E\"=\"5\"\n");
+      "[hkcu\\SOFTWARE\\fallowmere\\HARBINET\\Short]\n\"B\"=\"2\"\n");
   EXPECT_EQ(reg.SubKeys(""), (std::vector<std::string>{"Plain", "Short"}));
+  EXPECT_EQ(reg.ReadString("", "", ""), "root");
   EXPECT_EQ(reg.ReadString("plain", "a", ""), "1");
   EXPECT_EQ(reg.ReadString("short", "b", ""), "2");
 }
 
-TEST(RegFile, DeletingTheRootOrAnAncestorEmptiesTheStore) {
+TEST(RegFile, DeletingTheRootByItsNameEmptiesTheStore) {
   TWinRegistry reg;
   reg.WriteString("Old", "X", "y");
-  reg.ImportText("REGEDIT4\r\n[-HKEY_CURRENT_USER\\Software\\Fallowmere]\r\n"
+  reg.ImportText("REGEDIT4\r\n[-HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet]\r\n"
                  "[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\New]\r\n\"A\"=dword:1\r\n");
   EXPECT_EQ(reg.SubKeys(""), std::vector<std::string>{"New"});
   EXPECT_EQ(reg.ReadInteger("New", "A", 0), 1);
@@ -196,7 +254,17 @@ TEST(RegFile, MalformedFilesAreRefusedWithTheLineAndChangeNothing) {
       {"missing =", Head + "\"A\" \"x\"\r\n", 7},
       {"unclosed key", Head + "[HKEY_CURRENT_USER\\Software\r\n", 7},
       {"stray line", Head + "\"A\"=\"1\"\r\nstray\r\n", 8},
-      {"bad line in an ignored key", Head + "[HKEY_LOCAL_MACHINE\\X]\r\n\"A\"=dword:x\r\n", 8},
+      // A key line must name the root or a key below it.
+      {"deletion of no key", Head + "[-]\r\n", 7},
+      {"deletion of a lone separator", Head + "[-\\]\r\n", 7},
+      {"empty key", Head + "[]\r\n\"A\"=\"x\"\r\n", 7},
+      {"lone separator", Head + "[\\]\r\n", 7},
+      {"the hive alone", Head + "[-HKEY_CURRENT_USER]\r\n", 7},
+      {"deletion of an ancestor of the root", Head + "[-HKEY_CURRENT_USER\\Software\\Fallowmere]\r\n", 7},
+      {"an ancestor of the root", Head + "[HKEY_CURRENT_USER\\Software]\r\n", 7},
+      {"another hive", Head + "[HKEY_LOCAL_MACHINE\\Software\\Fallowmere\\Harbinet\\X]\r\n", 7},
+      {"another program", Head + "[-HKEY_CURRENT_USER\\Software\\Other\\Program]\r\n", 7},
+      {"a name that starts like the root", Head + "[-Software\\Fallowmere\\HarbinetX]\r\n", 7},
       {"key name too long", Head + "[Software\\Fallowmere\\Harbinet\\" + std::string(256, 'k') + "]\r\n", 7},
   };
   for (const auto& c : cases) {

@@ -138,12 +138,13 @@ TEST(Settings, LegacyEncodingAndMaskedIdentifier) {
 
 TEST(Settings, NamesSkipMarkerAndMissingItemsReadSysop) {
   TWinRegistry reg;
-  reg.WriteInteger("Names", "Count", 3);
+  reg.WriteInteger("Names", "Count", 4);
   reg.WriteString("Names", "Name1", "Jo Point");
   reg.WriteString("Names", "Name2", "SysopNames");
+  reg.WriteString("Names", "Name4", "Jo Sysop");
   TSettings s;
   s.LoadNames(reg);
-  EXPECT_EQ(s.Names, (std::vector<std::string>{"Jo Point", "Sysop"}));
+  EXPECT_EQ(s.Names, (std::vector<std::string>{"Jo Point", "Sysop", "Jo Sysop"}));
 
   s.Names = {"Only"};
   s.SaveNames(reg);

@@ -172,23 +172,46 @@ TEST(WinRegistry, StringListsShrinkWithoutLeftovers) {
   EXPECT_EQ(reg.ValueNames("Titles"), (std::vector<std::string>{"Count", "Item1"}));
 }
 
-TEST(WinRegistry, MissingListItemsReadEmpty) {
+TEST(WinRegistry, MissingListItemsInsideTheListReadEmpty) {
   TWinRegistry reg;
-  reg.WriteInteger("Names", "Count", 3);
+  reg.WriteInteger("Names", "Count", 4);
   reg.WriteString("Names", "Item2", "two");
+  reg.WriteString("Names", "Item3", "three");
   std::vector<std::string> list;
   reg.ReadStringList("Names", list);
-  EXPECT_EQ(list, (std::vector<std::string>{"", "two", ""}));
+  EXPECT_EQ(list, (std::vector<std::string>{"", "two", "three"}));
 }
 
-TEST(WinRegistry, ImpossibleListCountsAreLimited) {
+// A reader builds the items up to the last one stored, never more than Count
+// says: a Count without its items creates nothing.
+TEST(WinRegistry, ListCountsAreLimitedToTheItemsStored) {
+  struct TCase {
+    const char* name;
+    int32_t count;
+    std::vector<std::string> subkeys, values;
+    int32_t expected;
+  };
+  const std::vector<TCase> cases = {
+      {"as written", 3, {"Uplink1", "Uplink2", "Uplink3"}, {}, 3},
+      {"Count alone", 0xFFFF, {}, {}, 0},
+      {"Count beyond the last item", 0xFFFF, {"Uplink1", "Uplink2"}, {}, 2},
+      {"impossible Count", 2000000000, {"Uplink1"}, {}, 1},
+      {"negative Count", -5, {"Uplink1"}, {}, 0},
+      {"a gap keeps the later item", 3, {"Uplink1", "Uplink3"}, {}, 3},
+      {"leftovers above Count", 2, {"Uplink1", "Uplink2", "Uplink3", "Uplink9"}, {}, 2},
+      {"names that are no items", 9, {"Uplink01", "Uplinkx", "UUCP", "Uplink99999999999999999999"}, {"Uplink4x"}, 0},
+      {"value items", 5, {}, {"Uplink1", "Uplink4"}, 4},
+      {"other case", 2, {"UPLINK2"}, {}, 2},
+  };
+  for (const auto& c : cases) {
+    TWinRegistry reg;
+    reg.WriteInteger("UplinksW", "Count", c.count);
+    for (const auto& sub : c.subkeys) reg.WriteString("UplinksW\\" + sub, "Name", "x");
+    for (const auto& value : c.values) reg.WriteString("UplinksW", value, "x");
+    EXPECT_EQ(reg.ReadCount("UplinksW", "Uplink"), c.expected) << c.name;
+  }
   TWinRegistry reg;
-  reg.WriteInteger("Names", "Count", 2000000000);
-  EXPECT_EQ(reg.ReadCount("Names"), TWinRegistry::MaxListCount);
-  reg.WriteInteger("Names", "Count", -5);
-  std::vector<std::string> list{"stale"};
-  reg.ReadStringList("Names", list);
-  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(reg.ReadCount("Missing", "Uplink"), 0);
 }
 
 TEST(WinRegistry, RemoveItemsAboveTouchesOnlyNumberedItemsAboveCount) {
@@ -292,6 +315,7 @@ TEST(WinRegistry, MalformedStoreFileIsRefusedAndTheStoreKept) {
     FAIL() << "malformed file loaded";
   } catch (const ERegistryFormat& e) {
     EXPECT_EQ(e.Line(), 4);
+    EXPECT_EQ(std::string(e.what()), file.string() + ":4: bad dword (expected 1 to 8 hexadecimal digits)");
   }
   EXPECT_EQ(reg.ReadString("Keep", "Me", ""), "yes");
   EXPECT_FALSE(reg.KeyExists("A"));

@@ -213,9 +213,7 @@ TEST(TextGroupStore, DamagedCountsAreBounded) {
   store.WriteWideString("TextgroupsW\\Textgroup1\\Origins", "Line1", u"echt");
   texts.Load(store);
   ASSERT_EQ(texts.Count(), 1);
-  EXPECT_EQ(texts.Item(0)->Origins.size(), 65535u);
-  EXPECT_EQ(texts.Item(0)->Origins[0], u"echt");
-  EXPECT_EQ(texts.Item(0)->Origins[1], u"?");
+  EXPECT_EQ(texts.Item(0)->Origins, std::vector<std::u16string>{u"echt"});
 }
 
 TEST(TextGroupStore, LoadReportsOneChange) {
