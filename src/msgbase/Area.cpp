@@ -57,7 +57,9 @@ void CreateBodyFile(const fs::path& file) {
 }  // namespace
 
 TArea::TArea(std::string name, fs::path basePath, bool echomail)
-    : name_(std::move(name)), basePath_(std::move(basePath)), echomail_(echomail) {
+    : name_(std::move(name)), basePath_(std::move(basePath)), echomail_(echomail) {}
+
+void TArea::RemoveEarlierFormatFiles() const {
   for (std::string_view ext : {".Header", ".Dupes", ".$DX", ".$DY"}) RemoveIfPresent(FilePath(ext));
 }
 

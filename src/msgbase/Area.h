@@ -54,8 +54,8 @@ enum class TFlagOp { Clear = 1, Set = 2, Toggle = 3 };
 class TArea {
 public:
   // `basePath` is the message base directory joined with the area's file
-  // name; the files are basePath + ".PackedIndex" and so on. Files of the
-  // earlier format (".Header", ".Dupes", ".$DX", ".$DY") are deleted.
+  // name; the files are basePath + ".PackedIndex" and so on. Constructing
+  // touches no file.
   TArea(std::string name, std::filesystem::path basePath, bool echomail = false);
   ~TArea();
   TArea(const TArea&) = delete;
@@ -65,6 +65,10 @@ public:
   const std::filesystem::path& BasePath() const { return basePath_; }
   bool IsEchomail() const { return echomail_; }
   std::filesystem::path FilePath(std::string_view extension) const;
+  // Deletes the files of the earlier format (".Header", ".Dupes", ".$DX",
+  // ".$DY"), which are never read; the area list does so for every area it
+  // creates.
+  void RemoveEarlierFormatFiles() const;
 
   // Reference-counted: the first Open loads the index and prepares it
   // (repairs dates, refreshes headers, applies the pending import marks);

@@ -68,6 +68,7 @@ std::u16string TAreaList::ListName(std::string_view areaName) { return DecodeCha
 std::unique_ptr<TArea> TAreaList::Create(const TStoredArea& stored) {
   auto area = std::make_unique<TArea>(stored.Name, directory_ / stored.Filename,
                                       stored.Settings.Type == AreaType::Echomail);
+  area->RemoveEarlierFormatFiles();
   area->SetSettings(stored.Settings);
   area->SetLastRead(stored.LastRead);
   area->SetLastImport(stored.LastImport);

@@ -10,6 +10,8 @@
 
 #include "AreaTestSupport.h"
 #include "core/UserNotifier.h"
+#include "msgbase/AreaList.h"
+#include "msgbase/AreaType.h"
 #include "msgbase/AreaChunks.h"
 #include "msgbase/Lzrw1kh.h"
 #include "msgbase/PackedBody.h"
@@ -553,12 +555,20 @@ TEST_F(AreaTest, DeleteAreaFilesRemovesEveryFile) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
-TEST_F(AreaTest, FilesOfTheEarlierFormatGoWhenTheAreaIsCreated) {
+// An area object alone touches no file; the area list removes the files of
+// the earlier format when it creates the area.
+TEST_F(AreaTest, FilesOfTheEarlierFormatGoWhenTheAreaListCreatesTheArea) {
   for (const char* ext : {".Header", ".Dupes", ".$DX", ".$DY", ".Index"}) WriteBytes(Base().string() + ext, {1});
-  TArea area("ECHO", Base());
-  EXPECT_FALSE(std::filesystem::exists(area.FilePath(".Header")));
-  EXPECT_FALSE(std::filesystem::exists(area.FilePath(".$DY")));
-  EXPECT_TRUE(std::filesystem::exists(area.FilePath(".Index")));
+  TArea alone("ECHO", Base());
+  EXPECT_TRUE(std::filesystem::exists(alone.FilePath(".Header")));
+  TAreaList list;
+  list.SetDirectory(Base().parent_path());
+  TArea* area = list.AddAreaSilently("ECHO", Base().filename().string(), AreaType::Echomail, -1);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->BasePath(), Base());
+  EXPECT_FALSE(std::filesystem::exists(area->FilePath(".Header")));
+  EXPECT_FALSE(std::filesystem::exists(area->FilePath(".$DY")));
+  EXPECT_TRUE(std::filesystem::exists(area->FilePath(".Index")));
 }
 
 // Write failures: the process file size limit makes writes fail with EFBIG
