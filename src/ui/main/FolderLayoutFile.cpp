@@ -2,6 +2,7 @@
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -15,6 +16,13 @@ const QString AreaElement = QStringLiteral("area");
 const QString NameAttribute = QStringLiteral("name");
 const QString AreaNameAttribute = QStringLiteral("areaname");
 
+// A new line indented for `level` (the root's children are on level 1).
+// Indentation stops growing below MaxFolderDepth + 1 levels, so the file
+// stays linear in the number of nodes however deep the tree is.
+void NewLine(QXmlStreamWriter& xml, size_t level) {
+  xml.writeCharacters(QLatin1Char('\n') + QString(2 * std::min(level, MaxFolderDepth + 1), QLatin1Char(' ')));
+}
+
 void WriteChildren(QXmlStreamWriter& xml, const TFolderNode& node,
                    const std::function<QString(const TArea&)>& areaName) {
   // Tree order with an explicit stack: the depth a user can build by
@@ -27,16 +35,20 @@ void WriteChildren(QXmlStreamWriter& xml, const TFolderNode& node,
   while (!stack.empty()) {
     TFrame& top = stack.back();
     if (top.Next == top.Node->Children.size()) {
+      const bool hadChildren = top.Next > 0;
       stack.pop_back();
+      if (hadChildren) NewLine(xml, stack.size());
       if (!stack.empty()) xml.writeEndElement();
       continue;
     }
     const TFolderNode& child = *top.Node->Children[top.Next++];
     if (child.IsFolder()) {
+      NewLine(xml, stack.size());
       xml.writeStartElement(FolderElement);
       xml.writeAttribute(NameAttribute, XmlSafeName(child.Name));
       stack.push_back({&child, 0});
     } else if (child.Area) {
+      NewLine(xml, stack.size());
       xml.writeEmptyElement(AreaElement);
       xml.writeAttribute(NameAttribute, XmlSafeName(child.Name));
       xml.writeAttribute(AreaNameAttribute, XmlSafeName(areaName(*child.Area)));
@@ -64,26 +76,39 @@ QString XmlSafeName(const QString& text) {
   return out;
 }
 
-void ReadFolderLayout(const QByteArray& data, TFolderNode& root,
-                      const std::function<TArea*(const QString&)>& findArea) {
+size_t ReadFolderLayout(const QByteArray& data, TFolderNode& root,
+                        const std::function<TArea*(const QString&)>& findArea) {
   QXmlStreamReader xml(data);
   if (!xml.readNextStartElement() || xml.name() != RootElement) {
     throw EFolderLayout(xml.hasError() ? xml.errorString().toStdString()
                                        : std::string("the root element is not \"folderlayout\""));
   }
-  TFolderNode* current = &root;
+  // The tree node of each open "folder" element and its depth in the tree.
+  struct TOpen {
+    TFolderNode* Node;
+    size_t Depth;
+  };
+  std::vector<TOpen> open;
+  size_t moved = 0;
   std::unordered_set<const TArea*> placed;
   while (!xml.atEnd()) {
     QXmlStreamReader::TokenType token = xml.readNext();
     if (token == QXmlStreamReader::EndElement) {
-      if (xml.name() == FolderElement && current != &root) current = current->Parent;
+      if (xml.name() == FolderElement && !open.empty()) open.pop_back();
       continue;
     }
     if (token != QXmlStreamReader::StartElement) continue;
+    TFolderNode* current = open.empty() ? &root : open.back().Node;
     QXmlStreamAttributes attributes = xml.attributes();
     QString name = attributes.value(NameAttribute).toString();
     if (xml.name() == FolderElement) {
-      current = current->Insert(std::make_unique<TFolderNode>(TFolderNode::TKind::Folder, name));
+      size_t depth = open.empty() ? 1 : open.back().Depth + 1;
+      if (depth > MaxFolderDepth) {
+        current = &root;
+        depth = 1;
+        ++moved;
+      }
+      open.push_back({current->Insert(std::make_unique<TFolderNode>(TFolderNode::TKind::Folder, name)), depth});
     } else if (xml.name() == AreaElement) {
       TArea* area = findArea(attributes.value(AreaNameAttribute).toString());
       if (area && placed.insert(area).second)
@@ -100,14 +125,14 @@ void ReadFolderLayout(const QByteArray& data, TFolderNode& root,
                             .arg(xml.errorString())
                             .toStdString());
   }
+  return moved;
 }
 
 QByteArray WriteFolderLayout(const TFolderNode& root, const std::function<QString(const TArea&)>& areaName) {
   QByteArray data;
   QXmlStreamWriter xml(&data);
-  xml.setAutoFormatting(true);
-  xml.setAutoFormattingIndent(2);
   xml.writeStartDocument(QStringLiteral("1.0"));
+  NewLine(xml, 0);
   xml.writeStartElement(RootElement);
   WriteChildren(xml, root, areaName);
   xml.writeEndElement();

@@ -89,8 +89,13 @@ void TFolderTreeModel::Load() {
         if (!IsSeparator(*area)) byName.insert(ListName(*area).toLower(), area);
       }
       try {
-        ReadFolderLayout(file.readAll(), *root_,
-                         [&byName](const QString& name) { return byName.value(name.toLower(), nullptr); });
+        size_t moved = ReadFolderLayout(file.readAll(), *root_, [&byName](const QString& name) {
+          return byName.value(name.toLower(), nullptr);
+        });
+        if (moved > 0)
+          LogWarning("Folder layout " + layoutFile_.string() + ": " + std::to_string(moved) +
+                     " folders lay deeper than " + std::to_string(MaxFolderDepth) +
+                     " levels and were moved to the top level");
       } catch (const EFolderLayout& e) {
         problem = QString::fromStdString(e.what());
         root_->Children.clear();
