@@ -12,6 +12,7 @@
 #include "app/TossSetup.h"
 #include "core/DataLock.h"
 #include "core/InstanceLock.h"
+#include "ui/main/DesktopNotifier.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/main/ScreenshotTour.h"
 
@@ -67,6 +68,11 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
       return 1;
   }
 
+  // The engine's questions reach the user from here on (the configuration
+  // asks about unknown area files); after the event loop they are answered
+  // "no", so the window's end may wait for its workers.
+  TDesktopNotifier notifier;
+  TInstalledNotifier installed(notifier);
   TSettingsModel model(profile);
   try {
     model.LoadSettings();
@@ -90,6 +96,7 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
     if (const char* shots = std::getenv("HARBINET_SCREENSHOT_DIR"))
       RunScreenshotTour(window, model.Areas(), QString::fromLocal8Bit(shots));
     status = app.exec();
+    installed.Uninstall();
     window.StoreLayout();
   }
   try {

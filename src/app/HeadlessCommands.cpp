@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "app/AreaCommands.h"
+#include "app/HeadlessNotifier.h"
 #include "app/SettingsModel.h"
 #include "app/TossCommand.h"
 #include "core/DataLock.h"
@@ -82,6 +83,8 @@ int RunLocked(const std::vector<std::string>& command, const TProfile& profile, 
 
 int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& profile,
                        std::ostream& out, std::ostream& err) {
+  THeadlessNotifier notifier(err);
+  TInstalledNotifier installed(notifier);
   TInstanceLock lock;
   switch (lock.Acquire(profile.LockFile())) {
     case TInstanceLock::TResult::Acquired:

@@ -1,10 +1,12 @@
 #pragma once
 // What the engine needs from the person at the screen: show an error or a
-// note, ask a yes/no question. The desktop program installs an implementation
-// that reaches the windows from any thread (queued or blocking-queued onto
-// the user-interface thread); headless commands and tests keep the default,
-// which writes the texts to the log and answers every question with "no".
-// Callers must not hold a lock that the user-interface thread may wait for.
+// note, ask a yes/no question. The desktop program installs message boxes
+// that reach the user-interface thread from any thread; headless commands
+// install one that writes to standard error. The default, which tests keep,
+// writes the texts to the log. Every question may be answered "no" without
+// asking anybody (the default, headless, at shutdown), so "no" must always be
+// the answer that loses nothing. Callers must not hold a lock that the
+// user-interface thread may wait for.
 #include <string>
 
 class TUserNotifier {
@@ -19,3 +21,14 @@ public:
 // the default. The notifier set must outlive its use.
 TUserNotifier& UserNotifier();
 void SetUserNotifier(TUserNotifier* notifier);
+
+// Installs a notifier until Uninstall or its own end, whichever is first;
+// then the default is back.
+class TInstalledNotifier {
+public:
+  explicit TInstalledNotifier(TUserNotifier& notifier) { SetUserNotifier(&notifier); }
+  ~TInstalledNotifier() { Uninstall(); }
+  TInstalledNotifier(const TInstalledNotifier&) = delete;
+  TInstalledNotifier& operator=(const TInstalledNotifier&) = delete;
+  void Uninstall() { SetUserNotifier(nullptr); }
+};
