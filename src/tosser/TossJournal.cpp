@@ -89,7 +89,8 @@ TTossJournal TTossJournal::Parse(std::string_view text) {
       size_t blank = static_cast<size_t>(p - rest.data());
       size_t tab = rest.find('\t');
       if (ec != std::errc() || area.CountBefore < 0 || blank >= rest.size() || rest[blank] != ' ' ||
-          tab == std::string_view::npos || tab <= blank + 1 || !ValidName(rest.substr(tab + 1)))
+          tab == std::string_view::npos || tab <= blank + 1 || !ValidName(rest.substr(blank + 1, tab - blank - 1)) ||
+          !ValidName(rest.substr(tab + 1)))
         throw EHarbinet("Import-Journal: Zeile " + std::to_string(lineNumber) + " ist keine Area");
       area.Name = std::string(rest.substr(blank + 1, tab - blank - 1));
       area.BasePath = fs::path(std::string(rest.substr(tab + 1)));

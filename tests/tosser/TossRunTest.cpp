@@ -501,7 +501,7 @@ TEST(TossJournalText, RoundTripsAndRejectsDamage) {
   EXPECT_EQ(back.Areas[0].CountBefore, 12);
   EXPECT_EQ(back.Done, j.Done);
   for (const char* bad : {"", "HARBINET TOSS 1\n", "HARBINET TOSS 2\narea x ECHO\t/b\n",
-                          "HARBINET TOSS 2\narea -1 E\t/b\n", "HARBINET TOSS 2\narea 1 E\n", "HARBINET TOSS 2\narea 1 E\t/b\tc\n",
+                          "HARBINET TOSS 2\narea -1 E\t/b\n", "HARBINET TOSS 2\narea 1 E\n", "HARBINET TOSS 2\narea 1 E\t/b\tc\n", "HARBINET TOSS 2\narea 1 E\rF\t/b\n",
                           "HARBINET TOSS 2\ndone 1 2 3 4 a.pkt", "HARBINET TOSS 2\ndone a.pkt\n",
                           "HARBINET TOSS 2\ndone 1 2 3 a.pkt\n", "HARBINET TOSS 2\ndone 1 2 3 4 \n",
                           "HARBINET TOSS 2\nfoo\n", "HARBINET TOSS 2\narea 99999999999 E\t/b\n"})
