@@ -24,6 +24,10 @@ void TAreaView::Resort(const TDisplayList::TFilter& shown, TSortKey key, bool de
   list_.Build(records_, shown, key, descending);
 }
 
+std::vector<int> TAreaView::DisplayOrder(bool threads) const {
+  return threads ? threads_.IndexesInOrder() : list_.Indexes();
+}
+
 std::vector<int> TAreaView::ChangeFlags(std::span<const int> indexes, uint16_t mask, TFlagOp op) {
   std::vector<int> tops;
   if (!area_) return tops;

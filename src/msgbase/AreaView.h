@@ -32,6 +32,9 @@ public:
   const TMailHeader& Entry(int index) const { return records_[static_cast<size_t>(index)]; }
   const TDisplayList& List() const { return list_; }
   const TThreadTree& Threads() const { return threads_; }
+  // The area indexes from top to bottom as the list shows them, or as the
+  // thread tree does when `threads`.
+  std::vector<int> DisplayOrder(bool threads) const;
 
   // Applies `op` with `mask` to every index of the area (indexes outside it
   // are skipped) and returns the top-level thread nodes whose sums changed.

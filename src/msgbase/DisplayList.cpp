@@ -99,3 +99,16 @@ int FollowUpRow(int rowCount, int focusedRow, const std::function<bool(int row)>
     if (!selected(row)) return row;
   return -1;
 }
+
+int FollowUpIndex(std::span<const int> order, std::span<const int> deleted, int focused) {
+  auto isDeleted = [&](int row) {
+    return std::binary_search(deleted.begin(), deleted.end(), order[static_cast<size_t>(row)]);
+  };
+  auto focusedAt = std::find(order.begin(), order.end(), focused);
+  int focusedRow = focusedAt == order.end() ? -1 : static_cast<int>(focusedAt - order.begin());
+  int row = FollowUpRow(static_cast<int>(order.size()), focusedRow, isDeleted);
+  if (row < 0) return -1;
+  int follow = order[static_cast<size_t>(row)];
+  // Every removed message before it moves it up by one.
+  return follow - static_cast<int>(std::lower_bound(deleted.begin(), deleted.end(), follow) - deleted.begin());
+}

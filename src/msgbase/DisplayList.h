@@ -56,3 +56,9 @@ int NextWithFlags(std::span<const TMailHeader> records, int after, uint16_t flag
 // The row to show after the selected rows are deleted: the first unselected
 // row after `focusedRow`, else the first unselected one before it, else -1.
 int FollowUpRow(int rowCount, int focusedRow, const std::function<bool(int row)>& selected);
+
+// The message to show after the messages `deleted` (area indexes, ascending)
+// are removed from a list shown in `order` (area indexes, top to bottom)
+// while `focused` was shown: the message of FollowUpRow, given as its area
+// index after the removal; -1 when none stays.
+int FollowUpIndex(std::span<const int> order, std::span<const int> deleted, int focused);

@@ -127,3 +127,16 @@ void TThreadTree::SortTopLevel(std::span<const TMailHeader> records, std::u16str
   });
   for (size_t row = 0; row < top_.size(); ++row) nodes_[top_[row]].Row = static_cast<int>(row);
 }
+
+std::vector<int> TThreadTree::IndexesInOrder() const {
+  std::vector<int> order;
+  order.reserve(nodeOf_.size());
+  std::vector<int> pending(top_.rbegin(), top_.rend());
+  while (!pending.empty()) {
+    const TThreadNode& n = nodes_[pending.back()];
+    pending.pop_back();
+    if (n.Index >= 0) order.push_back(n.Index);
+    pending.insert(pending.end(), n.Children.rbegin(), n.Children.rend());
+  }
+  return order;
+}

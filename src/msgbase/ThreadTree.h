@@ -51,6 +51,9 @@ public:
   }
   // The area index that the message answers, -1 for a root.
   int AnswerOf(int index) const { return answer_[index]; }
+  // The area indexes in the order the tree shows them: depth first, children
+  // in their order, topic nodes themselves left out.
+  std::vector<int> IndexesInOrder() const;
 
   // The top-level node above the node of an area index; -1 outside the area.
   int TopOf(int index) const { return NodeOf(index) < 0 ? -1 : nodes_[nodeOf_[index]].Top; }

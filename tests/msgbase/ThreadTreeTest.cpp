@@ -115,6 +115,11 @@ TEST(ThreadTreeTest, VeryLongReplyChainsBuildWithoutRecursion) {
   ASSERT_EQ(tree.TopLevel().size(), 1u);
   EXPECT_EQ(tree.Node(tree.TopLevel()[0]).Aggregate.Count, n);
   EXPECT_EQ(tree.Node(tree.NodeOf(0)).Parent, tree.NodeOf(1));
+  // The shown order walks the chain from its oldest message down.
+  std::vector<int> order = tree.IndexesInOrder();
+  ASSERT_EQ(order.size(), static_cast<size_t>(n));
+  EXPECT_EQ(order.front(), n - 1);
+  EXPECT_EQ(order.back(), 0);
 }
 
 TEST(ThreadTreeTest, TopicCaptionShowsDateRangeAndUnreadCounts) {

@@ -170,6 +170,25 @@ TEST_F(MessageListWindowTest, DeleteIsRefusedWhileAWorkerHoldsTheArea) {
   EXPECT_TRUE(notifier.Infos[0].contains("ECHO"));
 }
 
+TEST_F(MessageListWindowTest, CatchUpMarksTheChosenAreaReadThroughTheShownList) {
+  window->SelectArea(Echo());  // also the area chosen in the folder tree
+  ASSERT_TRUE(window->Action(TMainCommand::AcAreaCatchup)->isEnabled());
+  ASSERT_TRUE(Echo()->TryLock(false));  // an import reading it
+  window->Action(TMainCommand::AcAreaCatchup)->trigger();
+  Echo()->Unlock();
+  ASSERT_EQ(notifier.Infos.size(), 1);
+  EXPECT_EQ(Echo()->Counters().UnreadCount, 3);
+
+  window->Action(TMainCommand::AcAreaCatchup)->trigger();
+  EXPECT_EQ(Echo()->Counters().UnreadCount, 0);
+  EXPECT_EQ(Echo()->OpenCount(), 1);  // the window's own
+  EXPECT_FALSE(Echo()->Lock().IsLocked());
+  EXPECT_EQ(window->StatusText(), QStringLiteral("5 Nachrichten (1 an Sie)"));
+  for (int top : window->View().Threads().TopLevel()) EXPECT_EQ(window->View().Threads().Node(top).Aggregate.Unread, 0);
+  EXPECT_EQ(notifier.Infos.size(), 1);
+  EXPECT_TRUE(notifier.Errors.isEmpty());
+}
+
 TEST_F(MessageListWindowTest, DeleteInTheReadingPaneTogglesMarked) {
   window->SelectArea(Echo());
   window->GotoMessage(1);

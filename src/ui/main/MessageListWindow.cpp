@@ -30,6 +30,7 @@
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
 #include "msgbase/AreaList.h"
+#include "msgbase/MessageListCommands.h"
 #include "ui/main/BoxNotifier.h"
 #include "ui/main/CompactRowDelegate.h"
 #include "ui/main/FolderTreeModel.h"
@@ -699,7 +700,10 @@ void TMessageListWindow::SelectIndexes(const std::vector<int>& indexes) {
 }
 
 void TMessageListWindow::ChangeFlags(const std::vector<int>& indexes, uint16_t mask, TFlagOp op) {
-  std::vector<int> tops = view_.ChangeFlags(indexes, mask, op);
+  ShowChangedFlags(indexes, view_.ChangeFlags(indexes, mask, op));
+}
+
+void TMessageListWindow::ShowChangedFlags(std::span<const int> indexes, std::span<const int> tops) {
   listModel_->IndexesChanged(indexes);
   threadModel_->Changed(indexes, tops);
   if (area_) folderTree_->RefreshArea(area_);
@@ -760,41 +764,16 @@ void TMessageListWindow::DeleteSelected() {
   std::vector<int> selected = SelectedIndexes();
   if (selected.empty() && current_ >= 0) selected.push_back(current_);
   if (selected.empty()) return;
-  if (!area_->TryLock(true)) {
+  std::optional<int> follow = DeleteMessages(view_, selected, current_, threadView_);
+  if (!follow) {
     notifier_->ShowInfo(U16(Fill(MainText("Msg_LockFailed"), {AreaDisplayName(area_)})));
     return;
   }
-  // The display order of the active view, to find the message shown next.
-  std::vector<int> order;
-  if (threadView_) {
-    std::vector<int> pending(view_.Threads().TopLevel().rbegin(), view_.Threads().TopLevel().rend());
-    while (!pending.empty()) {
-      const TThreadNode& node = view_.Threads().Node(pending.back());
-      pending.pop_back();
-      if (node.Index >= 0) order.push_back(node.Index);
-      pending.insert(pending.end(), node.Children.rbegin(), node.Children.rend());
-    }
-  } else {
-    order = view_.List().Indexes();
-  }
-  auto isSelected = [&](int row) { return std::binary_search(selected.begin(), selected.end(), order[static_cast<size_t>(row)]); };
-  auto focusedAt = std::find(order.begin(), order.end(), current_);
-  int focusedRow = focusedAt == order.end() ? -1 : static_cast<int>(focusedAt - order.begin());
-  int followRow = FollowUpRow(static_cast<int>(order.size()), focusedRow, isSelected);
-  int follow = followRow < 0 ? -1 : order[static_cast<size_t>(followRow)];
-  int shift = 0;
-  for (int index : selected) {
-    area_->MarkDeleted(index);
-    if (follow >= 0 && index < follow) ++shift;
-  }
-  follow -= follow >= 0 ? shift : 0;
   mail_.reset();
-  area_->Purge();
-  area_->Unlock();
   current_ = -1;
   RefreshMessageList();
   folderTree_->RefreshArea(area_);
-  GotoMessage(follow);
+  GotoMessage(*follow);
 }
 
 void TMessageListWindow::MarkAllRead() {
@@ -805,25 +784,20 @@ void TMessageListWindow::MarkAllRead() {
 void TMessageListWindow::CatchUpAreas() {
   std::vector<TArea*> selected = folderTree_->SelectedAreas();
   if (selected.empty() || !notifier_->AskYesNo(U16(MainText("Msg_ConfirmCatchup")))) return;
-  for (TArea* area : selected) {
-    QString name = AreaDisplayName(area);
-    if (!area->Open()) {
-      notifier_->ShowError(U16(Fill(MainText("Msg_OpenFailed"), {name})));
-      continue;
+  CatchUp(selected, view_, [this](const TCatchUpStep& step) {
+    switch (step.Result) {
+      case TCatchUpResult::OpenFailed:
+        notifier_->ShowError(U16(Fill(MainText("Msg_OpenFailed"), {AreaDisplayName(step.Area)})));
+        return;
+      case TCatchUpResult::Locked:
+        notifier_->ShowInfo(U16(Fill(MainText("Msg_LockFailed"), {AreaDisplayName(step.Area)})));
+        break;
+      case TCatchUpResult::Done:
+        if (step.Area == area_) ShowChangedFlags(view_.AllIndexes(), step.Tops);
+        break;
     }
-    if (area->TryLock(true)) {
-      if (area == area_) {
-        ChangeFlags(view_.AllIndexes(), MailStatus::Unread, TFlagOp::Clear);
-      } else {
-        for (int i = 0; i < area->Count(); ++i) area->ChangeFlags(i, MailStatus::Unread, TFlagOp::Clear);
-      }
-      area->Unlock();
-    } else {
-      notifier_->ShowInfo(U16(Fill(MainText("Msg_LockFailed"), {name})));
-    }
-    area->Close();
-    folderTree_->RefreshArea(area);
-  }
+    folderTree_->RefreshArea(step.Area);
+  });
 }
 
 void TMessageListWindow::NextArea() {

@@ -4,8 +4,9 @@
 // it ends the program; the start and stop sequence around it lives in the
 // desktop program.
 //
-// The rules (display list, sorting, threads, unread bookkeeping, command
-// enabling) live in TAreaView and CommandStates; the window shows them.
+// The rules (display list, sorting, threads, unread bookkeeping, deleting
+// and catching up, command enabling) live in TAreaView, the message list
+// commands and CommandStates; the window shows them.
 // Every public slot runs on the user-interface thread; workers reach them
 // with queued calls (QMetaObject::invokeMethod with Qt::QueuedConnection).
 #include <QMainWindow>
@@ -14,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -127,6 +129,9 @@ private:
   std::vector<int> SelectedIndexes() const;
   void SelectIndexes(const std::vector<int>& indexes);
   void ChangeFlags(const std::vector<int>& indexes, uint16_t mask, TFlagOp op);
+  // Brings the rows, the thread sums, the folder counts and the status line
+  // in step after the view's flags changed.
+  void ShowChangedFlags(std::span<const int> indexes, std::span<const int> tops);
   void ShowIndex(int index);
 
   void DeleteSelected();
