@@ -8,6 +8,7 @@
 
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
+#include "msgbase/AreaGuards.h"
 #include "msgbase/AreaList.h"
 #include "msgbase/Charset.h"
 
@@ -112,23 +113,22 @@ int ReadMessage(TAreaList& areas, const std::vector<std::string>& args, std::ost
     err << "harbinet: there is no area \"" << args[1] << "\"; see harbinet area list\n";
     return ExitFailed;
   }
-  if (!area->Open()) {
+  TOpenArea open(*area);
+  if (!open) {
     err << "harbinet: the area " << Utf8Name(*area) << " cannot be read\n";
     return ExitFailed;
   }
-  int result = ExitDone;
   if (area->Count() == 0) {
     err << "harbinet: the area " << Utf8Name(*area) << " has no messages\n";
-    result = ExitFailed;
-  } else if (number > area->Count()) {
+    return ExitFailed;
+  }
+  if (number > area->Count()) {
     err << "harbinet: the area " << Utf8Name(*area) << " has " << area->Count() << " messages, not " << number
         << "\n";
-    result = ExitFailed;
-  } else {
-    PrintMessage(*area, number > 0 ? number - 1 : DefaultMessage(*area), out);
+    return ExitFailed;
   }
-  area->Close();
-  return result;
+  PrintMessage(*area, number > 0 ? number - 1 : DefaultMessage(*area), out);
+  return ExitDone;
 }
 }  // namespace
 

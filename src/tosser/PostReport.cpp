@@ -1,6 +1,7 @@
 #include "tosser/PostReport.h"
 
 #include "core/UserNotifier.h"
+#include "msgbase/AreaGuards.h"
 #include "msgbase/AreaList.h"
 #include "msgbase/CharsetNames.h"
 #include "msgbase/HBMail.h"
@@ -31,10 +32,12 @@ TArea* PostReport(TAreaList& areas, const TReportMessage& report, TTossView& vie
   builder.Status = MailStatus::Unread;
   builder.Lines = report.Lines;
   std::unique_ptr<TMail> mail = builder.Build();
-  area->LockWait(true);
-  area->AddMessage(std::move(mail));
-  bool stored = area->Flush(false);
-  area->Unlock();
+  bool stored = false;
+  {
+    TAreaLockGuard lock(*area, true);
+    area->AddMessage(std::move(mail));
+    stored = area->Flush(false);
+  }
   if (!stored) UserNotifier().ShowError(TossText("MSG_StoreErr", {TAreaList::ListName(area->Name())}));
   view.AreaStored(*area);
   return area;

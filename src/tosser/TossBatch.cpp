@@ -10,6 +10,7 @@
 
 #include "core/Log.h"
 #include "msgbase/Area.h"
+#include "msgbase/AreaGuards.h"
 #include "msgbase/AreaList.h"
 #include "msgbase/AreaType.h"
 #include "msgbase/Mail.h"
@@ -78,7 +79,7 @@ void TTossBatch::Store(const std::vector<TArea*>& areas, const std::function<voi
 
 TTossBatch::TOutcome TTossBatch::StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails) {
   TOutcome outcome;
-  area.LockWait(true);
+  TAreaLockGuard lock(area, true);
   try {
     const int before = StoredCount(area);
     for (std::unique_ptr<TMail>& mail : mails) area.AddMessage(std::move(mail));
@@ -92,6 +93,5 @@ TTossBatch::TOutcome TTossBatch::StoreArea(TArea& area, std::vector<std::unique_
   // What was not stored stays in its file in the inbound; nothing of it may
   // be stored later from the queue.
   if (!outcome.Stored) area.DiscardQueue();
-  area.Unlock();
   return outcome;
 }

@@ -4,6 +4,7 @@
 
 #include "core/SafeFileName.h"
 #include "msgbase/Area.h"
+#include "msgbase/AreaGuards.h"
 #include "msgbase/AreaList.h"
 #include "msgbase/Mail.h"
 #include "tosser/DupeChecker.h"
@@ -45,7 +46,8 @@ void TTossRecovery::ReadStoredKeys(const TAreaList& areas, const TJournalArea& e
     unlisted = std::make_unique<TArea>(entry.Name, entry.BasePath);
     area = unlisted.get();
   }
-  if (!area->Open()) return;
+  TOpenArea open(*area);
+  if (!open) return;
   std::unordered_map<uint32_t, int>& keys = stored_[entry.BasePath.string()];
   for (int i = entry.CountBefore; i < area->Count(); ++i) {
     std::unique_ptr<TMail> mail = area->ReadMessage(i);
@@ -53,7 +55,6 @@ void TTossRecovery::ReadStoredKeys(const TAreaList& areas, const TJournalArea& e
     ++keys[TDupeChecker::DupeKey(*mail)];
     ++storedCount_;
   }
-  area->Close();
 }
 
 bool TTossRecovery::TakeStored(const TArea& area, uint32_t key) {
