@@ -11,17 +11,9 @@
 #include <vector>
 
 #include "core/FidoAddr.h"
+#include "core/ObjectView.h"
 
 class TWinRegistry;
-
-// The open properties window of an uplink, as the uplink sees it. The window
-// registers itself in TNetLink::PropertiesWindow and removes itself when it
-// closes; an uplink that goes away closes its window through this.
-class TNetLinkView {
-public:
-  virtual ~TNetLinkView() = default;
-  virtual void CloseView() = 0;
-};
 
 class TNetLink {
 public:
@@ -67,7 +59,7 @@ public:
   std::vector<std::u16string> FileScanTitles;
 
   // At most one open properties window; null when none is open.
-  TNetLinkView* PropertiesWindow = nullptr;
+  TObjectView* PropertiesWindow = nullptr;
 
   // Reads the uplink stored under `key`; missing values keep the current
   // ones. `wide` selects the current form (people's texts as wide texts) or

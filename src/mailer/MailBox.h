@@ -10,19 +10,9 @@
 #include <vector>
 
 #include "core/FidoAddr.h"
+#include "core/ObjectView.h"
 
 class TWinRegistry;
-
-// The open properties window of a mailbox, as the mailbox sees it. The window
-// registers itself in TMailBox::PropertiesWindow and removes itself when it
-// closes; the mailbox refreshes it after Assign and closes it when it goes
-// away.
-class TMailBoxView {
-public:
-  virtual ~TMailBoxView() = default;
-  virtual void RefreshView() = 0;
-  virtual void CloseView() = 0;
-};
 
 class TMailBox {
 public:
@@ -38,7 +28,7 @@ public:
   TMailBox(const TMailBox&) = delete;
   TMailBox& operator=(const TMailBox&) = delete;
 
-  TMailBoxView* PropertiesWindow = nullptr;  // at most one; null when none is open
+  TObjectView* PropertiesWindow = nullptr;  // at most one; null when none is open
   std::u16string Sysop = u"Jon Doe";
   std::u16string Name = u"Unbenannt";
   std::string Filelist;              // path of the system's file list

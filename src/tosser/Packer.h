@@ -11,16 +11,9 @@
 #include <istream>
 #include <string>
 
-class TWinRegistry;
+#include "core/ObjectView.h"
 
-// The open properties window of a packer, as the packer sees it. The window
-// registers itself in TPacker::PropertiesWindow and removes itself when it
-// closes; the packer closes it when it goes away.
-class TPackerView {
-public:
-  virtual ~TPackerView() = default;
-  virtual void CloseView() = 0;
-};
+class TWinRegistry;
 
 enum class TIntegratedUnpacker { None, Zip, Arj, Arc, Lha, Rar };
 
@@ -35,7 +28,7 @@ public:
   TPacker(const TPacker&) = delete;
   TPacker& operator=(const TPacker&) = delete;
 
-  TPackerView* PropertiesWindow = nullptr;  // at most one; null when none is open
+  TObjectView* PropertiesWindow = nullptr;  // at most one; null when none is open
   std::string Pack;
   std::string UnPack;
   int32_t Offset = 0;

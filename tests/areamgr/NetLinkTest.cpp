@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FakeObjectView.h"
 #include "areamgr/NetLink.h"
 #include "core/WinRegistry.h"
 
@@ -145,23 +146,13 @@ TEST(NetLink, UnparsableAddressKeepsTheCurrentOne) {
   EXPECT_EQ(AddrToStr(link.SysopAddress), "2:5020/1.3");
 }
 
-class TFakeLinkView : public TNetLinkView {
-public:
-  explicit TFakeLinkView(bool& closed) : closed_(closed) {}
-  void CloseView() override { closed_ = true; }
-
-private:
-  bool& closed_;
-};
-
 TEST(NetLink, GoingAwayClosesTheOpenWindow) {
-  bool closed = false;
-  TFakeLinkView view(closed);
+  TFakeObjectView view;
   {
     TNetLink link;
     link.PropertiesWindow = &view;
   }
-  EXPECT_TRUE(closed);
+  EXPECT_EQ(view.Closed, 1);
 }
 
 }  // namespace

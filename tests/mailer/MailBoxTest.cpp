@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "FakeObjectView.h"
 #include "core/WinRegistry.h"
 #include "mailer/MailBox.h"
 
@@ -109,14 +110,6 @@ TEST(MailBox, LegacyFormMovesHostsFromNumbersToFlags) {
   EXPECT_EQ(box.Numbers, (std::vector<std::string>{"+49-30-1", "plain.example"}));
 }
 
-class TFakeMailBoxView : public TMailBoxView {
-public:
-  void RefreshView() override { ++refreshed; }
-  void CloseView() override { ++closed; }
-  int refreshed = 0;
-  int closed = 0;
-};
-
 TEST(MailBox, AssignCopiesAllButTheFlagsAndRefreshesTheWindow) {
   TMailBox source;
   source.Name = u"Copy";
@@ -129,7 +122,7 @@ TEST(MailBox, AssignCopiesAllButTheFlagsAndRefreshesTheWindow) {
   source.AreaColumn = 2;
   source.AreaLine = 3;
   source.Flags = "V34";
-  TFakeMailBoxView view;
+  TFakeObjectView view;
   {
     TMailBox box;
     box.Flags = "X75";
@@ -143,9 +136,9 @@ TEST(MailBox, AssignCopiesAllButTheFlagsAndRefreshesTheWindow) {
     EXPECT_EQ(box.AreaIndicator, u"I");
     EXPECT_EQ(box.AreaSize + box.AreaColumn + box.AreaLine, 6);
     EXPECT_EQ(box.Flags, "X75");
-    EXPECT_EQ(view.refreshed, 1);
+    EXPECT_EQ(view.Refreshed, 1);
   }
-  EXPECT_EQ(view.closed, 1);
+  EXPECT_EQ(view.Closed, 1);
 }
 
 }  // namespace

@@ -1,20 +1,16 @@
 #include "ui/areamgr/NetLinkProperties.h"
 
-#include "ui/common/PropertiesButtons.h"
-#include "ui/common/ShowPropertiesWindow.h"
+#include "ui/common/PropertiesInputs.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "areamgr/LinkList.h"
 
@@ -24,23 +20,10 @@ QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Q(TFidoAddr a) { return QString::fromStdString(AddrToStr(a)); }
 
-QLineEdit* NewEdit(const QString& objectName, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(objectName);
-  return edit;
-}
-
 QLineEdit* NewPasswordEdit(const QString& objectName, QWidget* parent) {
   QLineEdit* edit = NewEdit(objectName, parent);
   edit->setEchoMode(QLineEdit::Password);
   return edit;
-}
-
-QSpinBox* NewSpin(const QString& objectName, int min, int max, QWidget* parent) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(objectName);
-  spin->setRange(min, max);
-  return spin;
 }
 
 std::vector<std::u16string> Lines(const QPlainTextEdit* memo) {
@@ -58,6 +41,25 @@ QString JoinLines(const std::vector<std::u16string>& lines) {
   return list.join(u'\n');
 }
 
+// The fields of one of the uplink's robots (AreaFix or FileScan).
+struct TRobotFields {
+  std::u16string& receiver;
+  std::string& password;
+  std::u16string& sender;
+  std::vector<std::u16string>& titles;
+  int& nameColumn;
+  int& descColumn;
+  int& descLine;
+};
+
+TRobotFields AreaFixFields(TNetLink& l) {
+  return {l.AFReceiver, l.AreaFix, l.AFSender, l.AreaFixTitles, l.AFNameO, l.AFDescO, l.AFDescL};
+}
+
+TRobotFields FileScanFields(TNetLink& l) {
+  return {l.FSReceiver, l.FileScan, l.FSSender, l.FileScanTitles, l.FSNameO, l.FSDescO, l.FSDescL};
+}
+
 bool ReadAddress(const QLineEdit* edit, TFidoAddr& address) {
   return StrToAddr(edit->text().trimmed().toStdString(), address);
 }
@@ -66,42 +68,20 @@ bool ReadAddress(const QLineEdit* edit, TFidoAddr& address) {
 
 TNetLinkProperties* TNetLinkProperties::ShowFor(TNetLink& link, TLinkList& links, const TPubLst& mailboxes,
                                                 QWidget* parent) {
-  return ShowPropertiesWindow<TNetLinkProperties>(
-      link, [&] { return new TNetLinkProperties(link, links, mailboxes, parent); });
+  return Show<TNetLinkProperties>(link, [&] { return new TNetLinkProperties(link, links, mailboxes, parent); });
 }
 
 TNetLinkProperties::TNetLinkProperties(TNetLink& link, TLinkList& links, const TPubLst& mailboxes,
                                        QWidget* parent)
-    : QDialog(parent), link_(&link), links_(links), mailboxes_(mailboxes) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  link.PropertiesWindow = this;
-
+    : TObjectPropertiesWindow(link, parent), links_(links), mailboxes_(mailboxes) {
   auto* tabs = new QTabWidget(this);
   tabs->addTab(BuildGeneralPage(), QStringLiteral("Allgemeines"));
   const QString areaFix = QStringLiteral("AreaFix");
   const QString fileScan = QStringLiteral("FileScan");
   tabs->addTab(BuildRobotPage(areaFix_, QStringLiteral("AF"), areaFix), areaFix);
   tabs->addTab(BuildRobotPage(fileScan_, QStringLiteral("FS"), fileScan), fileScan);
-
-  const TPropertiesButtons buttons = AddPropertiesButtons(this, [this] { return Apply(); });
-  apply_ = buttons.Apply;
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(tabs);
-  layout->addWidget(buttons.Box);
-
-  Fill();
-  WatchChanges();
-}
-
-TNetLinkProperties::~TNetLinkProperties() {
-  if (link_)
-    link_->PropertiesWindow = nullptr;
-}
-
-void TNetLinkProperties::CloseView() {
-  link_ = nullptr;
-  close();
+  SetPages(tabs);
+  RefreshView();
 }
 
 QWidget* TNetLinkProperties::BuildGeneralPage() {
@@ -164,8 +144,7 @@ QWidget* TNetLinkProperties::BuildRobotPage(TRobotPage& robot, const QString& pr
   return page;
 }
 
-void TNetLinkProperties::Fill() {
-  const TNetLink& l = *link_;
+void TNetLinkProperties::ShowValues(TNetLink& l) {
   name_->setText(Q(l.Name));
   uplinkAddress_->setText(Q(l.UplinkAddress));
   domain_->setText(Q(l.Domain));
@@ -181,43 +160,22 @@ void TNetLinkProperties::Fill() {
   password_->setText(Q(l.Password));
   session_->setText(Q(l.Session));
 
-  auto fillRobot = [](TRobotPage& page, const std::u16string& receiver, const std::string& password,
-                      const std::u16string& sender, const std::vector<std::u16string>& titles, int nameO,
-                      int descO, int descL) {
-    page.receiver->setText(Q(receiver));
-    page.password->setText(Q(password));
-    page.sender->setText(Q(sender));
-    page.titles->setPlainText(JoinLines(titles));
-    page.nameColumn->setValue(nameO);
-    page.descColumn->setValue(descO);
-    page.descLine->setValue(descL);
+  auto showRobot = [](const TRobotPage& page, const TRobotFields& robot) {
+    page.receiver->setText(Q(robot.receiver));
+    page.password->setText(Q(robot.password));
+    page.sender->setText(Q(robot.sender));
+    page.titles->setPlainText(JoinLines(robot.titles));
+    page.nameColumn->setValue(robot.nameColumn);
+    page.descColumn->setValue(robot.descColumn);
+    page.descLine->setValue(robot.descLine);
   };
-  fillRobot(areaFix_, l.AFReceiver, l.AreaFix, l.AFSender, l.AreaFixTitles, l.AFNameO, l.AFDescO, l.AFDescL);
-  fillRobot(fileScan_, l.FSReceiver, l.FileScan, l.FSSender, l.FileScanTitles, l.FSNameO, l.FSDescO, l.FSDescL);
-  UpdateCaption();
-  SetModified(false);
+  showRobot(areaFix_, AreaFixFields(l));
+  showRobot(fileScan_, FileScanFields(l));
 }
 
-void TNetLinkProperties::UpdateCaption() {
-  setWindowTitle(QStringLiteral("Eigenschaften von %1").arg(Q(link_->Name)));
-}
+QString TNetLinkProperties::CaptionName(const TNetLink& link) const { return Q(link.Name); }
 
-void TNetLinkProperties::WatchChanges() {
-  for (QLineEdit* edit : findChildren<QLineEdit*>())
-    connect(edit, &QLineEdit::textEdited, this, [this] { SetModified(true); });
-  for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>())
-    connect(memo, &QPlainTextEdit::textChanged, this, [this] { SetModified(true); });
-  for (QSpinBox* spin : findChildren<QSpinBox*>())
-    connect(spin, &QSpinBox::valueChanged, this, [this] { SetModified(true); });
-  connect(mailbox_, &QComboBox::activated, this, [this] { SetModified(true); });
-  connect(active_, &QRadioButton::toggled, this, [this] { SetModified(true); });
-}
-
-void TNetLinkProperties::SetModified(bool modified) { apply_->setEnabled(modified); }
-
-bool TNetLinkProperties::Apply() {
-  if (!link_)
-    return false;
+bool TNetLinkProperties::StoreValues(TNetLink& l) {
   TFidoAddr uplinkAddress;
   TFidoAddr sysopAddress;
   if (!ReadAddress(uplinkAddress_, uplinkAddress)) {
@@ -228,7 +186,6 @@ bool TNetLinkProperties::Apply() {
     sysopAddress_->setFocus();
     return false;
   }
-  TNetLink& l = *link_;
   l.Name = name_->text().toStdU16String();
   l.UplinkAddress = uplinkAddress;
   l.Domain = domain_->text().toStdString();
@@ -239,27 +196,21 @@ bool TNetLinkProperties::Apply() {
   l.Password = password_->text().toStdString();
   l.Session = session_->text().toStdString();
 
-  l.AFReceiver = areaFix_.receiver->text().toStdU16String();
-  l.AreaFix = areaFix_.password->text().toStdString();
-  l.AFSender = areaFix_.sender->text().toStdU16String();
-  l.AreaFixTitles = Lines(areaFix_.titles);
-  l.AFNameO = areaFix_.nameColumn->value();
-  l.AFDescO = areaFix_.descColumn->value();
-  l.AFDescL = areaFix_.descLine->value();
-
-  l.FSReceiver = fileScan_.receiver->text().toStdU16String();
-  l.FileScan = fileScan_.password->text().toStdString();
-  l.FSSender = fileScan_.sender->text().toStdU16String();
-  l.FileScanTitles = Lines(fileScan_.titles);
-  l.FSNameO = fileScan_.nameColumn->value();
-  l.FSDescO = fileScan_.descColumn->value();
-  l.FSDescL = fileScan_.descLine->value();
+  auto storeRobot = [](const TRobotPage& page, const TRobotFields& robot) {
+    robot.receiver = page.receiver->text().toStdU16String();
+    robot.password = page.password->text().toStdString();
+    robot.sender = page.sender->text().toStdU16String();
+    robot.titles = Lines(page.titles);
+    robot.nameColumn = page.nameColumn->value();
+    robot.descColumn = page.descColumn->value();
+    robot.descLine = page.descLine->value();
+  };
+  storeRobot(areaFix_, AreaFixFields(l));
+  storeRobot(fileScan_, FileScanFields(l));
   l.ClampRanges();
 
   const int index = links_.IndexOfObject(&l);
   if (index >= 0)
     links_.SetName(index, l.Name);
-  UpdateCaption();
-  SetModified(false);
   return true;
 }

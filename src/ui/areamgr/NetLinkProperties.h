@@ -7,31 +7,24 @@
 // (packer use and packer) are left as they are. Passwords are shown masked.
 //
 // The window closes itself when its uplink goes away.
-#include <QDialog>
-
 #include "areamgr/NetLink.h"
+#include "ui/common/ObjectPropertiesWindow.h"
 
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class TLinkList;
 class TPubLst;
 
-class TNetLinkProperties : public QDialog, public TNetLinkView {
+class TNetLinkProperties : public TObjectPropertiesWindow<TNetLink> {
   Q_OBJECT
 public:
   // Shows the uplink's window, creating it on first use. `mailboxes` names
   // the mailboxes offered for polling; it must outlive the window.
   static TNetLinkProperties* ShowFor(TNetLink& link, TLinkList& links, const TPubLst& mailboxes,
                                      QWidget* parent = nullptr);
-  ~TNetLinkProperties() override;
-
-  // Stores the shown values into the uplink; false (nothing stored) when an
-  // address cannot be read.
-  bool Apply();
 
 private:
   struct TRobotPage {
@@ -45,17 +38,16 @@ private:
   };
 
   TNetLinkProperties(TNetLink& link, TLinkList& links, const TPubLst& mailboxes, QWidget* parent);
-  void CloseView() override;
+  void ShowValues(TNetLink& link) override;
+  // Also renames the uplink's list entry; false (nothing stored) when an
+  // address cannot be read.
+  bool StoreValues(TNetLink& link) override;
+  QString CaptionName(const TNetLink& link) const override;
   QWidget* BuildGeneralPage();
   // Object names: prefix + "Receiver", "Sender", "Titles", "NameO", "DescO",
   // "DescL"; the password field is called passwordName.
   QWidget* BuildRobotPage(TRobotPage& page, const QString& prefix, const QString& passwordName);
-  void Fill();
-  void UpdateCaption();
-  void WatchChanges();
-  void SetModified(bool modified);
 
-  TNetLink* link_;
   TLinkList& links_;
   const TPubLst& mailboxes_;
 
@@ -71,5 +63,4 @@ private:
   QLineEdit* session_;
   TRobotPage areaFix_;
   TRobotPage fileScan_;
-  QPushButton* apply_;
 };

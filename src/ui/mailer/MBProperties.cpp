@@ -1,20 +1,16 @@
 #include "ui/mailer/MBProperties.h"
 
-#include "ui/common/PropertiesButtons.h"
-#include "ui/common/ShowPropertiesWindow.h"
+#include "ui/common/PropertiesInputs.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -27,19 +23,6 @@ namespace {
 
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-QLineEdit* NewEdit(const char* objectName, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(objectName);
-  return edit;
-}
-
-QSpinBox* NewSpin(const char* objectName, int min, int max, QWidget* parent) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(objectName);
-  spin->setRange(min, max);
-  return spin;
-}
 
 // A titled group of radio buttons, one per text, with ids 0, 1, ...
 QButtonGroup* NewRadioGroup(const QString& title, const QStringList& items, const char* objectName,
@@ -60,40 +43,20 @@ QButtonGroup* NewRadioGroup(const QString& title, const QStringList& items, cons
 }  // namespace
 
 TMBProperties* TMBProperties::ShowFor(TMailBox& box, TMBList& list, QWidget* parent) {
-  return ShowPropertiesWindow<TMBProperties>(box, [&] { return new TMBProperties(box, list, parent); });
+  return Show<TMBProperties>(box, [&] { return new TMBProperties(box, list, parent); });
 }
 
 TMBProperties::TMBProperties(TMailBox& box, TMBList& list, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), box_(&box), list_(list) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  box.PropertiesWindow = this;
-
+    : TObjectPropertiesWindow(box, parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      list_(list) {
   auto* tabs = new QTabWidget(this);
   tabs->addTab(BuildGeneralPage(), QStringLiteral("Allgemein"));
   tabs->addTab(BuildModemPage(), QStringLiteral("Modem && ISDN"));
   tabs->addTab(BuildIpPage(), QStringLiteral("Fido Over IP"));
   tabs->addTab(BuildFilelistPage(), QStringLiteral("Fileliste"));
-
-  const TPropertiesButtons buttons = AddPropertiesButtons(this, [this] { return Apply(); });
-  apply_ = buttons.Apply;
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(tabs);
-  layout->addWidget(buttons.Box);
-
+  SetPages(tabs);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
   RefreshView();
-  WatchChanges();
-}
-
-TMBProperties::~TMBProperties() {
-  if (box_)
-    box_->PropertiesWindow = nullptr;
-}
-
-void TMBProperties::CloseView() {
-  box_ = nullptr;
-  close();
 }
 
 QWidget* TMBProperties::BuildGeneralPage() {
@@ -179,8 +142,7 @@ QWidget* TMBProperties::BuildFilelistPage() {
   return page;
 }
 
-void TMBProperties::RefreshView() {
-  const TMailBox& b = *box_;
+void TMBProperties::ShowValues(TMailBox& b) {
   name_->setText(Q(b.Name));
   sysop_->setText(Q(b.Sysop));
   address_->setText(Q(b.Address.AsString()));
@@ -201,37 +163,16 @@ void TMBProperties::RefreshView() {
   line_->setValue(b.AreaLine);
   column_->setValue(b.AreaColumn);
   size_->setValue(b.AreaSize);
-  UpdateCaption();
-  SetModified(false);
 }
 
-void TMBProperties::UpdateCaption() {
-  setWindowTitle(QStringLiteral("Eigenschaften von %1").arg(Q(box_->Name)));
-}
+QString TMBProperties::CaptionName(const TMailBox& box) const { return Q(box.Name); }
 
-void TMBProperties::WatchChanges() {
-  for (QLineEdit* edit : findChildren<QLineEdit*>())
-    connect(edit, &QLineEdit::textEdited, this, [this] { SetModified(true); });
-  connect(numbers_, &QPlainTextEdit::textChanged, this, [this] { SetModified(true); });
-  for (QSpinBox* spin : findChildren<QSpinBox*>())
-    connect(spin, &QSpinBox::valueChanged, this, [this] { SetModified(true); });
-  for (QButtonGroup* group : {modem_, isdn_})
-    connect(group, &QButtonGroup::idClicked, this, [this] { SetModified(true); });
-  for (QComboBox* combo : {protocol_, port_})
-    connect(combo, &QComboBox::activated, this, [this] { SetModified(true); });
-}
-
-void TMBProperties::SetModified(bool modified) { apply_->setEnabled(modified); }
-
-bool TMBProperties::Apply() {
-  if (!box_)
-    return false;
+bool TMBProperties::StoreValues(TMailBox& b) {
   TFidoAddr address;
   if (!StrToAddr(address_->text().trimmed().toStdString(), address)) {
     address_->setFocus();
     return false;
   }
-  TMailBox& b = *box_;
   b.Name = name_->text().toStdU16String();
   b.Sysop = sysop_->text().toStdU16String();
   b.Address.SetAddress(address);
@@ -260,7 +201,5 @@ bool TMBProperties::Apply() {
   const int index = list_.IndexOfObject(&b);
   if (index >= 0)
     list_.SetName(index, b.Name);
-  UpdateCaption();
-  SetModified(false);
   return true;
 }

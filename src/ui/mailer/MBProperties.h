@@ -9,43 +9,34 @@
 //
 // The window closes itself when its mailbox goes away and refills itself
 // when the mailbox is assigned new values.
-#include <QDialog>
-
 #include "mailer/MailBox.h"
+#include "ui/common/ObjectPropertiesWindow.h"
 
 class QButtonGroup;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
-class QPushButton;
 class QSpinBox;
 class TMBList;
 
-class TMBProperties : public QDialog, public TMailBoxView {
+class TMBProperties : public TObjectPropertiesWindow<TMailBox> {
   Q_OBJECT
 public:
   // Shows the mailbox's window, creating it on first use.
   static TMBProperties* ShowFor(TMailBox& box, TMBList& list, QWidget* parent = nullptr);
-  ~TMBProperties() override;
-
-  // Writes the shown values back; false (nothing written) when the address
-  // cannot be read.
-  bool Apply();
-
-  void RefreshView() override;
-  void CloseView() override;
 
 private:
   TMBProperties(TMailBox& box, TMBList& list, QWidget* parent);
+  void ShowValues(TMailBox& box) override;
+  // Also renames the mailbox's list entry; false (nothing written) when the
+  // address cannot be read.
+  bool StoreValues(TMailBox& box) override;
+  QString CaptionName(const TMailBox& box) const override;
   QWidget* BuildGeneralPage();
   QWidget* BuildModemPage();
   QWidget* BuildIpPage();
   QWidget* BuildFilelistPage();
-  void UpdateCaption();
-  void WatchChanges();
-  void SetModified(bool modified);
 
-  TMailBox* box_;
   TMBList& list_;
 
   QLineEdit* name_;
@@ -62,5 +53,4 @@ private:
   QSpinBox* line_;
   QSpinBox* column_;
   QSpinBox* size_;
-  QPushButton* apply_;
 };

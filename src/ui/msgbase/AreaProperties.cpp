@@ -1,16 +1,14 @@
 #include "ui/msgbase/AreaProperties.h"
 
-#include "ui/common/PropertiesButtons.h"
+#include "ui/common/PropertiesInputs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -38,13 +36,6 @@ QCheckBox* NewCheck(const QString& objectName, const QString& text, QWidget* par
   auto* box = new QCheckBox(text, parent);
   box->setObjectName(objectName);
   return box;
-}
-
-QSpinBox* NewSpin(const QString& objectName, int max, QWidget* parent) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(objectName);
-  spin->setRange(0, max);
-  return spin;
 }
 
 // A choice of list entries with "(keine)" first; position -1 is "(keine)".
@@ -88,8 +79,12 @@ TAreaProperties* TAreaProperties::Show(TArea* area, TAreaList& areas, const TPub
 
 TAreaProperties::TAreaProperties(TArea* area, TAreaList& areas, const TPubLst& uplinks, const TPubLst& textGroups,
                                  TCharsetRegistry& charsets, QWidget* parent)
-    : QDialog(parent), area_(area), key_(Key(area, areas)), areas_(areas), uplinks_(uplinks), textGroups_(textGroups) {
-  setAttribute(Qt::WA_DeleteOnClose);
+    : TPropertiesWindow(parent),
+      area_(area),
+      key_(Key(area, areas)),
+      areas_(areas),
+      uplinks_(uplinks),
+      textGroups_(textGroups) {
   OpenWindows()[key_] = this;
 
   const TAreaSettings settings = CurrentSettings();
@@ -101,20 +96,8 @@ TAreaProperties::TAreaProperties(TArea* area, TAreaList& areas, const TPubLst& u
   tabs->addTab(BuildGeneralPage(type, charsets), QStringLiteral("Allgemeines"));
   if (HasNewMailPage(type)) tabs->addTab(BuildNewMailPage(type), QStringLiteral("Neue Mails"));
   tabs->addTab(BuildMaintenancePage(), QStringLiteral("Aufräumen"));
-
-  const TPropertiesButtons buttons = AddPropertiesButtons(this, [this] {
-    Apply();
-    return true;
-  });
-  apply_ = buttons.Apply;
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(tabs);
-  layout->addWidget(buttons.Box);
-
   Fill(settings);
-  WatchChanges();
-  apply_->setEnabled(false);
+  SetPages(tabs);
 
   if (area_)
     listObserver_ = areas_.AddObserver([this](TPubLst& list) {
@@ -195,22 +178,21 @@ QWidget* TAreaProperties::BuildMaintenancePage() {
   maintain_ = NewCheck(QStringLiteral("Maintain"), QStringLiteral("Diese Area automatisch aufräumen"), page);
   layout->addWidget(maintain_);
 
+  // A limit: its switch, its value and the value's unit in one row.
+  auto addLimit = [&](QCheckBox* apply, QSpinBox* value, const QString& unit) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(apply);
+    row->addWidget(value);
+    if (!unit.isEmpty()) row->addWidget(new QLabel(unit, page));
+    row->addStretch();
+    layout->addLayout(row);
+  };
   applyAge_ = NewCheck(QStringLiteral("ApplyAge"), QStringLiteral("Mails löschen, die älter sind als"), page);
-  maxAge_ = NewSpin(QStringLiteral("MaxAge"), 99999, page);
-  auto* ageRow = new QHBoxLayout;
-  ageRow->addWidget(applyAge_);
-  ageRow->addWidget(maxAge_);
-  ageRow->addWidget(new QLabel(QStringLiteral("Tage"), page));
-  ageRow->addStretch();
-  layout->addLayout(ageRow);
-
+  maxAge_ = NewSpin(QStringLiteral("MaxAge"), 0, 99999, page);
+  addLimit(applyAge_, maxAge_, QStringLiteral("Tage"));
   applyNumber_ = NewCheck(QStringLiteral("ApplyNumber"), QStringLiteral("Höchstens so viele Mails behalten:"), page);
-  maxNumber_ = NewSpin(QStringLiteral("MaxNumber"), 9999999, page);
-  auto* numberRow = new QHBoxLayout;
-  numberRow->addWidget(applyNumber_);
-  numberRow->addWidget(maxNumber_);
-  numberRow->addStretch();
-  layout->addLayout(numberRow);
+  maxNumber_ = NewSpin(QStringLiteral("MaxNumber"), 0, 9999999, page);
+  addLimit(applyNumber_, maxNumber_, QString());
   layout->addStretch();
   return page;
 }
@@ -234,16 +216,7 @@ void TAreaProperties::Fill(const TAreaSettings& s) {
   maxNumber_->setValue(s.MaxNumber);
 }
 
-void TAreaProperties::WatchChanges() {
-  auto changed = [this] { apply_->setEnabled(true); };
-  for (QComboBox* box : findChildren<QComboBox*>())
-    connect(box, qOverload<int>(&QComboBox::activated), this, changed);
-  for (QCheckBox* box : findChildren<QCheckBox*>()) connect(box, &QCheckBox::toggled, this, changed);
-  for (QSpinBox* spin : findChildren<QSpinBox*>()) connect(spin, &QSpinBox::valueChanged, this, changed);
-  if (origin_) connect(origin_, &QButtonGroup::idToggled, this, changed);
-}
-
-void TAreaProperties::Apply() {
+bool TAreaProperties::Store() {
   TAreaSettings s = CurrentSettings();
   if (encoding_->currentIndex() >= 0)
     s.DefaultEncoding = TTNTCharsetComboController::SelectedCode(encoding_);
@@ -266,5 +239,5 @@ void TAreaProperties::Apply() {
     areas_.ChangeSettings(*area_, s);
   else if (key_ == &areas_.Prototype())
     areas_.SetPrototypeSettings(s);
-  apply_->setEnabled(false);
+  return true;
 }

@@ -10,14 +10,12 @@
 // "Abbrechen" closes. Settings the window does not show stay as they are.
 //
 // The window closes itself when its area leaves the list.
-#include <QDialog>
-
 #include "msgbase/AreaSettings.h"
+#include "ui/common/PropertiesWindow.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QPushButton;
 class QSpinBox;
 class TArea;
 class TAreaList;
@@ -25,7 +23,7 @@ class TCharsetRegistry;
 class TPubLst;
 class TTNTCharsetComboController;
 
-class TAreaProperties : public QDialog {
+class TAreaProperties : public TPropertiesWindow {
   Q_OBJECT
 public:
   // Shows the window of `area` (or of the prototype), creating it on first
@@ -37,21 +35,19 @@ public:
                                            TCharsetRegistry& charsets, QWidget* parent = nullptr);
   ~TAreaProperties() override;
 
-  // Stores the shown values.
-  void Apply();
-
 private:
   TAreaProperties(TArea* area, TAreaList& areas, const TPubLst& uplinks, const TPubLst& textGroups,
                   TCharsetRegistry& charsets, QWidget* parent);
   static TAreaProperties* Show(TArea* area, TAreaList& areas, const TPubLst& uplinks, const TPubLst& textGroups,
                                TCharsetRegistry& charsets, QWidget* parent);
   static const void* Key(const TArea* area, const TAreaList& areas);
+  // Stores through the area list; always stored.
+  bool Store() override;
   TAreaSettings CurrentSettings() const;
   QWidget* BuildGeneralPage(uint8_t type, TCharsetRegistry& charsets);
   QWidget* BuildNewMailPage(uint8_t type);
   QWidget* BuildMaintenancePage();
   void Fill(const TAreaSettings& s);
-  void WatchChanges();
 
   TArea* area_;  // null: the prototype, or the area has left the list
   const void* key_;
@@ -75,5 +71,4 @@ private:
   QSpinBox* maxAge_ = nullptr;
   QCheckBox* applyNumber_ = nullptr;
   QSpinBox* maxNumber_ = nullptr;
-  QPushButton* apply_ = nullptr;
 };

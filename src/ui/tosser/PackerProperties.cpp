@@ -1,77 +1,28 @@
 #include "ui/tosser/PackerProperties.h"
 
-#include "ui/common/PropertiesButtons.h"
-#include "ui/common/ShowPropertiesWindow.h"
+#include "ui/common/PropertiesInputs.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLayout>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "tosser/PckList.h"
 
-namespace {
-
-QLineEdit* NewEdit(const char* objectName, QWidget* parent) {
-  auto* edit = new QLineEdit(parent);
-  edit->setObjectName(QString::fromLatin1(objectName));
-  return edit;
-}
-
-QSpinBox* NewSpin(const QString& objectName, int min, int max, QWidget* parent) {
-  auto* spin = new QSpinBox(parent);
-  spin->setObjectName(objectName);
-  spin->setRange(min, max);
-  return spin;
-}
-
-}  // namespace
-
 TPackerProperties* TPackerProperties::ShowFor(TPacker& packer, TPckList& list, QWidget* parent) {
-  return ShowPropertiesWindow<TPackerProperties>(packer, [&] { return new TPackerProperties(packer, list, parent); });
+  return Show<TPackerProperties>(packer, [&] { return new TPackerProperties(packer, list, parent); });
 }
 
 TPackerProperties::TPackerProperties(TPacker& packer, TPckList& list, QWidget* parent)
-    : QDialog(parent), packer_(&packer), list_(list) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  packer.PropertiesWindow = this;
-
+    : TObjectPropertiesWindow(packer, parent), list_(list) {
   auto* tabs = new QTabWidget(this);
   tabs->addTab(BuildGeneralPage(), QStringLiteral("Allgemeines"));
   tabs->addTab(BuildSignaturePage(), QStringLiteral("Signatur"));
-
-  const TPropertiesButtons buttons = AddPropertiesButtons(this, [this] {
-    Apply();
-    return true;
-  });
-  apply_ = buttons.Apply;
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setSizeConstraint(QLayout::SetFixedSize);
-  layout->addWidget(tabs);
-  layout->addWidget(buttons.Box);
-
+  SetPages(tabs);
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
   RefreshView();
-  for (QLineEdit* edit : {name_, pack_})
-    connect(edit, &QLineEdit::textEdited, this, [this] { SetModified(true); });
-  connect(unpack_, &QComboBox::editTextChanged, this, [this] { SetModified(true); });
-  for (QSpinBox* spin : findChildren<QSpinBox*>())
-    connect(spin, &QSpinBox::valueChanged, this, [this] { SetModified(true); });
-}
-
-TPackerProperties::~TPackerProperties() {
-  if (packer_)
-    packer_->PropertiesWindow = nullptr;
-}
-
-void TPackerProperties::CloseView() {
-  packer_ = nullptr;
-  close();
 }
 
 QWidget* TPackerProperties::BuildGeneralPage() {
@@ -103,39 +54,28 @@ QWidget* TPackerProperties::BuildSignaturePage() {
   return page;
 }
 
-QString TPackerProperties::PackerName() const {
-  const int index = list_.IndexOfObject(packer_);
+QString TPackerProperties::CaptionName(const TPacker& packer) const {
+  const int index = list_.IndexOfObject(&packer);
   return index >= 0 ? QString::fromStdU16String(list_.Name(index)) : QString();
 }
 
-void TPackerProperties::RefreshView() {
-  const TPacker& p = *packer_;
-  name_->setText(PackerName());
+void TPackerProperties::ShowValues(TPacker& p) {
+  name_->setText(CaptionName(p));
   pack_->setText(QString::fromStdString(p.Pack));
   unpack_->setEditText(QString::fromStdString(p.UnPack));
   offset_->setValue(p.Offset);
   for (int i = 0; i < TPacker::SignatureLength; ++i)
     signature_[i]->setValue(p.Signature[i]);
-  UpdateCaption();
-  SetModified(false);
 }
 
-void TPackerProperties::UpdateCaption() { setWindowTitle(QStringLiteral("Eigenschaften von %1").arg(PackerName())); }
-
-void TPackerProperties::SetModified(bool modified) { apply_->setEnabled(modified); }
-
-void TPackerProperties::Apply() {
-  if (!packer_)
-    return;
-  TPacker& p = *packer_;
+bool TPackerProperties::StoreValues(TPacker& p) {
   p.Pack = pack_->text().toStdString();
   p.UnPack = unpack_->currentText().toStdString();
   p.Offset = offset_->value();
   for (int i = 0; i < TPacker::SignatureLength; ++i)
     p.Signature[i] = signature_[i]->value();
-  const int index = list_.IndexOfObject(packer_);
+  const int index = list_.IndexOfObject(&p);
   if (index >= 0)
     list_.SetName(index, name_->text().toStdU16String());
-  UpdateCaption();
-  SetModified(false);
+  return true;
 }

@@ -7,37 +7,32 @@
 // by any change and writes the shown values back, renaming the packer's list
 // entry; "OK" applies and closes; "Abbrechen" closes. The window closes
 // itself when its packer goes away.
-#include <QDialog>
 #include <array>
 
 #include "tosser/Packer.h"
+#include "ui/common/ObjectPropertiesWindow.h"
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 class QSpinBox;
 class TPckList;
 
-class TPackerProperties : public QDialog, public TPackerView {
+class TPackerProperties : public TObjectPropertiesWindow<TPacker> {
   Q_OBJECT
 public:
   // Shows the packer's window, creating it on first use.
   static TPackerProperties* ShowFor(TPacker& packer, TPckList& list, QWidget* parent = nullptr);
-  ~TPackerProperties() override;
-
-  void Apply();
-  void CloseView() override;
 
 private:
   TPackerProperties(TPacker& packer, TPckList& list, QWidget* parent);
+  void ShowValues(TPacker& packer) override;
+  // Also renames the packer's list entry; always written.
+  bool StoreValues(TPacker& packer) override;
+  // The packer's name in its list.
+  QString CaptionName(const TPacker& packer) const override;
   QWidget* BuildGeneralPage();
   QWidget* BuildSignaturePage();
-  void RefreshView();
-  void UpdateCaption();
-  void SetModified(bool modified);
-  QString PackerName() const;
 
-  TPacker* packer_;
   TPckList& list_;
 
   QLineEdit* name_;
@@ -45,5 +40,4 @@ private:
   QComboBox* unpack_;
   QSpinBox* offset_;
   std::array<QSpinBox*, TPacker::SignatureLength> signature_;
-  QPushButton* apply_;
 };

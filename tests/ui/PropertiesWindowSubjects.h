@@ -1,0 +1,130 @@
+#pragma once
+// The objects each properties window is tested with, in the lists they live
+// in. Every subject opens its window (Open), changes one shown value
+// (ChangeOneValue), tells whether that value reached the object
+// (ValueStored) and takes the object away (RemoveObject).
+#include <memory>
+
+#include <QSpinBox>
+
+#include "TempDir.h"
+#include "UiTestHelpers.h"
+#include "areamgr/LinkList.h"
+#include "core/WinRegistry.h"
+#include "mailer/MBList.h"
+#include "msgbase/AreaList.h"
+#include "msgbase/CharsetRegistry.h"
+#include "msgbase/TextGroupList.h"
+#include "tosser/PckList.h"
+#include "ui/areamgr/NetLinkProperties.h"
+#include "ui/mailer/MBProperties.h"
+#include "ui/msgbase/AreaProperties.h"
+#include "ui/tosser/PackerProperties.h"
+
+// A mailbox with a number list and flags of every kind its window shows.
+class TMailBoxSubject {
+public:
+  using TWindow = TMBProperties;
+  TMailBoxSubject() {
+    auto box = std::make_unique<TMailBox>();
+    box->Name = u"Boss";
+    box->Address.SetAsString("2:240/2188");
+    box->Numbers = {"+49-30-1", "+49-30-2"};
+    box->Flags = "CM,V32b,X75,INA:old.example,ITN:2323,XA";
+    list.AddMailBox(std::move(box));
+  }
+  TMailBox& Box() { return *list.Item(0); }
+  TWindow* Open() { return TMBProperties::ShowFor(Box(), list); }
+  void ChangeOneValue(TWindow* window) { Type(window, "Sysop", "Changed"); }
+  bool ValueStored() { return Box().Sysop == u"Changed"; }
+  void RemoveObject() { list.Delete(0); }
+
+  TMBList list;
+};
+
+// A packer with a built-in unpacker and a signature with wildcards.
+class TPackerSubject {
+public:
+  using TWindow = TPackerProperties;
+  TPackerSubject() {
+    auto packer = std::make_unique<TPacker>();
+    packer->Pack = "zip -j";
+    packer->UnPack = "Integrated UnZIP";
+    packer->Offset = 2;
+    packer->Signature = {0x50, 0x4B, -1, -1, -1, -1, -1, 0xFF};
+    list.Add(u"PKZip", std::move(packer));
+  }
+  TPacker& Packer() { return *list.Item(0); }
+  TWindow* Open() { return TPackerProperties::ShowFor(Packer(), list); }
+  void ChangeOneValue(TWindow* window) { Type(window, "PackerPack", "zip -9"); }
+  bool ValueStored() { return Packer().Pack == "zip -9"; }
+  void RemoveObject() { list.Delete(0); }
+
+  TPckList list;
+};
+
+// An uplink polled through the second of two mailboxes, with fields its
+// window does not show.
+class TNetLinkSubject {
+public:
+  using TWindow = TNetLinkProperties;
+  TNetLinkSubject() {
+    for (const char16_t* name : {u"Boss", u"Friend"}) {
+      auto box = std::make_unique<TMailBox>();
+      box->Name = name;
+      mailboxes.AddMailBox(std::move(box));
+    }
+    auto link = std::make_unique<TNetLink>();
+    link->Name = u"Fidonet";
+    link->UplinkAddress = {2, 240, 2188, 0};
+    link->SysopAddress = {2, 240, 2188, 12};
+    link->Mailbox = 1;
+    link->Password = "pkt";
+    link->UsePacker = true;
+    link->Packer = "PKZip";
+    link->AreaFixTitles = {u"Echo list", u"Areas"};
+    links.AddLink(std::move(link));
+  }
+  TNetLink& Link() { return *links.Item(0); }
+  TWindow* Open() { return TNetLinkProperties::ShowFor(Link(), links, mailboxes); }
+  void ChangeOneValue(TWindow* window) { Type(window, "Session", "sess"); }
+  bool ValueStored() { return Link().Session == "sess"; }
+  void RemoveObject() { links.Delete(0); }
+
+  TMBList mailboxes;
+  TLinkList links;
+};
+
+// An echomail area in a fresh message base, with two uplinks and two text
+// groups to choose from.
+class TAreaSubject {
+public:
+  using TWindow = TAreaProperties;
+  TAreaSubject() {
+    TWinRegistry store;
+    areas.Load(store, dir.Path(), 0, 2);
+    echo = areas.AddAreaSilently("FIDO.GER", "FIDO.GER", AreaType::Echomail, 1);
+    for (const char16_t* name : {u"Boss", u"Other"}) {
+      auto link = TLinkList::NewDefaultLink();
+      link->Name = name;
+      uplinks.AddLink(std::move(link));
+    }
+    for (const char16_t* name : {u"Standard", u"Deutsch"}) {
+      auto group = std::make_unique<TTextGroup>();
+      group->Name = name;
+      texts.AddTextGroup(std::move(group));
+    }
+  }
+  TWindow* Open(TArea& area) { return TAreaProperties::ShowFor(area, areas, uplinks, texts, charsets); }
+  TWindow* Open() { return Open(*echo); }
+  void ChangeOneValue(TWindow* window) { Child<QSpinBox>(window, "MaxNumber")->setValue(3); }
+  bool ValueStored() { return echo->Settings().MaxNumber == 3; }
+  void RemoveObject() { areas.Delete(areas.IndexOfObject(echo)); }
+
+  TTempDir dir;
+  TAreaList areas;
+  TArea* echo = nullptr;
+  TLinkList uplinks;
+  TVPTexts texts;
+  TCharsetRegistry charsets;
+};
