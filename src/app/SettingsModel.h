@@ -7,6 +7,13 @@
 // lives as long as the model: every import of the run shares it. From the
 // moment the directories are known, the model holds the message base and
 // the inbound against every other process (any profile) until it is gone.
+//
+// Threads: the model and everything it owns belong to the user-interface
+// thread (in a headless command, its one thread). Workers get what they need
+// through TossConfigFrom/TossContextFrom: copied values, and references to
+// the area list and the duplicate checker under those classes' own rules;
+// anything else they ask of the model (new areas, saving) runs on the
+// user-interface thread through their view while they wait.
 #include <memory>
 
 #include "areamgr/LinkList.h"

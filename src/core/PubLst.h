@@ -4,6 +4,12 @@
 // coalescing and change observers. Derived lists own and free their objects
 // (see TOwnedPubLst): Delete, Clear and SetObject hand every object they drop
 // to FreeObject, which does nothing here.
+//
+// Threads: a list has no lock of its own. It is changed on the
+// user-interface thread only, and views and observers are called there.
+// Const methods may be called from another thread only while no change can
+// happen, i.e. while that thread's owner keeps the list unchanged (see
+// TAreaList for the import's rule).
 #include <cstdint>
 #include <functional>
 #include <string>

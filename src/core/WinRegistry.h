@@ -4,6 +4,10 @@
 // the root, separated by "\", compared without regard to case. Values keep
 // their kind; a read of the wrong kind yields the caller's default and is
 // logged. Nothing touches the disk until Save().
+//
+// Threads: the store has no lock. The settings model uses it on the
+// user-interface thread (a headless command: its one thread); workers never
+// read or write it, they get copies of the values they need.
 #include <cstdint>
 #include <filesystem>
 #include <map>

@@ -19,8 +19,15 @@
 //   positions through UplinkMoved/UplinkDeleted, text group positions
 //   through RemapTextGroups (the owner of the lists connects them).
 //
-// The list is changed on the user-interface thread. Area objects stay valid
-// until they are deleted from the list or the list is freed.
+// Threads: the list is changed on the user-interface thread only. The
+// import reads it (Count, Item, FindByName, Directory) from its thread
+// without a lock and without a snapshot; that is sound because nothing
+// changes the list while an import runs except the import itself, whose
+// changes (new areas) run on the user-interface thread while the import
+// thread waits for them (TTossView::RunOnOwnerThread), which also orders
+// the memory. Commands that add, delete or move areas therefore wait while
+// an import runs. Area objects stay valid until they are deleted from the
+// list or the list is freed; an area's own data follows TArea's rules.
 #include <filesystem>
 #include <functional>
 #include <memory>

@@ -3,6 +3,10 @@
 // of the 16000 most recent keys that survives restarts in "Harbinet.Dupes".
 // One checker serves the whole installation; the toss and the scan thread
 // share it through CheckAndAdd, which is atomic.
+//
+// Threads: every public method may be called from any thread; each takes
+// the checker's own lock, which is never held while anything else is
+// called, so it cannot take part in a deadlock.
 #include <array>
 #include <cstddef>
 #include <cstdint>
