@@ -4,9 +4,10 @@
 // One checker serves the whole installation; the toss and the scan thread
 // share it through CheckAndAdd, which is atomic.
 //
-// Threads: every public method may be called from any thread; each takes
-// the checker's own lock, which is never held while anything else is
-// called, so it cannot take part in a deadlock.
+// Threads: every public method may be called from any thread. The checker
+// has two locks of its own, taken in one order (the save lock, then the
+// ring's); while one is held nothing but the log is called, so they cannot
+// take part in a deadlock.
 #include <array>
 #include <cstddef>
 #include <cstdint>
