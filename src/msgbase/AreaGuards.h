@@ -6,6 +6,7 @@
 // get is not released. So an error between the two calls never leaves an area
 // open or locked for the rest of the run, where a locked area would stall
 // every later import and delete.
+#include <chrono>
 #include <mutex>
 
 #include "msgbase/Area.h"
@@ -34,6 +35,9 @@ public:
     area_.LockWait(exclusive);
     locked_ = true;
   }
+  // Waits at most `deadline` for the lock; OwnsLock tells whether it came.
+  TAreaLockGuard(TArea& area, bool exclusive, std::chrono::milliseconds deadline)
+      : area_(area), locked_(area.LockWait(exclusive, {}, deadline)) {}
   // Takes the lock only when it can be had at once; OwnsLock tells.
   TAreaLockGuard(TArea& area, bool exclusive, std::try_to_lock_t) : area_(area), locked_(area.TryLock(exclusive)) {}
   ~TAreaLockGuard() {

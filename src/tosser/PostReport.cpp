@@ -34,9 +34,11 @@ TArea* PostReport(TAreaList& areas, const TReportMessage& report, TTossView& vie
   std::unique_ptr<TMail> mail = builder.Build();
   bool stored = false;
   {
-    TAreaLockGuard lock(*area, true);
-    area->AddMessage(std::move(mail));
-    stored = area->Flush(false);
+    TAreaLockGuard lock(*area, true, ReportLockDeadline);
+    if (lock.OwnsLock()) {
+      area->AddMessage(std::move(mail));
+      stored = area->Flush(false);
+    }
   }
   if (!stored) UserNotifier().ShowError(TossText("MSG_StoreErr", {TAreaList::ListName(area->Name())}));
   view.AreaStored(*area);

@@ -77,9 +77,15 @@ void TTossBatch::Store(const std::vector<TArea*>& areas, const std::function<voi
   bytes_ = 0;
 }
 
-TTossBatch::TOutcome TTossBatch::StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails) {
+TTossBatch::TOutcome TTossBatch::StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails) const {
   TOutcome outcome;
-  TAreaLockGuard lock(area, true);
+  TAreaLockGuard lock(area, true, lockDeadline_);
+  if (!lock.OwnsLock()) {
+    LogError("Area " + area.Name() + ": still in use after " + std::to_string(lockDeadline_.count()) +
+             " ms; its new messages stay in the inbound");
+    mails.clear();
+    return outcome;
+  }
   try {
     const int before = StoredCount(area);
     for (std::unique_ptr<TMail>& mail : mails) area.AddMessage(std::move(mail));

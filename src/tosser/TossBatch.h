@@ -5,6 +5,7 @@
 //
 // Used by the import thread alone; Store runs the areas on worker threads
 // of its own and returns when every area is done.
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -17,8 +18,11 @@ class TMail;
 
 class TTossBatch {
 public:
-  // `limit`: bytes of messages (stored bytes and header) that fill the batch.
-  explicit TTossBatch(size_t limit) : limit_(limit) {}
+  // `limit`: bytes of messages (stored bytes and header) that fill the
+  // batch; `lockDeadline`: how long an area's store waits for the area's
+  // exclusive lock (then its messages stay in their files for the next
+  // import).
+  TTossBatch(size_t limit, std::chrono::milliseconds lockDeadline) : limit_(limit), lockDeadline_(lockDeadline) {}
 
   struct TOutcome {
     bool Stored = false;  // every message was appended
@@ -39,9 +43,10 @@ public:
   void Store(const std::vector<TArea*>& areas, const std::function<void(TArea&, const TOutcome&)>& done);
 
 private:
-  static TOutcome StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails);
+  TOutcome StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails) const;
 
   size_t limit_;
+  std::chrono::milliseconds lockDeadline_;
   std::unordered_map<TArea*, std::vector<std::unique_ptr<TMail>>> pending_;
   size_t bytes_ = 0;
 };

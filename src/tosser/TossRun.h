@@ -71,6 +71,8 @@ struct TTossConfig {
   // Messages read are stored whenever this many bytes of them wait.
   size_t BatchBytes = size_t{24} << 20;
   TUnpackLimits UnpackLimits;  // what one bundle may unpack to
+  // How long storing waits for an area that another user holds.
+  std::chrono::milliseconds AreaLockDeadline = std::chrono::minutes(5);
 };
 
 struct TTossContext {
@@ -170,7 +172,7 @@ private:
 
   std::vector<std::unique_ptr<TUnit>> units_;
   std::set<std::string> done_;  // inbound files whose mail is stored already
-  TTossBatch batch_{config_.BatchBytes};
+  TTossBatch batch_{config_.BatchBytes, config_.AreaLockDeadline};
   std::vector<TQueued> queued_;            // the messages of the batch
   std::unordered_set<uint32_t> seen_;      // keys of the batch's messages
   std::map<TArea*, size_t> storedPerArea_;  // messages stored per area in this run

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,15 +31,18 @@ TEST(AreaGuardsTest, TheLockGuardReleasesExactlyWhatItTookOnEveryExit) {
     const char* Name;
     int HeldBefore;  // 0: free, 1: one shared holder elsewhere, -1: an exclusive holder elsewhere
     bool Exclusive;
-    bool TryOnly;
+    enum { Wait, Try, Deadline } How;
     bool Taken;
   } cases[] = {
-      {"wait exclusive on a free area", 0, true, false, true},
-      {"wait shared beside a shared holder", 1, false, false, true},
-      {"try exclusive on a free area", 0, true, true, true},
-      {"try shared beside a shared holder", 1, false, true, true},
-      {"try exclusive beside a shared holder", 1, true, true, false},
-      {"try shared beside an exclusive holder", -1, false, true, false},
+      {"wait exclusive on a free area", 0, true, Case::Wait, true},
+      {"wait shared beside a shared holder", 1, false, Case::Wait, true},
+      {"try exclusive on a free area", 0, true, Case::Try, true},
+      {"try shared beside a shared holder", 1, false, Case::Try, true},
+      {"try exclusive beside a shared holder", 1, true, Case::Try, false},
+      {"try shared beside an exclusive holder", -1, false, Case::Try, false},
+      {"deadline exclusive on a free area", 0, true, Case::Deadline, true},
+      {"deadline exclusive beside a shared holder", 1, true, Case::Deadline, false},
+      {"deadline shared beside an exclusive holder", -1, false, Case::Deadline, false},
   };
   TTempDir dir;
   TArea area("ECHO", dir.Path() / "ECHO");
@@ -49,8 +53,10 @@ TEST(AreaGuardsTest, TheLockGuardReleasesExactlyWhatItTookOnEveryExit) {
         ASSERT_TRUE(area.TryLock(c.HeldBefore < 0));
       }
       Leave(byException, [&] {
-        auto guard = c.TryOnly ? std::make_unique<TAreaLockGuard>(area, c.Exclusive, std::try_to_lock)
-                               : std::make_unique<TAreaLockGuard>(area, c.Exclusive);
+        auto guard = c.How == Case::Try ? std::make_unique<TAreaLockGuard>(area, c.Exclusive, std::try_to_lock)
+                     : c.How == Case::Deadline
+                         ? std::make_unique<TAreaLockGuard>(area, c.Exclusive, std::chrono::milliseconds(20))
+                         : std::make_unique<TAreaLockGuard>(area, c.Exclusive);
         EXPECT_EQ(guard->OwnsLock(), c.Taken);
         EXPECT_EQ(area.Lock().Holders(), (c.HeldBefore != 0) + c.Taken);
         Work(byException);

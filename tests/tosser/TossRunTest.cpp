@@ -388,6 +388,27 @@ TEST_F(TossRun, TheCountsNameOnlyWhatAFullDiskLetThrough) {
   EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup"}));
 }
 
+// Storing waits for an area that another user holds only until its
+// deadline; the mail stays in the inbound for the next import.
+TEST_F(TossRun, AnAreaHeldBeyondTheDeadlineKeepsItsMailInTheInbound) {
+  TArea& echo = AddEcho("ECHO");
+  AddEcho("OTHER");
+  Config.AreaLockDeadline = std::chrono::milliseconds(50);
+  WritePacket("held.pkt", {Echo("ECHO", 1)});
+  WritePacket("free.pkt", {Echo("OTHER", 2)});
+  ASSERT_TRUE(echo.TryLock(false));
+  auto first = Toss();
+  echo.Unlock();
+  EXPECT_FALSE(first->Succeeded());
+  EXPECT_EQ(first->LeftInInbound(), (std::vector<std::string>{"held.pkt"}));
+  EXPECT_TRUE(View.HasLine("Fehler beim Schreiben in die Area ECHO!"));
+  EXPECT_EQ(CountIn("OTHER"), 1u);
+  auto second = Toss();
+  EXPECT_TRUE(second->Succeeded());
+  EXPECT_EQ(CountIn("ECHO"), 1u);
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup"}));
+}
+
 TEST_F(TossRun, AnInterruptedImportIsFinishedWithoutStoringTwice) {
   AddEcho("ECHO");
   FindUplink = [](const TFidoAddr&) { return 0; };
