@@ -58,18 +58,15 @@ bool TDesktopNotifier::Notify(TCall call, const std::u16string& text) {
   // user-interface thread may stop serving events for good while this
   // worker waits.
   auto reply = std::make_shared<TReply>();
-  QMetaObject::invokeMethod(
-      &userInterface_,
-      [this, call, text, reply] {
-        if (Closed()) return;
-        TBoxNotifier boxes(QApplication::activeWindow());
-        bool answer = call(boxes, text);
-        std::lock_guard lock(mutex_);
-        reply->Done = true;
-        reply->Answer = answer;
-        answered_.notify_all();
-      },
-      Qt::QueuedConnection);
+  userInterface_.Post([this, call, text, reply] {
+    if (Closed()) return;
+    TBoxNotifier boxes(QApplication::activeWindow());
+    bool answer = call(boxes, text);
+    std::lock_guard lock(mutex_);
+    reply->Done = true;
+    reply->Answer = answer;
+    answered_.notify_all();
+  });
   std::unique_lock lock(mutex_);
   answered_.wait(lock, [&] { return reply->Done || closed_; });
   if (reply->Done) return reply->Answer;

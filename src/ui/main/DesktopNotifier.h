@@ -13,12 +13,12 @@
 //   question is answered "no", and so are the questions of workers that are
 //   still waiting for their box. "No" is the safe answer to every engine
 //   question: it leaves files and mail where they are.
-#include <QObject>
 #include <condition_variable>
 #include <mutex>
 #include <string>
 
 #include "core/UserNotifier.h"
+#include "ui/common/ThreadCalls.h"
 
 class TDesktopNotifier : public TUserNotifier {
 public:
@@ -38,7 +38,7 @@ private:
   bool Notify(TCall call, const std::u16string& text);
   bool Closed();
 
-  QObject userInterface_;  // lives on the user-interface thread
+  TThreadCalls userInterface_;  // lives on the user-interface thread
   std::mutex mutex_;
   std::condition_variable answered_;
   bool closed_ = false;

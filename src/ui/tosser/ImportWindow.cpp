@@ -7,11 +7,11 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 #include <memory>
 
 #include "tosser/TossTexts.h"
+#include "ui/common/ThreadCalls.h"
 
 namespace {
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
@@ -95,9 +95,7 @@ void TImportWindow::OnThreadEnded() {
   emit ImportFinished();
 }
 
-void TImportWindow::Post(std::function<void()> call) {
-  QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-}
+void TImportWindow::Post(std::function<void()> call) { calls_.Post(std::move(call)); }
 
 void TImportWindow::TossStarted() {
   Post([this] {
@@ -156,9 +154,4 @@ void TImportWindow::TossFinished(const TTossCounters& counters) {
   });
 }
 
-void TImportWindow::RunOnOwnerThread(const std::function<void()>& change) {
-  if (QThread::currentThread() == thread())
-    change();
-  else
-    QMetaObject::invokeMethod(this, [&change] { change(); }, Qt::BlockingQueuedConnection);
-}
+void TImportWindow::RunOnOwnerThread(const std::function<void()>& change) { calls_.Run(change); }

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "tosser/Tosser.h"
+#include "ui/common/ThreadCalls.h"
 
 class QLabel;
 class QListWidget;
@@ -57,5 +58,6 @@ private:
   QPushButton* abortBtn_;
   QPushButton* closeBtn_;
   bool running_ = false;
+  TThreadCalls calls_;  // outlives the import thread, which posts through it
   TTosser tosser_;
 };
