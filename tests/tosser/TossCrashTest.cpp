@@ -121,7 +121,7 @@ public:
 
 private:
   void Check(const std::u16string& text) {
-    if (Utf16ToUtf8(text).find(text_) != std::string::npos && --left_ == 0) ::_exit(9);
+    if (Utf16ToUtf8(text).find(text_) != std::string::npos && --left_ == 0) ::kill(::getpid(), SIGKILL);
   }
   std::string text_;
   int left_;
@@ -152,7 +152,7 @@ TEST_F(TossCrash, KilledAtEachMomentThatMattersTheNextStartListsTheNewAreasAndLo
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << when << " was never reached";
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << when << " was never reached";
     ExpectFinishedByTheNext(p, expected, when);
     if (HasFailure()) break;
   }
