@@ -6,6 +6,7 @@
 
 #include "core/CodePages.h"
 #include "core/TextHelpers.h"
+#include "core/WinRegistry.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/WinRegistry.h"
+#include "core/RegValue.h"
 
 struct TRegNameLess {
   using is_transparent = void;

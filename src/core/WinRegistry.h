@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/Errors.h"
+#include "core/RegValue.h"
 
 // A registry export or store file that cannot be read. The text names the
 // file (when known) and the line once: "FILE:LINE: reason".
@@ -31,16 +32,6 @@ private:
 class ERegistryIo : public EHarbinet {
 public:
   using EHarbinet::EHarbinet;
-};
-
-enum class TRegValueKind { String, Integer, Binary };
-
-struct TRegValue {
-  TRegValueKind Kind = TRegValueKind::String;
-  std::string Text;           // String: the single-byte text
-  int32_t Number = 0;         // Integer
-  std::vector<uint8_t> Data;  // Binary (wide texts are UTF-16LE binaries)
-  friend bool operator==(const TRegValue&, const TRegValue&) = default;
 };
 
 class TRegKey;
