@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "core/DateFormat.h"
-#include "msgbase/Area.h"
-#include "msgbase/Charset.h"
-#include "msgbase/Mail.h"
-#include "msgbase/MailHeader.h"
+#include "msgbase/model/Mail.h"
+#include "msgbase/model/MailHeader.h"
+#include "msgbase/storage/Area.h"
+#include "msgbase/text/Charset.h"
 
 struct TDemoTexts {
   std::vector<std::u16string> Names;

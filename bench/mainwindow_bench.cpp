@@ -13,9 +13,9 @@
 #include "DemoAreas.h"
 #include "app/SettingsModel.h"
 #include "core/AtomicFile.h"
-#include "msgbase/AreaList.h"
-#include "msgbase/AreaType.h"
-#include "msgbase/ThreadTree.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/storage/AreaType.h"
+#include "msgbase/view/ThreadTree.h"
 #include "ui/main/MessageListWindow.h"
 
 namespace {

@@ -19,8 +19,8 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "msgbase/Area.h"
-#include "msgbase/Mail.h"
+#include "msgbase/model/Mail.h"
+#include "msgbase/storage/Area.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/AreaList.h"
-#include "msgbase/AreaType.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/storage/AreaType.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/PacketHeader.h"
 #include "tosser/TossRun.h"

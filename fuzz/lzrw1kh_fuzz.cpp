@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "msgbase/Lzrw1kh.h"
+#include "msgbase/storage/Lzrw1kh.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> out(Lzrw1khMaxSource);

@@ -5,8 +5,8 @@
 #include <span>
 
 #include "core/Crc32.h"
-#include "msgbase/AreaChunks.h"
-#include "msgbase/PackedBody.h"
+#include "msgbase/storage/AreaChunks.h"
+#include "msgbase/storage/PackedBody.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;

@@ -1,8 +1,8 @@
 // Parses arbitrary bytes as an index file.
 #include <cstdint>
 
-#include "msgbase/AreaChunks.h"
-#include "msgbase/PackedIndex.h"
+#include "msgbase/storage/AreaChunks.h"
+#include "msgbase/storage/PackedIndex.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "msgbase/Mail.h"
+#include "msgbase/model/Mail.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/PktReader.h"
 

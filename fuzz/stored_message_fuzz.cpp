@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "msgbase/HBMail.h"
-#include "msgbase/Mail.h"
-#include "msgbase/MailExport.h"
+#include "msgbase/model/HBMail.h"
+#include "msgbase/model/Mail.h"
+#include "msgbase/model/MailExport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -8,9 +8,9 @@
 
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
-#include "msgbase/AreaGuards.h"
-#include "msgbase/AreaList.h"
-#include "msgbase/Charset.h"
+#include "msgbase/storage/AreaGuards.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/text/Charset.h"
 
 namespace {
 constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;

@@ -9,7 +9,7 @@
 #include "app/DesktopProgram.h"
 #include "app/HeadlessCommands.h"
 #include "core/Profile.h"
-#include "msgbase/MsgSerial.h"
+#include "msgbase/model/MsgSerial.h"
 
 namespace fs = std::filesystem;
 

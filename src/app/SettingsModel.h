@@ -22,8 +22,8 @@
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
 #include "mailer/MBList.h"
-#include "msgbase/AreaList.h"
-#include "msgbase/TextGroupList.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/text/TextGroupList.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/PckList.h"
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/CharsetCodePage.h"
 #include "core/CodePages.h"
 #include "core/WinRegistry.h"
-#include "msgbase/CharsetCodePage.h"
 
 namespace {
 

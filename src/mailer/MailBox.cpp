@@ -4,9 +4,9 @@
 #include <array>
 #include <cctype>
 
+#include "core/CharsetCodePage.h"
 #include "core/CodePages.h"
 #include "core/WinRegistry.h"
-#include "msgbase/CharsetCodePage.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "msgbase/LittleEndian.h"
+#include "core/LittleEndian.h"
 
 void StorePacketHeader(const TPacketHeader& h, uint8_t out[PacketHeaderSize]) {
   PutLE16(out + 0, h.OrigNode);

@@ -2,13 +2,13 @@
 
 #include <fstream>
 
+#include "core/CharsetCodePage.h"
 #include "core/CodePages.h"
 #include "core/ExternalProgram.h"
 #include "core/Log.h"
 #include "core/TextHelpers.h"
 #include "core/UserNotifier.h"
 #include "core/WinRegistry.h"
-#include "msgbase/CharsetCodePage.h"
 #include "tosser/ArchiveExtractor.h"
 #include "tosser/ExternalUnpacker.h"
 #include "tosser/UnpackTarget.h"

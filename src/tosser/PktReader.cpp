@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "core/Errors.h"
+#include "core/LittleEndian.h"
 #include "core/TextHelpers.h"
-#include "msgbase/LittleEndian.h"
 
 namespace {
 

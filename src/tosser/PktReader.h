@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "msgbase/MailHeader.h"
+#include "msgbase/model/MailHeader.h"
 #include "tosser/PacketHeader.h"
 
 // Outcome of opening a packet (TMailPacket::Status).

@@ -1,10 +1,10 @@
 #include "tosser/PostReport.h"
 
 #include "core/UserNotifier.h"
-#include "msgbase/AreaGuards.h"
-#include "msgbase/AreaList.h"
-#include "msgbase/CharsetNames.h"
-#include "msgbase/HBMail.h"
+#include "msgbase/model/HBMail.h"
+#include "msgbase/storage/AreaGuards.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/text/CharsetNames.h"
 #include "tosser/TossTexts.h"
 #include "tosser/TossView.h"
 

@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "core/Log.h"
-#include "msgbase/Area.h"
-#include "msgbase/AreaGuards.h"
-#include "msgbase/AreaList.h"
-#include "msgbase/AreaType.h"
-#include "msgbase/Mail.h"
-#include "msgbase/PackedIndex.h"
+#include "msgbase/model/Mail.h"
+#include "msgbase/storage/Area.h"
+#include "msgbase/storage/AreaGuards.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/storage/AreaType.h"
+#include "msgbase/storage/PackedIndex.h"
 
 namespace {
 // Storing an area mostly waits for the disk, so two areas are stored side by side.

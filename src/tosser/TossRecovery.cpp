@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "core/SafeFileName.h"
-#include "msgbase/Area.h"
-#include "msgbase/AreaGuards.h"
-#include "msgbase/AreaList.h"
-#include "msgbase/Mail.h"
+#include "msgbase/model/Mail.h"
+#include "msgbase/storage/Area.h"
+#include "msgbase/storage/AreaGuards.h"
+#include "msgbase/storage/AreaList.h"
 #include "tosser/DupeChecker.h"
 
 namespace fs = std::filesystem;

@@ -36,7 +36,7 @@
 #include <vector>
 
 #include "core/FidoAddr.h"
-#include "msgbase/Mail.h"
+#include "msgbase/model/Mail.h"
 #include "tosser/TossBatch.h"
 #include "tosser/TossJournal.h"
 #include "tosser/TossRecovery.h"

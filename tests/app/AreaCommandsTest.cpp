@@ -4,24 +4,20 @@
 
 #include <fstream>
 
+#include "FileText.h"
 #include "Process.h"
 #include "TempDir.h"
 #include "core/TextHelpers.h"
 #include "core/WinRegistry.h"
-#include "msgbase/AreaList.h"
-#include "msgbase/Charset.h"
-#include "msgbase/HBMail.h"
 #include "msgbase/StoredMessage.h"
+#include "msgbase/model/HBMail.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/text/Charset.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 const std::string Program = HARBINET_BINARY;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
   args.insert(args.begin(), {Program, "--home", home.string()});
@@ -82,7 +78,7 @@ TEST(AreaCommands, ListOnAProfileNeverOpenedShowsTheFixedAreas) {
 TEST(AreaCommands, ListAndReadMessagesDecodedToUtf8) {
   TTempDir home;
   CreateProfile(home.Path());
-  const std::string configBefore = ReadFile(home.Path() / "harbinet.reg");
+  const std::string configBefore = ReadFileText(home.Path() / "harbinet.reg");
 
   TProcessResult list = Harbinet(home.Path(), {"area", "list"});
   ASSERT_EQ(list.Status, 0) << list.Err;
@@ -118,7 +114,7 @@ TEST(AreaCommands, ListAndReadMessagesDecodedToUtf8) {
   EXPECT_NE(escape.Out.find("\n^[[2J\n"), std::string::npos);
 
   // Reading changes nothing.
-  EXPECT_EQ(ReadFile(home.Path() / "harbinet.reg"), configBefore);
+  EXPECT_EQ(ReadFileText(home.Path() / "harbinet.reg"), configBefore);
   EXPECT_NE(Harbinet(home.Path(), {"area", "list"}).Out.find("RU.FIDO  echomail          4       2\n"),
             std::string::npos);
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "FileText.h"
 #include "LockProbe.h"
 #include "Process.h"
 #include "TempDir.h"
@@ -23,11 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 const std::string Program = HARBINET_BINARY;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // A REGEDIT4 configuration whose "Paths" hold the given values.
 std::string PathsConfig(const std::vector<std::pair<std::string, std::string>>& paths) {
@@ -141,7 +137,7 @@ TEST(ProfilePaths, ACopiedProfileTossesIntoItsOwnMessageBase) {
                                                      {"Outbound", (home / "Outbound").string() + "/"}}));
     // One run of the original writes its configuration back.
     ASSERT_EQ(Harbinet(cwd.Path(), home, {"toss"}).Status, 0);
-    EXPECT_EQ(ReadFile(home / "harbinet.reg").find(home.string()), std::string::npos)
+    EXPECT_EQ(ReadFileText(home / "harbinet.reg").find(home.string()), std::string::npos)
         << "the default directories are stored relative to the profile";
 
     // The original stays open in its window while the copy tosses.
@@ -178,7 +174,7 @@ TEST(ProfilePaths, RelativeAndEmptyDirectoriesResolveInsideTheProfile) {
   EXPECT_TRUE(HasNewEcho(home.Path()));
 
   // The store keeps what the user wrote (with the trailing "/").
-  const std::string store = ReadFile(home.Path() / "harbinet.reg");
+  const std::string store = ReadFileText(home.Path() / "harbinet.reg");
   EXPECT_NE(store.find(StoredLine("Inbound", "in/")), std::string::npos) << store;
   EXPECT_NE(store.find(StoredLine("Messagebase", "")), std::string::npos) << store;
   EXPECT_NE(store.find(StoredLine("Outbound", outbound)), std::string::npos) << store;
@@ -200,7 +196,7 @@ TEST(ProfilePaths, WindowsPathsOfAnImportedConfigurationLandInsideTheProfile) {
                 {"Messagebase", "c:\\harbinet\\Msgbase", "Msgbase/"},
                 {"Outbound", "D:\\Mail\\Out\\", "Mail/Out/"},
                 {"Filebase", "C:\\..\\..\\etc\\Files\\", "etc/Files/"}};
-  const std::string store = ReadFile(home.Path() / "harbinet.reg");
+  const std::string store = ReadFileText(home.Path() / "harbinet.reg");
   for (const auto& m : mapped) {
     EXPECT_NE(r.Out.find(std::string("Paths\\") + m.name + ": " + m.from + " is now " + data + m.stored + "\n"),
               std::string::npos)

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "FileText.h"
 #include "LockProbe.h"
 #include "Process.h"
 #include "TempDir.h"
@@ -13,16 +14,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
 const std::string Program = HARBINET_BINARY;
 }  // namespace
 
@@ -55,8 +46,8 @@ TEST(Program, SecondInstanceIsRefusedAndTouchesNothing) {
   TTempDir home;
   const auto h = home.Path().string();
   const auto store = home.Path() / "harbinet.reg";
-  WriteFile(store, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Tosser]\r\n\"Zone\"=dword:00000015\r\n");
-  const auto before = ReadFile(store);
+  WriteFileText(store, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Tosser]\r\n\"Zone\"=dword:00000015\r\n");
+  const auto before = ReadFileText(store);
   const auto beforeTime = fs::last_write_time(store);
 
   TProcess first({Program, "--home", h}, {"QT_QPA_PLATFORM=offscreen"});
@@ -77,7 +68,7 @@ TEST(Program, SecondInstanceIsRefusedAndTouchesNothing) {
   auto headless = RunProcess({Program, "--home", h, "config", "import", store.string()});
   EXPECT_EQ(headless.Status, 3);
   EXPECT_NE(headless.Err.find("already running"), std::string::npos);
-  EXPECT_EQ(ReadFile(store), before);
+  EXPECT_EQ(ReadFileText(store), before);
   EXPECT_EQ(fs::last_write_time(store), beforeTime);
 
   // The first one ends through its normal shutdown and writes the store
@@ -85,7 +76,7 @@ TEST(Program, SecondInstanceIsRefusedAndTouchesNothing) {
   first.Signal(SIGTERM);
   auto r = first.Wait();
   EXPECT_EQ(r.Status, 0) << r.Err;
-  const auto after = ReadFile(store);
+  const auto after = ReadFileText(store);
   EXPECT_NE(after.find("\"Zone\"=dword:00000015"), std::string::npos);
   EXPECT_NE(after.find("\"Language\"=\"Deutsch\""), std::string::npos);
   EXPECT_NE(after.find("\"Enhanced Headers\"=dword:00000001"), std::string::npos);
@@ -97,22 +88,22 @@ TEST(Program, ConfigExportAndImportThroughTheCommandLine) {
   const auto h = home.Path().string();
   const auto exported = other.Path() / "export.reg";
   const auto import = other.Path() / "import.reg";
-  WriteFile(import,
+  WriteFileText(import,
             "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Names]\r\n"
             "\"Count\"=dword:00000001\r\n\"Name1\"=\"Jo Point\"\r\n");
   auto r = RunProcess({Program, "--home", h, "config", "import", import.string()});
   ASSERT_EQ(r.Status, 0) << r.Err;
   r = RunProcess({Program, "--home", h, "config", "export", exported.string()});
   ASSERT_EQ(r.Status, 0) << r.Err;
-  EXPECT_NE(ReadFile(exported).find("\"Name1\"=\"Jo Point\""), std::string::npos);
+  EXPECT_NE(ReadFileText(exported).find("\"Name1\"=\"Jo Point\""), std::string::npos);
 
   // A malformed file is refused with its line number; the store is unchanged.
-  const auto store = ReadFile(home.Path() / "harbinet.reg");
-  WriteFile(import,
+  const auto store = ReadFileText(home.Path() / "harbinet.reg");
+  WriteFileText(import,
             "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Names]\r\n"
             "\"Count\"=dword:00000002\r\n\"Name2\"=dword:xyz\r\n");
   r = RunProcess({Program, "--home", h, "config", "import", import.string()});
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find(":5:"), std::string::npos) << r.Err;
-  EXPECT_EQ(ReadFile(home.Path() / "harbinet.reg"), store);
+  EXPECT_EQ(ReadFileText(home.Path() / "harbinet.reg"), store);
 }

@@ -15,7 +15,7 @@
 #include "Process.h"
 #include "TempDir.h"
 #include "core/FidoAddr.h"
-#include "msgbase/Mail.h"
+#include "msgbase/model/Mail.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/PktReader.h"
 

@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "AreaTestSupport.h"
-#include "msgbase/Area.h"
+#include "msgbase/storage/Area.h"
 
 namespace {
 // "M<id>:" followed by a filler whose length and letter follow from the id.

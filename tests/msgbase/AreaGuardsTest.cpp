@@ -1,4 +1,4 @@
-#include "msgbase/AreaGuards.h"
+#include "msgbase/storage/AreaGuards.h"
 
 #include <gtest/gtest.h>
 

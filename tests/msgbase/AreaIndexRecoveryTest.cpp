@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "AreaTestSupport.h"
-#include "msgbase/Area.h"
-#include "msgbase/LittleEndian.h"
-#include "msgbase/PackedIndex.h"
+#include "core/LittleEndian.h"
+#include "msgbase/storage/Area.h"
+#include "msgbase/storage/PackedIndex.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 
 #include "core/SafeFileName.h"
 #include "core/WinRegistry.h"
-#include "msgbase/AreaSettings.h"
+#include "msgbase/storage/AreaSettings.h"
 
 namespace {
 std::vector<uint8_t> Fixture(const std::string& name) {

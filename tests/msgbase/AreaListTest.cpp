@@ -7,8 +7,8 @@
 #include "core/SafeFileName.h"
 #include "core/UserNotifier.h"
 #include "core/WinRegistry.h"
-#include "msgbase/AreaList.h"
-#include "msgbase/TextGroupList.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/text/TextGroupList.h"
 
 namespace fs = std::filesystem;
 

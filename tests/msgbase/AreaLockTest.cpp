@@ -1,4 +1,4 @@
-#include "msgbase/AreaLock.h"
+#include "msgbase/storage/AreaLock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "msgbase/Area.h"
+#include "msgbase/storage/Area.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 
 #include "AreaTestSupport.h"
 #include "core/UserNotifier.h"
-#include "msgbase/AreaList.h"
-#include "msgbase/AreaType.h"
-#include "msgbase/AreaChunks.h"
-#include "msgbase/Lzrw1kh.h"
-#include "msgbase/PackedBody.h"
-#include "msgbase/PackedIndex.h"
+#include "msgbase/storage/AreaChunks.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/storage/AreaType.h"
+#include "msgbase/storage/Lzrw1kh.h"
+#include "msgbase/storage/PackedBody.h"
+#include "msgbase/storage/PackedIndex.h"
 
 namespace {
 using namespace MailStatus;

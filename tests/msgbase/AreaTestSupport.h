@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/Log.h"
-#include "msgbase/Mail.h"
 #include "msgbase/StoredMessage.h"
+#include "msgbase/model/Mail.h"
 
 class TTempDir {
 public:

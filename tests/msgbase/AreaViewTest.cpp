@@ -1,4 +1,4 @@
-#include "msgbase/AreaView.h"
+#include "msgbase/view/AreaView.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/Charset.h"
-#include "msgbase/CharsetRegistry.h"
+#include "msgbase/text/Charset.h"
+#include "msgbase/text/CharsetRegistry.h"
 
 namespace {
 

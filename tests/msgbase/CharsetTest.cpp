@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "msgbase/Charset.h"
+#include "msgbase/text/Charset.h"
 
 namespace {
 

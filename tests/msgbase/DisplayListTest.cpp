@@ -1,4 +1,4 @@
-#include "msgbase/DisplayList.h"
+#include "msgbase/view/DisplayList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "msgbase/HBMail.h"
+#include "msgbase/model/HBMail.h"
 
 #include <gtest/gtest.h>
 
-#include "msgbase/MsgSerial.h"
+#include "msgbase/model/MsgSerial.h"
 
 namespace {
 

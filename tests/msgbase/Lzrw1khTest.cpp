@@ -1,4 +1,4 @@
-#include "msgbase/Lzrw1kh.h"
+#include "msgbase/storage/Lzrw1kh.h"
 
 #include <gtest/gtest.h>
 

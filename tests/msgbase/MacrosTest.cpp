@@ -1,4 +1,4 @@
-#include "msgbase/Macros.h"
+#include "msgbase/model/Macros.h"
 
 #include <gtest/gtest.h>
 

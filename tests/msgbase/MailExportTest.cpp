@@ -1,12 +1,12 @@
-#include "msgbase/MailExport.h"
+#include "msgbase/model/MailExport.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "msgbase/LittleEndian.h"
 #include "TempDir.h"
+#include "core/LittleEndian.h"
 #include "msgbase/StoredMessage.h"
 
 namespace {

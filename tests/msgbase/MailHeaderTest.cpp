@@ -1,4 +1,4 @@
-#include "msgbase/MailHeader.h"
+#include "msgbase/model/MailHeader.h"
 
 #include <gtest/gtest.h>
 

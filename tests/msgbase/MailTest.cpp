@@ -1,10 +1,10 @@
-#include "msgbase/Mail.h"
+#include "msgbase/model/Mail.h"
 
 #include <gtest/gtest.h>
 
 #include "core/Crc32.h"
-#include "msgbase/CharsetNames.h"
 #include "msgbase/StoredMessage.h"
+#include "msgbase/text/CharsetNames.h"
 
 namespace {
 

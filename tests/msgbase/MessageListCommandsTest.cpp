@@ -1,4 +1,4 @@
-#include "msgbase/MessageListCommands.h"
+#include "msgbase/view/MessageListCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "AreaTestSupport.h"
 #include "MessageListTestSupport.h"
-#include "msgbase/AreaGuards.h"
+#include "msgbase/storage/AreaGuards.h"
 
 namespace {
 // Two threads: Alpha (0, its answer 1, and 4 answering 1) and Beta (2 and

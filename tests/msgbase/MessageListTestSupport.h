@@ -3,7 +3,7 @@
 // MSGID/REPLY keys that link answers.
 #include <string>
 
-#include "msgbase/MailHeader.h"
+#include "msgbase/model/MailHeader.h"
 
 inline TMailHeader ListEntry(const std::string& from, const std::string& to, const std::string& subject,
                              uint32_t written = 0, uint32_t msgId = 0, uint32_t reply = 0, uint16_t status = 0) {

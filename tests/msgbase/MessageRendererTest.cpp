@@ -1,13 +1,13 @@
 // The body rendering rules of the reading pane: markup, line classes,
 // colours, kludge hiding, ROT-13 and the ESC guard.
-#include "msgbase/MessageRenderer.h"
+#include "msgbase/view/MessageRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "msgbase/CharsetNames.h"
+#include "msgbase/text/CharsetNames.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "msgbase/MsgIdHash.h"
+#include "msgbase/storage/MsgIdHash.h"
 
 #include <gtest/gtest.h>
 

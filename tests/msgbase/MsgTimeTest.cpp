@@ -1,4 +1,4 @@
-#include "msgbase/MsgTime.h"
+#include "msgbase/model/MsgTime.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "msgbase/MsgSerial.h"
+#include "msgbase/model/MsgSerial.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include "AreaTestSupport.h"
 #include "core/Crc32.h"
-#include "msgbase/Area.h"
-#include "msgbase/AreaChunks.h"
-#include "msgbase/Lzrw1kh.h"
-#include "msgbase/PackedBody.h"
-#include "msgbase/PackedIndex.h"
+#include "msgbase/storage/Area.h"
+#include "msgbase/storage/AreaChunks.h"
+#include "msgbase/storage/Lzrw1kh.h"
+#include "msgbase/storage/PackedBody.h"
+#include "msgbase/storage/PackedIndex.h"
 
 namespace {
 const std::filesystem::path Fixture = std::filesystem::path(HARBINET_TEST_DATA) / "msgbase" / "Golden";

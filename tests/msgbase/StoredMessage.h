@@ -3,7 +3,7 @@
 // names, subject and text, as a packet would carry them.
 #include <string>
 
-#include "msgbase/Mail.h"
+#include "msgbase/model/Mail.h"
 
 inline std::string StoredBytes(const std::string& text, const std::string& date = "05 Jan 99  23:59:01",
                                const std::string& to = "Bob", const std::string& from = "Ann",

@@ -1,4 +1,4 @@
-#include "msgbase/SubjectStrip.h"
+#include "msgbase/view/SubjectStrip.h"
 
 #include <gtest/gtest.h>
 

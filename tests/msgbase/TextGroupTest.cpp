@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "core/WinRegistry.h"
-#include "msgbase/DefaultTextGroup.h"
-#include "msgbase/Mail.h"
-#include "msgbase/RandomIndex.h"
-#include "msgbase/TextGroup.h"
-#include "msgbase/TextGroupList.h"
+#include "msgbase/model/Mail.h"
+#include "msgbase/text/DefaultTextGroup.h"
+#include "msgbase/text/RandomIndex.h"
+#include "msgbase/text/TextGroup.h"
+#include "msgbase/text/TextGroupList.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "msgbase/ThreadTree.h"
+#include "msgbase/view/ThreadTree.h"
 
 #include <gtest/gtest.h>
 

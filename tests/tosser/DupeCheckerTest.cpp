@@ -13,9 +13,9 @@
 #include "core/AtomicFile.h"
 #include "core/Crc32.h"
 #include "core/FidoAddr.h"
+#include "core/LittleEndian.h"
 #include "core/Log.h"
-#include "msgbase/LittleEndian.h"
-#include "msgbase/Mail.h"
+#include "msgbase/model/Mail.h"
 #include "tosser/PacketFixture.h"
 
 namespace {

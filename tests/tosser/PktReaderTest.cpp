@@ -10,7 +10,7 @@
 
 #include "TempDir.h"
 #include "core/FidoAddr.h"
-#include "msgbase/Mail.h"
+#include "msgbase/model/Mail.h"
 #include "tosser/PacketFixture.h"
 
 using namespace std::string_literals;

@@ -15,13 +15,13 @@
 #include "core/Errors.h"
 #include "core/TextHelpers.h"
 #include "core/WinRegistry.h"
-#include "msgbase/Area.h"
-#include "msgbase/AreaList.h"
-#include "msgbase/AreaType.h"
+#include "msgbase/storage/Area.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/storage/AreaType.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/PackerUpgrades.h"
-#include "tosser/PckList.h"
 #include "tosser/PacketFixture.h"
+#include "tosser/PckList.h"
 #include "tosser/TossRun.h"
 
 namespace tosstest {

@@ -7,7 +7,7 @@
 #include <QSpinBox>
 
 #include "PropertiesWindowSubjects.h"
-#include "msgbase/CharsetNames.h"
+#include "msgbase/text/CharsetNames.h"
 
 namespace {
 class AreaPropertiesWindow : public TWindowTest<TAreaSubject> {};

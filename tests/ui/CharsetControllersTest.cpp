@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "QtApp.h"
-#include "msgbase/Charset.h"
-#include "msgbase/CharsetRegistry.h"
+#include "msgbase/text/Charset.h"
+#include "msgbase/text/CharsetRegistry.h"
 #include "ui/msgbase/CharsetComboController.h"
 #include "ui/msgbase/CharsetSubMenuController.h"
 

@@ -13,7 +13,7 @@
 #include "areamgr/LinkList.h"
 #include "core/Log.h"
 #include "core/UserNotifier.h"
-#include "msgbase/AreaList.h"
+#include "msgbase/storage/AreaList.h"
 #include "ui/main/FolderLayoutFile.h"
 #include "ui/main/FolderTreeModel.h"
 #include "ui/main/FolderTreeNode.h"

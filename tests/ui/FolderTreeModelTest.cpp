@@ -16,8 +16,8 @@
 #include "QtApp.h"
 #include "areamgr/LinkList.h"
 #include "core/UserNotifier.h"
-#include "msgbase/AreaList.h"
 #include "msgbase/StoredMessage.h"
+#include "msgbase/storage/AreaList.h"
 
 namespace fs = std::filesystem;
 

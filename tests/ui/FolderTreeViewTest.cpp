@@ -13,7 +13,7 @@
 #include "QtApp.h"
 #include "areamgr/LinkList.h"
 #include "core/UserNotifier.h"
-#include "msgbase/AreaList.h"
+#include "msgbase/storage/AreaList.h"
 #include "ui/main/FolderTreeModel.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "msgbase/AreaType.h"
+#include "msgbase/storage/AreaType.h"
 
 namespace {
 bool On(const TMainWindowState& s, TMainCommand c) { return CommandStates(s)[static_cast<size_t>(c)]; }

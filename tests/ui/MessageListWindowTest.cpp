@@ -13,13 +13,13 @@
 #include <thread>
 
 #include "QtApp.h"
-#include "areamgr/LinkList.h"
 #include "TempDir.h"
+#include "areamgr/LinkList.h"
 #include "core/Settings.h"
 #include "core/UserNotifier.h"
 #include "core/WinRegistry.h"
-#include "msgbase/AreaList.h"
-#include "msgbase/Mail.h"
+#include "msgbase/model/Mail.h"
+#include "msgbase/storage/AreaList.h"
 #include "ui/main/MessageListModel.h"
 
 namespace {

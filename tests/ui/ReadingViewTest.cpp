@@ -10,9 +10,9 @@
 #include <ctime>
 
 #include "QtApp.h"
-#include "msgbase/AreaList.h"
-#include "msgbase/CharsetNames.h"
 #include "msgbase/StoredMessage.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/text/CharsetNames.h"
 #include "ui/main/ReadingViewFields.h"
 
 namespace {

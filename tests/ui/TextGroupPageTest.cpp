@@ -11,8 +11,8 @@
 
 #include "QtApp.h"
 #include "core/WinRegistry.h"
-#include "msgbase/DefaultTextGroup.h"
-#include "msgbase/TextGroupList.h"
+#include "msgbase/text/DefaultTextGroup.h"
+#include "msgbase/text/TextGroupList.h"
 #include "ui/msgbase/TextGroupPage.h"
 
 namespace {

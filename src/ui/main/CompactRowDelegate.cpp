@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QPainter>
 
-#include "msgbase/MailHeader.h"
+#include "msgbase/model/MailHeader.h"
 #include "ui/main/MessageListModel.h"
 #include "ui/main/MessageListStyle.h"
 

@@ -12,7 +12,7 @@
 #include "core/AtomicFile.h"
 #include "core/Log.h"
 #include "core/UserNotifier.h"
-#include "msgbase/AreaList.h"
+#include "msgbase/storage/AreaList.h"
 #include "ui/main/FolderLayoutFile.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "msgbase/Area.h"
+#include "msgbase/storage/Area.h"
 #include "ui/main/FolderTreeNode.h"
 
 class TAreaList;

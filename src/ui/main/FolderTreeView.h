@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "msgbase/Area.h"
+#include "msgbase/storage/Area.h"
 
 class QAction;
 class TAreaList;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "msgbase/AreaType.h"
+#include "msgbase/storage/AreaType.h"
 
 namespace {
 using C = TMainCommand;

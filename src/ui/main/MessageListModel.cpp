@@ -4,10 +4,10 @@
 #include <QMimeData>
 #include <ctime>
 
-#include "msgbase/AreaType.h"
-#include "msgbase/AreaView.h"
-#include "msgbase/Charset.h"
-#include "msgbase/HeaderText.h"
+#include "msgbase/storage/AreaType.h"
+#include "msgbase/text/Charset.h"
+#include "msgbase/view/AreaView.h"
+#include "msgbase/view/HeaderText.h"
 #include "ui/main/ListDates.h"
 #include "ui/main/MessageListStyle.h"
 

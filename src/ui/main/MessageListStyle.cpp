@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <array>
 
-#include "msgbase/MailHeader.h"
+#include "msgbase/model/MailHeader.h"
 
 QFont RowFont(QFont base, uint16_t status) {
   base.setBold((status & MailStatus::Unread) != 0);

@@ -29,8 +29,8 @@
 
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
-#include "msgbase/AreaList.h"
-#include "msgbase/MessageListCommands.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/view/MessageListCommands.h"
 #include "ui/main/BoxNotifier.h"
 #include "ui/main/CompactRowDelegate.h"
 #include "ui/main/FolderTreeModel.h"

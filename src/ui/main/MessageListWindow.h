@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "msgbase/AreaView.h"
+#include "msgbase/view/AreaView.h"
 #include "tosser/TossRun.h"
 #include "ui/main/MainCommands.h"
 

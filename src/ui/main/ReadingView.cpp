@@ -6,9 +6,9 @@
 #include <QUrl>
 #include <ctime>
 
-#include "msgbase/Area.h"
-#include "msgbase/HeaderText.h"
-#include "msgbase/Mail.h"
+#include "msgbase/model/Mail.h"
+#include "msgbase/storage/Area.h"
+#include "msgbase/view/HeaderText.h"
 #include "ui/main/ReadingViewFields.h"
 
 namespace {

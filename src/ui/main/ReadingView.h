@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "core/Settings.h"
-#include "msgbase/MessageRenderer.h"
+#include "msgbase/view/MessageRenderer.h"
 
 class TArea;
 class TMail;

@@ -3,10 +3,10 @@
 #include <cstdlib>
 
 #include "core/FidoAddr.h"
-#include "msgbase/AreaType.h"
-#include "msgbase/Charset.h"
-#include "msgbase/HeaderText.h"
-#include "msgbase/Mail.h"
+#include "msgbase/model/Mail.h"
+#include "msgbase/storage/AreaType.h"
+#include "msgbase/text/Charset.h"
+#include "msgbase/view/HeaderText.h"
 #include "ui/main/ListDates.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "msgbase/MailHeader.h"
+#include "msgbase/model/MailHeader.h"
 
 class TMail;
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "msgbase/AreaList.h"
+#include "msgbase/storage/AreaList.h"
 #include "ui/main/MessageListWindow.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "msgbase/AreaView.h"
+#include "msgbase/view/AreaView.h"
 #include "ui/main/MessageListStyle.h"
 
 TThreadModel::TThreadModel(const TAreaView& view, QObject* parent) : QAbstractItemModel(parent), view_(view) {}

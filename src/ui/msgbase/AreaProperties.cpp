@@ -16,7 +16,7 @@
 #include <map>
 
 #include "core/PubLst.h"
-#include "msgbase/AreaList.h"
+#include "msgbase/storage/AreaList.h"
 #include "ui/msgbase/CharsetComboController.h"
 
 namespace {

@@ -10,7 +10,7 @@
 // "Abbrechen" closes. Settings the window does not show stay as they are.
 //
 // The window closes itself when its area leaves the list.
-#include "msgbase/AreaSettings.h"
+#include "msgbase/storage/AreaSettings.h"
 #include "ui/common/PropertiesWindow.h"
 
 class QButtonGroup;

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <vector>
 
-#include "msgbase/CharsetRegistry.h"
+#include "msgbase/text/CharsetRegistry.h"
 
 class QComboBox;
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "msgbase/CharsetRegistry.h"
+#include "msgbase/text/CharsetRegistry.h"
 #include "ui/msgbase/CharsetSubmenu.h"
 
 class QMenu;

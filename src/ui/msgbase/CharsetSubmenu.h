@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-#include "msgbase/CharsetRegistry.h"
+#include "msgbase/text/CharsetRegistry.h"
 
 class QActionGroup;
 class QMenu;

@@ -14,8 +14,8 @@
 #include <array>
 #include <memory>
 
-#include "msgbase/DefaultTextGroup.h"
-#include "msgbase/TextGroupList.h"
+#include "msgbase/text/DefaultTextGroup.h"
+#include "msgbase/text/TextGroupList.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/PubLst.h"
-#include "msgbase/TextGroup.h"
+#include "msgbase/text/TextGroup.h"
 
 class QComboBox;
 class QLineEdit;

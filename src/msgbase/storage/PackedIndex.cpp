@@ -1,0 +1,81 @@
+#include "msgbase/storage/PackedIndex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "core/AtomicFile.h"
+#include "msgbase/storage/AreaChunks.h"
+#include "msgbase/storage/AreaFile.h"
+#include "msgbase/storage/Lzrw1kh.h"
+
+namespace {
+constexpr size_t RecordsPerPiece = Lzrw1khMaxSource / MailHeaderSize;
+// The smallest chunk (length word and one byte) yields at most one piece.
+constexpr size_t MinChunkSize = 3;
+}  // namespace
+
+int32_t PackedIndexCount(std::span<const uint8_t> header) {
+  if (header.size() < PackedIndexHeaderSize) throw EAreaFormat("Index file: shorter than its header");
+  if (std::memcmp(header.data(), PackedIndexMagic, 4) != 0) throw EAreaFormat("Index file: wrong magic");
+  return static_cast<int32_t>(GetLE32(header.data() + PackedIndexCountOffset));
+}
+
+TPackedIndex ParsePackedIndex(std::span<const uint8_t> file) {
+  int32_t count = PackedIndexCount(file);
+  uint64_t maxRecords = ((file.size() - PackedIndexHeaderSize) / MinChunkSize + 1) * RecordsPerPiece;
+  if (count < 0 || static_cast<uint64_t>(count) > maxRecords)
+    throw EAreaFormat("Index file: record count " + std::to_string(count) + " does not fit the file");
+  TPackedIndex index;
+  index.Records.reserve(static_cast<size_t>(count));
+  TChunkReader chunks(file.subspan(PackedIndexHeaderSize), "Index file");
+  uint8_t record[MailHeaderSize];
+  for (int32_t i = 0; i < count; ++i) {
+    chunks.Read(record);
+    index.Records.push_back(LoadMailHeader(record));
+  }
+  index.DataEnd = PackedIndexHeaderSize + chunks.Consumed();
+  index.ExactEnd = chunks.AtChunkEnd();
+  try {
+    while (!chunks.AtChunkEnd() || PackedIndexHeaderSize + chunks.Consumed() < file.size()) {
+      chunks.Read(record);
+      index.Uncounted.push_back(LoadMailHeader(record));
+    }
+  } catch (const EAreaFormat&) {
+    // What is left holds no further whole record.
+  }
+  return index;
+}
+
+TPackedIndex ReadPackedIndex(const std::filesystem::path& file) {
+  return ParsePackedIndex(TAreaFile(file, TAreaFile::TMode::Read).ReadAll());
+}
+
+std::vector<uint8_t> EncodePackedIndex(std::span<const TMailHeader> records) {
+  std::vector<uint8_t> out(PackedIndexHeaderSize);
+  std::memcpy(out.data(), PackedIndexMagic, 4);
+  PutLE32(out.data() + PackedIndexCountOffset, static_cast<uint32_t>(records.size()));
+  std::vector<uint8_t> piece;
+  for (size_t first = 0; first < records.size(); first += RecordsPerPiece) {
+    size_t n = std::min(RecordsPerPiece, records.size() - first);
+    piece.resize(n * MailHeaderSize);
+    for (size_t i = 0; i < n; ++i) StoreMailHeader(records[first + i], piece.data() + i * MailHeaderSize);
+    AppendChunks(piece, out);
+  }
+  return out;
+}
+
+uint64_t WritePackedIndex(const std::filesystem::path& file, const std::filesystem::path& temp,
+                          std::span<const TMailHeader> records) {
+  std::vector<uint8_t> bytes = EncodePackedIndex(records);
+  TAtomicFile out(file, temp);
+  out.Write(bytes.data(), bytes.size());
+  out.Commit();
+  return bytes.size();
+}
+
+void AppendIndexRecord(const TMailHeader& record, std::vector<uint8_t>& out) {
+  uint8_t bytes[MailHeaderSize];
+  StoreMailHeader(record, bytes);
+  AppendChunks(bytes, out);
+}

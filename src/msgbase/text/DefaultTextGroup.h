@@ -1,0 +1,9 @@
+#pragma once
+// The group the settings window adds: German templates for every part, with
+// the user's first name under each closing line.
+#include <string>
+
+#include "msgbase/text/TextGroup.h"
+
+// `firstUserName` empty: the footers carry no name line.
+TTextGroup NewDefaultTextGroup(const std::u16string& firstUserName);

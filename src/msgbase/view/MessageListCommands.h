@@ -1,0 +1,38 @@
+#pragma once
+// The message list's commands that change areas, apart from any window:
+// deleting messages (and choosing the message shown next) and catching areas
+// up.
+//
+// Guarantees:
+// - An area is changed only under its exclusive area lock, taken without
+//   waiting: the user interface never blocks behind an import, and an area
+//   that someone else holds is left exactly as it was.
+// - The lock and the open count taken here are given back on every path,
+//   exceptions included.
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "msgbase/view/AreaView.h"
+
+// Deletes the messages `indexes` (area indexes, ascending) from the area the
+// view shows and returns the message to show next: FollowUpIndex over the
+// order the view shows (the thread tree's when `threads`) with `focused` the
+// message shown. Nullopt, with nothing deleted, when the area is locked. The
+// view is out of date afterwards; reload it.
+std::optional<int> DeleteMessages(const TAreaView& view, std::span<const int> indexes, int focused, bool threads);
+
+enum class TCatchUpResult { Done, OpenFailed, Locked };
+
+struct TCatchUpStep {
+  TArea* Area = nullptr;
+  TCatchUpResult Result = TCatchUpResult::Done;
+  // For the view's own area: the top-level thread nodes whose sums changed.
+  std::vector<int> Tops;
+};
+
+// Marks every message of each of `areas` read, one area after the other. The
+// view's own area changes through the view, so that its snapshot and thread
+// sums follow. `step` hears of each area once it is unlocked and closed again.
+void CatchUp(std::span<TArea* const> areas, TAreaView& view, const std::function<void(const TCatchUpStep&)>& step);
