@@ -75,6 +75,11 @@ struct TTossConfig {
   std::chrono::milliseconds AreaLockDeadline = std::chrono::minutes(5);
 };
 
+// What the import uses of the program. Threads: the import thread reads the
+// area list and the packer list while it runs (see TAreaList for why that
+// needs no lock) and shares the duplicate checker (its own locks); the
+// functions are called on the import thread, except SaveConfiguration,
+// which runs through the view on the owner's thread.
 struct TTossContext {
   TAreaList* Areas = nullptr;
   TDupeChecker* Dupes = nullptr;
