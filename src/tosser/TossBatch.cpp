@@ -54,7 +54,7 @@ void TTossBatch::Store(const std::vector<TArea*>& areas, const std::function<voi
   std::atomic<size_t> next{0};
   auto worker = [&] {
     for (size_t i = next++; i < areas.size(); i = next++) {
-      TOutcome outcome = StoreArea(*areas[i], pending_.find(areas[i])->second);
+      TOutcome outcome = StoreArea(*areas[i], pending_.find(areas[i])->second, begun_.contains(areas[i]));
       std::lock_guard lock(slotMutex);
       slots[i] = {true, outcome};
       slotDone.notify_all();
@@ -73,11 +73,13 @@ void TTossBatch::Store(const std::vector<TArea*>& areas, const std::function<voi
       done(*areas[i], outcome);
     }
   }
+  begun_.insert(areas.begin(), areas.end());
   pending_.clear();
   bytes_ = 0;
 }
 
-TTossBatch::TOutcome TTossBatch::StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails) const {
+TTossBatch::TOutcome TTossBatch::StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails,
+                                           bool continueImport) const {
   TOutcome outcome;
   TAreaLockGuard lock(area, true, lockDeadline_);
   if (!lock.OwnsLock()) {
@@ -90,7 +92,7 @@ TTossBatch::TOutcome TTossBatch::StoreArea(TArea& area, std::vector<std::unique_
     const int before = StoredCount(area);
     for (std::unique_ptr<TMail>& mail : mails) area.AddMessage(std::move(mail));
     mails.clear();
-    outcome.Stored = area.Flush(true);
+    outcome.Stored = area.Flush(true, continueImport);
     outcome.Taken = static_cast<size_t>(std::max(0, StoredCount(area) - before));
   } catch (const std::exception& e) {
     LogError("Area " + area.Name() + ": " + e.what());

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TArea;
@@ -43,12 +44,15 @@ public:
   void Store(const std::vector<TArea*>& areas, const std::function<void(TArea&, const TOutcome&)>& done);
 
 private:
-  TOutcome StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails) const;
+  TOutcome StoreArea(TArea& area, std::vector<std::unique_ptr<TMail>>& mails, bool continueImport) const;
 
   size_t limit_;
   std::chrono::milliseconds lockDeadline_;
   std::unordered_map<TArea*, std::vector<std::unique_ptr<TMail>>> pending_;
   size_t bytes_ = 0;
+  // Areas an earlier batch of this import stored into: later batches
+  // continue the import there instead of beginning a new one.
+  std::unordered_set<const TArea*> begun_;
 };
 
 // The record count of the area's index as it stands: in memory when the

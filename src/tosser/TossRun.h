@@ -69,7 +69,7 @@ struct TTossConfig {
   bool ReportImport = true;
   TFidoAddr ReportAddress;  // sender address of the report message
   // Messages read are stored whenever this many bytes of them wait.
-  size_t BatchBytes = size_t{24} << 20;
+  size_t BatchBytes = size_t{32} << 20;
   TUnpackLimits UnpackLimits;  // what one bundle may unpack to
   // How long storing waits for an area that another user holds.
   std::chrono::milliseconds AreaLockDeadline = std::chrono::minutes(5);

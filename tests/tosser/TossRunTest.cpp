@@ -496,6 +496,8 @@ TEST_F(TossRun, TheJournalCannotBePlantedOrMisappliedFromTheInbound) {
 TEST_F(TossRun, SmallBatchesStoreEveryMessageOnceAndKnowEarlierBatchesDuplicates) {
   AddEcho("ONE");
   AddEcho("TWO");
+  WritePacket("old.pkt", {Echo("ONE", 100)});
+  Toss();
   Config.BatchBytes = 1500;
   std::vector<TPackedMsg> msgs;
   for (int i = 1; i <= 40; ++i) msgs.push_back(Echo(i % 2 ? "ONE" : "TWO", i));
@@ -504,12 +506,16 @@ TEST_F(TossRun, SmallBatchesStoreEveryMessageOnceAndKnowEarlierBatchesDuplicates
   WritePacket("b.pkt", {Echo("TWO", 2), Echo("TWO", 41)});
   auto run = Toss();
   EXPECT_TRUE(run->Succeeded());
-  EXPECT_EQ(CountIn("ONE"), 20u);
+  EXPECT_EQ(CountIn("ONE"), 21u);
   EXPECT_EQ(CountIn("TWO"), 21u);
   EXPECT_EQ(CountIn("DUPES"), 2u);
   EXPECT_EQ(run->Counters().Written, 43);
   EXPECT_TRUE(View.HasLine("Die Area ONE hat 20 Nachrichten empfangen"));
   EXPECT_EQ(FilesIn(Backup()), (std::vector<std::string>{"a.pkt", "b.pkt"}));
+  // All messages of this import, from every batch, are its imported ones.
+  auto one = Messages("ONE");
+  EXPECT_FALSE(one[0]->Header.Has(MailStatus::Imported));
+  for (size_t i = 1; i < one.size(); ++i) EXPECT_TRUE(one[i]->Header.Has(MailStatus::Imported)) << i;
 }
 
 TEST(TossJournalText, RoundTripsAndRejectsDamage) {

@@ -567,7 +567,7 @@ bool TArea::MarkImportStart() {
   return true;
 }
 
-bool TArea::Flush(bool markImported) {
+bool TArea::Flush(bool markImported, bool continueImport) {
   std::deque<std::unique_ptr<TMail>> pending;
   {
     std::lock_guard queue(queueMutex_);
@@ -578,7 +578,7 @@ bool TArea::Flush(bool markImported) {
     for (auto it = pending.rbegin(); it != pending.rend(); ++it) queue_.push_front(std::move(*it));
   };
   if (markImported) {
-    if (!MarkImportStart()) {
+    if (!continueImport && !MarkImportStart()) {
       requeue();
       return false;
     }

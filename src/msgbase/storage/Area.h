@@ -111,8 +111,11 @@ public:
   // Appends the queued messages to the files. False when the files cannot be
   // opened or written (the queue is kept) or when the user gave up on a
   // message after a write failure (that message, or with a failed index
-  // write all later ones, is not stored).
-  bool Flush(bool markImported);
+  // write all later ones, is not stored). With `markImported` the messages
+  // stored begin the area's last import; with `continueImport` as well they
+  // join the import an earlier Flush of the same run began (an import that
+  // stores in batches), whose start stays where it was.
+  bool Flush(bool markImported, bool continueImport = false);
   size_t QueuedCount() const;
   // Drops the queued messages (after a failed Flush whose caller keeps them elsewhere).
   void DiscardQueue();
