@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -14,7 +13,6 @@
 #include "msgbase/storage/AreaGuards.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
-#include "msgbase/storage/PackedIndex.h"
 
 namespace {
 // Storing an area mostly waits for the disk, so two areas are stored side by side.
@@ -22,11 +20,12 @@ constexpr size_t StoreThreads = 2;
 }  // namespace
 
 int StoredCount(const TArea& area) {
-  if (area.IsOpen()) return area.Count();
-  std::ifstream in(area.FilePath(".PackedIndex"), std::ios::binary);
-  uint8_t header[PackedIndexHeaderSize];
-  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return 0;
-  return std::max(0, PackedIndexCount(header));
+  try {
+    return area.StoredCount();
+  } catch (const EHarbinet& e) {
+    LogError("Area " + area.Name() + ": " + e.what());
+    return 0;
+  }
 }
 
 void TTossBatch::Add(TArea& area, std::unique_ptr<TMail> mail) {

@@ -55,6 +55,5 @@ private:
   std::unordered_set<const TArea*> begun_;
 };
 
-// The record count of the area's index as it stands: in memory when the
-// area is open, else from the index file's header (0 without one).
+// TArea::StoredCount, 0 (logged) when the index header cannot be read.
 int StoredCount(const TArea& area);

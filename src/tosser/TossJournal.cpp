@@ -107,14 +107,14 @@ std::optional<TTossJournal> TTossJournal::Load(const fs::path& directory) {
   const fs::path file = directory / TossJournalName;
   std::error_code ec;
   fs::remove(TempPath(directory), ec);
-  if (!fs::exists(file, ec)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  std::string text;
-  text.resize(MaxJournalBytes + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
+  const uintmax_t size = fs::file_size(file, ec);
+  if (ec) return std::nullopt;
   try {
-    if (text.size() > MaxJournalBytes) throw EHarbinet("Import-Journal ist zu groß");
+    if (size > MaxJournalBytes) throw EHarbinet("Import-Journal ist zu groß");
+    std::ifstream in(file, std::ios::binary);
+    std::string text(static_cast<size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
     return Parse(text);
   } catch (const EHarbinet& e) {
     LogError(file.string() + ": " + e.what() + "; ignored");

@@ -56,7 +56,7 @@ std::string MakeFileName(std::string_view tag) {
 }
 
 struct TTossRun::TUnit {
-  std::optional<TJournalFile> File;  // the file in the inbound as it was tossed
+  TJournalFile File;  // the file in the inbound as it was tossed
   bool Bundle = false;
   bool Opened = true;    // false: a packet that could not be read stays in the inbound
   bool Complete = true;  // false: a message from it could not be stored
@@ -67,14 +67,13 @@ struct TTossRun::TUnit {
   };
   std::vector<TLeftover> Leftovers;  // bundle files that go to the inbound
 
-  const std::string& Name() const { return File->Name; }
+  const std::string& Name() const { return File.Name; }
 };
 
 TTossRun::TTossRun(TTossConfig config, TTossContext context, TTossView& view)
     : config_(std::move(config)), context_(std::move(context)), view_(view) {
   backup_ = config_.Inbound / BackupDirName;
   work_ = config_.Inbound / WorkDirName;
-  journalDir_ = context_.Areas->Directory();
 }
 
 TTossRun::~TTossRun() = default;
@@ -173,8 +172,7 @@ void TTossRun::TossBundles(std::stop_token stop) {
 
 size_t TTossRun::AddUnit(const std::string& name, bool bundle) {
   auto unit = std::make_unique<TUnit>();
-  unit->File = TJournalFile::Of(config_.Inbound, name);
-  if (!unit->File) unit->File = TJournalFile{name};
+  unit->File = TJournalFile::Of(config_.Inbound, name).value_or(TJournalFile{name});
   unit->Bundle = bundle;
   units_.push_back(std::move(unit));
   return units_.size() - 1;
@@ -467,7 +465,7 @@ void TTossRun::StoreBatch() {
 
 void TTossRun::SaveJournal() {
   try {
-    journal_.Save(journalDir_);
+    journal_.Save(context_.Areas->Directory());
   } catch (const EHarbinet& e) {
     AddReport(Wide(e.what()));
   }
@@ -516,7 +514,7 @@ void TTossRun::Finish() {
   if (failedAreas_.empty() && keysSaved) journal_.Areas.clear();
   journal_.Done.clear();
   for (const auto& unit : units_)
-    if (unit->Opened && unit->Complete) journal_.Done.push_back(*unit->File);
+    if (unit->Opened && unit->Complete) journal_.Done.push_back(unit->File);
   if (!journal_.Empty()) SaveJournal();
   Caption("MSG_CleaningBackup");
   std::error_code ec;
@@ -532,16 +530,16 @@ void TTossRun::Finish() {
       LeaveInInbound(unit->Name());
       continue;
     }
-    if (!MoveToBackup(*unit)) journal_.Done.push_back(*unit->File);
+    if (!MoveToBackup(*unit)) journal_.Done.push_back(unit->File);
   }
   // The moves reach the disk before the journal that names them goes.
   SyncDirectory(backup_);
   SyncDirectory(config_.Inbound);
   try {
     if (journal_.Empty())
-      TTossJournal::Remove(journalDir_);
+      TTossJournal::Remove(context_.Areas->Directory());
     else
-      journal_.Save(journalDir_);
+      journal_.Save(context_.Areas->Directory());
   } catch (const EHarbinet& e) {
     AddReport(Wide(e.what()));
   }

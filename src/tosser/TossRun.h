@@ -168,7 +168,6 @@ private:
   TTossView& view_;
   std::filesystem::path backup_;
   std::filesystem::path work_;
-  std::filesystem::path journalDir_;
   std::chrono::steady_clock::time_point start_;
   TTossCounters counters_;
   std::vector<std::u16string> report_;

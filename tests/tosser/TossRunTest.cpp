@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 
+#include "FileText.h"
 #include "tosser/InboundFiles.h"
 #include "tosser/PackerArchives.h"
 #include "tosser/TossFixture.h"
@@ -23,11 +24,6 @@ using namespace tosstest;
 namespace fs = std::filesystem;
 
 class TossRun : public ::testing::Test, public TTossProfile {};
-
-std::string ReadBytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST_F(TossRun, EchomailAndNetmailLandInTheirAreasAndThePacketGoesToTheBackup) {
   AddEcho("ECHO.ONE");
@@ -484,7 +480,7 @@ TEST_F(TossRun, TheJournalCannotBePlantedOrMisappliedFromTheInbound) {
   EXPECT_EQ(CountIn("ECHO"), 2u);
   EXPECT_EQ(FilesIn(Backup()), (std::vector<std::string>{"planted.pkt", "reused.pkt"}));
   EXPECT_EQ(FilesIn(outside), (std::vector<std::string>{"ECHO.PackedIndex"}));
-  EXPECT_EQ(ReadBytes(outside / "ECHO.PackedIndex"), "not an index");
+  EXPECT_EQ(ReadFileText(outside / "ECHO.PackedIndex"), "not an index");
   int refused = 0;
   for (const std::string& line : View.Lines) refused += line.find("liegt nicht in der Nachrichtenbasis") != std::string::npos;
   EXPECT_EQ(refused, 2);

@@ -542,23 +542,23 @@ size_t TArea::QueuedCount() const {
   return queue_.size();
 }
 
+int TArea::StoredCount() const {
+  if (IsOpen()) return Count();
+  if (!Exists(FilePath(IndexExt))) return 0;
+  uint8_t header[PackedIndexHeaderSize];
+  TAreaFile index(FilePath(IndexExt), TAreaFile::TMode::Read);
+  if (!index.ReadAt(0, header, sizeof header)) throw EAreaFormat("Index file: shorter than its header");
+  return std::max(0, PackedIndexCount(header));
+}
+
 bool TArea::MarkImportStart() {
   std::lock_guard write(writeMutex_);
   int count = 0;
-  if (IsOpen()) {
-    count = Count();
-  } else {
-    try {
-      if (Exists(FilePath(IndexExt))) {
-        uint8_t header[PackedIndexHeaderSize];
-        TAreaFile index(FilePath(IndexExt), TAreaFile::TMode::Read);
-        if (!index.ReadAt(0, header, sizeof header)) throw EAreaFormat("Index file: shorter than its header");
-        count = PackedIndexCount(header);
-      }
-    } catch (const EHarbinet& e) {
-      LogError("Area " + name_ + ": " + e.what());
-      return false;
-    }
+  try {
+    count = StoredCount();
+  } catch (const EHarbinet& e) {
+    LogError("Area " + name_ + ": " + e.what());
+    return false;
   }
   std::unique_lock guard(guard_);
   lastImport_ = count;

@@ -91,6 +91,10 @@ public:
   // Number of records: of the index in memory while open, else as last
   // counted (ComputeCounters, Flush).
   int Count() const;
+  // The record count as it stands: of the index in memory while open, else
+  // from the index file's header (0 without an index file). Throws
+  // EAreaFormat when the header cannot be read.
+  int StoredCount() const;
   TMailHeader GetEntry(int i) const;
   void SetEntry(int i, const TMailHeader& record);
   void ChangeFlags(int i, uint16_t mask, TFlagOp op);
