@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <set>
 
 #include "core/AtomicFile.h"
 #include "core/CodePages.h"
@@ -193,6 +195,12 @@ std::u16string ReadText(const TLangFile& file, std::string_view section, std::st
                         std::u16string_view builtIn) {
   std::u16string value = file.Value(section, key);
   if (value.empty() || PlaceholdersMatch(builtIn, value)) return value;
+  // Said once per file and key: texts are read again at every redraw.
+  static std::mutex reportedMutex;
+  static std::set<std::string> reported;
+  std::string where = file.Path().string() + '\n' + std::string(section) + '\n' + std::string(key);
+  std::lock_guard lock(reportedMutex);
+  if (!reported.insert(where).second) return {};
   LogWarning("Language file " + file.Path().string() + ": [" + std::string(section) + "] " + std::string(key) +
              " has other placeholders than the built-in text; the built-in text is used");
   return {};
@@ -208,6 +216,7 @@ std::u16string ReadText(TLangFile& file, const TLangSwitches& switches, std::str
                                             (written.front() == u'"' && written.back() == u'"' && written.size() > 1));
     if (switches.AddBracket || needsQuotes) written = u"\"" + written + u"\"";
     file.Add(section, key, written);
+    return {};
   }
   return ReadText(static_cast<const TLangFile&>(file), section, key, builtIn);
 }

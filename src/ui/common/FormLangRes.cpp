@@ -254,9 +254,10 @@ void ApplyMenuLanguage(QMenu* menu, const std::string& section) {
     return ReadText(*file, section, key, builtIn.toStdU16String());
   };
   for (QAction* action : menu->actions()) {
-    if (action->isSeparator() || action->objectName().isEmpty()) continue;
-    TranslateText(action, Key(action->objectName(), "Caption"), "Caption", lookup, [action] { return action->text(); },
-                  [action](const QString& s) { action->setText(s); });
+    if (action->isSeparator()) continue;
+    if (!action->objectName().isEmpty())
+      TranslateText(action, Key(action->objectName(), "Caption"), "Caption", lookup,
+                    [action] { return action->text(); }, [action](const QString& s) { action->setText(s); });
     if (action->menu()) ApplyMenuLanguage(action->menu(), section);
   }
 }
