@@ -1,0 +1,39 @@
+#include "lang/WindowCatalog.h"
+
+#include <QCoreApplication>
+
+#include "app/SettingsModel.h"
+#include "msgbase/text/CharsetRegistry.h"
+#include "ui/areamgr/NetLinkProperties.h"
+#include "ui/mailer/MBProperties.h"
+#include "ui/main/MessageListWindow.h"
+#include "ui/msgbase/AreaProperties.h"
+#include "ui/msgbase/TextGroupPage.h"
+#include "ui/tosser/PackerProperties.h"
+
+TWindowCatalog::TWindowCatalog() {
+  TProfile profile{dir_.Path() / "config", dir_.Path() / "data", HARBINET_DATA_DIR};
+  std::filesystem::create_directories(profile.ConfigDir);
+  std::filesystem::create_directories(profile.DataDir);
+  model_ = std::make_unique<TSettingsModel>(profile);
+  model_->LoadSettings();
+  charsets_ = std::make_unique<TCharsetRegistry>();
+  TSettingsModel& m = *model_;
+  if (m.Mailboxes().Count() == 0) m.Mailboxes().Emplace(u"Uplink");
+
+  auto* main = new TMessageListWindow(m.Areas(), m.Uplinks(), m.Registry(), m.Settings());
+  windows_.push_back(main);
+  windows_.push_back(TAreaProperties::ShowFor(*m.Areas().FindByName("NETMAIL"), m.Areas(), m.Uplinks(), m.TextGroups(),
+                                              *charsets_));
+  windows_.push_back(TAreaProperties::ShowForPrototype(m.Areas(), m.Uplinks(), m.TextGroups(), *charsets_));
+  windows_.push_back(TNetLinkProperties::ShowFor(*m.Uplinks().Item(0), m.Uplinks(), m.Mailboxes()));
+  windows_.push_back(TMBProperties::ShowFor(*m.Mailboxes().Item(0), m.Mailboxes()));
+  windows_.push_back(TPackerProperties::ShowFor(*m.Packers().Item(0), m.Packers()));
+  windows_.push_back(new TTextGroupPage(m.TextGroups(), [] { return std::u16string(u"Sysop"); }));
+}
+
+TWindowCatalog::~TWindowCatalog() {
+  for (QWidget* w : windows_) w->close();
+  for (QWidget* w : windows_) delete w;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
