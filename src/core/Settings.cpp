@@ -7,6 +7,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/Language.h"
 #include "core/Log.h"
 #include "core/WinRegistry.h"
 
@@ -252,8 +253,17 @@ void TSettings::LoadReport(const TWinRegistry& reg) {
   for (const auto& k : ReportKeys) this->*k.flag = reg.ReadBool("Report", k.name, true);
 }
 
-void TSettings::LoadLanguage(const TWinRegistry& reg) {
-  Language = reg.ReadString("Display", "Language", "Deutsch");
+void TSettings::LoadLanguage(const TWinRegistry& reg) { Language = StoredLanguage(reg).value_or(LanguageForLocale()); }
+
+std::optional<std::string> StoredLanguage(const TWinRegistry& reg) {
+  if (!reg.ValueExists("Display", "Language")) return std::nullopt;
+  return reg.ReadString("Display", "Language", "");
+}
+
+bool StoreFirstLanguage(TWinRegistry& reg) {
+  if (StoredLanguage(reg)) return false;
+  reg.WriteString("Display", "Language", LanguageForLocale());
+  return true;
 }
 
 void TSettings::SaveDisplayLanguage(TWinRegistry& reg) const {

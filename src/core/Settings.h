@@ -6,6 +6,7 @@
 // lists in the fixed start-up and shutdown order.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,8 @@ struct TSettings {
   void LoadAutomatic(const TWinRegistry& reg);
   void LoadDisplay(const TWinRegistry& reg);
   void LoadReport(const TWinRegistry& reg);
+  // The stored "Display\Language"; a store without one (whose first start
+  // has not been) reads as the locale's language.
   void LoadLanguage(const TWinRegistry& reg);
 
   void SaveDisplayLanguage(TWinRegistry& reg) const;
@@ -123,6 +126,14 @@ std::vector<TMappedPath> MapWindowsPaths(TWinRegistry& reg);
 // Normalises a directory value: one trailing "/" removed, the directory and
 // its parents created, "/" appended again. An empty value stays empty.
 std::string NormaliseDirectory(const std::string& dir);
+
+// The language a profile has chosen ("Display\Language"); none before its
+// first start.
+std::optional<std::string> StoredLanguage(const TWinRegistry& reg);
+// At a profile's first start (no language stored yet) writes the locale's
+// language (LanguageForLocale) into `reg`, so the choice is made once and
+// never guessed again; true when it wrote.
+bool StoreFirstLanguage(TWinRegistry& reg);
 
 // The "Updates" markers: one-time upgrade steps already done.
 bool UpdateMarker(const TWinRegistry& reg, const std::string& name);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#include "core/Language.h"
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
@@ -22,7 +24,7 @@ TEST(Settings, DefaultsOfAnEmptyStore) {
   s.LoadLanguage(reg);
   EXPECT_EQ(s.Zone, 2);
   EXPECT_EQ(s.AutoImport, 1);
-  EXPECT_EQ(s.Language, "Deutsch");
+  EXPECT_EQ(s.Language, LanguageForLocale()) << "a profile before its first start";
   EXPECT_EQ(s.DefaultMsgEncoding, 2);
   EXPECT_TRUE(s.FLANSI);
   EXPECT_EQ(s.XQuoteCol, 0xFF00000Du);
@@ -33,6 +35,32 @@ TEST(Settings, DefaultsOfAnEmptyStore) {
   EXPECT_EQ(s.Messagebase, dir.Path().string() + "/Msgbase/");
   for (const char* sub : {"Inbound", "Outbound", "DistribNL", "HBNL", "Filebase", "Msgbase"})
     EXPECT_TRUE(fs::is_directory(dir.Path() / sub)) << sub;
+}
+
+// The first start guesses the language from the locale and stores it; from
+// then on the stored choice holds whatever the locale, and a store that came
+// with one (an imported configuration) is never guessed for.
+TEST(Settings, TheFirstStartStoresTheLocaleLanguageOnce) {
+  const char* old = std::getenv("LC_ALL");
+  const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+  TWinRegistry fresh, imported;
+  imported.WriteString("Display", "Language", "Deutsch");
+
+  setenv("LC_ALL", "C", 1);
+  EXPECT_FALSE(StoredLanguage(fresh));
+  EXPECT_TRUE(StoreFirstLanguage(fresh));
+  EXPECT_FALSE(StoreFirstLanguage(imported));
+  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  EXPECT_FALSE(StoreFirstLanguage(fresh));
+  for (TWinRegistry* reg : {&fresh, &imported}) {
+    TSettings s;
+    s.LoadLanguage(*reg);
+    EXPECT_EQ(s.Language, StoredLanguage(*reg));
+  }
+  EXPECT_EQ(StoredLanguage(fresh), "English");
+  EXPECT_EQ(StoredLanguage(imported), "Deutsch");
+
+  if (saved) setenv("LC_ALL", saved->c_str(), 1); else unsetenv("LC_ALL");
 }
 
 TEST(Settings, DirectoryValuesResolveInsideTheProfileAndAreStoredAsWritten) {
