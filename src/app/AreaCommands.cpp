@@ -1,11 +1,12 @@
 #include "app/AreaCommands.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
-#include <iomanip>
 #include <ostream>
 
+#include "app/ConsoleText.h"
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
 #include "msgbase/storage/AreaGuards.h"
@@ -15,7 +16,41 @@
 namespace {
 constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
 
+const TMsgText Texts[] = {
+    {"MSG_ColArea", u"AREA"},
+    {"MSG_ColType", u"TYP"},
+    {"MSG_ColMessages", u"NACHRICHTEN"},
+    {"MSG_ColUnread", u"UNGELESEN"},
+    {"MSG_Area", u"Area:"},
+    {"MSG_Position", u"(Nachricht %d von %d)"},
+    {"MSG_From", u"Von:"},
+    {"MSG_To", u"An:"},
+    {"MSG_Subject", u"Betreff:"},
+    {"MSG_Written", u"Geschrieben:"},
+    {"MSG_Arrived", u"Empfangen:"},
+    {"MSG_Charset", u"Zeichensatz:"},
+    {"MSG_Status", u"Status:"},
+    {"MSG_NotANumber", u"area read: \"%s\" ist keine Nachrichtennummer (1, 2, ...)"},
+    {"MSG_NoSuchArea", u"Es gibt keine Area \"%s\"; siehe harbinet area list"},
+    {"MSG_Unreadable", u"Die Area %s kann nicht gelesen werden"},
+    {"MSG_NoMessages", u"Die Area %s hat keine Nachrichten"},
+    {"MSG_TooFewMessages", u"Die Area %s hat %d Nachrichten, nicht %d"},
+    {"MSG_Usage", u"Aufruf: harbinet area list | harbinet area read AREA [N]"},
+};
+const TsmlMsgLangRes Messages("TAreaCommands", Texts);
+
 std::string Utf8Name(const TArea& area) { return Utf16ToUtf8(TAreaList::ListName(area.Name())); }
+
+// The characters of a UTF-8 text, as a terminal's columns count them.
+size_t Width(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// `text` filled with blanks to `width` columns, on the left or the right.
+std::string Padded(const std::string& text, size_t width, bool right) {
+  std::string fill(width - std::min(width, Width(text)), ' ');
+  return right ? fill + text : text + fill;
+}
 
 // Text from a message for a terminal: control characters other than tab in
 // caret notation, so that no escape sequence of a message reaches it.
@@ -54,18 +89,25 @@ std::string StatusText(uint16_t status) {
   return text.empty() ? "-" : text;
 }
 
+// Columns as wide as their widest text (the headings in the current
+// language among them): name and type on the left, the counts on the right.
 int ListAreas(TAreaList& areas, std::ostream& out) {
-  size_t width = 4;
-  for (int i = 0; i < areas.Count(); ++i) width = std::max(width, Utf8Name(*areas.Item(i)).size());
-  out << std::left << std::setw(static_cast<int>(width)) << "AREA" << "  " << std::setw(10) << "TYPE" << std::right
-      << std::setw(9) << "MESSAGES" << std::setw(8) << "UNREAD" << "\n";
+  std::vector<std::array<std::string, 4>> rows{{ConsoleText(Messages, "MSG_ColArea"),
+                                                ConsoleText(Messages, "MSG_ColType"),
+                                                ConsoleText(Messages, "MSG_ColMessages"),
+                                                ConsoleText(Messages, "MSG_ColUnread")}};
   for (int i = 0; i < areas.Count(); ++i) {
     const TArea& area = *areas.Item(i);
     if (area.Type() == AreaType::Separator) continue;
-    out << std::left << std::setw(static_cast<int>(width)) << Utf8Name(area) << "  " << std::setw(10)
-        << AreaTypeName(area.Type()) << std::right << std::setw(9) << area.Count() << std::setw(8)
-        << area.Counters().UnreadCount << "\n";
+    rows.push_back({Utf8Name(area), AreaTypeName(area.Type()), std::to_string(area.Count()),
+                    std::to_string(area.Counters().UnreadCount)});
   }
+  std::array<size_t, 4> widths{};
+  for (const auto& row : rows)
+    for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
+  for (const auto& row : rows)
+    out << Padded(row[0], widths[0], false) << "  " << Padded(row[1], widths[1], false) << "  "
+        << Padded(row[2], widths[2], true) << "  " << Padded(row[3], widths[3], true) << "\n";
   return ExitDone;
 }
 
@@ -81,14 +123,22 @@ void PrintMessage(const TArea& area, int index, std::ostream& out) {
   TMailHeader& h = mail->Header;
   if (h.Charset == meUnspecified) h.Charset = static_cast<uint8_t>(area.Settings().DefaultEncoding);
   auto decoded = [&](std::string_view bytes) { return Printable(DecodeCharset(bytes, h.Charset)); };
-  out << "Area:     " << Utf8Name(area) << " (message " << index + 1 << " of " << area.Count() << ")\n"
-      << "From:     " << decoded(mail->StoredFromName()) << ", " << AddrToStr(h.OrigAddr) << "\n"
-      << "To:       " << decoded(mail->StoredToName()) << ", " << AddrToStr(h.DestAddr) << "\n"
-      << "Subject:  " << decoded(mail->StoredSubject()) << "\n"
-      << "Written:  " << DateText(h.DateWritten, h.Has(MailStatus::WrittenUtc)) << "\n"
-      << "Arrived:  " << DateText(h.DateArrived, h.Has(MailStatus::ArrivedUtc)) << "\n"
-      << "Charset:  " << Utf16ToUtf8(CharsetDisplayName(h.Charset)) << "\n"
-      << "Status:   " << StatusText(h.Status) << "\n\n";
+  const std::pair<const char*, std::string> fields[] = {
+      {"MSG_Area", Utf8Name(area) + " " +
+                       ConsoleText(Messages, "MSG_Position", {std::to_string(index + 1), std::to_string(area.Count())})},
+      {"MSG_From", decoded(mail->StoredFromName()) + ", " + AddrToStr(h.OrigAddr)},
+      {"MSG_To", decoded(mail->StoredToName()) + ", " + AddrToStr(h.DestAddr)},
+      {"MSG_Subject", decoded(mail->StoredSubject())},
+      {"MSG_Written", DateText(h.DateWritten, h.Has(MailStatus::WrittenUtc))},
+      {"MSG_Arrived", DateText(h.DateArrived, h.Has(MailStatus::ArrivedUtc))},
+      {"MSG_Charset", Utf16ToUtf8(CharsetDisplayName(h.Charset))},
+      {"MSG_Status", StatusText(h.Status)}};
+  // The values start in one column, two blanks after the longest label.
+  std::vector<std::string> labels;
+  size_t width = 0;
+  for (const auto& field : fields) width = std::max(width, Width(labels.emplace_back(ConsoleText(Messages, field.first))));
+  for (size_t i = 0; i < labels.size(); ++i) out << Padded(labels[i], width + 2, false) << fields[i].second << "\n";
+  out << "\n";
   for (std::u16string line : mail->TextLines(false)) {
     if (!line.empty() && line.front() == u'\x01') line.front() = u'@';
     out << Printable(line) << "\n";
@@ -103,28 +153,28 @@ bool ParseNumber(const std::string& text, int& number) {
 int ReadMessage(TAreaList& areas, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   int number = 0;
   if (args.size() == 3 && !ParseNumber(args[2], number)) {
-    err << "harbinet: area read: \"" << args[2] << "\" is not a message number (1, 2, ...)\n";
+    ErrorLine(err, ConsoleText(Messages, "MSG_NotANumber", {args[2]}));
     return ExitUsage;
   }
   // The name as the list prints it, else the bytes the area has stored.
   TArea* area = areas.FindByListName(Utf8ToUtf16(args[1]));
   if (!area) area = areas.FindByName(args[1]);
   if (!area) {
-    err << "harbinet: there is no area \"" << args[1] << "\"; see harbinet area list\n";
+    ErrorLine(err, ConsoleText(Messages, "MSG_NoSuchArea", {args[1]}));
     return ExitFailed;
   }
   TOpenArea open(*area);
   if (!open) {
-    err << "harbinet: the area " << Utf8Name(*area) << " cannot be read\n";
+    ErrorLine(err, ConsoleText(Messages, "MSG_Unreadable", {Utf8Name(*area)}));
     return ExitFailed;
   }
   if (area->Count() == 0) {
-    err << "harbinet: the area " << Utf8Name(*area) << " has no messages\n";
+    ErrorLine(err, ConsoleText(Messages, "MSG_NoMessages", {Utf8Name(*area)}));
     return ExitFailed;
   }
   if (number > area->Count()) {
-    err << "harbinet: the area " << Utf8Name(*area) << " has " << area->Count() << " messages, not " << number
-        << "\n";
+    ErrorLine(err, ConsoleText(Messages, "MSG_TooFewMessages",
+                               {Utf8Name(*area), std::to_string(area->Count()), std::to_string(number)}));
     return ExitFailed;
   }
   PrintMessage(*area, number > 0 ? number - 1 : DefaultMessage(*area), out);
@@ -136,6 +186,6 @@ int RunAreaCommand(const std::vector<std::string>& args, TSettingsModel& model, 
                    std::ostream& err) {
   if (args.size() == 1 && args[0] == "list") return ListAreas(model.Areas(), out);
   if ((args.size() == 2 || args.size() == 3) && args[0] == "read") return ReadMessage(model.Areas(), args, out, err);
-  err << "harbinet: usage: harbinet area list | harbinet area read AREA [N]\n";
+  ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
   return ExitUsage;
 }

@@ -2,6 +2,52 @@
 
 #include <string_view>
 
+#include "app/ConsoleText.h"
+
+namespace {
+const TMsgText Texts[] = {
+    {"MSG_HomeNeedsDir", u"--home braucht ein Verzeichnis"},
+    {"MSG_LangNeedsName", u"--lang braucht einen Sprachnamen"},
+    {"MSG_UnknownOption", u"unbekannte Option %s"},
+    {"MSG_SeeHelp", u"%s; siehe harbinet --help"},
+    {"MSG_UsageSynopsis", u"Aufruf: harbinet [--home VERZ] [--lang NAME] [BEFEHL ...]"},
+    {"MSG_UsageIntro",
+     u"Harbinet ist ein FidoNet-Point-Programm. Ohne Befehl öffnet es das\n"
+     u"Programmfenster; ein Befehl erledigt eine Aufgabe ohne Anzeige und endet\n"
+     u"mit 0, wenn sie getan ist, sonst mit einer Meldung auf stderr und dem Status\n"
+     u"1 fehlgeschlagen oder etwas blieb liegen (toss: eine Datei blieb im Inbound),\n"
+     u"2 falscher Aufruf, 3 Profil, Nachrichtenbasis oder Inbound sind in Benutzung."},
+    {"MSG_UsageOptions",
+     u"Optionen:\n"
+     u"  --home VERZ         VERZ als Profil verwenden (Konfiguration und Daten);\n"
+     u"                      dasselbe wie HARBINET_HOME zu setzen\n"
+     u"  --lang NAME         nur für diesen Aufruf die Sprache NAME sprechen (die\n"
+     u"                      Datei lang_NAME.ini); dasselbe wie HARBINET_LANG zu\n"
+     u"                      setzen. Sonst gilt die im Profil gewählte Sprache\n"
+     u"  --help              diesen Text zeigen\n"
+     u"  --version           die Version des Programms zeigen"},
+    {"MSG_UsageCommands",
+     u"Befehle:\n"
+     u"  config export DATEI die Konfiguration als REGEDIT4-Datei schreiben\n"
+     u"                      (- für die Standardausgabe)\n"
+     u"  config import DATEI einen Registry-Export (REGEDIT4 oder Windows Registry\n"
+     u"                      Editor 5.00) in die Konfiguration übernehmen\n"
+     u"  toss                den Inbound (Bundles und Pakete) in die Nachrichtenbasis\n"
+     u"                      importieren und den Bericht ausgeben\n"
+     u"  area list           die Areas auflisten: Name, Typ, Nachrichten, ungelesene\n"
+     u"  area read AREA [N]  Nachricht N (1, 2, ...) der AREA zeigen; ohne N die erste\n"
+     u"                      ungelesene, sonst die letzte. Der Text wird nach UTF-8\n"
+     u"                      umgewandelt; Kludge-Zeilen beginnen mit @"},
+    {"MSG_UsageProfile",
+     u"Ohne --home oder HARBINET_HOME liegt die Konfiguration in\n"
+     u"$XDG_CONFIG_HOME/harbinet und die Nachrichtenbasis in $XDG_DATA_HOME/harbinet.\n"
+     u"Verzeichnisse der Konfiguration, die nicht absolut sind (und die\n"
+     u"voreingestellten), liegen im Datenverzeichnis: dem --home-Verzeichnis, sonst\n"
+     u"$XDG_DATA_HOME/harbinet."},
+};
+const TsmlMsgLangRes Messages("TCommandLine", Texts);
+}  // namespace
+
 TCommandLine TCommandLine::Parse(int argc, char** argv) {
   TCommandLine line;
   for (int i = 1; i < argc; ++i) {
@@ -12,58 +58,43 @@ TCommandLine TCommandLine::Parse(int argc, char** argv) {
       line.Help = true;
     } else if (arg == "--version") {
       line.Version = true;
-    } else if (arg == "--home") {
+    } else if (arg == "--home" || arg == "--lang") {
       if (i + 1 >= argc) {
-        line.Error = "--home needs a directory";
+        line.Error = arg == "--home" ? "MSG_HomeNeedsDir" : "MSG_LangNeedsName";
         return line;
       }
-      line.Home = argv[++i];
+      if (arg == "--home")
+        line.Home = argv[++i];
+      else
+        line.Language = argv[++i];
     } else if (arg.starts_with("--home=")) {
       line.Home = std::string(arg.substr(7));
+    } else if (arg.starts_with("--lang=")) {
+      line.Language = std::string(arg.substr(7));
     } else if (arg == "-platform" || arg == "-style" || arg == "-display") {
       line.QtArguments.emplace_back(arg);
       if (i + 1 < argc) line.QtArguments.emplace_back(argv[++i]);
     } else if (arg.starts_with("-")) {
-      line.Error = "unknown option " + std::string(arg);
+      line.Error = "MSG_UnknownOption";
+      line.ErrorArgument = arg;
       return line;
     } else {
       line.Command.emplace_back(arg);
     }
   }
-  if (line.Home && line.Home->empty()) line.Error = "--home needs a directory";
+  if (line.Home && line.Home->empty()) line.Error = "MSG_HomeNeedsDir";
+  if (line.Language && line.Language->empty()) line.Error = "MSG_LangNeedsName";
   return line;
 }
 
+std::string TCommandLine::ErrorText() const {
+  return ConsoleText(Messages, "MSG_SeeHelp", {ConsoleText(Messages, Error, {ErrorArgument})});
+}
+
 std::string UsageText() {
-  return "Usage: harbinet [--home DIR] [COMMAND ...]\n"
-         "\n"
-         "Harbinet is a FidoNet point program. Without a command it opens the\n"
-         "desktop window; a command does one job without a display and exits\n"
-         "with 0 when done, or with a message on stderr and a non-zero status:\n"
-         "1 failed or left something undone (toss: a file left in the inbound),\n"
-         "2 usage error, 3 the profile, message base or inbound is in use.\n"
-         "\n"
-         "Options:\n"
-         "  --home DIR          use DIR as the profile (configuration and data);\n"
-         "                      the same as setting HARBINET_HOME\n"
-         "  --help              show this text\n"
-         "  --version           show the program's version\n"
-         "\n"
-         "Commands:\n"
-         "  config export FILE  write the configuration as a REGEDIT4 file\n"
-         "                      (- for standard output)\n"
-         "  config import FILE  merge a registry export (REGEDIT4 or\n"
-         "                      Windows Registry Editor 5.00) into the configuration\n"
-         "  toss                import the inbound (bundles and packets) into the\n"
-         "                      message base and print the report\n"
-         "  area list           list the areas: name, type, messages, unread messages\n"
-         "  area read AREA [N]  show message N (1, 2, ...) of AREA; without N the first\n"
-         "                      unread message, else the last. The text is decoded to\n"
-         "                      UTF-8; kludge lines begin with @\n"
-         "\n"
-         "Without --home or HARBINET_HOME the configuration lives in\n"
-         "$XDG_CONFIG_HOME/harbinet and the message base in $XDG_DATA_HOME/harbinet.\n"
-         "Directories in the configuration that are not absolute (and the default\n"
-         "ones) lie in the data directory: the --home directory, else\n"
-         "$XDG_DATA_HOME/harbinet.\n";
+  std::string text;
+  for (const char* key : {"MSG_UsageSynopsis", "MSG_UsageIntro", "MSG_UsageOptions", "MSG_UsageCommands",
+                          "MSG_UsageProfile"})
+    text += (text.empty() ? "" : "\n\n") + ConsoleText(Messages, key);
+  return text + "\n";
 }

@@ -8,15 +8,19 @@
 
 struct TCommandLine {
   std::optional<std::filesystem::path> Home;
+  std::optional<std::string> Language;  // --lang: this run's language
   bool Help = false;
   bool Version = false;
   std::vector<std::string> Command;  // e.g. {"config", "export", "FILE"}
-  std::string Error;                 // set when the line could not be read
+  // Set when the line could not be read: the message's key and its argument.
+  std::string Error, ErrorArgument;
   // Arguments the desktop program passes on to Qt (-platform, -style ...).
   std::vector<std::string> QtArguments;
 
   static TCommandLine Parse(int argc, char** argv);
+  // The error's line in the current language.
+  std::string ErrorText() const;
 };
 
-// The text of --help.
+// The text of --help in the current language.
 std::string UsageText();

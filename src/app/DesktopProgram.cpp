@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <vector>
 
+#include "app/ConsoleText.h"
+#include "app/LanguageChoice.h"
 #include "app/SettingsModel.h"
 #include "app/TerminationSignals.h"
 #include "app/TossSetup.h"
@@ -17,9 +20,14 @@
 #include "ui/main/ScreenshotTour.h"
 
 namespace {
-const char* const AlreadyRunningText =
-    "Harbinet läuft bereits! Bitte benutzen Sie die bereits laufende Kopie von Harbinet!";
-const char* const InstanceErrorText = "Unerwarteter Fehler beim Instanzenprotokoll!";
+const TMsgText Texts[] = {
+    {"MSG_NoDisplay", u"keine Anzeige (DISPLAY ist nicht gesetzt); die Befehle ohne Anzeige arbeiten ohne sie, "
+                      u"siehe harbinet --help"},
+    {"MSG_AlreadyRunning", u"Harbinet läuft bereits! Bitte benutzen Sie die bereits laufende Kopie von Harbinet!"},
+    {"MSG_InstanceError", u"Unerwarteter Fehler beim Instanzenprotokoll!"},
+    {"MSG_OK", u"OK"},
+};
+const TsmlMsgLangRes Messages("TDesktopProgram", Texts);
 
 bool HasDisplay(const TCommandLine& line) {
   for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
@@ -33,18 +41,17 @@ bool HasDisplay(const TCommandLine& line) {
 
 // Both the box and stderr: a start from a terminal or a script sees the
 // reason even when nobody looks at the screen.
-void Tell(QMessageBox::Icon icon, const QString& text) {
-  std::fprintf(stderr, "harbinet: %s\n", text.toUtf8().constData());
-  QMessageBox box(icon, QStringLiteral("Harbinet"), text, QMessageBox::Ok);
+void Tell(QMessageBox::Icon icon, const std::u16string& text) {
+  std::fprintf(stderr, "harbinet: %s\n", Utf16ToUtf8(text).c_str());
+  QMessageBox box(icon, QStringLiteral("Harbinet"), QString::fromStdU16String(text), QMessageBox::Ok);
+  box.button(QMessageBox::Ok)->setText(QString::fromStdU16String(Messages.Msg("MSG_OK")));
   box.exec();
 }
 }  // namespace
 
 int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const char* argv0) {
   if (!HasDisplay(line)) {
-    std::fprintf(stderr,
-                 "harbinet: no display (DISPLAY is not set); the headless commands work without one, "
-                 "see harbinet --help\n");
+    std::fprintf(stderr, "harbinet: %s\n", ConsoleText(Messages, "MSG_NoDisplay").c_str());
     return 1;
   }
   std::vector<std::string> arguments{argv0};
@@ -60,11 +67,11 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
     case TInstanceLock::TResult::Acquired:
       break;
     case TInstanceLock::TResult::AlreadyRunning:
-      Tell(QMessageBox::Information, QString::fromUtf8(AlreadyRunningText));
+      Tell(QMessageBox::Information, Messages.Msg("MSG_AlreadyRunning"));
       return 3;
     case TInstanceLock::TResult::Failed:
       std::fprintf(stderr, "harbinet: %s\n", lock.ErrorText().c_str());
-      Tell(QMessageBox::Critical, QString::fromUtf8(InstanceErrorText));
+      Tell(QMessageBox::Critical, Messages.Msg("MSG_InstanceError"));
       return 1;
   }
 
@@ -75,14 +82,15 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
   TInstalledNotifier installed(notifier);
   TSettingsModel model(profile);
   try {
+    StoreFirstLanguage(profile);
     model.LoadSettings();
   } catch (const EDataInUse& e) {
-    Tell(QMessageBox::Information, QString::fromUtf8(e.what()));
+    Tell(QMessageBox::Information, DataInUseText(e));
     return 3;
   } catch (const std::exception& e) {
     // The store is not overwritten: a file we could not read may still hold
     // the user's only copy of the configuration.
-    Tell(QMessageBox::Critical, QString::fromUtf8(e.what()));
+    Tell(QMessageBox::Critical, Utf8ToUtf16(e.what()));
     return 1;
   }
 
@@ -102,7 +110,7 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
   try {
     model.SaveSettings();
   } catch (const std::exception& e) {
-    Tell(QMessageBox::Critical, QString::fromUtf8(e.what()));
+    Tell(QMessageBox::Critical, Utf8ToUtf16(e.what()));
     return 1;
   }
   return status;

@@ -5,7 +5,9 @@
 #include <ostream>
 
 #include "app/AreaCommands.h"
+#include "app/ConsoleText.h"
 #include "app/HeadlessNotifier.h"
+#include "app/LanguageChoice.h"
 #include "app/SettingsModel.h"
 #include "app/TossCommand.h"
 #include "core/DataLock.h"
@@ -16,6 +18,19 @@
 namespace {
 constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2, ExitRunning = 3;
 
+const TMsgText Texts[] = {
+    {"MSG_ConfigWritten", u"Konfiguration nach %s geschrieben"},
+    {"MSG_CannotWriteStdout", u"Die Konfiguration kann nicht auf die Standardausgabe geschrieben werden"},
+    {"MSG_CannotRead", u"%s kann nicht gelesen werden"},
+    {"MSG_NothingImported", u"%s; es wurde nichts importiert"},
+    {"MSG_PathMapped", u"Paths\\%s: %s ist jetzt %s"},
+    {"MSG_ConfigImported", u"Konfiguration aus %s importiert"},
+    {"MSG_UnknownCommand", u"unbekannter Befehl \"%s\"; siehe harbinet --help"},
+    {"MSG_AlreadyRunning", u"Harbinet läuft bereits mit dem Profil %s; bitte zuerst beenden"},
+    {"MSG_CannotLockProfile", u"Das Profil kann nicht gesperrt werden: %s"},
+};
+const TsmlMsgLangRes Messages("THeadlessCommands", Texts);
+
 // "-" writes the text to standard output; a file is replaced atomically, and
 // through a symbolic link where the link leads.
 int ConfigExport(const TProfile& profile, const std::string& file, std::ostream& out, std::ostream& err) {
@@ -23,11 +38,11 @@ int ConfigExport(const TProfile& profile, const std::string& file, std::ostream&
   registry.Load(profile.ConfigFile());
   if (file != "-") {
     registry.Save(file);
-    out << "configuration written to " << file << "\n";
+    out << ConsoleText(Messages, "MSG_ConfigWritten", {file}) << "\n";
     return ExitDone;
   }
   if (!(out << registry.ExportText() << std::flush)) {
-    err << "harbinet: cannot write the configuration to standard output\n";
+    ErrorLine(err, ConsoleText(Messages, "MSG_CannotWriteStdout"));
     return ExitFailed;
   }
   return ExitDone;
@@ -36,7 +51,7 @@ int ConfigExport(const TProfile& profile, const std::string& file, std::ostream&
 int ConfigImport(const TProfile& profile, const std::string& file, std::ostream& out, std::ostream& err) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    err << "harbinet: cannot read " << file << "\n";
+    ErrorLine(err, ConsoleText(Messages, "MSG_CannotRead", {file}));
     return ExitFailed;
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -45,14 +60,15 @@ int ConfigImport(const TProfile& profile, const std::string& file, std::ostream&
   try {
     registry.ImportText(bytes, file);
   } catch (const ERegistryFormat& e) {
-    err << "harbinet: " << e.what() << "; nothing was imported\n";
+    ErrorLine(err, ConsoleText(Messages, "MSG_NothingImported", {e.what()}));
     return ExitFailed;
   }
   const std::vector<TMappedPath> mapped = MapWindowsPaths(registry);
   registry.Save(profile.ConfigFile());
   for (const TMappedPath& m : mapped)
-    out << "Paths\\" << m.Name << ": " << m.From << " is now " << ResolveDirectory(m.To, profile.ProgramDir()) << "\n";
-  out << "configuration imported from " << file << "\n";
+    out << ConsoleText(Messages, "MSG_PathMapped", {m.Name, m.From, ResolveDirectory(m.To, profile.ProgramDir())})
+        << "\n";
+  out << ConsoleText(Messages, "MSG_ConfigImported", {file}) << "\n";
   return ExitDone;
 }
 
@@ -74,9 +90,9 @@ int RunLocked(const std::vector<std::string>& command, const TProfile& profile, 
     model.SaveSettings();
     return status;
   }
-  err << "harbinet: unknown command \"";
-  for (size_t i = 0; i < command.size(); ++i) err << (i ? " " : "") << command[i];
-  err << "\"; see harbinet --help\n";
+  std::string words;
+  for (const std::string& word : command) words += (words.empty() ? "" : " ") + word;
+  ErrorLine(err, ConsoleText(Messages, "MSG_UnknownCommand", {words}));
   return ExitUsage;
 }
 }  // namespace
@@ -90,20 +106,20 @@ int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& 
     case TInstanceLock::TResult::Acquired:
       break;
     case TInstanceLock::TResult::AlreadyRunning:
-      err << "harbinet: Harbinet is already running with the profile " << profile.ConfigDir.string()
-          << "; close it first\n";
+      ErrorLine(err, ConsoleText(Messages, "MSG_AlreadyRunning", {profile.ConfigDir.string()}));
       return ExitRunning;
     case TInstanceLock::TResult::Failed:
-      err << "harbinet: cannot lock the profile: " << lock.ErrorText() << "\n";
+      ErrorLine(err, ConsoleText(Messages, "MSG_CannotLockProfile", {lock.ErrorText()}));
       return ExitFailed;
   }
   try {
+    StoreFirstLanguage(profile);
     return RunLocked(command, profile, out, err);
   } catch (const EDataInUse& e) {
-    err << "harbinet: " << e.what() << "\n";
+    ErrorLine(err, Utf16ToUtf8(DataInUseText(e)));
     return ExitRunning;
   } catch (const std::exception& e) {
-    err << "harbinet: " << e.what() << "\n";
+    ErrorLine(err, e.what());
     return ExitFailed;
   }
 }

@@ -20,7 +20,7 @@ public:
   bool AskYesNo(const std::u16string& text) override;
 
 private:
-  void Line(const std::u16string& text, const char* suffix);
+  void Line(const std::u16string& text);
 
   std::ostream& err_;
   std::mutex mutex_;

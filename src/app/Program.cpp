@@ -2,12 +2,16 @@
 
 #include <filesystem>
 #include <iostream>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <system_error>
 
 #include "app/CommandLine.h"
+#include "app/ConsoleText.h"
 #include "app/DesktopProgram.h"
 #include "app/HeadlessCommands.h"
+#include "app/LanguageChoice.h"
 #include "core/Profile.h"
 #include "msgbase/model/MsgSerial.h"
 
@@ -25,6 +29,12 @@ fs::path InstallDir() {
   }
   return HARBINET_SOURCE_DATA_DIR;
 }
+// $HARBINET_LANG; none when it is not set or empty.
+std::optional<std::string> EnvironmentLanguage() {
+  const char* value = std::getenv("HARBINET_LANG");
+  if (!value || !*value) return std::nullopt;
+  return value;
+}
 // The serials of this run's MSGIDs start from the local start time.
 void StartSerials() {
   std::time_t now = std::time(nullptr);
@@ -36,8 +46,16 @@ void StartSerials() {
 
 int RunProgram(int argc, char** argv) {
   TCommandLine line = TCommandLine::Parse(argc, argv);
+  TProfile profile = TProfile::Locate(line.Home, InstallDir());
+  // Every line the program writes, from here on, is in the run's language.
+  const TLanguageChoice language = ChooseLanguage(line.Language, EnvironmentLanguage(), StoredLanguage(profile));
+  SpeakLanguage(profile, language.Name, std::cerr);
+  if (!language.RefusedSource.empty()) {
+    ErrorLine(std::cerr, language.RefusedText());
+    return 2;
+  }
   if (!line.Error.empty()) {
-    std::cerr << "harbinet: " << line.Error << "; see harbinet --help\n";
+    ErrorLine(std::cerr, line.ErrorText());
     return 2;
   }
   if (line.Help) {
@@ -49,7 +67,6 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   StartSerials();
-  TProfile profile = TProfile::Locate(line.Home, InstallDir());
   if (!line.Command.empty()) return RunHeadlessCommand(line.Command, profile, std::cout, std::cerr);
   return RunDesktopProgram(line, profile, argv[0]);
 }

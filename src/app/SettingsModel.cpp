@@ -3,12 +3,25 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/MsgLangRes.h"
+#include "core/TextHelpers.h"
 #include "tosser/PackerUpgrades.h"
 
 namespace {
 // One-time upgrade markers that record that the message base is in the
 // current format.
 constexpr const char* FormatMarkers[] = {"Packed Bodys", "Enhanced Headers"};
+
+// What the data lock names the directories.
+constexpr const char* MessagebaseWhat = "message base";
+constexpr const char* InboundWhat = "inbound";
+
+const TMsgText Texts[] = {
+    {"MSG_MessagebaseInUse", u"Die Nachrichtenbasis %s wird von einem anderen Harbinet benutzt; bitte dieses zuerst "
+                             u"beenden"},
+    {"MSG_InboundInUse", u"Der Inbound %s wird von einem anderen Harbinet benutzt; bitte dieses zuerst beenden"},
+};
+const TsmlMsgLangRes Messages("TSettingsModel", Texts);
 }  // namespace
 
 TSettingsModel::TSettingsModel(TProfile profile) : profile_(std::move(profile)) {
@@ -25,7 +38,7 @@ void TSettingsModel::LoadSettings() {
   registry_.Load(profile_.ConfigFile());
   settings_.LoadTosser(registry_);
   settings_.LoadPaths(registry_, profile_.ProgramDir());
-  dataLock_.Acquire({{"message base", settings_.Messagebase}, {"inbound", settings_.Inbound}});
+  dataLock_.Acquire({{MessagebaseWhat, settings_.Messagebase}, {InboundWhat, settings_.Inbound}});
   uplinks_.Load(registry_);
   settings_.LoadGateway(registry_);
   // The default character set is read before the areas that fall back to it.
@@ -73,4 +86,9 @@ void TSettingsModel::SaveConfiguration() {
     std::filesystem::create_directories(dupes_->FileName().parent_path());
     dupes_->Save();
   }
+}
+
+std::u16string DataInUseText(const EDataInUse& e) {
+  return Messages.Format(e.Directory.What == MessagebaseWhat ? "MSG_MessagebaseInUse" : "MSG_InboundInUse",
+                         {Utf8ToUtf16(e.Directory.Dir)});
 }

@@ -15,6 +15,7 @@
 // anything else they ask of the model (new areas, saving) runs on the
 // user-interface thread through their view while they wait.
 #include <memory>
+#include <string>
 
 #include "areamgr/LinkList.h"
 #include "core/DataLock.h"
@@ -66,3 +67,7 @@ private:
   TAreaList areas_;
   std::unique_ptr<TDupeChecker> dupes_;
 };
+
+// The user's line for a message base or inbound that another process works
+// on (what LoadSettings throws), in the current language.
+std::u16string DataInUseText(const EDataInUse& e);

@@ -3,11 +3,18 @@
 #include <ostream>
 #include <vector>
 
+#include "app/ConsoleText.h"
 #include "app/SettingsModel.h"
 #include "app/TossSetup.h"
 #include "core/TextHelpers.h"
 
 namespace {
+const TMsgText Texts[] = {
+    {"MSG_ToYou", u"an Sie: %s"},
+    {"MSG_LeftInInbound", u"im Inbound belassen: %s"},
+};
+const TsmlMsgLangRes Messages("TTossCommand", Texts);
+
 // Prints the report as it grows; everything else of a window is left out.
 class TPrintingView : public TTossView {
 public:
@@ -18,7 +25,7 @@ public:
     out_ << Utf16ToUtf8(title) << ": " << Utf16ToUtf8(text) << "\n";
   }
   void PrintToSysop() const {
-    for (const std::string& line : toSysop_) out_ << "an Sie: " << line << "\n";
+    for (const std::string& line : toSysop_) out_ << ConsoleText(Messages, "MSG_ToYou", {line}) << "\n";
   }
 
 private:
@@ -32,6 +39,7 @@ int RunTossCommand(TSettingsModel& model, std::ostream& out, std::ostream& err) 
   TTossRun run(TossConfigFrom(model), TossContextFrom(model), view);
   run.Run({});
   view.PrintToSysop();
-  for (const std::string& name : run.LeftInInbound()) err << "harbinet: left in the inbound: " << name << "\n";
+  for (const std::string& name : run.LeftInInbound())
+    ErrorLine(err, ConsoleText(Messages, "MSG_LeftInInbound", {name}));
   return run.Succeeded() ? 0 : 1;
 }

@@ -21,7 +21,7 @@ void TDataLock::Acquire(const std::vector<TDataDirectory>& directories) {
         break;
       case TInstanceLock::TResult::AlreadyRunning:
         Release();
-        throw EDataInUse("the " + d.What + " " + d.Dir + " is in use by another Harbinet; close it first");
+        throw EDataInUse("the " + d.What + " " + d.Dir + " is in use by another Harbinet; close it first", d);
       case TInstanceLock::TResult::Failed: {
         const std::string reason = h.Lock.ErrorText();
         Release();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Errors.h"
@@ -13,16 +14,17 @@
 
 inline constexpr const char* DataLockFileName = "Harbinet.InUse";
 
-// Another process works on the directory; what() names it.
-class EDataInUse : public EHarbinet {
-public:
-  using EHarbinet::EHarbinet;
-};
-
 // A directory to lock and what it is to the user ("message base", "inbound").
 struct TDataDirectory {
   std::string What;
   std::string Dir;
+};
+
+// Another process works on `Directory`; what() names it.
+class EDataInUse : public EHarbinet {
+public:
+  EDataInUse(const std::string& text, TDataDirectory directory) : EHarbinet(text), Directory(std::move(directory)) {}
+  TDataDirectory Directory;
 };
 
 class TDataLock {

@@ -6,6 +6,7 @@
 
 #include "FileText.h"
 #include "Process.h"
+#include "ProgramUnderTest.h"
 #include "TempDir.h"
 #include "core/TextHelpers.h"
 #include "core/WinRegistry.h"
@@ -17,11 +18,9 @@
 namespace fs = std::filesystem;
 
 namespace {
-const std::string Program = HARBINET_BINARY;
-
 TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
   args.insert(args.begin(), {Program, "--home", home.string()});
-  return RunProcess(args);
+  return RunProcess(args, {BuiltInTexts});
 }
 
 std::unique_ptr<TMail> Message(uint8_t charset, const std::u16string& from, const std::u16string& subject,
@@ -43,9 +42,11 @@ std::unique_ptr<TMail> Message(uint8_t charset, const std::u16string& from, cons
 
 // A profile with the area RU.FIDO (default character set CP866) holding a
 // read CP866 message, an unread Latin-1 one and an unread one that names no
-// character set (CP866 bytes).
+// character set (CP866 bytes). It has been started before: its language is
+// stored.
 void CreateProfile(const fs::path& home) {
   TWinRegistry store;
+  store.WriteString("Display", "Language", "Deutsch");
   TAreaList areas;
   fs::create_directories(home / "Msgbase");
   areas.Load(store, home / "Msgbase/", 0, 2);
@@ -69,10 +70,10 @@ TEST(AreaCommands, ListOnAProfileNeverOpenedShowsTheFixedAreas) {
   TProcessResult result = Harbinet(home.Path(), {"area", "list"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Out,
-            "AREA     TYPE       MESSAGES  UNREAD\n"
-            "NETMAIL  netmail           0       0\n"
-            "DUPES    dupes             0       0\n"
-            "BAD      badmail           0       0\n");
+            "AREA     TYP      NACHRICHTEN  UNGELESEN\n"
+            "NETMAIL  netmail            0          0\n"
+            "DUPES    dupes              0          0\n"
+            "BAD      badmail            0          0\n");
 }
 
 TEST(AreaCommands, ListAndReadMessagesDecodedToUtf8) {
@@ -82,14 +83,14 @@ TEST(AreaCommands, ListAndReadMessagesDecodedToUtf8) {
 
   TProcessResult list = Harbinet(home.Path(), {"area", "list"});
   ASSERT_EQ(list.Status, 0) << list.Err;
-  EXPECT_NE(list.Out.find("RU.FIDO  echomail          4       2\n"), std::string::npos) << list.Out;
+  EXPECT_NE(list.Out.find("RU.FIDO  echomail            4          2\n"), std::string::npos) << list.Out;
 
   TProcessResult first = Harbinet(home.Path(), {"area", "read", "ru.fido", "1"});
   ASSERT_EQ(first.Status, 0) << first.Err;
-  EXPECT_NE(first.Out.find("Area:     RU.FIDO (message 1 of 4)\n"), std::string::npos) << first.Out;
-  EXPECT_NE(first.Out.find("From:     Иван Петров, 2:5020/1\n"), std::string::npos) << first.Out;
-  EXPECT_NE(first.Out.find("Subject:  Привет\n"), std::string::npos);
-  EXPECT_NE(first.Out.find("Charset:  " + Utf16ToUtf8(CharsetDisplayName(meCP866)) + "\n"), std::string::npos);
+  EXPECT_NE(first.Out.find("Area:         RU.FIDO (Nachricht 1 von 4)\n"), std::string::npos) << first.Out;
+  EXPECT_NE(first.Out.find("Von:          Иван Петров, 2:5020/1\n"), std::string::npos) << first.Out;
+  EXPECT_NE(first.Out.find("Betreff:      Привет\n"), std::string::npos);
+  EXPECT_NE(first.Out.find("Zeichensatz:  " + Utf16ToUtf8(CharsetDisplayName(meCP866)) + "\n"), std::string::npos);
   EXPECT_NE(first.Out.find("\n@CHRS: " + CharsetName(meCP866) + "\n"), std::string::npos) << first.Out;
   EXPECT_NE(first.Out.find("\n@MSGID: 2:5020/1 "), std::string::npos);
   EXPECT_NE(first.Out.find("\nПривет, мир!\n"), std::string::npos);
@@ -97,10 +98,10 @@ TEST(AreaCommands, ListAndReadMessagesDecodedToUtf8) {
   // Without a number: the first unread message.
   TProcessResult unread = Harbinet(home.Path(), {"area", "read", "RU.FIDO"});
   ASSERT_EQ(unread.Status, 0) << unread.Err;
-  EXPECT_NE(unread.Out.find("(message 2 of 4)"), std::string::npos);
-  EXPECT_NE(unread.Out.find("Subject:  Grüße\n"), std::string::npos);
+  EXPECT_NE(unread.Out.find("(Nachricht 2 von 4)"), std::string::npos);
+  EXPECT_NE(unread.Out.find("Betreff:      Grüße\n"), std::string::npos);
   EXPECT_NE(unread.Out.find("\nSchöne Grüße\n"), std::string::npos);
-  EXPECT_NE(unread.Out.find("Status:   Unread\n"), std::string::npos);
+  EXPECT_NE(unread.Out.find("Status:       Unread\n"), std::string::npos);
 
   // A message without a character set of its own is read in the area's one.
   TProcessResult plain = Harbinet(home.Path(), {"area", "read", "RU.FIDO", "3"});
@@ -115,7 +116,7 @@ TEST(AreaCommands, ListAndReadMessagesDecodedToUtf8) {
 
   // Reading changes nothing.
   EXPECT_EQ(ReadFileText(home.Path() / "harbinet.reg"), configBefore);
-  EXPECT_NE(Harbinet(home.Path(), {"area", "list"}).Out.find("RU.FIDO  echomail          4       2\n"),
+  EXPECT_NE(Harbinet(home.Path(), {"area", "list"}).Out.find("RU.FIDO  echomail            4          2\n"),
             std::string::npos);
 }
 
@@ -138,7 +139,7 @@ TEST(AreaCommands, ReadFindsAnAreaByTheNameTheListPrintsAndByItsStoredBytes) {
   for (const std::string name : {"ÄRGER.GER", "Ärger.Ger", "\xC4RGER.GER", "\xC4rger.ger"}) {
     TProcessResult read = Harbinet(home.Path(), {"area", "read", name});
     EXPECT_EQ(read.Status, 0) << name << ": " << read.Err;
-    EXPECT_NE(read.Out.find("Area:     ÄRGER.GER (message 1 of 1)\n"), std::string::npos) << name;
+    EXPECT_NE(read.Out.find("Area:         ÄRGER.GER (Nachricht 1 von 1)\n"), std::string::npos) << name;
   }
 }
 
@@ -150,13 +151,13 @@ TEST(AreaCommands, WrongAreasNumbersAndArguments) {
     int status;
     std::string error;
   } cases[] = {
-      {{"area", "read", "NOWHERE"}, 1, "there is no area \"NOWHERE\""},
-      {{"area", "read", "RU.FIDO", "5"}, 1, "has 4 messages, not 5"},
-      {{"area", "read", "NETMAIL"}, 1, "the area NETMAIL has no messages"},
-      {{"area", "read", "RU.FIDO", "0"}, 2, "\"0\" is not a message number"},
-      {{"area", "read", "RU.FIDO", "2x"}, 2, "\"2x\" is not a message number"},
-      {{"area"}, 2, "usage: harbinet area list"},
-      {{"area", "list", "extra"}, 2, "usage: harbinet area list"},
+      {{"area", "read", "NOWHERE"}, 1, "Es gibt keine Area \"NOWHERE\""},
+      {{"area", "read", "RU.FIDO", "5"}, 1, "Die Area RU.FIDO hat 4 Nachrichten, nicht 5"},
+      {{"area", "read", "NETMAIL"}, 1, "Die Area NETMAIL hat keine Nachrichten"},
+      {{"area", "read", "RU.FIDO", "0"}, 2, "\"0\" ist keine Nachrichtennummer"},
+      {{"area", "read", "RU.FIDO", "2x"}, 2, "\"2x\" ist keine Nachrichtennummer"},
+      {{"area"}, 2, "Aufruf: harbinet area list"},
+      {{"area", "list", "extra"}, 2, "Aufruf: harbinet area list"},
   };
   for (const Case& c : cases) {
     TProcessResult result = Harbinet(home.Path(), c.args);
@@ -167,7 +168,7 @@ TEST(AreaCommands, WrongAreasNumbersAndArguments) {
 }
 
 TEST(AreaCommands, HelpNamesTheAreaCommands) {
-  TProcessResult help = RunProcess({Program, "--help"});
+  TProcessResult help = RunProcess({Program, "--help"}, {BuiltInTexts});
   EXPECT_NE(help.Out.find("area read AREA [N]"), std::string::npos);
-  EXPECT_NE(help.Out.find("kludge lines begin with @"), std::string::npos);
+  EXPECT_NE(help.Out.find("Kludge-Zeilen beginnen mit @"), std::string::npos);
 }

@@ -23,11 +23,16 @@ TEST(CommandLine, OptionsAndCommands) {
   EXPECT_TRUE(line.Version);
   EXPECT_TRUE(line.Command.empty());
 
+  line = Parse({"--lang", "English", "area", "list"});
+  EXPECT_EQ(line.Language, "English");
+  EXPECT_EQ(line.Command, (std::vector<std::string>{"area", "list"}));
+  EXPECT_EQ(Parse({"--lang=Deutsch"}).Language, "Deutsch");
+
   line = Parse({"-platform", "offscreen"});
   EXPECT_EQ(line.QtArguments, (std::vector<std::string>{"-platform", "offscreen"}));
 }
 
 TEST(CommandLine, ErrorsAreReported) {
-  for (auto args : std::vector<std::vector<std::string>>{{"--home"}, {"--home="}, {"--bogus"}})
+  for (auto args : std::vector<std::vector<std::string>>{{"--home"}, {"--home="}, {"--bogus"}, {"--lang"}, {"--lang="}})
     EXPECT_FALSE(Parse(args).Error.empty()) << args[0];
 }

@@ -7,19 +7,19 @@
 
 #include "FileText.h"
 #include "Process.h"
+#include "ProgramUnderTest.h"
 #include "TempDir.h"
 #include "app/SettingsModel.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-const std::string Program = HARBINET_BINARY;
 const std::string Root = "[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet";
 
 TProcessResult RunHarbinet(const fs::path& home, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {Program, "--home", home.string()};
   argv.insert(argv.end(), args.begin(), args.end());
-  return RunProcess(argv);
+  return RunProcess(argv, {BuiltInTexts});
 }
 
 // A profile whose configuration holds one name.
@@ -90,7 +90,7 @@ TEST(ConfigCommands, ErrorsNameTheFileAndTheLineOnce) {
   auto r = RunHarbinet(home.Path(), {"config", "import", import.string()});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Err, "harbinet: " + import.string() +
-                       ":5: bad dword (expected 1 to 8 hexadecimal digits); nothing was imported\n");
+                       ":5: bad dword (expected 1 to 8 hexadecimal digits); es wurde nichts importiert\n");
 
   const fs::path store = home.Path() / "harbinet.reg";
   WriteFileText(store, "REGEDIT4\r\n\r\n" + Root + "\\Names]\r\n\"Count\"=dword:zz\r\n");

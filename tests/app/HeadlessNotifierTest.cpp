@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Process.h"
+#include "ProgramUnderTest.h"
 #include "TempDir.h"
 
 namespace fs = std::filesystem;
@@ -25,7 +26,8 @@ TEST(HeadlessNotifier, OneLineEachAndNoForEveryQuestion) {
   EXPECT_EQ(err.str(),
             "harbinet: Konnte Mail nicht schreiben. Der Datenträger ist voll.\n"
             "harbinet: Fixed 2 bad message dates!\n"
-            "harbinet: Wiederholen? Sonst geht Mail verloren. [answered \"no\": nobody to ask]\n");
+            "harbinet: Wiederholen? Sonst geht Mail verloren. [mit \"nein\" beantwortet: niemand da, der gefragt "
+            "werden kann]\n");
 
   // Workers writing at once never mix their lines.
   std::ostringstream shared;
@@ -46,12 +48,12 @@ TEST(HeadlessNotifier, ACommandPrintsTheQuestionItAnswersNo) {
   TTempDir home;
   fs::create_directories(home.Path() / "Msgbase");
   std::ofstream(home.Path() / "Msgbase" / "Other.PackedBody");
-  TProcessResult r = RunProcess({HARBINET_BINARY, "--home", home.Path().string(), "area", "list"});
+  TProcessResult r = RunProcess({Program, "--home", home.Path().string(), "area", "list"}, {BuiltInTexts});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Err,
             "harbinet: Soll die Area \"Other\" hinzugefügt werden? ACHTUNG: Falls die Area nicht von Ihrer "
             "Default-Verbindung bezogen wird, müssen Sie anschließend noch die Verbindung korrigieren! "
-            "[answered \"no\": nobody to ask]\n");
+            "[mit \"nein\" beantwortet: niemand da, der gefragt werden kann]\n");
   EXPECT_EQ(r.Out.find("Other"), std::string::npos);
   EXPECT_TRUE(fs::exists(home.Path() / "Msgbase" / "Other.PackedBody"));
 }

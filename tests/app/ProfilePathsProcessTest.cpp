@@ -16,6 +16,7 @@
 #include "FileText.h"
 #include "LockProbe.h"
 #include "Process.h"
+#include "ProgramUnderTest.h"
 #include "TempDir.h"
 #include "core/DataLock.h"
 #include "tosser/PacketFixture.h"
@@ -23,8 +24,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-const std::string Program = HARBINET_BINARY;
-
 // A REGEDIT4 configuration whose "Paths" hold the given values.
 std::string PathsConfig(const std::vector<std::pair<std::string, std::string>>& paths) {
   std::string text = "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Paths]\r\n";
@@ -44,7 +43,7 @@ std::string StoredLine(const std::string& name, const std::string& value) {
 // harbinet with the profile `home`, started in the directory `cwd`.
 TProcessResult Harbinet(const fs::path& cwd, const fs::path& home, std::vector<std::string> args) {
   args.insert(args.begin(), {"/usr/bin/env", "-C", cwd.string(), Program, "--home", home.string()});
-  return RunProcess(args);
+  return RunProcess(args, {BuiltInTexts});
 }
 
 // A packet with one echo mail for NEW.ECHO from a fresh profile's uplink 2:3/4.
@@ -85,7 +84,7 @@ TEST(ProfilePaths, SharedMessageBaseOrInboundIsRefusedToASecondProfile) {
                             {"Inbound", inbound.string() + "/"}}));
     const std::string busy = (shared.Path() / c.busyDir).string() + "/";
 
-    TProcess first({Program, "--home", home1.Path().string()}, {"QT_QPA_PLATFORM=offscreen"});
+    TProcess first({Program, "--home", home1.Path().string()}, {"QT_QPA_PLATFORM=offscreen", BuiltInTexts});
     ASSERT_TRUE(WaitUntilLocked(home1.Path() / "harbinet.lock", first.Pid())) << first.ErrSoFar();
     EXPECT_TRUE(WaitUntilLocked(msgbase / DataLockFileName, first.Pid()));
     EXPECT_TRUE(WaitUntilLocked(inbound / DataLockFileName, first.Pid()));
@@ -94,16 +93,16 @@ TEST(ProfilePaths, SharedMessageBaseOrInboundIsRefusedToASecondProfile) {
     for (std::vector<std::string> command : {std::vector<std::string>{"toss"}, {"area", "list"}}) {
       TProcessResult second = Harbinet(cwd.Path(), home2.Path(), command);
       EXPECT_EQ(second.Status, 3) << command[0] << ": " << second.Out << second.Err;
-      EXPECT_NE(second.Err.find(busy + " is in use"), std::string::npos) << second.Err;
+      EXPECT_NE(second.Err.find(busy + " wird von einem anderen Harbinet benutzt"), std::string::npos) << second.Err;
     }
     EXPECT_TRUE(fs::exists(inbound / "00000001.PKT")) << "the refused toss left the inbound alone";
 
     // A second window on the other profile says so too (its box is not
     // waited for).
-    TProcess window({Program, "--home", home2.Path().string()}, {"QT_QPA_PLATFORM=offscreen"});
+    TProcess window({Program, "--home", home2.Path().string()}, {"QT_QPA_PLATFORM=offscreen", BuiltInTexts});
     bool told = false;
     for (int i = 0; i < 500 && !told; ++i) {
-      told = window.ErrSoFar().find(busy + " is in use") != std::string::npos;
+      told = window.ErrSoFar().find(busy + " wird von einem anderen Harbinet benutzt") != std::string::npos;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(told) << window.ErrSoFar();
@@ -141,12 +140,12 @@ TEST(ProfilePaths, ACopiedProfileTossesIntoItsOwnMessageBase) {
         << "the default directories are stored relative to the profile";
 
     // The original stays open in its window while the copy tosses.
-    TProcess original({Program, "--home", home.string()}, {"QT_QPA_PLATFORM=offscreen"});
+    TProcess original({Program, "--home", home.string()}, {"QT_QPA_PLATFORM=offscreen", BuiltInTexts});
     ASSERT_TRUE(WaitUntilLocked(home / "harbinet.lock", original.Pid())) << original.ErrSoFar();
     fs::copy(home, home2, fs::copy_options::recursive);
     DropPacket(home2 / "Inbound");
     TProcessResult toss = RunProcess({"/usr/bin/env", "-C", cwd.Path().string(), Program, "toss"},
-                                     {"HARBINET_HOME=" + home2.string()});
+                                     {"HARBINET_HOME=" + home2.string(), BuiltInTexts});
     EXPECT_EQ(toss.Status, 0) << toss.Out << toss.Err;
     EXPECT_NE(toss.Out.find("  1 Mails aus 1 Paketen einsortiert.\n"), std::string::npos) << toss.Out;
     EXPECT_TRUE(fs::exists(home2 / "Inbound" / "Backup" / "00000001.PKT"));
@@ -198,7 +197,7 @@ TEST(ProfilePaths, WindowsPathsOfAnImportedConfigurationLandInsideTheProfile) {
                 {"Filebase", "C:\\..\\..\\etc\\Files\\", "etc/Files/"}};
   const std::string store = ReadFileText(home.Path() / "harbinet.reg");
   for (const auto& m : mapped) {
-    EXPECT_NE(r.Out.find(std::string("Paths\\") + m.name + ": " + m.from + " is now " + data + m.stored + "\n"),
+    EXPECT_NE(r.Out.find(std::string("Paths\\") + m.name + ": " + m.from + " ist jetzt " + data + m.stored + "\n"),
               std::string::npos)
         << r.Out;
     EXPECT_NE(store.find(StoredLine(m.name, m.stored)), std::string::npos) << store;

@@ -9,34 +9,33 @@
 #include "FileText.h"
 #include "LockProbe.h"
 #include "Process.h"
+#include "ProgramUnderTest.h"
 #include "TempDir.h"
 
 namespace fs = std::filesystem;
 
-namespace {
-const std::string Program = HARBINET_BINARY;
-}  // namespace
-
 TEST(Program, HelpVersionAndBadArguments) {
-  auto help = RunProcess({Program, "--help"});
+  auto help = RunProcess({Program, "--help"}, {BuiltInTexts});
   EXPECT_EQ(help.Status, 0);
-  EXPECT_NE(help.Out.find("config export FILE"), std::string::npos);
+  EXPECT_NE(help.Out.find("config export DATEI"), std::string::npos);
   auto version = RunProcess({Program, "--version"});
   EXPECT_EQ(version.Status, 0);
   EXPECT_EQ(version.Out.rfind("harbinet ", 0), 0u);
-  auto bad = RunProcess({Program, "--frobnicate"});
+  auto bad = RunProcess({Program, "--frobnicate"}, {BuiltInTexts});
   EXPECT_EQ(bad.Status, 2);
   EXPECT_NE(bad.Err.find("--frobnicate"), std::string::npos);
   TTempDir home;
-  auto unknown = RunProcess({Program, "--home", home.Path().string(), "frobnicate"});
+  auto unknown = RunProcess({Program, "--home", home.Path().string(), "frobnicate"}, {BuiltInTexts});
   EXPECT_EQ(unknown.Status, 2);
+  EXPECT_NE(unknown.Err.find("unbekannter Befehl \"frobnicate\""), std::string::npos) << unknown.Err;
 }
 
 TEST(Program, WithoutDisplayItSaysSoInOneLine) {
   TTempDir home;
-  auto r = RunProcess({Program}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "HARBINET_HOME=" + home.Path().string()});
+  auto r = RunProcess({Program}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
+                                 "HARBINET_HOME=" + home.Path().string(), BuiltInTexts});
   EXPECT_EQ(r.Status, 1);
-  EXPECT_NE(r.Err.find("no display"), std::string::npos);
+  EXPECT_NE(r.Err.find("keine Anzeige"), std::string::npos);
   EXPECT_NE(r.Err.find("--help"), std::string::npos);
   EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1);
   EXPECT_FALSE(fs::exists(home.Path() / "harbinet.reg"));
@@ -46,16 +45,17 @@ TEST(Program, SecondInstanceIsRefusedAndTouchesNothing) {
   TTempDir home;
   const auto h = home.Path().string();
   const auto store = home.Path() / "harbinet.reg";
-  WriteFileText(store, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Tosser]\r\n\"Zone\"=dword:00000015\r\n");
+  WriteFileText(store, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Display]\r\n\"Language\"=\"Deutsch\"\r\n"
+                       "\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Tosser]\r\n\"Zone\"=dword:00000015\r\n");
   const auto before = ReadFileText(store);
   const auto beforeTime = fs::last_write_time(store);
 
-  TProcess first({Program, "--home", h}, {"QT_QPA_PLATFORM=offscreen"});
+  TProcess first({Program, "--home", h}, {"QT_QPA_PLATFORM=offscreen", BuiltInTexts});
   ASSERT_TRUE(WaitUntilLocked(home.Path() / "harbinet.lock", first.Pid())) << first.ErrSoFar();
 
   // A second desktop start shows its box (and says so on stderr); it is
   // stopped once it has said it.
-  TProcess second({Program, "--home", h}, {"QT_QPA_PLATFORM=offscreen"});
+  TProcess second({Program, "--home", h}, {"QT_QPA_PLATFORM=offscreen", BuiltInTexts});
   bool told = false;
   for (int i = 0; i < 500 && !told; ++i) {
     told = second.ErrSoFar().find("läuft bereits") != std::string::npos;
@@ -65,9 +65,9 @@ TEST(Program, SecondInstanceIsRefusedAndTouchesNothing) {
   second.Signal(SIGKILL);
   second.Wait();
 
-  auto headless = RunProcess({Program, "--home", h, "config", "import", store.string()});
+  auto headless = RunProcess({Program, "--home", h, "config", "import", store.string()}, {BuiltInTexts});
   EXPECT_EQ(headless.Status, 3);
-  EXPECT_NE(headless.Err.find("already running"), std::string::npos);
+  EXPECT_NE(headless.Err.find("läuft bereits mit dem Profil"), std::string::npos);
   EXPECT_EQ(ReadFileText(store), before);
   EXPECT_EQ(fs::last_write_time(store), beforeTime);
 
@@ -91,9 +91,9 @@ TEST(Program, ConfigExportAndImportThroughTheCommandLine) {
   WriteFileText(import,
             "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Names]\r\n"
             "\"Count\"=dword:00000001\r\n\"Name1\"=\"Jo Point\"\r\n");
-  auto r = RunProcess({Program, "--home", h, "config", "import", import.string()});
+  auto r = RunProcess({Program, "--home", h, "config", "import", import.string()}, {BuiltInTexts});
   ASSERT_EQ(r.Status, 0) << r.Err;
-  r = RunProcess({Program, "--home", h, "config", "export", exported.string()});
+  r = RunProcess({Program, "--home", h, "config", "export", exported.string()}, {BuiltInTexts});
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_NE(ReadFileText(exported).find("\"Name1\"=\"Jo Point\""), std::string::npos);
 
@@ -102,7 +102,7 @@ TEST(Program, ConfigExportAndImportThroughTheCommandLine) {
   WriteFileText(import,
             "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Names]\r\n"
             "\"Count\"=dword:00000002\r\n\"Name2\"=dword:xyz\r\n");
-  r = RunProcess({Program, "--home", h, "config", "import", import.string()});
+  r = RunProcess({Program, "--home", h, "config", "import", import.string()}, {BuiltInTexts});
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find(":5:"), std::string::npos) << r.Err;
   EXPECT_EQ(ReadFileText(home.Path() / "harbinet.reg"), store);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Process.h"
+#include "ProgramUnderTest.h"
 #include "TempDir.h"
 #include "app/SettingsModel.h"
 #include "app/TossCommand.h"
@@ -16,11 +17,10 @@
 namespace fs = std::filesystem;
 
 namespace {
-const std::string Program = HARBINET_BINARY;
 
 TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
   args.insert(args.begin(), {Program, "--home", home.string()});
-  return RunProcess(args);
+  return RunProcess(args, {BuiltInTexts});
 }
 
 TPackedMsg EchoFromUplink(const std::string& tag) {
@@ -87,8 +87,8 @@ TEST(TossCommand, FailsAndNamesEveryFileThatAnErrorLeftInTheInbound) {
 
   TProcessResult toss = Harbinet(home.Path(), {"toss"});
   EXPECT_EQ(toss.Status, 1) << toss.Out << toss.Err;
-  EXPECT_NE(toss.Err.find("harbinet: left in the inbound: short.pkt\n"), std::string::npos) << toss.Err;
-  EXPECT_NE(toss.Err.find("harbinet: left in the inbound: 0000beef.mo0\n"), std::string::npos) << toss.Err;
+  EXPECT_NE(toss.Err.find("harbinet: im Inbound belassen: short.pkt\n"), std::string::npos) << toss.Err;
+  EXPECT_NE(toss.Err.find("harbinet: im Inbound belassen: 0000beef.mo0\n"), std::string::npos) << toss.Err;
   EXPECT_EQ(toss.Err.find("good.pkt"), std::string::npos) << toss.Err;
   EXPECT_TRUE(fs::exists(inbound / "Backup" / "good.pkt"));
 }
