@@ -1,6 +1,9 @@
 #pragma once
-// Notes and questions of a window as message boxes over that window. For the
-// user-interface thread only.
+// Notes and questions of a window as message boxes over that window, their
+// buttons labelled from the message list of section "TBoxNotifier" in the
+// current language (Qt's own button texts would not follow the choice). For
+// the user-interface thread only.
+#include <QMessageBox>
 #include <QWidget>
 
 #include "core/UserNotifier.h"
@@ -15,3 +18,8 @@ public:
 private:
   QWidget* owner_;
 };
+
+// Shows a modal box over `owner` with `buttons` (any of Ok, Yes and No)
+// labelled in the current language; returns the button chosen.
+QMessageBox::StandardButton ShowMessageBox(QWidget* owner, QMessageBox::Icon icon, const QString& title,
+                                           const QString& text, QMessageBox::StandardButtons buttons);

@@ -1,9 +1,9 @@
 #include "ui/main/ListDates.h"
 
-#include <array>
 #include <cstdio>
 #include <ctime>
-#include <utility>
+
+#include "ui/main/MainTexts.h"
 
 namespace {
 std::tm Calendar(uint32_t seconds) {
@@ -21,24 +21,10 @@ std::u16string Digits(int value, int width) {
   return Ascii(buffer);
 }
 
-constexpr std::array<const char16_t*, 7> ShortDays{u"So", u"Mo", u"Di", u"Mi", u"Do", u"Fr", u"Sa"};
-constexpr std::array<const char16_t*, 7> LongDays{u"Sonntag", u"Montag",  u"Dienstag", u"Mittwoch",
-                                                  u"Donnerstag", u"Freitag", u"Samstag"};
-
-constexpr std::array<std::pair<std::string_view, std::u16string_view>, 12> Patterns{{
-    {"DATETIME_Tomorrow", u"'Morgen, 'hh:mm' Uhr'"},
-    {"DATETIME_Today", u"'Heute, 'hh:mm' Uhr'"},
-    {"DATETIME_Yesterday", u"\"Gestern, \"hh:mm\" Uhr\""},
-    {"DATETIME_DBYesterday", u"'Vorgestern, 'hh:mm\" Uhr'"},
-    {"DATETIME_Weekday", u"dddd, hh:mm 'Uhr'"},
-    {"DATETIME_General", u"ddd, dd.mm.yyyy hh:mm 'Uhr'"},
-    {"SHORT_DATETIME_Tomorrow", u"'Tomorrow 'hh:mm"},
-    {"SHORT_DATETIME_Today", u"hh:mm"},
-    {"SHORT_DATETIME_Yesterday", u"'Yesterday 'hh:mm"},
-    {"SHORT_DATETIME_DBYesterday", u"ddd hh:mm"},
-    {"SHORT_DATETIME_Weekday", u"ddd hh:mm"},
-    {"SHORT_DATETIME_General", u"yyyy-mm-dd"},
-}};
+// The day's name in the current language; Sunday is day 1.
+std::u16string DayName(const char* list, int weekday) {
+  return MainMessages().Msg(list + std::to_string(weekday + 1));
+}
 
 size_t RunLength(std::u16string_view p, size_t i) {
   size_t n = 1;
@@ -62,11 +48,7 @@ std::string RelativeDateKey(uint32_t localSeconds, uint32_t nowLocalSeconds) {
   return "DATETIME_General";
 }
 
-std::u16string_view DefaultDatePattern(std::string_view key) {
-  for (const auto& [name, pattern] : Patterns)
-    if (name == key) return pattern;
-  return u"";
-}
+std::u16string DatePattern(std::string_view key) { return MainMessages().Msg(key); }
 
 std::u16string FormatDatePattern(std::u16string_view p, uint32_t localSeconds) {
   const std::tm tm = Calendar(localSeconds);
@@ -93,8 +75,8 @@ std::u16string FormatDatePattern(std::u16string_view p, uint32_t localSeconds) {
         afterHour = false;
         break;
       case u'd':
-        if (n >= 4) out += LongDays[tm.tm_wday];
-        else if (n == 3) out += ShortDays[tm.tm_wday];
+        if (n >= 4) out += DayName("LongDayNames", tm.tm_wday);
+        else if (n == 3) out += DayName("ShortDayNames", tm.tm_wday);
         else out += Digits(tm.tm_mday, n);
         break;
       case u'y': out += n >= 4 ? Digits(tm.tm_year + 1900, 4) : Digits(tm.tm_year % 100, 2); break;
@@ -109,5 +91,5 @@ std::u16string RelativeDateText(uint32_t localSeconds, uint32_t nowLocalSeconds,
   if (localSeconds == 0) return u"?";
   std::string key = RelativeDateKey(localSeconds, nowLocalSeconds);
   if (compact) key = "SHORT_" + key;
-  return FormatDatePattern(DefaultDatePattern(key), localSeconds);
+  return FormatDatePattern(DatePattern(key), localSeconds);
 }

@@ -1,67 +1,106 @@
 #include "ui/main/MainTexts.h"
 
-#include <cstring>
-#include <utility>
-
 namespace {
-const std::pair<const char*, const char*> Texts[] = {
-    {"Msg_Messages", "Nachrichten"},
-    {"Msg_ToSysop", "an Sie"},
-    {"Msg_Unread", "ungelesen"},
-    {"Msg_To", "an"},
-    {"Msg_Filtered", ", %d gefiltert, %d angezeigt"},
-    {"MSG_Btn_Filtered", "%d messages filtered"},
-    {"MSG_Btn_Unfiltered", "unfiltered"},
-    {"MSG_SortedBy", "sorted by %s"},
-    {"MSG_CompactAddress", "%s to %s"},
-    {"Msg_CircularREPLY", "Überkreuzende REPLYs!"},
+const TMsgText Texts[] = {
+    {"Msg_Messages", u"Nachrichten"},
+    {"Msg_ToSysop", u"an Sie"},
+    {"Msg_Unread", u"ungelesen"},
+    {"Msg_To", u"an"},
+    {"Msg_Filtered", u", %d gefiltert, %d angezeigt"},
+    {"MSG_Btn_Filtered", u"%d messages filtered"},
+    {"MSG_Btn_Unfiltered", u"unfiltered"},
+    {"MSG_SortedBy", u"sorted by %s"},
+    {"MSG_CompactAddress", u"%s to %s"},
+    {"Msg_CircularREPLY", u"Überkreuzende REPLYs!"},
     {"Msg_LockFailed",
-     "Auf die Area %s kann momentan nicht zugegriffen werden, da sie von einem anderen Prozess benutzt wird!"},
+     u"Auf die Area %s kann momentan nicht zugegriffen werden, da sie von einem anderen Prozess benutzt wird!"},
     {"Msg_OpenFailed",
-     "Auf die Area %s kann momentan nicht zugegriffen werden, da sie von einem anderen Prozess benutzt wird!"},
-    {"Msg_ConfirmCatchupArea", "Wollen Sie wirklich alle Nachrichten dieser Area als gelesen markieren?"},
-    {"Msg_ConfirmCatchup", "Wollen Sie wirklich alle Nachrichten der gewählten Areas als gelesen markieren?"},
-    {"Msg_WaitAutoProcesses", "Warte auf Ende von Aufräumen & Optimierung ..."},
-    {"Msg_NoArea", "Keine Area gewählt"},
-    {"Lv_List_From", "Von"},
-    {"Lv_List_To", "An"},
-    {"Lv_List_Subject", "Betreff"},
-    {"Lv_List_Sent", "Geschrieben"},
-    {"Lv_List_Received", "Empfangen"},
-    {"Lv_List_Size", "Größe"},
-    {"Lv_List_Charset", "Zeichensatz"},
-    {"Lv_Outbound_Filename", "Dateiname"},
-    {"Lv_Outbound_Destination", "Zielsystem"},
-    {"Lv_Outbound_Size", "Größe"},
-    {"Lv_Outbound_Type", "Typ"},
-    {"Lv_Outbound_Action", "Action"},
-    {"Lv_Outbound_Path", "Pfad"},
-    {"Lv_Contacts_Name", "Name"},
-    {"Caption_Folders", "Ordner"},
-    {"Caption_Contacts", "Kontakte"},
-    {"Caption_Outbound", "Postausgang"},
-    {"Caption_Unread", "Ungelesen"},
-    {"Menu_File", "&Datei"},
-    {"Menu_Edit", "&Bearbeiten"},
-    {"Menu_View", "&Ansicht"},
-    {"Menu_Message", "&Nachricht"},
-    {"Menu_Folder", "&Ordner"},
-    {"Menu_Fidonet", "&Fidonet"},
-    {"Menu_Contacts", "&Kontakte"},
-    {"Menu_Help", "&Hilfe"},
-    {"Menu_ReadingPane", "&Lesebereich"},
-    {"Sort_Written", "Sendedatum"},
-    {"Sort_Received", "Empfangsdatum"},
-    {"Sort_Sender", "Absender"},
-    {"Sort_Receiver", "Empfänger"},
-    {"Sort_Subject", "Betreff"},
-    {"Sort_Size", "Größe"},
-    {"Msg_InfoText", "Harbinet – ein FidoNet-Pointprogramm."},
+     u"Auf die Area %s kann momentan nicht zugegriffen werden, da sie von einem anderen Prozess benutzt wird!"},
+    {"Msg_ConfirmCatchupArea", u"Wollen Sie wirklich alle Nachrichten dieser Area als gelesen markieren?"},
+    {"Msg_ConfirmCatchup", u"Wollen Sie wirklich alle Nachrichten der gewählten Areas als gelesen markieren?"},
+    {"Msg_WaitAutoProcesses", u"Warte auf Ende von Aufräumen & Optimierung ..."},
+    {"Msg_NoArea", u"Keine Area gewählt"},
+    {"Lv_List_From", u"Von"},
+    {"Lv_List_To", u"An"},
+    {"Lv_List_Subject", u"Betreff"},
+    {"Lv_List_Sent", u"Geschrieben"},
+    {"Lv_List_Received", u"Empfangen"},
+    {"Lv_List_Size", u"Größe"},
+    {"Lv_List_Charset", u"Zeichensatz"},
+    {"Lv_Outbound_Filename", u"Dateiname"},
+    {"Lv_Outbound_Destination", u"Zielsystem"},
+    {"Lv_Outbound_Size", u"Größe"},
+    {"Lv_Outbound_Type", u"Typ"},
+    {"Lv_Outbound_Action", u"Action"},
+    {"Lv_Outbound_Path", u"Pfad"},
+    {"Lv_Contacts_Name", u"Name"},
+    {"Caption_Folders", u"Ordner"},
+    {"Caption_Contacts", u"Kontakte"},
+    {"Caption_Outbound", u"Postausgang"},
+    {"Caption_Unread", u"Ungelesen"},
+    {"Menu_File", u"&Datei"},
+    {"Menu_Edit", u"&Bearbeiten"},
+    {"Menu_View", u"&Ansicht"},
+    {"Menu_Message", u"&Nachricht"},
+    {"Menu_Folder", u"&Ordner"},
+    {"Menu_Fidonet", u"&Fidonet"},
+    {"Menu_Contacts", u"&Kontakte"},
+    {"Menu_Help", u"&Hilfe"},
+    {"Menu_ReadingPane", u"&Lesebereich"},
+    {"Sort_Written", u"Sendedatum"},
+    {"Sort_Received", u"Empfangsdatum"},
+    {"Sort_Sender", u"Absender"},
+    {"Sort_Receiver", u"Empfänger"},
+    {"Sort_Subject", u"Betreff"},
+    {"Sort_Size", u"Größe"},
+    {"Msg_InfoText", u"Harbinet – ein FidoNet-Pointprogramm."},
+    // Date patterns (ListDates.h) of the reading pane and, with "SHORT_", of
+    // the compact list rows; the day names they show.
+    {"DATETIME_Tomorrow", u"'Morgen, 'hh:mm' Uhr'"},
+    {"DATETIME_Today", u"'Heute, 'hh:mm' Uhr'"},
+    {"DATETIME_Yesterday", u"\"Gestern, \"hh:mm\" Uhr\""},
+    {"DATETIME_DBYesterday", u"'Vorgestern, 'hh:mm\" Uhr'"},
+    {"DATETIME_Weekday", u"dddd, hh:mm 'Uhr'"},
+    {"DATETIME_General", u"ddd, dd.mm.yyyy hh:mm 'Uhr'"},
+    {"SHORT_DATETIME_Tomorrow", u"'Tomorrow 'hh:mm"},
+    {"SHORT_DATETIME_Today", u"hh:mm"},
+    {"SHORT_DATETIME_Yesterday", u"'Yesterday 'hh:mm"},
+    {"SHORT_DATETIME_DBYesterday", u"ddd hh:mm"},
+    {"SHORT_DATETIME_Weekday", u"ddd hh:mm"},
+    {"SHORT_DATETIME_General", u"yyyy-mm-dd"},
+    {"ShortDayNames1", u"So"},
+    {"ShortDayNames2", u"Mo"},
+    {"ShortDayNames3", u"Di"},
+    {"ShortDayNames4", u"Mi"},
+    {"ShortDayNames5", u"Do"},
+    {"ShortDayNames6", u"Fr"},
+    {"ShortDayNames7", u"Sa"},
+    {"LongDayNames1", u"Sonntag"},
+    {"LongDayNames2", u"Montag"},
+    {"LongDayNames3", u"Dienstag"},
+    {"LongDayNames4", u"Mittwoch"},
+    {"LongDayNames5", u"Donnerstag"},
+    {"LongDayNames6", u"Freitag"},
+    {"LongDayNames7", u"Samstag"},
 };
+const TsmlMsgLangRes Messages("TMessageListWindow", Texts);
 }  // namespace
 
-QString MainText(const char* key) {
-  for (const auto& [name, text] : Texts)
-    if (std::strcmp(name, key) == 0) return QString::fromUtf8(text);
-  return QString::fromLatin1(key);
+const TsmlMsgLangRes& MainMessages() { return Messages; }
+
+namespace {
+std::vector<std::u16string> Values(const QStringList& args) {
+  std::vector<std::u16string> values;
+  for (const QString& arg : args) values.push_back(arg.toStdU16String());
+  return values;
+}
+}  // namespace
+
+QString LangText(const TsmlMsgLangRes& list, const char* key, const QStringList& args) {
+  if (list.BuiltIn(key).empty()) return QString::fromLatin1(key);
+  return QString::fromStdU16String(list.Format(key, Values(args)));
+}
+
+QString BuiltInLangText(const TsmlMsgLangRes& list, const char* key, const QStringList& args) {
+  return QString::fromStdU16String(FillPlaceholders(list.BuiltIn(key), Values(args)));
 }

@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <ctime>
 
+#include "core/MsgLangRes.h"
 #include "msgbase/model/Mail.h"
 #include "msgbase/storage/Area.h"
 #include "msgbase/view/HeaderText.h"
@@ -91,7 +92,7 @@ void TReadingView::DisplayMessage(const TMail* mail, const TArea* area, int32_t 
   auto headerLine = [&](const char* label, const std::u16string& value, const QUrl& link) {
     if (!first) cursor.insertBlock();
     first = false;
-    cursor.insertText(QString::fromUtf8(label) + QLatin1Char('\t'), labelFormat);
+    cursor.insertText(QString::fromStdU16String(ReadingTexts().Msg(label)) + QLatin1Char('\t'), labelFormat);
     QTextCharFormat format = valueFormat;
     if (links && !link.isEmpty()) {
       format.setAnchor(true);
@@ -100,10 +101,10 @@ void TReadingView::DisplayMessage(const TMail* mail, const TArea* area, int32_t 
     }
     cursor.insertText(QString::fromStdU16String(value), format);
   };
-  headerLine("Datum:", fields.Date, {});
-  headerLine("Von:", fields.Sender, SenderLink);
-  if (fields.ReceiverShown) headerLine("An:", fields.Receiver, ReceiverLink);
-  headerLine("Betreff:", fields.Subject, {});
+  headerLine("MSG_Date", fields.Date, {});
+  headerLine("MSG_From", fields.Sender, SenderLink);
+  if (fields.ReceiverShown) headerLine("MSG_To", fields.Receiver, ReceiverLink);
+  headerLine("MSG_Subject", fields.Subject, {});
 
   QTextBlockFormat rule;
   rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));

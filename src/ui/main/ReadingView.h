@@ -7,7 +7,9 @@
 //
 // Sender and receiver are links in FidoNet and internal areas; clicking one
 // emits SenderClicked or ReceiverClicked. The view never changes the
-// message or its area: marking it read is the window's job.
+// message or its area: marking it read is the window's job. The labels are
+// those of the current language when the message is shown; after a change
+// of language the owner shows the message again.
 #include <QTextBrowser>
 #include <optional>
 

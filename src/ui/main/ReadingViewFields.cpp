@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/FidoAddr.h"
+#include "core/MsgLangRes.h"
 #include "msgbase/model/Mail.h"
 #include "msgbase/storage/AreaType.h"
 #include "msgbase/text/Charset.h"
@@ -11,12 +12,21 @@
 
 namespace {
 
-const char16_t* const UnknownDate = u"(unbekannt)";
-const char16_t* const DifferentTimeZone = u" beim Absender)";
+const TMsgText Texts[] = {
+    {"MSG_Date", u"Datum:"},
+    {"MSG_From", u"Von:"},
+    {"MSG_To", u"An:"},
+    {"MSG_Subject", u"Betreff:"},
+    {"MSG_UnknownDate", u"(unbekannt)"},
+    {"MSG_SenderTime", u"%s (%s beim Absender)"},
+};
+const TsmlMsgLangRes Messages("TReadingView", Texts);
 
 std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
 }  // namespace
+
+const TsmlMsgLangRes& ReadingTexts() { return Messages; }
 
 uint8_t DisplayCharset(std::optional<uint8_t> forced, uint8_t messageCode, std::optional<int32_t> areaDefault,
                        int32_t configuredDefault) {
@@ -26,7 +36,7 @@ uint8_t DisplayCharset(std::optional<uint8_t> forced, uint8_t messageCode, std::
 }
 
 std::u16string DateField(const TMailHeader& header, std::optional<int> tzOffsetMinutes, uint32_t nowLocal) {
-  if (header.DateWritten == 0) return std::u16string(UnknownDate) + u"  ";
+  if (header.DateWritten == 0) return Messages.Msg("MSG_UnknownDate") + u"  ";
   bool utc = header.Has(MailStatus::WrittenUtc);
   if (!tzOffsetMinutes) return RelativeDateText(LocalSeconds(header.DateWritten, utc), nowLocal, false) + u"  ";
   const int64_t offset = static_cast<int64_t>(*tzOffsetMinutes) * 60;
@@ -37,7 +47,7 @@ std::u16string DateField(const TMailHeader& header, std::optional<int> tzOffsetM
   const uint32_t readerLocal = LocalSeconds(static_cast<uint32_t>(instant), true);
   std::u16string sender = RelativeDateText(static_cast<uint32_t>(senderLocal), nowLocal, false);
   if (std::llabs(static_cast<int64_t>(readerLocal) - senderLocal) < 60) return sender + u"  ";
-  return RelativeDateText(readerLocal, nowLocal, false) + u" (" + sender + DifferentTimeZone + u"  ";
+  return Messages.Format("MSG_SenderTime", {RelativeDateText(readerLocal, nowLocal, false), sender}) + u"  ";
 }
 
 TReadingFields ReadingFields(const TMail& mail, std::optional<uint8_t> areaType, uint8_t charset, uint32_t nowLocal) {

@@ -1,6 +1,8 @@
 #pragma once
 // The header fields of the reading pane (date, sender, receiver, subject)
-// and the character set a message is shown in. Plain rules, no widgets.
+// and the character set a message is shown in. Plain rules, no widgets; the
+// labels and the texts of the fields come from the reading pane's message
+// list in the current language.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +10,11 @@
 #include "msgbase/model/MailHeader.h"
 
 class TMail;
+class TsmlMsgLangRes;
+
+// The reading pane's message list (section "TReadingView"): the field
+// labels "MSG_Date", "MSG_From", "MSG_To", "MSG_Subject" and the date texts.
+const TsmlMsgLangRes& ReadingTexts();
 
 struct TReadingFields {
   std::u16string Date;      // followed by two blanks
@@ -24,7 +31,7 @@ uint8_t DisplayCharset(std::optional<uint8_t> forced, uint8_t messageCode, std::
 
 // The date written as the sender's local time; when the reader's local time
 // of the same instant differs by a minute or more, "%s (%s beim Absender)"
-// with the reader's and the sender's time. Without a known offset the date
+// ("MSG_SenderTime") with the reader's and the sender's time. Without a known offset the date
 // as stored (in local time when stored in UTC); "(unbekannt)" without a
 // date. `nowLocal` is the reader's current local time in local wall-time
 // seconds (HeaderText.h).
