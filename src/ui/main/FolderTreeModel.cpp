@@ -14,24 +14,39 @@
 #include "core/UserNotifier.h"
 #include "msgbase/storage/AreaList.h"
 #include "ui/main/FolderLayoutFile.h"
+#include "ui/main/MainTexts.h"
 
 namespace {
 
-// Built-in German texts of the tree.
-const char* const FidonetFolder = "Fidonet Ordner";
-const char* const InternalFolder = "Interne Ordner";
-const char* const CustomFolder = "Eigene Ordner";
-const char* const EchomailGroupFolder = "Echomail von ";
-const char* const NoUplinkGroupFolder = "Echomail without uplink";
-const char* const BadmailName = "Nicht zuzuordnen";
-const char* const NetmailName = "Netmail";
-const char* const DupesName = "Doppelte Nachrichten";
-const char* const ReportName = "Berichte";
-const char* const NewFolderName = "Neuer Ordner";
-const char* const NameCaption = "Ordner";
-const char* const UnreadCaption = "Ungelesen";
+const TMsgText Texts[] = {
+    // Names of the folders and area nodes the program makes; once made they
+    // are the user's data and keep the language they were made in.
+    {"MSG_FidonetFolder", u"Fidonet Ordner"},
+    {"MSG_InternalFolder", u"Interne Ordner"},
+    {"MSG_CustomFolder", u"Eigene Ordner"},
+    {"MSG_EchomailFrom", u"Echomail von %s"},
+    {"MSG_EchomailNoUplink", u"Echomail without uplink"},
+    {"MSG_Badmail", u"Nicht zuzuordnen"},
+    {"MSG_Netmail", u"Netmail"},
+    {"MSG_Dupes", u"Doppelte Nachrichten"},
+    {"MSG_Reports", u"Berichte"},
+    {"MSG_NewFolder", u"Neuer Ordner"},
+    {"Lv_Name", u"Ordner"},
+    {"Lv_Unread", u"Ungelesen"},
+    {"MSG_LayoutNotKept",
+     u"Die Ordneranordnung \"%s\" ist nicht lesbar (%s) und konnte nicht beiseitegelegt werden (%s). Sie wird "
+     u"in dieser Sitzung nicht gespeichert."},
+    {"MSG_LayoutKept",
+     u"Die Ordneranordnung \"%s\" ist nicht lesbar (%s). Sie wurde als \"%s\" aufbewahrt; die Ordner werden neu "
+     u"angelegt."},
+    {"MSG_LayoutSaveFailed", u"The folder layout could not be saved: %s"},
+    {"MSG_ConfirmDeleteFolder",
+     u"Wollen Sie den Ordner \"%s\" wirklich endgültig Löchen ?\nEventuell vorhanden Unterordner bleiben dabei "
+     u"erhalten"},
+};
+const TsmlMsgLangRes Messages("TFolderTreeView", Texts);
 
-QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Text(const char* key, const QStringList& args = {}) { return LangText(Messages, key, args); }
 
 QString ListName(const TArea& area) { return QString::fromStdU16String(TAreaList::ListName(area.Name())); }
 
@@ -59,6 +74,8 @@ std::vector<int> PathOf(const TFolderNode* node) {
 }
 
 }  // namespace
+
+const TsmlMsgLangRes& FolderTreeTexts() { return Messages; }
 
 TFolderTreeModel::TFolderTreeModel(TAreaList& areas, const TLinkList& uplinks, std::filesystem::path layoutFile,
                                    TUserNotifier& notifier, QObject* parent)
@@ -120,13 +137,9 @@ void TFolderTreeModel::KeepDamagedLayout(const QString& reason) {
   QString text;
   if (error) {
     saveBlocked_ = true;
-    text = QStringLiteral("Die Ordneranordnung \"%1\" ist nicht lesbar (%2) und konnte nicht beiseitegelegt "
-                          "werden (%3). Sie wird in dieser Sitzung nicht gespeichert.")
-               .arg(file, reason, QString::fromStdString(error.message()));
+    text = Text("MSG_LayoutNotKept", {file, reason, QString::fromStdString(error.message())});
   } else {
-    text = QStringLiteral("Die Ordneranordnung \"%1\" ist nicht lesbar (%2). Sie wurde als \"%3\" aufbewahrt; "
-                          "die Ordner werden neu angelegt.")
-               .arg(file, reason, QString::fromStdString(aside.string()));
+    text = Text("MSG_LayoutKept", {file, reason, QString::fromStdString(aside.string())});
   }
   LogWarning(text.toStdString());
   notifier_->ShowError(text.toStdU16String());
@@ -165,29 +178,36 @@ TFolderNode* TFolderTreeModel::FindFolder(const QString& name) const {
   });
 }
 
-TFolderNode* TFolderTreeModel::DefaultFolder(const char* name) {
-  if (TFolderNode* folder = FindFolder(Text(name))) return folder;
-  return InsertNode(root_.get(), std::make_unique<TFolderNode>(TFolderNode::TKind::Folder, Text(name)));
+TFolderNode* TFolderTreeModel::FindNamedFolder(const char* key, const QStringList& args) const {
+  if (TFolderNode* folder = FindFolder(Text(key, args))) return folder;
+  return FindFolder(BuiltInLangText(Messages, key, args));
+}
+
+TFolderNode* TFolderTreeModel::DefaultFolder(const char* key) {
+  if (TFolderNode* folder = FindNamedFolder(key)) return folder;
+  return InsertNode(root_.get(), std::make_unique<TFolderNode>(TFolderNode::TKind::Folder, Text(key)));
 }
 
 TFolderNode* TFolderTreeModel::PlacementParent(const TArea& area) {
   switch (area.Type()) {
     case AreaType::Echomail: {
       int uplink = area.Settings().Uplink;
-      QString group = uplink >= 0 && uplink < uplinks_.Count()
-                          ? Text(EchomailGroupFolder) + QString::fromStdU16String(uplinks_.Item(uplink)->Name)
-                          : Text(NoUplinkGroupFolder);
-      if (TFolderNode* folder = FindFolder(group)) return folder;
-      return InsertNode(DefaultFolder(FidonetFolder), std::make_unique<TFolderNode>(TFolderNode::TKind::Folder, group));
+      bool known = uplink >= 0 && uplink < uplinks_.Count();
+      const char* key = known ? "MSG_EchomailFrom" : "MSG_EchomailNoUplink";
+      QStringList args;
+      if (known) args << QString::fromStdU16String(uplinks_.Item(uplink)->Name);
+      if (TFolderNode* folder = FindNamedFolder(key, args)) return folder;
+      return InsertNode(DefaultFolder("MSG_FidonetFolder"),
+                        std::make_unique<TFolderNode>(TFolderNode::TKind::Folder, Text(key, args)));
     }
     case AreaType::Badmail:
     case AreaType::Netmail:
-      return DefaultFolder(FidonetFolder);
+      return DefaultFolder("MSG_FidonetFolder");
     case AreaType::Dupes:
     case AreaType::Report:
-      return DefaultFolder(InternalFolder);
+      return DefaultFolder("MSG_InternalFolder");
     case AreaType::Internal:
-      return DefaultFolder(CustomFolder);
+      return DefaultFolder("MSG_CustomFolder");
     default:
       return root_.get();
   }
@@ -195,10 +215,10 @@ TFolderNode* TFolderTreeModel::PlacementParent(const TArea& area) {
 
 QString TFolderTreeModel::PlacementName(const TArea& area) const {
   switch (area.Type()) {
-    case AreaType::Badmail: return Text(BadmailName);
-    case AreaType::Netmail: return Text(NetmailName);
-    case AreaType::Dupes: return Text(DupesName);
-    case AreaType::Report: return Text(ReportName);
+    case AreaType::Badmail: return Text("MSG_Badmail");
+    case AreaType::Netmail: return Text("MSG_Netmail");
+    case AreaType::Dupes: return Text("MSG_Dupes");
+    case AreaType::Report: return Text("MSG_Reports");
     default: return ListName(area);
   }
 }
@@ -214,9 +234,8 @@ bool TFolderTreeModel::Save() {
     WriteFileAtomically(layoutFile_, WriteFolderLayout(*root_, ListName).toStdString());
     return true;
   } catch (const EHarbinet& e) {
-    std::string text = std::string("The folder layout could not be saved: ") + e.what();
-    LogError(text);
-    notifier_->ShowError(QString::fromStdString(text).toStdU16String());
+    LogError(std::string("The folder layout could not be saved: ") + e.what());
+    notifier_->ShowError(Text("MSG_LayoutSaveFailed", {QString::fromStdString(e.what())}).toStdU16String());
     return false;
   }
 }
@@ -286,7 +305,7 @@ QModelIndex TFolderTreeModel::AddFolder(const QModelIndex& at) {
   TFolderNode* parent = Node(at);
   if (!parent->IsFolder()) parent = parent->Parent;
   TFolderNode* folder =
-      InsertNode(parent, std::make_unique<TFolderNode>(TFolderNode::TKind::Folder, Text(NewFolderName)));
+      InsertNode(parent, std::make_unique<TFolderNode>(TFolderNode::TKind::Folder, Text("MSG_NewFolder")));
   Save();
   return IndexOf(folder);
 }
@@ -391,8 +410,10 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
 
 QVariant TFolderTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
-  return Text(section == ColName ? NameCaption : UnreadCaption);
+  return Text(section == ColName ? "Lv_Name" : "Lv_Unread");
 }
+
+void TFolderTreeModel::Retranslate() { emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1); }
 
 Qt::ItemFlags TFolderTreeModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::ItemIsDropEnabled;

@@ -15,6 +15,11 @@
 //   nodes (onto an area node: after it), never into themselves. Messages
 //   dropped onto an area node are
 //   handed on through MessagesDropped.
+// - Folders and nodes the program makes (the default folders, "Neuer
+//   Ordner") are named in the current language when they are made; from
+//   then on their names are data and never change with the language. A
+//   default folder is found again under its name in the current language or
+//   its built-in name.
 #include <QAbstractItemModel>
 #include <QList>
 #include <QHash>
@@ -29,6 +34,10 @@
 class TAreaList;
 class TLinkList;
 class TUserNotifier;
+class TsmlMsgLangRes;
+
+// The folder tree's message list (section "TFolderTreeView").
+const TsmlMsgLangRes& FolderTreeTexts();
 
 class TFolderTreeModel : public QAbstractItemModel {
   Q_OBJECT
@@ -65,8 +74,10 @@ public:
   QString AreaDisplayName(const TArea& area) const;
   // Repaints the area's row (unread counts, fonts, colours).
   void RefreshArea(const TArea* area);
+  // Shows the column captions in the current language.
+  void Retranslate();
 
-  // Adds a folder "Neuer Ordner" as the last child of the folder at `at`
+  // Adds a folder "Neuer Ordner" (in the current language) as the last child of the folder at `at`
   // (of its parent when `at` is an area, of the root when invalid).
   QModelIndex AddFolder(const QModelIndex& at);
   // Sorts the folder's children by display name, ordinal comparison.
@@ -104,7 +115,10 @@ private:
   TFolderNode* InsertNode(TFolderNode* parent, std::unique_ptr<TFolderNode> node, int row = -1);
   void RemoveNode(TFolderNode* node);
   TFolderNode* FindFolder(const QString& name) const;
-  TFolderNode* DefaultFolder(const char* name);
+  // The folder the program names by `key` of the message list, if any.
+  TFolderNode* FindNamedFolder(const char* key, const QStringList& args = {}) const;
+  // The top-level default folder of `key`, made when missing.
+  TFolderNode* DefaultFolder(const char* key);
   TFolderNode* PlacementParent(const TArea& area);
   QString PlacementName(const TArea& area) const;
   bool UplinkUsable(const TArea& area) const;

@@ -6,7 +6,9 @@
 #include <QMenu>
 
 #include "core/UserNotifier.h"
+#include "ui/common/FormLangRes.h"
 #include "ui/main/FolderTreeModel.h"
+#include "ui/main/MainTexts.h"
 
 TFolderTreeView::TFolderTreeView(TAreaList& areas, const TLinkList& uplinks, const std::filesystem::path& layoutFile,
                                  TUserNotifier& notifier, QWidget* parent)
@@ -64,6 +66,10 @@ TFolderTreeView::TFolderTreeView(TAreaList& areas, const TLinkList& uplinks, con
   model_->Load();
   expandAll();
   UpdateActions();
+
+  auto* lang = new TsmlFormLangRes(this, "TFolderTreeView");
+  lang->Retranslate = [this] { model_->Retranslate(); };
+  lang->Apply();
 }
 
 void TFolderTreeView::SetNotifier(TUserNotifier& notifier) {
@@ -122,9 +128,7 @@ void TFolderTreeView::SortFolder() {
 void TFolderTreeView::DeleteFolder() {
   QModelIndex folder = SingleSelectedFolder();
   if (!folder.isValid()) return;
-  QString question = QString::fromUtf8("Wollen Sie den Ordner \"%1\" wirklich endgültig Löchen ?\n"
-                                       "Eventuell vorhanden Unterordner bleiben dabei erhalten")
-                         .arg(folder.data().toString());
+  QString question = LangText(FolderTreeTexts(), "MSG_ConfirmDeleteFolder", {folder.data().toString()});
   if (notifier_->AskYesNo(question.toStdU16String())) model_->DeleteFolder(folder);
 }
 

@@ -5,7 +5,10 @@
 // place, and dragging of nodes and dropping of messages.
 //
 // A click on an area node or Enter chooses that area (AreaChosen). The
-// commands' enabled states follow the focus and the selection.
+// commands' enabled states follow the focus and the selection. The tree has
+// its own language resource (section "TFolderTreeView", form name
+// "FolderTree"): the commands' captions and the column captions follow a
+// change of language; folder names are the user's data and stay.
 #include <QList>
 #include <QTreeView>
 #include <filesystem>
