@@ -87,12 +87,25 @@ constexpr std::array<TMainCommandInfo, MainCommandCount> Commands{{
     {C::AcRescan, "AcRescan", u"Rescan", "", M::Fidonet, false},
 }};
 
+constexpr std::array<TMainMenuInfo, MainMenuCount> Menus{{
+    {M::File, "MnFile", u"&Datei"},
+    {M::Edit, "MnEdit", u"&Bearbeiten"},
+    {M::View, "MnView", u"&Ansicht"},
+    {M::Message, "MnMessage", u"&Nachricht"},
+    {M::Folder, "MnFolder", u"&Ordner"},
+    {M::Fidonet, "MnFidonet", u"&Fidonet"},
+    {M::Contacts, "MnContacts", u"&Kontakte"},
+    {M::Help, "MnHelp", u"&Hilfe"},
+}};
+
 bool AnyType(const std::vector<uint8_t>& types, bool (*accept)(uint8_t)) {
   return std::any_of(types.begin(), types.end(), accept);
 }
 }  // namespace
 
 const TMainCommandInfo& CommandInfo(TMainCommand command) { return Commands[static_cast<size_t>(command)]; }
+
+const TMainMenuInfo& MenuInfo(TMainMenu menu) { return Menus[static_cast<size_t>(menu)]; }
 
 bool CommandAvailable(TMainCommand command) {
   switch (command) {

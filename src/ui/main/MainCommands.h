@@ -1,6 +1,7 @@
 #pragma once
-// The commands of the main window: names, German captions, shortcuts, the
-// menu each belongs to, and whether each is enabled, decided by one function
+// The commands of the main window: names, German captions (the built-in
+// texts; the window's language resource translates them by name), shortcuts,
+// the menu each belongs to, and whether each is enabled, decided by one function
 // of the window's state so the rules test without a window.
 #include <bitset>
 #include <cstdint>
@@ -28,7 +29,17 @@ enum class TMainCommand : int {
 };
 inline constexpr int MainCommandCount = static_cast<int>(TMainCommand::Count);
 
-enum class TMainMenu { File, Edit, View, Message, Folder, Fidonet, Contacts, Help };
+enum class TMainMenu { File, Edit, View, Message, Folder, Fidonet, Contacts, Help, Count };
+inline constexpr int MainMenuCount = static_cast<int>(TMainMenu::Count);
+
+// A menu of the menu bar: its object name and German title.
+struct TMainMenuInfo {
+  TMainMenu Id;
+  const char* Name;
+  const char16_t* Caption;
+};
+
+const TMainMenuInfo& MenuInfo(TMainMenu menu);
 
 struct TMainCommandInfo {
   TMainCommand Id;

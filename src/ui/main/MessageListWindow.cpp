@@ -27,10 +27,12 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/Language.h"
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/view/MessageListCommands.h"
+#include "ui/common/FormLangRes.h"
 #include "ui/main/BoxNotifier.h"
 #include "ui/main/CompactRowDelegate.h"
 #include "ui/main/FolderTreeModel.h"
@@ -60,17 +62,6 @@ QString SortCaption(TSortKey key) {
   for (const auto& choice : SortChoices)
     if (choice.Key == key) return MainText(choice.TextKey);
   return {};
-}
-
-// "%s" and "%d" of a language text filled in order.
-QString Fill(QString text, const QStringList& values) {
-  for (const QString& v : values) {
-    qsizetype s = text.indexOf(QLatin1String("%s")), d = text.indexOf(QLatin1String("%d"));
-    qsizetype at = s < 0 ? d : (d < 0 ? s : std::min(s, d));
-    if (at < 0) break;
-    text.replace(at, 2, v);
-  }
-  return text;
 }
 
 std::u16string U16(const QString& s) { return s.toStdU16String(); }
@@ -132,7 +123,12 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
   statusBar()->addWidget(statusText_, 1);
   resize(1100, 720);
   RestoreLayout();
-  ApplyLanguage(QString::fromStdString(settings_.Language));
+  auto* lang = new TsmlFormLangRes(this, "TMessageListWindow");
+  lang->IgnoreFormCaption = true;
+  lang->IgnoreControls = {QStringLiteral("MnSort"), QStringLiteral("BtnSort"), QStringLiteral("BtnSortDirection"),
+                          QStringLiteral("BtnFilter")};
+  lang->Retranslate = [this] { Retranslate(); };
+  lang->Apply();
   contentSplitter_->widget(1)->hide();
   UpdateStatusLine();
   UpdateCommands();
@@ -156,9 +152,7 @@ QWidget* TMessageListWindow::CreateFolderPane() {
   });
   connect(folderTree_, &TFolderTreeView::SelectionChanged, this, &TMessageListWindow::UpdateCommands);
   connect(folderTree_, &TFolderTreeView::AreaRenamed, this, [this](TArea* area) {
-    if (area != area_) return;
-    areaLabel_->setText(AreaDisplayName(area_));
-    setWindowTitle(AreaDisplayName(area_) + QStringLiteral(" - Harbinet"));
+    if (area == area_) ShowAreaTexts();
   });
   contacts_ = new QTreeWidget;
   contacts_->setObjectName(QStringLiteral("ContactsView"));
@@ -199,16 +193,20 @@ QWidget* TMessageListWindow::CreateMessagePane() {
   sortButton_ = new QToolButton;
   sortButton_->setPopupMode(QToolButton::InstantPopup);
   sortButton_->setAutoRaise(true);
+  sortButton_->setObjectName(QStringLiteral("BtnSort"));
   auto* sortMenu = new QMenu(sortButton_);
+  sortMenu->setObjectName(QStringLiteral("MnSort"));
   for (const auto& choice : SortChoices) {
     TSortKey key = choice.Key;
-    sortMenu->addAction(MainText(choice.TextKey), this, [this, key] { SetSort(key, false); });
+    sortMenu->addAction(QString(), this, [this, key] { SetSort(key, false); });
   }
   sortButton_->setMenu(sortMenu);
   sortDirButton_ = new QToolButton;
+  sortDirButton_->setObjectName(QStringLiteral("BtnSortDirection"));
   sortDirButton_->setAutoRaise(true);
   connect(sortDirButton_, &QToolButton::clicked, this, [this] { SetSort(sortKey_, !sortDescending_); });
   filterButton_ = new QToolButton;
+  filterButton_->setObjectName(QStringLiteral("BtnFilter"));
   filterButton_->setAutoRaise(true);
   filterButton_->setCheckable(true);
   filterButton_->setEnabled(false);
@@ -287,6 +285,7 @@ void TMessageListWindow::CreateActions() {
     const TMainCommandInfo& info = CommandInfo(static_cast<TMainCommand>(i));
     auto* action = new QAction(this);
     action->setObjectName(QString::fromLatin1(info.Name));
+    action->setText(QString::fromStdU16String(info.Caption));
     action->setCheckable(info.Checkable);
     if (*info.Shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(info.Shortcut)));
     actions_[static_cast<size_t>(i)] = action;
@@ -312,14 +311,11 @@ void TMessageListWindow::CreateActions() {
 }
 
 void TMessageListWindow::CreateMenus() {
-  const std::pair<TMainMenu, const char*> menus[] = {
-      {TMainMenu::File, "Menu_File"},       {TMainMenu::Edit, "Menu_Edit"},
-      {TMainMenu::View, "Menu_View"},       {TMainMenu::Message, "Menu_Message"},
-      {TMainMenu::Folder, "Menu_Folder"},   {TMainMenu::Fidonet, "Menu_Fidonet"},
-      {TMainMenu::Contacts, "Menu_Contacts"}, {TMainMenu::Help, "Menu_Help"},
-  };
-  for (const auto& [menuId, textKey] : menus) {
-    QMenu* menu = menuBar()->addMenu(MainText(textKey));
+  for (int m = 0; m < MainMenuCount; ++m) {
+    const TMainMenuInfo& info = MenuInfo(static_cast<TMainMenu>(m));
+    const TMainMenu menuId = info.Id;
+    QMenu* menu = menuBar()->addMenu(QString::fromStdU16String(info.Caption));
+    menu->setObjectName(QString::fromLatin1(info.Name));
     for (int i = 0; i < MainCommandCount; ++i) {
       auto command = static_cast<TMainCommand>(i);
       if (CommandInfo(command).Menu != menuId) continue;
@@ -332,7 +328,14 @@ void TMessageListWindow::CreateMenus() {
         if (!menu->isEmpty()) menu->addSeparator();
       menu->addAction(Action(command));
     }
+    if (menuId == TMainMenu::View) {
+      menu->addSeparator();
+      languageMenu_ = menu->addMenu(QString::fromUtf8("&Sprache"));
+      languageMenu_->setObjectName(QStringLiteral("MnLanguage"));
+    }
   }
+  languageGroup_ = new QActionGroup(this);
+  connect(languageMenu_, &QMenu::aboutToShow, this, &TMessageListWindow::FillLanguageMenu);
   auto* readingGroup = new QActionGroup(this);
   readingGroup->addAction(Action(TMainCommand::AcRight));
   readingGroup->addAction(Action(TMainCommand::AcBottom));
@@ -364,6 +367,21 @@ void TMessageListWindow::CreateToolBar() {
     bar->addAction(Action(c));
 }
 
+void TMessageListWindow::FillLanguageMenu() {
+  languageMenu_->clear();
+  std::vector<std::string> names = AvailableLanguages(LanguageDirectory());
+  // The built-in language needs no file.
+  auto at = std::lower_bound(names.begin(), names.end(), std::string(BuiltInLanguage));
+  if (at == names.end() || *at != BuiltInLanguage) names.insert(at, BuiltInLanguage);
+  for (const std::string& name : names) {
+    QAction* action = languageMenu_->addAction(QString::fromStdString(name));
+    action->setCheckable(true);
+    action->setChecked(name == settings_.Language);
+    languageGroup_->addAction(action);
+    connect(action, &QAction::triggered, this, [this, name] { ApplyLanguage(QString::fromStdString(name)); });
+  }
+}
+
 void TMessageListWindow::ConnectCommands() {
   auto on = [this](TMainCommand command, auto handler) {
     connect(Action(command), &QAction::triggered, this, handler);
@@ -382,8 +400,8 @@ void TMessageListWindow::ConnectCommands() {
     threadTree_->expandRecursively(focused.isValid() ? focused : QModelIndex());
   });
   on(C::AcInfo, [this] {
-    QMessageBox::about(this, QStringLiteral("Harbinet"),
-                       QStringLiteral("<b>Harbinet</b><br>%1").arg(MainText("Msg_InfoText")));
+    ShowMessageBox(this, QMessageBox::Information, QStringLiteral("Harbinet"),
+                   QStringLiteral("<b>Harbinet</b><br>%1").arg(MainText("Msg_InfoText")), QMessageBox::Ok);
   });
   on(C::AcShowInbound, [this] { OpenDirectory(settings_.Inbound); });
   on(C::AcShowOutbound, [this] { OpenDirectory(settings_.Outbound); });
@@ -464,11 +482,7 @@ void TMessageListWindow::SelectArea(TArea* area) {
   if (area_) area_->Close();
   area_ = nullptr;
   if (area && area->Open()) area_ = area;
-  QString name = area_ ? AreaDisplayName(area_) : QString();
-  areaLabel_->setText(area_ ? name : MainText("Msg_NoArea"));
-  setWindowTitle(area_ ? name + QStringLiteral(" - Harbinet") : QStringLiteral("Harbinet"));
-  listModel_->SetCompactTexts(Fill(MainText("MSG_CompactAddress"), {QStringLiteral("%1"), QStringLiteral("%2")}),
-                              area_ ? area_->Type() : 0);
+  ShowAreaTexts();
   RefreshMessageList();
   if (area_) {
     GotoMessage(area_->LastRead());
@@ -575,11 +589,12 @@ void TMessageListWindow::RefreshOutboundView() {
   outbound_->clear();
 }
 
-void TMessageListWindow::ApplyLanguage(const QString&) {
-  for (int i = 0; i < MainCommandCount; ++i) {
-    const TMainCommandInfo& info = CommandInfo(static_cast<TMainCommand>(i));
-    actions_[static_cast<size_t>(i)]->setText(QString::fromStdU16String(info.Caption));
-  }
+void TMessageListWindow::ApplyLanguage(const QString& name) {
+  settings_.Language = name.toStdString();
+  SwitchLanguage(LoadLanguage(LanguageDirectory(), settings_.Language));
+}
+
+void TMessageListWindow::Retranslate() {
   listModel_->SetHeaderTexts({QString(), MainText("Lv_List_From"), MainText("Lv_List_To"),
                               MainText("Lv_List_Subject"), MainText("Lv_List_Sent"), MainText("Lv_List_Received"),
                               MainText("Lv_List_Size"), MainText("Lv_List_Charset")});
@@ -591,8 +606,24 @@ void TMessageListWindow::ApplyLanguage(const QString&) {
   outbound_->setHeaderLabels({MainText("Lv_Outbound_Filename"), MainText("Lv_Outbound_Destination"),
                               MainText("Lv_Outbound_Size"), MainText("Lv_Outbound_Type"),
                               MainText("Lv_Outbound_Action"), MainText("Lv_Outbound_Path")});
+  QList<QAction*> sortActions = sortButton_->menu()->actions();
+  for (qsizetype i = 0; i < sortActions.size(); ++i) sortActions[i]->setText(MainText(SortChoices[i].TextKey));
+  ShowAreaTexts();
   UpdateSortControls();
   UpdateStatusLine();
+  // Thread captions and the reading pane's labels are composed as they are
+  // built: the list is built again and the message shown again.
+  if (area_) RefreshMessageList();
+  else RedisplayMessage();
+}
+
+void TMessageListWindow::ShowAreaTexts() {
+  QString name = area_ ? AreaDisplayName(area_) : QString();
+  areaLabel_->setText(area_ ? name : MainText("Msg_NoArea"));
+  if (closing_) setWindowTitle(MainText("Msg_WaitAutoProcesses"));
+  else setWindowTitle(area_ ? name + QStringLiteral(" - Harbinet") : QStringLiteral("Harbinet"));
+  listModel_->SetCompactTexts(MainText("MSG_CompactAddress", {QStringLiteral("%1"), QStringLiteral("%2")}),
+                              area_ ? area_->Type() : 0);
 }
 
 void TMessageListWindow::UpdateStatusLine() {
@@ -609,15 +640,15 @@ void TMessageListWindow::UpdateStatusLine() {
     parts << QString::number(counters.UnreadToUserCount) + QLatin1Char(' ') + MainText("Msg_ToSysop");
   if (!parts.isEmpty()) text += QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
   int hidden = view_.List().HiddenCount();
-  if (hidden > 0) text += Fill(MainText("Msg_Filtered"), {QString::number(hidden), QString::number(view_.List().Count())});
+  if (hidden > 0) text += MainText("Msg_Filtered", {QString::number(hidden), QString::number(view_.List().Count())});
   statusText_->setText(text);
   filterButton_->setChecked(hidden > 0);
-  filterButton_->setText(hidden > 0 ? Fill(MainText("MSG_Btn_Filtered"), {QString::number(hidden)})
+  filterButton_->setText(hidden > 0 ? MainText("MSG_Btn_Filtered", {QString::number(hidden)})
                                     : MainText("MSG_Btn_Unfiltered"));
 }
 
 void TMessageListWindow::UpdateSortControls() {
-  sortButton_->setText(Fill(MainText("MSG_SortedBy"), {SortCaption(sortKey_)}));
+  sortButton_->setText(MainText("MSG_SortedBy", {SortCaption(sortKey_)}));
   sortDirButton_->setArrowType(sortDescending_ ? Qt::DownArrow : Qt::UpArrow);
   listView_->header()->setSortIndicator(static_cast<int>(sortKey_),
                                         sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
@@ -766,7 +797,7 @@ void TMessageListWindow::DeleteSelected() {
   if (selected.empty()) return;
   std::optional<int> follow = DeleteMessages(view_, selected, current_, threadView_);
   if (!follow) {
-    notifier_->ShowInfo(U16(Fill(MainText("Msg_LockFailed"), {AreaDisplayName(area_)})));
+    notifier_->ShowInfo(U16(MainText("Msg_LockFailed", {AreaDisplayName(area_)})));
     return;
   }
   mail_.reset();
@@ -787,10 +818,10 @@ void TMessageListWindow::CatchUpAreas() {
   CatchUp(selected, view_, [this](const TCatchUpStep& step) {
     switch (step.Result) {
       case TCatchUpResult::OpenFailed:
-        notifier_->ShowError(U16(Fill(MainText("Msg_OpenFailed"), {AreaDisplayName(step.Area)})));
+        notifier_->ShowError(U16(MainText("Msg_OpenFailed", {AreaDisplayName(step.Area)})));
         return;
       case TCatchUpResult::Locked:
-        notifier_->ShowInfo(U16(Fill(MainText("Msg_LockFailed"), {AreaDisplayName(step.Area)})));
+        notifier_->ShowInfo(U16(MainText("Msg_LockFailed", {AreaDisplayName(step.Area)})));
         break;
       case TCatchUpResult::Done:
         if (step.Area == area_) ShowChangedFlags(view_.AllIndexes(), step.Tops);
@@ -929,6 +960,6 @@ void TMessageListWindow::closeEvent(QCloseEvent* event) {
   // Running work (an import, maintenance) must end first; its finished
   // signal closes again.
   closing_ = true;
-  setWindowTitle(MainText("Msg_WaitAutoProcesses"));
+  ShowAreaTexts();
   event->ignore();
 }

@@ -9,6 +9,12 @@
 // commands and CommandStates; the window shows them.
 // Every public slot runs on the user-interface thread; workers reach them
 // with queued calls (QMetaObject::invokeMethod with Qt::QueuedConnection).
+//
+// The window speaks the current language (core/Language.h): its language
+// resource (section "TMessageListWindow", form "MainForm") translates the
+// menus and commands by name, the texts it composes come from its message
+// list (MainTexts.h) and are composed again when the language changes. The
+// menu "Ansicht" > "Sprache" lists the language files to choose from.
 #include <QMainWindow>
 #include <QPointer>
 #include <QThread>
@@ -24,7 +30,9 @@
 #include "ui/main/MainCommands.h"
 
 class QAction;
+class QActionGroup;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QStackedWidget;
 class QToolButton;
@@ -98,6 +106,9 @@ public slots:
   void RefreshAreaNode(TArea* area);
   void RebuildFolderTree();
   void RefreshOutboundView();
+  // Makes the language file "lang_NAME.ini" of the language directory the
+  // current language (a missing file: the built-in texts), so every open
+  // window follows, and keeps NAME as the user's choice in the settings.
   void ApplyLanguage(const QString& name);
 
 protected:
@@ -114,7 +125,13 @@ private:
   void CreateActions();
   void CreateMenus();
   void CreateToolBar();
+  void FillLanguageMenu();
   void ConnectCommands();
+  // Composes the window's texts from the message list again.
+  void Retranslate();
+  // The texts that follow the current area: its name in the bar and the
+  // window's title, the compact rows' address pattern.
+  void ShowAreaTexts();
   void RestoreLayout();
   void UpdateCommands();
   void UpdateStatusLine();
@@ -203,5 +220,7 @@ private:
   QToolButton* sortButton_ = nullptr;
   QToolButton* sortDirButton_ = nullptr;
   QToolButton* filterButton_ = nullptr;
+  QMenu* languageMenu_ = nullptr;
+  QActionGroup* languageGroup_ = nullptr;
   QByteArray listColumns_;  // the column state while the compact rows hide it
 };
