@@ -23,14 +23,16 @@ std::string TLanguageChoice::RefusedText() const {
 TLanguageChoice ChooseLanguage(const std::optional<std::string>& option, const std::optional<std::string>& environment,
                                const std::optional<std::string>& stored) {
   TLanguageChoice choice;
-  const std::optional<std::string>& given = option ? option : environment;
-  if (given && ValidLanguageName(*given)) {
-    choice.Name = *given;
-    return choice;
-  }
-  if (given) {
-    choice.RefusedSource = option ? "--lang" : "HARBINET_LANG";
-    choice.RefusedName = *given;
+  for (const auto& [source, name] : {std::pair{"--lang", &option}, std::pair{"HARBINET_LANG", &environment}}) {
+    if (!*name) continue;
+    if (ValidLanguageName(**name)) {
+      choice.Name = **name;
+      return choice;
+    }
+    if (choice.RefusedSource.empty()) {
+      choice.RefusedSource = source;
+      choice.RefusedName = **name;
+    }
   }
   choice.Name = stored && ValidLanguageName(*stored) ? *stored : LanguageForLocale();
   return choice;

@@ -22,7 +22,8 @@ struct TLanguageChoice {
 };
 
 // `option` is --lang, `environment` $HARBINET_LANG (none when empty),
-// `stored` the profile's choice. The name that wins must be valid; a stored
+// `stored` the profile's choice. The name that wins must be valid: an
+// invalid one is refused and the next source speaks the error. A stored
 // name that cannot name a language file counts as none.
 TLanguageChoice ChooseLanguage(const std::optional<std::string>& option, const std::optional<std::string>& environment,
                                const std::optional<std::string>& stored);

@@ -17,9 +17,8 @@ TEST(LanguageChoice, OptionOverVariableOverStoredOverLocale) {
       {std::nullopt, "Variable", "Stored", "Variable", ""},
       {std::nullopt, std::nullopt, "Stored", "Stored", ""},
       {std::nullopt, std::nullopt, std::nullopt, locale, ""},
-      // A name that wins must be valid; the run then speaks what the other
-      // sources give, for the error line.
-      {"../etc", "Variable", "Stored", "Stored", "--lang"},
+      // A name that wins must be valid; the next source speaks the error.
+      {"../etc", "Variable", "Stored", "Variable", "--lang"},
       {"a/b", std::nullopt, std::nullopt, locale, "--lang"},
       {std::nullopt, "..", "Stored", "Stored", "HARBINET_LANG"},
       // A valid --lang wins over an invalid variable, which is then unused.
