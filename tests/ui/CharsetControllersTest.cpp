@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "LanguageTestHelpers.h"
 #include "QtApp.h"
 #include "msgbase/text/Charset.h"
 #include "msgbase/text/CharsetRegistry.h"
 #include "ui/msgbase/CharsetComboController.h"
+#include "ui/msgbase/CharsetCaptions.h"
 #include "ui/msgbase/CharsetSubMenuController.h"
 
 namespace {
@@ -168,4 +170,51 @@ TEST_F(CharsetControllers, SubmenuOfADestroyedMenuIsRemoved) {
   controller.CreateSubmenu(menu.get(), "Auto");
   menu.reset();
   ChangeLanguage();  // must not touch the destroyed menu
+}
+
+// A language change reaches the controllers through the window they belong
+// to; the captions come from the current language.
+TEST_F(CharsetControllers, ListsOfAWindowFollowItsLanguageChangeKeepingTheirCodes) {
+  TBuiltInLanguageAtEnd builtIn;
+  TCharsetRegistry menuRegistry;  // each controller must follow the change itself
+  QWidget window;
+  auto* combos = new TTNTCharsetComboController(registry, &window);
+  auto* menus = new TTBXCharsetSubMenuController(menuRegistry, &window);
+  auto* box = new QComboBox(&window);
+  combos->Attach(box);
+  TTNTCharsetComboController::Select(box, meCP850);
+  int indexChanges = 0;
+  QObject::connect(box, &QComboBox::currentIndexChanged, [&] { ++indexChanges; });
+  QMenu menu;
+  TTBXCharsetSubmenu* submenu = menus->CreateSubmenu(&menu);
+  submenu->SetAutomaticFirstEntry();
+  submenu->SetCode(meLatin2);
+  EXPECT_EQ(MenuEntries(menu)[0], std::make_pair(QString("<Automatisch>"), 0));
+
+  SetCurrentLanguage(Language("[TCharsetCaptions]\n"
+                              "Encoding_Automatic=<Automatic>\n"
+                              "Encoding_CP850=DOS Latin-1\n"
+                              "Encoding_Latin2=ISO Latin-2\n"));
+  QEvent change(QEvent::LanguageChange);
+  QCoreApplication::sendEvent(&window, &change);
+  EXPECT_EQ(TTNTCharsetComboController::SelectedCode(box), meCP850);
+  EXPECT_EQ(box->currentText(), "DOS Latin-1");
+  EXPECT_EQ(indexChanges, 0);
+  EXPECT_EQ(MenuEntries(menu)[0], std::make_pair(QString("<Automatic>"), 0));
+  EXPECT_EQ(CheckedCodes(menu), std::vector<int>{meLatin2});
+  EXPECT_EQ(EntryWithCode(menu, meLatin2)->text(), "ISO Latin-2");
+  EXPECT_EQ(AutomaticCharsetCaption(), "<Automatic>");
+
+  // A controller made now takes the current captions at once.
+  TCharsetRegistry fresh;
+  TTNTCharsetComboController later(fresh);
+  QComboBox laterBox;
+  later.Attach(&laterBox);
+  EXPECT_EQ(laterBox.itemText(laterBox.findData(int(meCP850))), "DOS Latin-1");
+
+  SetCurrentLanguage(nullptr);
+  QCoreApplication::sendEvent(&window, &change);
+  EXPECT_EQ(box->currentText(), "CP850");
+  EXPECT_EQ(MenuEntries(menu)[0].first, "<Automatisch>");
+  EXPECT_EQ(CheckedCodes(menu), std::vector<int>{meLatin2});
 }

@@ -1,11 +1,15 @@
 #include "ui/msgbase/CharsetComboController.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "ui/msgbase/CharsetCaptions.h"
+
 TTNTCharsetComboController::TTNTCharsetComboController(TCharsetRegistry& registry, QObject* parent)
     : QObject(parent), registry_(registry) {
+  RefreshCharsetCaptions(registry_);
   registry_.AddObserver(this);
 }
 
@@ -30,6 +34,11 @@ void TTNTCharsetComboController::Select(QComboBox* box, int code) {
 
 int TTNTCharsetComboController::SelectedCode(const QComboBox* box) {
   return box->currentIndex() < 0 ? 0 : box->currentData().toInt();
+}
+
+bool TTNTCharsetComboController::event(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) RefreshCharsetCaptions(registry_);
+  return QObject::event(event);
 }
 
 void TTNTCharsetComboController::CaptionsChanged() {

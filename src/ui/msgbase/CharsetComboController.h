@@ -1,7 +1,9 @@
 #pragma once
 // Keeps combo boxes filled with the selectable character sets of the registry
 // (entry text: caption, entry data: code) and refills them, keeping each
-// box's selected code, whenever the captions change. A destroyed box is
+// box's selected code, whenever the captions change. The captions are those
+// of the current language: taken when the controller is made and again when
+// a language change reaches it through its parent window. A destroyed box is
 // forgotten on its own.
 #include <QObject>
 #include <vector>
@@ -22,6 +24,9 @@ public:
   static void Select(QComboBox* box, int code);
   // 0 when nothing is selected.
   static int SelectedCode(const QComboBox* box);
+
+protected:
+  bool event(QEvent* event) override;
 
 private:
   void CaptionsChanged() override;

@@ -1,9 +1,13 @@
 #include "ui/msgbase/CharsetSubMenuController.h"
 
+#include <QEvent>
 #include <QMenu>
+
+#include "ui/msgbase/CharsetCaptions.h"
 
 TTBXCharsetSubMenuController::TTBXCharsetSubMenuController(TCharsetRegistry& registry, QObject* parent)
     : QObject(parent), registry_(registry) {
+  RefreshCharsetCaptions(registry_);
   registry_.AddObserver(this);
 }
 
@@ -19,6 +23,11 @@ TTBXCharsetSubmenu* TTBXCharsetSubMenuController::CreateSubmenu(QMenu* menu, con
 void TTBXCharsetSubMenuController::RemoveSubmenu(QMenu* menu) {
   disconnect(menu, nullptr, this, nullptr);
   std::erase_if(submenus_, [menu](const auto& submenu) { return submenu->Menu() == menu; });
+}
+
+bool TTBXCharsetSubMenuController::event(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) RefreshCharsetCaptions(registry_);
+  return QObject::event(event);
 }
 
 void TTBXCharsetSubMenuController::CaptionsChanged() {

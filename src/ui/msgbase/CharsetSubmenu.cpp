@@ -3,6 +3,8 @@
 #include <QActionGroup>
 #include <QMenu>
 
+#include "ui/msgbase/CharsetCaptions.h"
+
 TTBXCharsetSubmenu::TTBXCharsetSubmenu(QMenu* menu, const TCharsetRegistry& registry,
                                        const QString& firstCaption, QObject* parent)
     : QObject(parent), menu_(menu), registry_(registry), group_(new QActionGroup(this)),
@@ -23,13 +25,21 @@ void TTBXCharsetSubmenu::SetCode(int code) {
 }
 
 void TTBXCharsetSubmenu::SetFirstCaption(const QString& caption) {
-  if (caption == firstCaption_)
+  if (caption == firstCaption_ && !automatic_)
     return;
+  automatic_ = false;
   firstCaption_ = caption;
   Refill();
 }
 
+void TTBXCharsetSubmenu::SetAutomaticFirstEntry() {
+  automatic_ = true;
+  Refill();
+}
+
 void TTBXCharsetSubmenu::Refill() {
+  if (automatic_)
+    firstCaption_ = AutomaticCharsetCaption();
   menu_->clear();  // deletes the entries, which leave the group
   if (!firstCaption_.isEmpty()) {
     AddEntry(firstCaption_, 0);

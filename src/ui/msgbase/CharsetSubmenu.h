@@ -25,6 +25,9 @@ public:
   const QString& FirstCaption() const { return firstCaption_; }
   // A changed caption rebuilds the entries.
   void SetFirstCaption(const QString& caption);
+  // The first entry is "<Automatisch>" in the current language, renewed by
+  // every Refill; SetFirstCaption ends that.
+  void SetAutomaticFirstEntry();
   void SetOnClick(std::function<void(int code)> onClick) { onClick_ = std::move(onClick); }
   // Rebuilds the entries from the registry, keeping the checked code.
   void Refill();
@@ -36,6 +39,7 @@ private:
   const TCharsetRegistry& registry_;
   QActionGroup* group_;
   QString firstCaption_;
+  bool automatic_ = false;
   int code_ = 0;
   std::function<void(int)> onClick_;
 };
