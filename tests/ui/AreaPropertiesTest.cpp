@@ -3,11 +3,14 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "LanguageTestHelpers.h"
 #include "PropertiesWindowSubjects.h"
 #include "msgbase/text/CharsetNames.h"
+#include "ui/msgbase/CharsetComboController.h"
 
 namespace {
 class AreaPropertiesWindow : public TWindowTest<TAreaSubject> {};
@@ -19,7 +22,7 @@ TEST_F(AreaPropertiesWindow, EchomailShowsEveryPageAndAppliesTheShownValues) {
   EXPECT_EQ(TabTexts(window), (QStringList{"Allgemeines", "Neue Mails", "Aufräumen"}));
   EXPECT_EQ(Child<QComboBox>(window, "Uplink")->currentText(), QStringLiteral("Other"));
   EXPECT_EQ(Child<QComboBox>(window, "Textgroup")->currentText(), QStringLiteral("Standard"));
-  auto* apply = Child<QPushButton>(window, "Apply");
+  auto* apply = Child<QPushButton>(window, "BtnApply");
   EXPECT_FALSE(apply->isEnabled());
 
   TArea* changed = nullptr;
@@ -87,5 +90,37 @@ TEST_F(AreaPropertiesWindow, PrototypeWindowEditsThePrototype) {
   EXPECT_FALSE(areas.Prototype().Settings.Reflow);
   EXPECT_EQ(areas.Prototype().Settings.Type, AreaType::Prototype);
   EXPECT_EQ(areas.AddAreaSilently("new", "new", AreaType::Echomail, -1)->Settings().Textgroup, 1);
+  window->close();
+}
+
+TEST_F(AreaPropertiesWindow, TitleTabsLabelsAndChoicesFollowTheLanguage) {
+  TBuiltInLanguageAtEnd builtIn;
+  TAreaProperties* window = Open(*echo);
+  auto* uplink = Child<QComboBox>(window, "Uplink");
+  auto* encoding = Child<QComboBox>(window, "DefaultEncoding");
+  ChooseEntry(window, "Uplink", 0);
+  TTNTCharsetComboController::Select(encoding, meCP850);
+
+  SwitchLanguage(Language("[TAreaProperties]\n"
+                          "Caption_Echomail=%s (echomail area)\n"
+                          "Caption_TabNewMail=New mail\n"
+                          "MaxAgeUnit_Caption=days\n"
+                          "BtnApply_Caption=&Apply\n"
+                          "MSG_None=(none)\n"
+                          "[TCharsetCaptions]\n"
+                          "Encoding_CP850=DOS Latin-1\n"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("FIDO.GER (echomail area)"));
+  EXPECT_EQ(TabTexts(window), (QStringList{"Allgemeines", "New mail", "Aufräumen"}));
+  EXPECT_EQ(Child<QLabel>(window, "MaxAgeUnit")->text(), QStringLiteral("days"));
+  EXPECT_EQ(Child<QPushButton>(window, "BtnApply")->text(), QStringLiteral("&Apply"));
+  EXPECT_EQ(uplink->currentText(), QStringLiteral("(none)"));
+  EXPECT_EQ(uplink->itemText(2), QStringLiteral("Other"));
+  EXPECT_EQ(encoding->currentText(), QStringLiteral("DOS Latin-1"));
+  EXPECT_EQ(TTNTCharsetComboController::SelectedCode(encoding), meCP850);
+  EXPECT_TRUE(Child<QPushButton>(window, "BtnApply")->isEnabled());  // the uplink chosen before
+
+  window->Apply();
+  EXPECT_EQ(echo->Settings().Uplink, -1);
+  EXPECT_EQ(echo->Settings().DefaultEncoding, meCP850);
   window->close();
 }

@@ -32,7 +32,7 @@ TEST_F(MBPropertiesWindow, ShowsTheChoicesOfTheFlags) {
 TEST_F(MBPropertiesWindow, ApplyRebuildsTheFlagsAndKeepsTheHiddenOnes) {
   TMBProperties* window = Open();
   ChooseButton(window, "Modem", 6);
-  EXPECT_TRUE(Child<QPushButton>(window, "Apply")->isEnabled());
+  EXPECT_TRUE(Child<QPushButton>(window, "BtnApply")->isEnabled());
   ChooseButton(window, "Isdn", 0);
   Type(window, "Host", QStringLiteral("bbs.example"));
   ChooseEntry(window, "Protocol", 0);
@@ -40,7 +40,7 @@ TEST_F(MBPropertiesWindow, ApplyRebuildsTheFlagsAndKeepsTheHiddenOnes) {
   Type(window, "Name", QStringLiteral("Neuer Boss"));
   Child<QPlainTextEdit>(window, "Numbers")->setPlainText(QStringLiteral(" +1 \n\n+2"));
   Child<QSpinBox>(window, "AreaSize")->setValue(40);
-  Click(window, "Apply");
+  Click(window, "BtnApply");
 
   EXPECT_EQ(Box().Flags, "V34,INA:bbs.example,IBN:24554,CM,XA");
   EXPECT_EQ(Box().Name, u"Neuer Boss");
@@ -68,19 +68,19 @@ TEST_F(MBPropertiesWindow, AssignRefreshesTheWindow) {
   EXPECT_EQ(Child<QLineEdit>(window, "Name")->text(), QStringLiteral("Copy"));
   EXPECT_EQ(Child<QLineEdit>(window, "Sysop")->text(), QStringLiteral("Jon Doe"));
   EXPECT_EQ(Child<QPlainTextEdit>(window, "Numbers")->toPlainText(), QStringLiteral("0815"));
-  EXPECT_FALSE(Child<QPushButton>(window, "Apply")->isEnabled());
+  EXPECT_FALSE(Child<QPushButton>(window, "BtnApply")->isEnabled());
   delete window;
 }
 
 TEST_F(MBPropertiesWindow, OkWithAnUnreadableAddressKeepsTheWindowOpen) {
   QPointer<TMBProperties> window = Open();
   Type(window, "Address", QStringLiteral("not an address"));
-  Click(window, "OK");
+  Click(window, "BtnOK");
   FreeClosedWindows();
   ASSERT_FALSE(window.isNull());
   EXPECT_EQ(Box().Address.AsString(), "2:240/2188");
   Type(window, "Address", QStringLiteral("2:5020/1.7"));
-  Click(window, "OK");
+  Click(window, "BtnOK");
   FreeClosedWindows();
   EXPECT_TRUE(window.isNull());
   EXPECT_EQ(Box().Address.AsString(), "2:5020/1.7");

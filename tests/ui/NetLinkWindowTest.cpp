@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include "LanguageTestHelpers.h"
 #include "PropertiesWindowSubjects.h"
 
 namespace {
@@ -30,14 +32,14 @@ TEST_F(NetLinkWindow, ShowsTheUplink) {
 TEST_F(NetLinkWindow, ApplyStoresRenamesAndKeepsHiddenFields) {
   TNetLinkProperties* window = Open();
   Type(window, "Name", QStringLiteral("Othernet"));
-  EXPECT_TRUE(Child<QPushButton>(window, "Apply")->isEnabled());
+  EXPECT_TRUE(Child<QPushButton>(window, "BtnApply")->isEnabled());
   Type(window, "Uplinkaddress", QStringLiteral("21:1/100"));
   Type(window, "AFSender", QStringLiteral("Allfix"));
   Child<QComboBox>(window, "Mailbox")->setCurrentIndex(0);
   Child<QRadioButton>(window, "Inactive")->setChecked(true);
   Child<QSpinBox>(window, "FSDescL")->setValue(-5);
   Child<QPlainTextEdit>(window, "FSTitles")->setPlainText(QStringLiteral("Filelist\n\nFiles"));
-  Click(window, "Apply");
+  Click(window, "BtnApply");
 
   EXPECT_EQ(Link().Name, u"Othernet");
   EXPECT_EQ(links.Name(0), u"Othernet");
@@ -61,6 +63,35 @@ TEST_F(NetLinkWindow, UnreadableAddressStoresNothing) {
   EXPECT_FALSE(window->Apply());
   EXPECT_EQ(Link().Name, u"Fidonet");
   EXPECT_EQ(AddrToStr(Link().SysopAddress), "2:240/2188.12");
+  delete window;
+}
+
+TEST_F(NetLinkWindow, CaptionLabelsTabsAndTheNoMailboxChoiceFollowTheLanguage) {
+  TBuiltInLanguageAtEnd builtIn;
+  Link().Mailbox = -1;
+  TNetLinkProperties* window = Open();
+  auto* mailbox = Child<QComboBox>(window, "Mailbox");
+  auto* status = Child<QLabel>(window, "LblStatus");
+  SwitchLanguage(Language("[TNetLinkProperties]\n"
+                          "Form_Caption=Properties of %s\n"
+                          "LblStatus_Caption=State:\n"
+                          "PageControl_Tabs[0]=General\n"
+                          "BtnCancel_Caption=&Cancel\n"
+                          "MSG_None=(none)\n"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Properties of Fidonet"));
+  EXPECT_EQ(status->text(), QStringLiteral("State:"));
+  EXPECT_EQ(TabTexts(window), (QStringList{"General", "AreaFix", "FileScan"}));
+  EXPECT_EQ(Child<QPushButton>(window, "BtnCancel")->text(), QStringLiteral("&Cancel"));
+  EXPECT_EQ(mailbox->currentText(), QStringLiteral("(none)"));
+
+  Type(window, "Name", QStringLiteral("Othernet"));
+  Click(window, "BtnApply");  // the caption is composed in the language of the moment
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Properties of Othernet"));
+
+  SwitchLanguage(nullptr);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Eigenschaften von Othernet"));
+  EXPECT_EQ(status->text(), QStringLiteral("Status:"));
+  EXPECT_EQ(mailbox->currentText(), QStringLiteral("(keine)"));
   delete window;
 }
 

@@ -40,13 +40,13 @@ TEST_F(PackerPropertiesWindow, ShowsThePackerOnTwoPages) {
 TEST_F(PackerPropertiesWindow, ApplyRenamesTheEntryAndStoresTheFields) {
   TPackerProperties* window = Open();
   Type(window, "PackerName", QStringLiteral("Zip extern"));
-  EXPECT_TRUE(Child<QPushButton>(window, "Apply")->isEnabled());
+  EXPECT_TRUE(Child<QPushButton>(window, "BtnApply")->isEnabled());
   Child<QComboBox>(window, "PackerUnpack")->setEditText(QStringLiteral("unzip -o"));
   Child<QSpinBox>(window, "PackerOffset")->setValue(4);
   Child<QSpinBox>(window, "Byte2")->setValue(-1);
   Child<QSpinBox>(window, "Byte7")->setValue(0x1A);
   EXPECT_EQ(Packer().UnPack, "Integrated UnZIP");
-  Click(window, "Apply");
+  Click(window, "BtnApply");
   EXPECT_EQ(list.Name(0), u"Zip extern");
   EXPECT_EQ(Packer().Pack, "zip -j");
   EXPECT_EQ(Packer().UnPack, "unzip -o");
@@ -63,7 +63,7 @@ TEST_F(PackerPropertiesWindow, TypingAnUnpackCommandEnablesApply) {
   ASSERT_NE(edit, nullptr);
   edit->setText(QStringLiteral("7z x"));
   emit edit->textEdited(edit->text());
-  EXPECT_TRUE(Child<QPushButton>(window, "Apply")->isEnabled());
+  EXPECT_TRUE(Child<QPushButton>(window, "BtnApply")->isEnabled());
   delete window;
 }
 

@@ -2,7 +2,8 @@
 // The objects each properties window is tested with, in the lists they live
 // in. Every subject opens its window (Open), changes one shown value
 // (ChangeOneValue), tells whether that value reached the object
-// (ValueStored) and takes the object away (RemoveObject).
+// (ValueStored), gives its list as the configuration stores it (Stored) and
+// takes the object away (RemoveObject).
 #include <memory>
 
 #include <QSpinBox>
@@ -37,6 +38,11 @@ public:
   TWindow* Open() { return TMBProperties::ShowFor(Box(), list); }
   void ChangeOneValue(TWindow* window) { Type(window, "Sysop", "Changed"); }
   bool ValueStored() { return Box().Sysop == u"Changed"; }
+  std::string Stored() const {
+    TWinRegistry store;
+    list.Save(store, "Mailboxes");
+    return store.ExportText();
+  }
   void RemoveObject() { list.Delete(0); }
 
   TMBList list;
@@ -58,6 +64,11 @@ public:
   TWindow* Open() { return TPackerProperties::ShowFor(Packer(), list); }
   void ChangeOneValue(TWindow* window) { Type(window, "PackerPack", "zip -9"); }
   bool ValueStored() { return Packer().Pack == "zip -9"; }
+  std::string Stored() const {
+    TWinRegistry store;
+    list.Save(store);
+    return store.ExportText();
+  }
   void RemoveObject() { list.Delete(0); }
 
   TPckList list;
@@ -89,6 +100,11 @@ public:
   TWindow* Open() { return TNetLinkProperties::ShowFor(Link(), links, mailboxes); }
   void ChangeOneValue(TWindow* window) { Type(window, "Session", "sess"); }
   bool ValueStored() { return Link().Session == "sess"; }
+  std::string Stored() const {
+    TWinRegistry store;
+    links.Save(store);
+    return store.ExportText();
+  }
   void RemoveObject() { links.Delete(0); }
 
   TMBList mailboxes;
@@ -119,6 +135,11 @@ public:
   TWindow* Open() { return Open(*echo); }
   void ChangeOneValue(TWindow* window) { Child<QSpinBox>(window, "MaxNumber")->setValue(3); }
   bool ValueStored() { return echo->Settings().MaxNumber == 3; }
+  std::string Stored() const {
+    TWinRegistry store;
+    areas.Save(store);
+    return store.ExportText();
+  }
   void RemoveObject() { areas.Delete(areas.IndexOfObject(echo)); }
 
   TTempDir dir;

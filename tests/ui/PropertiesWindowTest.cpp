@@ -1,10 +1,11 @@
 // What every properties window does alike: one window per object, the
-// "OK" / "Abbrechen" / "Übernehmen" row, and closing when its object goes
-// away. Each window's own pages are tested beside it.
+// "OK" / "Abbrechen" / "Übernehmen" row, closing when its object goes away,
+// and following the language. Each window's own pages are tested beside it.
 #include <gtest/gtest.h>
 
 #include <QPointer>
 
+#include "LanguageTestHelpers.h"
 #include "PropertiesWindowSubjects.h"
 
 namespace {
@@ -13,7 +14,12 @@ template <class TSubject>
 class PropertiesWindow : public TWindowTest<TSubject> {
 protected:
   using TWindow = typename TSubject::TWindow;
-  bool ApplyEnabled(TWindow* window) { return Child<QPushButton>(window, "Apply")->isEnabled(); }
+  bool ApplyEnabled(TWindow* window) { return Child<QPushButton>(window, "BtnApply")->isEnabled(); }
+  // Opens the object's window, freeing a closed one first.
+  TWindow* Reopen() {
+    FreeClosedWindows();
+    return this->Open();
+  }
 };
 
 using Subjects = ::testing::Types<TMailBoxSubject, TPackerSubject, TNetLinkSubject, TAreaSubject>;
@@ -27,7 +33,7 @@ TYPED_TEST(PropertiesWindow, OneWindowPerObjectAndApplyStoresAndStaysOpen) {
   this->ChangeOneValue(window);
   EXPECT_TRUE(this->ApplyEnabled(window));
   EXPECT_FALSE(this->ValueStored());
-  Click(window, "Apply");
+  Click(window, "BtnApply");
   EXPECT_TRUE(this->ValueStored());
   EXPECT_FALSE(this->ApplyEnabled(window));
   FreeClosedWindows();
@@ -39,7 +45,7 @@ TYPED_TEST(PropertiesWindow, OneWindowPerObjectAndApplyStoresAndStaysOpen) {
 TYPED_TEST(PropertiesWindow, CancelClosesWithoutStoring) {
   QPointer<typename TestFixture::TWindow> window = this->Open();
   this->ChangeOneValue(window);
-  Click(window, "Cancel");
+  Click(window, "BtnCancel");
   FreeClosedWindows();
   EXPECT_TRUE(window.isNull());
   EXPECT_FALSE(this->ValueStored());
@@ -53,7 +59,7 @@ TYPED_TEST(PropertiesWindow, CancelClosesWithoutStoring) {
 TYPED_TEST(PropertiesWindow, OkStoresAndCloses) {
   QPointer<typename TestFixture::TWindow> window = this->Open();
   this->ChangeOneValue(window);
-  Click(window, "OK");
+  Click(window, "BtnOK");
   EXPECT_TRUE(this->ValueStored());
   FreeClosedWindows();
   EXPECT_TRUE(window.isNull());
@@ -72,6 +78,29 @@ TYPED_TEST(PropertiesWindow, AFreedWindowIsForgottenByItsObject) {
   QPointer<typename TestFixture::TWindow> window = this->Open();
   ASSERT_FALSE(window.isNull());
   this->RemoveObject();
+  FreeClosedWindows();
+  EXPECT_TRUE(window.isNull());
+}
+
+// Every text follows the language and comes back exactly; the shown values
+// stay, so the change is nothing to apply and OK stores what it would have
+// stored without it.
+TYPED_TEST(PropertiesWindow, FollowsTheLanguageAndALanguageChangeIsNoChange) {
+  TBuiltInLanguageAtEnd builtIn;
+  Click(this->Open(), "BtnOK");
+  const std::string unswitched = this->Stored();
+
+  QPointer<typename TestFixture::TWindow> window = this->Reopen();
+  const QStringList german = ShownTexts(window);
+  SwitchLanguage(MarkedLanguage(window));
+  EXPECT_EQ(UnmarkedTexts(window), QStringList());
+  EXPECT_FALSE(this->ApplyEnabled(window));
+  SwitchLanguage(nullptr);
+  EXPECT_EQ(ShownTexts(window), german);
+
+  SwitchLanguage(MarkedLanguage(window));
+  Click(window, "BtnOK");
+  EXPECT_EQ(this->Stored(), unswitched);
   FreeClosedWindows();
   EXPECT_TRUE(window.isNull());
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The kinds of message areas, as stored in an area's settings (one byte;
 // stored values outside the table are kept as they are and treated as
-// "not used"), with the captions of their properties windows.
+// "not used").
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,9 +20,6 @@ inline constexpr uint8_t Email = 9;
 inline constexpr uint8_t Newsgroup = 10;
 }  // namespace AreaType
 
-// Caption of the properties window of an area of `type` named `name`
-// ("%s (Echomail Area)" ...).
-std::u16string AreaCaption(uint8_t type, std::u16string_view name);
 // Short English name of the type for command output ("echomail", "netmail",
 // ...; "type N" for a value outside the table).
 std::string AreaTypeName(uint8_t type);

@@ -13,12 +13,22 @@
 #include <QTabWidget>
 
 #include "areamgr/LinkList.h"
+#include "core/MsgLangRes.h"
 
 namespace {
+
+const TMsgText Texts[] = {
+    {"Form_Caption", u"Eigenschaften von %s"},
+    {"MSG_None", u"(keine)"},
+};
+const TsmlMsgLangRes Messages("TNetLinkProperties", Texts);
 
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString Q(TFidoAddr a) { return QString::fromStdString(AddrToStr(a)); }
+
+// The first mailbox choice, polling through no mailbox.
+QString NoneText() { return Q(Messages.Msg("MSG_None")); }
 
 QLineEdit* NewPasswordEdit(const QString& objectName, QWidget* parent) {
   QLineEdit* edit = NewEdit(objectName, parent);
@@ -73,14 +83,17 @@ TNetLinkProperties* TNetLinkProperties::ShowFor(TNetLink& link, TLinkList& links
 
 TNetLinkProperties::TNetLinkProperties(TNetLink& link, TLinkList& links, const TPubLst& mailboxes,
                                        QWidget* parent)
-    : TObjectPropertiesWindow(link, parent), links_(links), mailboxes_(mailboxes) {
+    : TObjectPropertiesWindow(link, Messages, parent), links_(links), mailboxes_(mailboxes) {
+  setObjectName(QStringLiteral("NetLinkProperties"));
   auto* tabs = new QTabWidget(this);
+  tabs->setObjectName(QStringLiteral("PageControl"));
   tabs->addTab(BuildGeneralPage(), QStringLiteral("Allgemeines"));
   const QString areaFix = QStringLiteral("AreaFix");
   const QString fileScan = QStringLiteral("FileScan");
   tabs->addTab(BuildRobotPage(areaFix_, QStringLiteral("AF"), areaFix), areaFix);
   tabs->addTab(BuildRobotPage(fileScan_, QStringLiteral("FS"), fileScan), fileScan);
   SetPages(tabs);
+  FollowLanguage({QStringLiteral("Mailbox")});
   RefreshView();
 }
 
@@ -96,7 +109,7 @@ QWidget* TNetLinkProperties::BuildGeneralPage() {
   addressRow->addWidget(uplinkAddress_);
   addressRow->addWidget(new QLabel(QStringLiteral("@"), page));
   addressRow->addWidget(domain_);
-  form->addRow(QStringLiteral("Uplink-Adresse:"), addressRow);
+  form->addRow(NewLabel(QStringLiteral("LblUplinkaddress"), QStringLiteral("Uplink-Adresse:"), page), addressRow);
 
   mailbox_ = new QComboBox(page);
   mailbox_->setObjectName(QStringLiteral("Mailbox"));
@@ -109,7 +122,7 @@ QWidget* TNetLinkProperties::BuildGeneralPage() {
   auto* activeRow = new QHBoxLayout;
   activeRow->addWidget(active_);
   activeRow->addWidget(inactive_);
-  form->addRow(QStringLiteral("Status:"), activeRow);
+  form->addRow(NewLabel(QStringLiteral("LblStatus"), QStringLiteral("Status:"), page), activeRow);
 
   sysop_ = NewEdit(QStringLiteral("Sysop"), page);
   form->addRow(QStringLiteral("Sysopname:"), sysop_);
@@ -149,7 +162,7 @@ void TNetLinkProperties::ShowValues(TNetLink& l) {
   uplinkAddress_->setText(Q(l.UplinkAddress));
   domain_->setText(Q(l.Domain));
   mailbox_->clear();
-  mailbox_->addItem(QStringLiteral("(keine)"));
+  mailbox_->addItem(NoneText());
   for (int i = 0; i < mailboxes_.Count(); ++i)
     mailbox_->addItem(Q(mailboxes_.Name(i)));
   mailbox_->setCurrentIndex(l.Mailbox >= 0 && l.Mailbox < mailboxes_.Count() ? l.Mailbox + 1 : 0);
@@ -174,6 +187,8 @@ void TNetLinkProperties::ShowValues(TNetLink& l) {
 }
 
 QString TNetLinkProperties::CaptionName(const TNetLink& link) const { return Q(link.Name); }
+
+void TNetLinkProperties::Retranslate() { mailbox_->setItemText(0, NoneText()); }
 
 bool TNetLinkProperties::StoreValues(TNetLink& l) {
   TFidoAddr uplinkAddress;

@@ -43,6 +43,8 @@ private:
   // address cannot be read.
   bool StoreValues(TNetLink& link) override;
   QString CaptionName(const TNetLink& link) const override;
+  // The mailbox choice "(keine)" in the current language.
+  void Retranslate() override;
   QWidget* BuildGeneralPage();
   // Object names: prefix + "Receiver", "Sender", "Titles", "NameO", "DescO",
   // "DescL"; the password field is called passwordName.

@@ -1,6 +1,8 @@
 #pragma once
-// Named inputs for properties window pages; tests find the inputs by these
-// object names.
+// Named inputs and labels for properties window pages; tests find the inputs
+// by these object names, and the language resources find the texts by them.
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -15,4 +17,17 @@ inline QSpinBox* NewSpin(const QString& objectName, int min, int max, QWidget* p
   spin->setObjectName(objectName);
   spin->setRange(min, max);
   return spin;
+}
+
+inline QCheckBox* NewCheck(const QString& objectName, const QString& text, QWidget* parent) {
+  auto* box = new QCheckBox(text, parent);
+  box->setObjectName(objectName);
+  return box;
+}
+
+// A label of its own name, for rows whose field is no single named widget.
+inline QLabel* NewLabel(const QString& objectName, const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(objectName);
+  return label;
 }

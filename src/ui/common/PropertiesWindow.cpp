@@ -19,9 +19,9 @@ void TPropertiesWindow::SetPages(QTabWidget* pages) {
   QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
   QPushButton* cancel = buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
   apply_ = buttons->addButton(QStringLiteral("&Übernehmen"), QDialogButtonBox::ApplyRole);
-  ok->setObjectName(QStringLiteral("OK"));
-  cancel->setObjectName(QStringLiteral("Cancel"));
-  apply_->setObjectName(QStringLiteral("Apply"));
+  ok->setObjectName(QStringLiteral("BtnOK"));
+  cancel->setObjectName(QStringLiteral("BtnCancel"));
+  apply_->setObjectName(QStringLiteral("BtnApply"));
   connect(ok, &QPushButton::clicked, this, [this] {
     if (Apply()) close();
   });

@@ -2,9 +2,11 @@
 // A modeless properties window: its pages above the button row. "&OK" takes
 // the shown values and closes when they were taken, "&Abbrechen" closes
 // without taking them, "&Übernehmen" takes them and stays open; the buttons
-// carry the object names OK, Cancel and Apply. "Übernehmen" is enabled by any
-// change to an input on the pages and disabled while the shown values are
-// the stored ones. The window frees itself when it closes.
+// carry the object names BtnOK, BtnCancel and BtnApply, by which the
+// concrete window's language resource translates them. "Übernehmen" is
+// enabled by any change to an input on the pages (never by a language
+// change) and disabled while the shown values are the stored ones. The
+// window frees itself when it closes.
 #include <QDialog>
 
 class QPushButton;

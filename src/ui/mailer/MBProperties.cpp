@@ -16,23 +16,33 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/MsgLangRes.h"
 #include "mailer/MBList.h"
 #include "mailer/MailBoxFlags.h"
 
 namespace {
 
+const TMsgText Texts[] = {
+    {"Form_Caption", u"Eigenschaften von %s"},
+};
+const TsmlMsgLangRes Messages("TMBProperties", Texts);
+
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// A titled group of radio buttons, one per text, with ids 0, 1, ...
-QButtonGroup* NewRadioGroup(const QString& title, const QStringList& items, const char* objectName,
+// A titled group of radio buttons, one per text, with ids 0, 1, ...; the
+// group is called `objectName`, its box objectName + "Box" and its buttons
+// objectName + id.
+QButtonGroup* NewRadioGroup(const QString& title, const QStringList& items, const QString& objectName,
                             QWidget* parent, QVBoxLayout* into) {
   auto* box = new QGroupBox(title, parent);
+  box->setObjectName(objectName + QStringLiteral("Box"));
   auto* layout = new QVBoxLayout(box);
   auto* group = new QButtonGroup(box);
   group->setObjectName(objectName);
   for (int i = 0; i < items.size(); ++i) {
     auto* radio = new QRadioButton(items[i], box);
+    radio->setObjectName(objectName + QString::number(i));
     group->addButton(radio, i);
     layout->addWidget(radio);
   }
@@ -47,15 +57,19 @@ TMBProperties* TMBProperties::ShowFor(TMailBox& box, TMBList& list, QWidget* par
 }
 
 TMBProperties::TMBProperties(TMailBox& box, TMBList& list, QWidget* parent)
-    : TObjectPropertiesWindow(box, parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    : TObjectPropertiesWindow(box, Messages, parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       list_(list) {
+  setObjectName(QStringLiteral("MBProperties"));
   auto* tabs = new QTabWidget(this);
+  tabs->setObjectName(QStringLiteral("PageControl"));
   tabs->addTab(BuildGeneralPage(), QStringLiteral("Allgemein"));
   tabs->addTab(BuildModemPage(), QStringLiteral("Modem && ISDN"));
   tabs->addTab(BuildIpPage(), QStringLiteral("Fido Over IP"));
   tabs->addTab(BuildFilelistPage(), QStringLiteral("Fileliste"));
   SetPages(tabs);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // The ports are numbers, taken as shown.
+  FollowLanguage({QStringLiteral("Port")});
   RefreshView();
 }
 
@@ -77,6 +91,7 @@ QWidget* TMBProperties::BuildModemPage() {
   numbers_ = new QPlainTextEdit(page);
   numbers_->setObjectName(QStringLiteral("Numbers"));
   auto* numbersBox = new QGroupBox(QStringLiteral(" Rufnummern "), page);
+  numbersBox->setObjectName(QStringLiteral("NumbersBox"));
   (new QVBoxLayout(numbersBox))->addWidget(numbers_);
   layout->addWidget(numbersBox);
   modem_ = NewRadioGroup(QStringLiteral(" Analoges Modem "),
@@ -84,9 +99,9 @@ QWidget* TMBProperties::BuildModemPage() {
                           QStringLiteral("Modem 14400 (V.32bis)"), QStringLiteral("Modem 16800 (Zyxel)"),
                           QStringLiteral("Modem 19200 (V.32 Terbo)"), QStringLiteral("Modem 28800 (V.Fast Class)"),
                           QStringLiteral("Modem 28800 (V.34)")},
-                         "Modem", page, layout);
+                         QStringLiteral("Modem"), page, layout);
   isdn_ = NewRadioGroup(QStringLiteral(" ISDN "), {QStringLiteral("Kein ISDN"), QStringLiteral("ISDN 64000 (X.75)")},
-                        "Isdn", page, layout);
+                        QStringLiteral("Isdn"), page, layout);
   return page;
 }
 
@@ -119,6 +134,7 @@ QWidget* TMBProperties::BuildFilelistPage() {
   auto* form = new QFormLayout(page);
   filelist_ = NewEdit("Filelist", page);
   auto* browse = new QToolButton(page);
+  browse->setObjectName(QStringLiteral("BtnBrowseFilelist"));
   browse->setText(QStringLiteral("..."));
   connect(browse, &QToolButton::clicked, this, [this] {
     const QString file = QFileDialog::getOpenFileName(this, QString(), filelist_->text());
@@ -130,7 +146,7 @@ QWidget* TMBProperties::BuildFilelistPage() {
   auto* fileRow = new QHBoxLayout;
   fileRow->addWidget(filelist_);
   fileRow->addWidget(browse);
-  form->addRow(QStringLiteral("Fileliste:"), fileRow);
+  form->addRow(NewLabel(QStringLiteral("LblFilelist"), QStringLiteral("Fileliste:"), page), fileRow);
   indicator_ = NewEdit("AreaIndicator", page);
   form->addRow(QStringLiteral("Kennzeichen der Area:"), indicator_);
   line_ = NewSpin("AreaLine", TMailBox::MinAreaLine, TMailBox::MaxAreaLine, page);

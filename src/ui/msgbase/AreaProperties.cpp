@@ -15,11 +15,52 @@
 #include <QVBoxLayout>
 #include <map>
 
+#include "core/MsgLangRes.h"
 #include "core/PubLst.h"
 #include "msgbase/storage/AreaList.h"
+#include "ui/common/FormLangRes.h"
 #include "ui/msgbase/CharsetComboController.h"
 
 namespace {
+
+const TMsgText Texts[] = {
+    {"Caption_Echomail", u"%s (Echomail Area)"},
+    {"Caption_Badmail", u"%s (Badmail Area)"},
+    {"Caption_Dupes", u"%s (Dupes Area)"},
+    {"Caption_Netmail", u"%s (Netmail Area)"},
+    {"Caption_Report", u"%s (Report Area)"},
+    {"Caption_Prototype", u"Prototyp Area"},
+    {"Caption_Internal", u"%s (Interne Area)"},
+    {"Caption_Email", u"%s (Email Area)"},
+    {"Caption_Newsgroup", u"%s (Newgroup)"},
+    {"Caption_Unknown", u"Unknown Area Type: %s"},
+    {"Caption_TabGeneral", u"Allgemeines"},
+    {"Caption_TabNewMail", u"Neue Mails"},
+    {"Caption_TabMaintenance", u"Aufräumen"},
+    {"MSG_None", u"(keine)"},
+};
+const TsmlMsgLangRes Messages("TAreaProperties", Texts);
+
+QString Msg(std::string_view name) { return QString::fromStdU16String(Messages.Msg(name)); }
+
+// The window's caption for an area of `type` called `name`.
+QString WindowCaption(uint8_t type, const std::u16string& name) {
+  struct TTypeCaption {
+    uint8_t Type;
+    std::string_view Key;
+  };
+  static constexpr TTypeCaption Captions[] = {
+      {AreaType::Echomail, "Caption_Echomail"}, {AreaType::Badmail, "Caption_Badmail"},
+      {AreaType::Dupes, "Caption_Dupes"},       {AreaType::Netmail, "Caption_Netmail"},
+      {AreaType::Report, "Caption_Report"},     {AreaType::Prototype, "Caption_Prototype"},
+      {AreaType::Internal, "Caption_Internal"}, {AreaType::Email, "Caption_Email"},
+      {AreaType::Newsgroup, "Caption_Newsgroup"},
+  };
+  std::string_view key = "Caption_Unknown";
+  for (const TTypeCaption& caption : Captions)
+    if (caption.Type == type) key = caption.Key;
+  return QString::fromStdU16String(Messages.Format(key, {name}));
+}
 // The open windows, by area (or by the prototype of a list).
 std::map<const void*, TAreaProperties*>& OpenWindows() {
   static std::map<const void*, TAreaProperties*> windows;
@@ -32,17 +73,11 @@ bool HasNewMailPage(uint8_t type) {
 
 bool HasOriginChoice(uint8_t type) { return type == AreaType::Echomail || type == AreaType::Prototype; }
 
-QCheckBox* NewCheck(const QString& objectName, const QString& text, QWidget* parent) {
-  auto* box = new QCheckBox(text, parent);
-  box->setObjectName(objectName);
-  return box;
-}
-
 // A choice of list entries with "(keine)" first; position -1 is "(keine)".
 QComboBox* NewChoice(const QString& objectName, const TPubLst& list, QWidget* parent) {
   auto* box = new QComboBox(parent);
   box->setObjectName(objectName);
-  box->addItem(QStringLiteral("(keine)"));
+  box->addItem(Msg("MSG_None"));
   for (int i = 0; i < list.Count(); ++i) box->addItem(QString::fromStdU16String(list.Name(i)));
   return box;
 }
@@ -86,18 +121,31 @@ TAreaProperties::TAreaProperties(TArea* area, TAreaList& areas, const TPubLst& u
       uplinks_(uplinks),
       textGroups_(textGroups) {
   OpenWindows()[key_] = this;
+  setObjectName(QStringLiteral("AreaProperties"));
 
   const TAreaSettings settings = CurrentSettings();
   const uint8_t type = settings.Type;
-  setWindowTitle(QString::fromStdU16String(
-      AreaCaption(type, area ? TAreaList::ListName(area->Name()) : std::u16string())));
+  captionName_ = area ? TAreaList::ListName(area->Name()) : std::u16string();
 
-  auto* tabs = new QTabWidget(this);
-  tabs->addTab(BuildGeneralPage(type, charsets), QStringLiteral("Allgemeines"));
-  if (HasNewMailPage(type)) tabs->addTab(BuildNewMailPage(type), QStringLiteral("Neue Mails"));
-  tabs->addTab(BuildMaintenancePage(), QStringLiteral("Aufräumen"));
+  // The pages follow the area type, so their titles come from the message
+  // list by page, not from the walker by position.
+  tabs_ = new QTabWidget(this);
+  AddPage(BuildGeneralPage(type, charsets), "Caption_TabGeneral");
+  if (HasNewMailPage(type)) AddPage(BuildNewMailPage(type), "Caption_TabNewMail");
+  AddPage(BuildMaintenancePage(), "Caption_TabMaintenance");
   Fill(settings);
-  SetPages(tabs);
+  SetPages(tabs_);
+
+  auto* lang = new TsmlFormLangRes(this, "TAreaProperties");
+  lang->IgnoreFormCaption = true;
+  lang->IgnoreControls = {QStringLiteral("DefaultEncoding"), QStringLiteral("Uplink"), QStringLiteral("Textgroup")};
+  lang->Retranslate = [this, type] {
+    setWindowTitle(WindowCaption(type, captionName_));
+    for (int i = 0; i < tabs_->count(); ++i) tabs_->setTabText(i, Msg(tabKeys_[i]));
+    for (QComboBox* box : {uplink_, textgroup_})
+      if (box) box->setItemText(0, Msg("MSG_None"));
+  };
+  lang->Apply();
 
   if (area_)
     listObserver_ = areas_.AddObserver([this](TPubLst& list) {
@@ -121,6 +169,11 @@ TAreaSettings TAreaProperties::CurrentSettings() const {
   return area_ ? area_->Settings() : areas_.Prototype().Settings;
 }
 
+void TAreaProperties::AddPage(QWidget* page, std::string_view titleKey) {
+  tabs_->addTab(page, Msg(titleKey));
+  tabKeys_.push_back(titleKey);
+}
+
 QWidget* TAreaProperties::BuildGeneralPage(uint8_t type, TCharsetRegistry& charsets) {
   auto* page = new QWidget;
   auto* form = new QFormLayout(page);
@@ -131,6 +184,7 @@ QWidget* TAreaProperties::BuildGeneralPage(uint8_t type, TCharsetRegistry& chars
   form->addRow(QStringLiteral("Standardcodierung:"), encoding_);
   if (type == AreaType::Echomail) {
     auto* box = new QGroupBox(QStringLiteral(" Verbindung "), page);
+    box->setObjectName(QStringLiteral("UplinkBox"));
     auto* boxLayout = new QVBoxLayout(box);
     uplink_ = NewChoice(QStringLiteral("Uplink"), uplinks_, box);
     boxLayout->addWidget(uplink_);
@@ -150,6 +204,7 @@ QWidget* TAreaProperties::BuildNewMailPage(uint8_t type) {
   for (QCheckBox* box : {tabsToSpaces_, noSZ_, noUmlaute_, noRex_, reflow_}) layout->addWidget(box);
 
   auto* groupBox = new QGroupBox(QStringLiteral(" Textgruppe "), page);
+  groupBox->setObjectName(QStringLiteral("TextgroupBox"));
   auto* groupLayout = new QVBoxLayout(groupBox);
   textgroup_ = NewChoice(QStringLiteral("Textgroup"), textGroups_, groupBox);
   groupLayout->addWidget(textgroup_);
@@ -157,11 +212,14 @@ QWidget* TAreaProperties::BuildNewMailPage(uint8_t type) {
 
   if (HasOriginChoice(type)) {
     auto* originBox = new QGroupBox(QStringLiteral(" Origin "), page);
+    originBox->setObjectName(QStringLiteral("OriginBox"));
     auto* originLayout = new QVBoxLayout(originBox);
     origin_ = new QButtonGroup(originBox);
     origin_->setObjectName(QStringLiteral("Origin"));
     auto* first = new QRadioButton(QStringLiteral("Erster Origin der Textgruppe"), originBox);
     auto* random = new QRadioButton(QStringLiteral("Zufälliger Origin aus Textgruppe"), originBox);
+    first->setObjectName(QStringLiteral("OriginFirst"));
+    random->setObjectName(QStringLiteral("OriginRandom"));
     origin_->addButton(first, 0);
     origin_->addButton(random, 1);
     originLayout->addWidget(first);
@@ -179,20 +237,20 @@ QWidget* TAreaProperties::BuildMaintenancePage() {
   layout->addWidget(maintain_);
 
   // A limit: its switch, its value and the value's unit in one row.
-  auto addLimit = [&](QCheckBox* apply, QSpinBox* value, const QString& unit) {
+  auto addLimit = [&](QCheckBox* apply, QSpinBox* value, QLabel* unit) {
     auto* row = new QHBoxLayout;
     row->addWidget(apply);
     row->addWidget(value);
-    if (!unit.isEmpty()) row->addWidget(new QLabel(unit, page));
+    if (unit) row->addWidget(unit);
     row->addStretch();
     layout->addLayout(row);
   };
   applyAge_ = NewCheck(QStringLiteral("ApplyAge"), QStringLiteral("Mails löschen, die älter sind als"), page);
   maxAge_ = NewSpin(QStringLiteral("MaxAge"), 0, 99999, page);
-  addLimit(applyAge_, maxAge_, QStringLiteral("Tage"));
+  addLimit(applyAge_, maxAge_, NewLabel(QStringLiteral("MaxAgeUnit"), QStringLiteral("Tage"), page));
   applyNumber_ = NewCheck(QStringLiteral("ApplyNumber"), QStringLiteral("Höchstens so viele Mails behalten:"), page);
   maxNumber_ = NewSpin(QStringLiteral("MaxNumber"), 0, 9999999, page);
-  addLimit(applyNumber_, maxNumber_, QString());
+  addLimit(applyNumber_, maxNumber_, nullptr);
   layout->addStretch();
   return page;
 }

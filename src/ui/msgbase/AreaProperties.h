@@ -9,7 +9,13 @@
 // the area through TAreaList::ChangeSettings; "OK" stores and closes;
 // "Abbrechen" closes. Settings the window does not show stay as they are.
 //
-// The window closes itself when its area leaves the list.
+// The window closes itself when its area leaves the list. It follows the
+// language (section TAreaProperties) and keeps its shown values when the
+// language changes.
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "msgbase/storage/AreaSettings.h"
 #include "ui/common/PropertiesWindow.h"
 
@@ -17,6 +23,7 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QSpinBox;
+class QTabWidget;
 class TArea;
 class TAreaList;
 class TCharsetRegistry;
@@ -44,6 +51,8 @@ private:
   // Stores through the area list; always stored.
   bool Store() override;
   TAreaSettings CurrentSettings() const;
+  // Adds a page titled by the message `titleKey`.
+  void AddPage(QWidget* page, std::string_view titleKey);
   QWidget* BuildGeneralPage(uint8_t type, TCharsetRegistry& charsets);
   QWidget* BuildNewMailPage(uint8_t type);
   QWidget* BuildMaintenancePage();
@@ -56,6 +65,9 @@ private:
   const TPubLst& textGroups_;
   int listObserver_ = 0;
   TTNTCharsetComboController* charsetController_ = nullptr;
+  std::u16string captionName_;  // the area's name in the caption
+  QTabWidget* tabs_ = nullptr;
+  std::vector<std::string_view> tabKeys_;  // the title message of each page
 
   QComboBox* encoding_ = nullptr;
   QComboBox* uplink_ = nullptr;

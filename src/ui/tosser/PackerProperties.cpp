@@ -9,19 +9,31 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "core/MsgLangRes.h"
 #include "tosser/PckList.h"
+
+namespace {
+const TMsgText Texts[] = {
+    {"Form_Caption", u"Eigenschaften von %s"},
+};
+const TsmlMsgLangRes Messages("TPackerProperties", Texts);
+}  // namespace
 
 TPackerProperties* TPackerProperties::ShowFor(TPacker& packer, TPckList& list, QWidget* parent) {
   return Show<TPackerProperties>(packer, [&] { return new TPackerProperties(packer, list, parent); });
 }
 
 TPackerProperties::TPackerProperties(TPacker& packer, TPckList& list, QWidget* parent)
-    : TObjectPropertiesWindow(packer, parent), list_(list) {
+    : TObjectPropertiesWindow(packer, Messages, parent), list_(list) {
+  setObjectName(QStringLiteral("PackerProperties"));
   auto* tabs = new QTabWidget(this);
+  tabs->setObjectName(QStringLiteral("PageControl"));
   tabs->addTab(BuildGeneralPage(), QStringLiteral("Allgemeines"));
   tabs->addTab(BuildSignaturePage(), QStringLiteral("Signatur"));
   SetPages(tabs);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  // The unpack commands are commands, taken as shown.
+  FollowLanguage({QStringLiteral("PackerUnpack")});
   RefreshView();
 }
 
