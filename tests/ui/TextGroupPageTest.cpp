@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "LanguageTestHelpers.h"
 #include "QtApp.h"
 #include "core/WinRegistry.h"
 #include "msgbase/text/DefaultTextGroup.h"
@@ -130,6 +131,31 @@ TEST_F(TextGroupPage, ClickingAMacroInsertsItAtTheCaret) {
   ASSERT_TRUE(macros->viewport()->rect().contains(rect.center()));
   QTest::mouseClick(macros->viewport(), Qt::LeftButton, {}, rect.center());
   EXPECT_EQ(texts.Item(0)->NewHeader, TLines{u"Hallo %newdestfirst!"});
+}
+
+// The page walks its texts itself, in whichever window it sits; the group
+// names and what a macro inserts stay as they are.
+TEST_F(TextGroupPage, FollowsTheLanguageAndInsertsTheMacroItself) {
+  TBuiltInLanguageAtEnd builtIn;
+  AddNamed(u"A");
+  QWidget window;
+  page->setParent(&window);
+  const QStringList german = ShownTexts(page.get());
+  SwitchLanguage(MarkedLanguage(page.get()));
+  EXPECT_EQ(UnmarkedTexts(page.get()), QStringList());
+  EXPECT_EQ(Part()->itemText(0), LanguageMark + QString::fromUtf8("Kopf für neue Nachrichten"));
+  EXPECT_EQ(ListedNames(), std::vector<QString>{"A"});
+
+  Part()->setCurrentIndex(0);
+  Lines()->setPlainText("Hallo ");
+  Lines()->moveCursor(QTextCursor::End);
+  auto* macros = Child<QTreeWidget>("macros");
+  emit macros->itemClicked(macros->topLevelItem(13), 0);
+  EXPECT_EQ(texts.Item(0)->NewHeader, TLines{u"Hallo %newdestfirst"});
+
+  SwitchLanguage(nullptr);
+  EXPECT_EQ(ShownTexts(page.get()), german);
+  page->setParent(nullptr);
 }
 
 TEST_F(TextGroupPage, DeleteAndMovesKeepTheSelectionOnTheGroup) {

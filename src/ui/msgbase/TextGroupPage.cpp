@@ -16,6 +16,7 @@
 
 #include "msgbase/text/DefaultTextGroup.h"
 #include "msgbase/text/TextGroupList.h"
+#include "ui/common/FormLangRes.h"
 
 namespace {
 
@@ -113,6 +114,14 @@ TTextGroupPage::TTextGroupPage(TVPTexts& texts, std::function<std::u16string()> 
   connect(up_, &QPushButton::clicked, this, [this] { MoveGroup(-1); });
   connect(down_, &QPushButton::clicked, this, [this] { MoveGroup(1); });
 
+  setObjectName(QStringLiteral("TextGroupPage"));
+  auto* lang = new TsmlFormLangRes(this, "TTextGroupPage");
+  lang->IgnoreFormCaption = true;
+  lang->IgnoreControls = {QStringLiteral("groups")};
+  lang->IncludeListViewHead = true;
+  lang->IncludeListViewItems = true;
+  lang->Apply();
+
   texts_.AttachView(this);
   RefreshPanel();
 }
@@ -208,9 +217,11 @@ void TTextGroupPage::PartTextEdited() {
   group->Part(ChosenPart()) = SplitLines(lines_->toPlainText());
 }
 
+// The variable is taken from the table: the shown one may be translated.
 void TTextGroupPage::InsertMacro(QTreeWidgetItem* item) {
-  if (!item || !SelectedGroup()) return;
-  lines_->insertPlainText(item->text(0));
+  const int row = item ? macros_->indexOfTopLevelItem(item) : -1;
+  if (row < 0 || !SelectedGroup()) return;
+  lines_->insertPlainText(QString::fromUtf8(MacroRows[row].variable));
   lines_->setFocus();
 }
 

@@ -6,6 +6,9 @@
 //
 // The page is a view of the list: it follows every change of the list and
 // must be destroyed before the list.
+//
+// The page follows the language (section TTextGroupPage): buttons, part
+// names and the macro table by their names; the group names are data.
 #include <QWidget>
 #include <functional>
 #include <string>
