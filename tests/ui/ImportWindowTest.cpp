@@ -6,6 +6,7 @@
 
 #include <chrono>
 
+#include "LanguageTestHelpers.h"
 #include "QtApp.h"
 #include "tosser/TossFixture.h"
 #include "ui/tosser/ImportWindow.h"
@@ -73,6 +74,59 @@ TEST(ImportWindow, ClosingDuringAnImportAbortsItAndStillStoresWhatWasRead) {
     left += fs::exists(p.Inbound / ("p" + std::to_string(k) + ".pkt"));
   }
   EXPECT_EQ(stored + left, 20u);
+}
+
+// The label of a counter: the form's label whose buddy is the counter.
+QLabel* LabelOf(QWidget* window, const QString& counter) {
+  for (QLabel* label : window->findChildren<QLabel*>())
+    if (label->buddy() && label->buddy()->objectName() == counter) return label;
+  ADD_FAILURE() << counter.toStdString();
+  return nullptr;
+}
+
+TEST(ImportWindow, FollowsTheLanguageAndKeepsWhatARunWrote) {
+  TestApp();
+  TBuiltInLanguageAtEnd builtIn;
+  TImportWindow window;
+  auto* cntPkts = Child<QLabel>(&window, "CntPkts");
+  auto* report = Child<QListWidget>(&window, "Report");
+  const QStringList german = ShownTexts(&window);
+  SwitchLanguage(MarkedLanguage(&window));
+  EXPECT_EQ(UnmarkedTexts(&window), QStringList());
+
+  const auto english = Language(
+      "[TImportWindow]\n"
+      "MSG_CaptionPrefix=Import - %s\n"
+      "MSG_Done=Done\n"
+      "MSG_NONE=None\n"
+      "CntPktsLabel_Caption=Packets:\n"
+      "CloseBtn_Caption=Close\n");
+  SwitchLanguage(english);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Import - Done"));
+  EXPECT_EQ(LabelOf(&window, "CntPkts")->text(), QStringLiteral("Packets:"));
+  EXPECT_EQ(Child<QPushButton>(&window, "CloseBtn")->text(), QStringLiteral("Close"));
+  SwitchLanguage(nullptr);
+  EXPECT_EQ(ShownTexts(&window), german);
+
+  // A run's caption and report lines are its own; counters it has not
+  // filled yet follow the language.
+  window.TossStarted();
+  window.SetCaption(u"Import - Tosse Packet a.pkt ...");
+  window.AddReportLine(u"Beginne Import");
+  ASSERT_TRUE(WaitFor([&] { return report->count() == 1; }));
+  SwitchLanguage(english);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Import - Tosse Packet a.pkt ..."));
+  EXPECT_EQ(cntPkts->text(), QStringLiteral("None"));
+  EXPECT_EQ(report->item(0)->text(), QStringLiteral("Beginne Import"));
+
+  TTossCounters counters;
+  counters.Packets = 3;
+  window.TossFinished(counters);
+  ASSERT_TRUE(WaitFor([&] { return cntPkts->text() == QStringLiteral("3"); }));
+  SwitchLanguage(nullptr);
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("Import - Fertig"));
+  EXPECT_EQ(cntPkts->text(), QStringLiteral("3"));
+  EXPECT_EQ(report->item(0)->text(), QStringLiteral("Beginne Import"));
 }
 
 }  // namespace

@@ -10,10 +10,18 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/MsgLangRes.h"
 #include "tosser/TossTexts.h"
+#include "ui/common/FormLangRes.h"
 #include "ui/common/ThreadCalls.h"
 
 namespace {
+// The window's texts besides the import's own (TossText), in the same section.
+const TMsgText Texts[] = {
+    {"MSG_BtnOK", u"OK"},
+};
+const TsmlMsgLangRes Messages("TImportWindow", Texts);
+
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
 
 // Tells the window that the import thread has ended. The thread holds it
@@ -40,16 +48,16 @@ QLabel* Value(QWidget* parent, const char* name) {
 }  // namespace
 
 TImportWindow::TImportWindow(QWidget* parent) : QWidget(parent, Qt::Window), tosser_(*this) {
-  setWindowTitle(Q(TossText("MSG_CaptionPrefix", {TossText("MSG_Done")})));
+  setObjectName(QStringLiteral("ImportWindow"));
   cntPkts_ = Value(this, "CntPkts");
   tossed_ = Value(this, "Tossed");
   written_ = Value(this, "Written");
   tossTime_ = Value(this, "TossTime");
   auto* counters = new QFormLayout;
-  counters->addRow(tr("Pakete:"), cntPkts_);
-  counters->addRow(tr("Gelesen:"), tossed_);
-  counters->addRow(tr("Gespeichert:"), written_);
-  counters->addRow(tr("Zeit:"), tossTime_);
+  counters->addRow(QStringLiteral("Pakete:"), cntPkts_);
+  counters->addRow(QStringLiteral("Gelesen:"), tossed_);
+  counters->addRow(QStringLiteral("Gespeichert:"), written_);
+  counters->addRow(QStringLiteral("Zeit:"), tossTime_);
   report_ = new QListWidget(this);
   report_->setObjectName(QStringLiteral("Report"));
   toSysop_ = new QListWidget(this);
@@ -71,6 +79,23 @@ TImportWindow::TImportWindow(QWidget* parent) : QWidget(parent, Qt::Window), tos
   layout->addWidget(toSysop_, 1);
   layout->addLayout(buttons);
   resize(560, 420);
+
+  auto* lang = new TsmlFormLangRes(this, "TImportWindow");
+  lang->IgnoreFormCaption = true;
+  lang->IgnoreControls = {QStringLiteral("CntPkts"), QStringLiteral("Tossed"), QStringLiteral("Written"),
+                          QStringLiteral("TossTime"), QStringLiteral("Report"), QStringLiteral("ToSysop")};
+  lang->Retranslate = [this] { Retranslate(); };
+  lang->Apply();
+}
+
+// While a run goes on, its next step captions the window in the new
+// language; the counters stay "Keine" until the run counts.
+void TImportWindow::Retranslate() {
+  if (!tossing_) setWindowTitle(Q(TossText("MSG_CaptionPrefix", {TossText("MSG_Done")})));
+  if (uncounted_) {
+    const QString none = Q(TossText("MSG_NONE"));
+    for (QLabel* label : {tossed_, written_, cntPkts_}) label->setText(none);
+  }
 }
 
 TImportWindow::~TImportWindow() {
@@ -104,10 +129,9 @@ void TImportWindow::TossStarted() {
     closeBtn_->hide();
     abortBtn_->show();
     tossTime_->clear();
-    const QString none = Q(TossText("MSG_NONE"));
-    tossed_->setText(none);
-    written_->setText(none);
-    cntPkts_->setText(none);
+    tossing_ = true;
+    uncounted_ = true;
+    Retranslate();
     show();
   });
 }
@@ -128,6 +152,7 @@ void TImportWindow::AddToSysopLine(const std::u16string& line) {
 }
 
 void TImportWindow::Counters(const TTossCounters& counters) {
+  uncounted_ = false;
   cntPkts_->setText(QString::number(counters.Packets));
   tossed_->setText(QString::number(counters.Read));
   written_->setText(QString::number(counters.Written));
@@ -143,12 +168,17 @@ void TImportWindow::AreaStored(TArea& area) {
 }
 
 void TImportWindow::ShowInfo(const std::u16string& title, const std::u16string& text) {
-  Post([this, title = Q(title), text = Q(text)] { QMessageBox::information(this, title, text); });
+  Post([this, title = Q(title), text = Q(text)] {
+    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::NoButton, this);
+    box.addButton(Q(Messages.Msg("MSG_BtnOK")), QMessageBox::AcceptRole);
+    box.exec();
+  });
 }
 
 void TImportWindow::TossFinished(const TTossCounters& counters) {
   Post([this, counters] {
     Counters(counters);
+    tossing_ = false;
     abortBtn_->hide();
     closeBtn_->show();
   });

@@ -5,6 +5,10 @@
 // Close afterwards. It lives for the whole program run and owns the import
 // thread; the thread reaches the window only through queued calls, and
 // area list changes run here while the thread waits for them.
+//
+// The window follows the language (section TImportWindow): on a change it
+// renews its labels, buttons, the idle caption and the "Keine" counters;
+// report lines already written stay as they are.
 #include <QWidget>
 
 #include "tosser/Tosser.h"
@@ -48,6 +52,7 @@ private:
   void Post(std::function<void()> call);
   void OnThreadEnded();
   void Counters(const TTossCounters& counters);
+  void Retranslate();
 
   QLabel* cntPkts_;
   QLabel* tossed_;
@@ -58,6 +63,8 @@ private:
   QPushButton* abortBtn_;
   QPushButton* closeBtn_;
   bool running_ = false;
+  bool tossing_ = false;    // from TossStarted to TossFinished: the run captions the window
+  bool uncounted_ = false;  // the run has shown no counters yet
   TThreadCalls calls_;  // outlives the import thread, which posts through it
   TTosser tosser_;
 };
