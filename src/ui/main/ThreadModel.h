@@ -13,6 +13,8 @@ public:
 
   TThreadModel(const TAreaView& view, QObject* parent = nullptr);
 
+  // The words of the captions ("an", "ungelesen" in German), from the
+  // owner's message list; set before the model is shown.
   void SetTexts(const QString& toWord, const QString& unreadWord);
   void Reset();
   // Repaints the nodes of these area indexes and the given top-level nodes.
@@ -28,6 +30,6 @@ public:
 
 private:
   const TAreaView& view_;
-  QString toWord_ = QStringLiteral("an");
-  QString unreadWord_ = QStringLiteral("ungelesen");
+  QString toWord_;
+  QString unreadWord_;
 };
