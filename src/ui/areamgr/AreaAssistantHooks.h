@@ -1,0 +1,13 @@
+#pragma once
+// What the assistants that remove uplinks or areas ask of the rest of the
+// program. Any hook may be empty; an empty WorkRunning counts as "nothing
+// runs".
+#include <functional>
+
+class TArea;
+
+struct TAreaReleaseHooks {
+  std::function<void(TArea*)> ReleaseArea;  // the main window stops showing this area (selects NETMAIL) before it is deleted
+  std::function<bool()> WorkRunning;        // true while an import runs: deleting is refused with a message
+  std::function<void()> AreasChanged;       // the main window rebuilds its folder tree
+};
