@@ -2,9 +2,14 @@
 
 #include <array>
 
+#include "core/MsgLangRes.h"
 #include "core/WinRegistry.h"
 
 namespace {
+// A new uplink is named in the language spoken when it is made; from then on
+// its name is the user's data.
+const TMsgText Texts[] = {{"MSG_NewLink", u"<Neue Verbindung>"}};
+const TsmlMsgLangRes Messages("TLinkList", Texts);
 
 std::string ItemKey(const std::string& listKey, int n) {
   return listKey + "\\" + TLinkList::ItemPrefix + std::to_string(n);
@@ -118,7 +123,7 @@ void TLinkList::Save(TWinRegistry& store) const {
 
 std::unique_ptr<TNetLink> TLinkList::NewDefaultLink() {
   auto link = std::make_unique<TNetLink>();
-  link->Name = u"<Neue Verbindung>";
+  link->Name = Messages.Msg("MSG_NewLink");
   link->UplinkAddress = TFidoAddr{2, 3, 4, 0};
   link->SysopAddress = TFidoAddr{2, 3, 4, 5};
   return link;

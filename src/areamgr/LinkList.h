@@ -52,7 +52,8 @@ public:
   // Writes the list in its order under the current key, Count last, and
   // removes the items a longer list left behind (they may hold passwords).
   void Save(TWinRegistry& store) const;
-  // With no uplink at all, adds "<Neue Verbindung>" (2:3/4, own 2:3/4.5).
+  // With no uplink at all, adds "<Neue Verbindung>" (in the current
+  // language; 2:3/4, own 2:3/4.5).
   void EnsureDefaultUplink();
 
   // A fresh uplink as the settings window adds it.

@@ -159,8 +159,10 @@ TEST_F(LanguageFiles, NoWindowShowsAGermanTextInEnglish) {
   static const QRegularExpression word(QStringLiteral("[\\p{L}]{3,}"));
   static const QRegularExpression umlaut(QStringLiteral("[äöüÄÖÜß]"));
 
-  TWindowCatalog catalog;
+  // A profile made in English: what the program names when it makes it
+  // (default folders, the first uplink) is named in English too.
   SwitchLanguage(english);
+  TWindowCatalog catalog;
   for (QWidget* window : catalog.Windows()) {
     for (QString text : VisibleTexts(window)) {
       text.remove(QLatin1Char('&'));
