@@ -15,6 +15,7 @@
 #include "core/AtomicFile.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
+#include "msgbase/text/CharsetRegistry.h"
 #include "msgbase/view/ThreadTree.h"
 #include "ui/main/MessageListWindow.h"
 
@@ -154,7 +155,9 @@ int Bench() {
     std::printf("TArea::Open alone (read and prepare the index): %.1f ms\n", Millis(start));
     big.Close();
 
-    TMessageListWindow window(model.Areas(), model.Uplinks(), model.Registry(), model.Settings());
+    TCharsetRegistry charsets;
+    TMessageListWindow window(model.Areas(), model.Uplinks(), model.TextGroups(), charsets, model.Registry(),
+                              model.Settings());
     window.resize(1200, 800);
     window.show();
     app.processEvents();

@@ -15,6 +15,7 @@
 #include "app/TossSetup.h"
 #include "core/DataLock.h"
 #include "core/InstanceLock.h"
+#include "msgbase/text/CharsetRegistry.h"
 #include "ui/main/DesktopNotifier.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/main/ScreenshotTour.h"
@@ -96,7 +97,9 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
 
   int status;
   {
-    TMessageListWindow window(model.Areas(), model.Uplinks(), model.Registry(), model.Settings());
+    TCharsetRegistry charsets;
+    TMessageListWindow window(model.Areas(), model.Uplinks(), model.TextGroups(), charsets, model.Registry(),
+                              model.Settings());
     window.SetImportSetup([&model] { return std::make_pair(TossConfigFrom(model), TossContextFrom(model)); });
     TTerminationSignals termination([&window] { window.close(); });
     window.show();

@@ -21,7 +21,7 @@ TWindowCatalog::TWindowCatalog() {
   TSettingsModel& m = *model_;
   if (m.Mailboxes().Count() == 0) m.Mailboxes().Emplace(u"Uplink");
 
-  auto* main = new TMessageListWindow(m.Areas(), m.Uplinks(), m.Registry(), m.Settings());
+  auto* main = new TMessageListWindow(m.Areas(), m.Uplinks(), m.TextGroups(), *charsets_, m.Registry(), m.Settings());
   windows_.push_back(main);
   windows_.push_back(TAreaProperties::ShowFor(*m.Areas().FindByName("NETMAIL"), m.Areas(), m.Uplinks(), m.TextGroups(),
                                               *charsets_));

@@ -9,6 +9,8 @@
 #include <QSpinBox>
 
 #include "PropertiesWindowSubjects.h"
+#include "mailer/MailBoxFlags.h"
+#include "ui/areamgr/EntryReason.h"
 
 namespace {
 
@@ -84,6 +86,36 @@ TEST_F(MBPropertiesWindow, OkWithAnUnreadableAddressKeepsTheWindowOpen) {
   FreeClosedWindows();
   EXPECT_TRUE(window.isNull());
   EXPECT_EQ(Box().Address.AsString(), "2:5020/1.7");
+}
+
+TEST_F(MBPropertiesWindow, AddressHostAndPortAreCheckedAsTypedAndWrittenOnlyWhenRight) {
+  TMBProperties* window = Open();
+  const struct {
+    const char* field;
+    QString text;
+    QString reason;
+  } wrong[] = {
+      {"Address", QStringLiteral("0:240/1"), QStringLiteral("Zone und Netz dürfen nicht 0 sein")},
+      {"Host", QStringLiteral("bbs.example,X75"), QStringLiteral("Kein Hostname und keine IP-Adresse")},
+      {"Port", QStringLiteral("99999"), QStringLiteral("Der Port muss eine Zahl von 1 bis 65535 sein")},
+  };
+  for (const auto& w : wrong) {
+    QLineEdit* edit = std::string_view(w.field) == "Port" ? Child<QComboBox>(window, "Port")->lineEdit()
+                                                          : Child<QLineEdit>(window, w.field);
+    const QString before = edit->text();
+    edit->setText(w.text);
+    QStringList shown;
+    for (TEntryReason* reason : window->findChildren<TEntryReason*>())
+      if (!reason->text().isEmpty()) shown << reason->text();
+    EXPECT_EQ(shown, QStringList{w.reason}) << w.field;
+    EXPECT_FALSE(window->Apply()) << w.field;
+    edit->setText(before);
+  }
+  EXPECT_EQ(Box().Flags, "CM,V32b,X75,INA:old.example,ITN:2323,XA");
+  Type(window, "Host", QStringLiteral(" [2001:db8::1]:24555 "));
+  EXPECT_TRUE(window->Apply());
+  EXPECT_EQ(ParseConnectionFlags(Box().Flags).Host, "[2001:db8::1]:24555");
+  delete window;
 }
 
 }  // namespace

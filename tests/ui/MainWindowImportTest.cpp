@@ -12,6 +12,8 @@
 #include "areamgr/LinkList.h"
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
+#include "msgbase/text/CharsetRegistry.h"
+#include "msgbase/text/TextGroupList.h"
 #include "tosser/TossFixture.h"
 #include "ui/main/MessageListModel.h"
 #include "ui/main/MessageListWindow.h"
@@ -43,7 +45,7 @@ protected:
     p.FindUplink = [](const TFidoAddr&) { return 0; };
     p.WritePacket("first.pkt", EchoBatch("ECHO", 1, 60));
     p.Toss();
-    window = std::make_unique<TMessageListWindow>(p.Areas, uplinks, registry, settings);
+    window = std::make_unique<TMessageListWindow>(p.Areas, uplinks, textGroups, charsets, registry, settings);
     window->resize(1100, 700);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -56,6 +58,8 @@ protected:
 
   TTossProfile p;
   TLinkList uplinks;
+  TVPTexts textGroups;
+  TCharsetRegistry charsets;
   TWinRegistry registry;
   TSettings settings;
   std::unique_ptr<TMessageListWindow> window;

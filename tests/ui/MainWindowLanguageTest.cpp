@@ -23,6 +23,8 @@
 #include "core/Settings.h"
 #include "core/UserNotifier.h"
 #include "core/WinRegistry.h"
+#include "msgbase/text/CharsetRegistry.h"
+#include "msgbase/text/TextGroupList.h"
 #include "msgbase/StoredMessage.h"
 #include "msgbase/storage/AreaList.h"
 #include "ui/common/FormLangRes.h"
@@ -91,7 +93,7 @@ protected:
     echo->Close();
   }
   void Open() {
-    window = std::make_unique<TMessageListWindow>(areas, uplinks, registry, settings);
+    window = std::make_unique<TMessageListWindow>(areas, uplinks, textGroups, charsets, registry, settings);
     window->SetNotifier(&notifier);
     window->SelectArea(areas.FindByName("ECHO"));
     window->GotoMessage(0);
@@ -120,6 +122,8 @@ protected:
   TTempDir dir;
   TAreaList areas;
   TLinkList uplinks;
+  TVPTexts textGroups;
+  TCharsetRegistry charsets;
   TWinRegistry registry;
   TSettings settings;
   TUserNotifier notifier;
@@ -185,9 +189,9 @@ TEST_F(MainWindowLanguage, TheLanguageMenuListsTheFilesAndLoadsTheChosenOne) {
   SetLanguageDirectory(kept);
 }
 
-// Program-made folder names are composed once, in the language of the day;
-// the default folders are found again under their built-in names.
-TEST_F(TBuiltInAfterwards, FolderNamesAreMadeInTheCurrentLanguageAndThenStay) {
+// The names the program gives follow the language, also in a layout made
+// in another one; a folder the user named keeps its name.
+TEST_F(TBuiltInAfterwards, ProgramGivenFolderNamesFollowTheLanguageAndUserNamesStay) {
   TTempDir dir;
   TAreaList areas;
   TLinkList uplinks;
@@ -200,25 +204,33 @@ TEST_F(TBuiltInAfterwards, FolderNamesAreMadeInTheCurrentLanguageAndThenStay) {
   auto folderOf = [&model](const TArea* area) { return model.IndexOfArea(area).parent().data().toString(); };
   TArea* netmail = areas.FindByName("NETMAIL");
   ASSERT_EQ(folderOf(netmail), "Fidonet Ordner");
+  QModelIndex own = model.AddFolder({});
+  model.setData(own, "Fidonet Ordner privat");
 
   SwitchLanguage(Language(English));
+  model.Retranslate();  // what the tree's language resource does on a change
   TArea* bad = areas.AddAreaSilently("BAD", "BAD", AreaType::Badmail, -1);
   model.Rebuild();
-  EXPECT_EQ(folderOf(bad), "Fidonet Ordner");
+  EXPECT_EQ(folderOf(netmail), "Fidonet folders");
+  EXPECT_EQ(folderOf(bad), "Fidonet folders");
   EXPECT_EQ(name(bad), "Unassigned");
   EXPECT_EQ(name(netmail), "Netmail");
+  EXPECT_EQ(own.data().toString(), "Fidonet Ordner privat");
   EXPECT_EQ(model.AddFolder({}).data().toString(), "New folder");
   EXPECT_EQ(model.headerData(TFolderTreeModel::ColName, Qt::Horizontal).toString(), "Folder");
 
   SwitchLanguage(nullptr);
-  EXPECT_EQ(name(bad), "Unassigned");
+  model.Retranslate();
+  EXPECT_EQ(folderOf(bad), "Fidonet Ordner");
+  EXPECT_EQ(name(bad), "Nicht zuzuordnen");
   EXPECT_EQ(model.headerData(TFolderTreeModel::ColName, Qt::Horizontal).toString(), "Ordner");
 
-  TTempDir fresh;
+  // The saved German layout, read in English: the program's names follow.
   SwitchLanguage(Language(English));
-  TFolderTreeModel english(areas, uplinks, fresh.Path() / "Folderlayout.xml", notifier);
+  TFolderTreeModel english(areas, uplinks, dir.Path() / "Folderlayout.xml", notifier);
   english.Load();
   EXPECT_EQ(english.IndexOfArea(bad).parent().data().toString(), "Fidonet folders");
+  EXPECT_EQ(english.AreaDisplayName(*bad), "Unassigned");
 }
 
 TEST_F(TBuiltInAfterwards, DatesAndTheirDayNamesFollowTheLanguage) {

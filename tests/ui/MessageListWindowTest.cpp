@@ -18,6 +18,8 @@
 #include "core/Settings.h"
 #include "core/UserNotifier.h"
 #include "core/WinRegistry.h"
+#include "msgbase/text/CharsetRegistry.h"
+#include "msgbase/text/TextGroupList.h"
 #include "msgbase/model/Mail.h"
 #include "msgbase/storage/AreaList.h"
 #include "ui/main/MessageListModel.h"
@@ -71,7 +73,7 @@ protected:
     other->AddMessage(Message("Fay", "Gamma", 6000, Unread, "00000006"));
     ASSERT_TRUE(other->Flush(false));
     other->Close();
-    window = std::make_unique<TMessageListWindow>(areas, uplinks, registry, settings);
+    window = std::make_unique<TMessageListWindow>(areas, uplinks, textGroups, charsets, registry, settings);
     window->SetNotifier(&notifier);
     window->resize(1100, 700);
     window->show();
@@ -90,6 +92,8 @@ protected:
   TTempDir dir;
   TAreaList areas;
   TLinkList uplinks;
+  TVPTexts textGroups;
+  TCharsetRegistry charsets;
   TWinRegistry registry;
   TSettings settings;
   TRecordingNotifier notifier;
@@ -231,7 +235,7 @@ TEST_F(MessageListWindowTest, HeaderClicksSortAndTheLayoutIsStored) {
 
   registry.WriteBinary("Layout", "MessageListCols", 3, "bad");
   registry.WriteInteger("Layout", "MessageListColsSize", 3);
-  TMessageListWindow second(areas, uplinks, registry, settings);
+  TMessageListWindow second(areas, uplinks, textGroups, charsets, registry, settings);
   second.SelectArea(Echo());
   EXPECT_EQ(second.View().List().Indexes(), (std::vector<int>{4, 3, 2, 1, 0}));
   EXPECT_FALSE(second.MessageList()->header()->isSectionHidden(TMessageListModel::ColSubject));
@@ -284,7 +288,7 @@ TEST_F(MessageListWindowTest, AtStartTheShownMessageIsTheHighlightedRowInView) {
   big->Close();
   // The start sequence of the program: a fresh window is shown, then the area selected.
   window.reset();
-  window = std::make_unique<TMessageListWindow>(areas, uplinks, registry, settings);
+  window = std::make_unique<TMessageListWindow>(areas, uplinks, textGroups, charsets, registry, settings);
   window->SetNotifier(&notifier);
   window->show();
   window->SelectArea(big);
@@ -304,6 +308,6 @@ TEST_F(MessageListWindowTest, TextStylesStartOffAndAreNotKeptInTheLayout) {
   EXPECT_FALSE(window->Action(TMainCommand::AcShowTextStyles)->isChecked());
   window->Action(TMainCommand::AcShowTextStyles)->trigger();
   window->StoreLayout();
-  TMessageListWindow next(areas, uplinks, registry, settings);
+  TMessageListWindow next(areas, uplinks, textGroups, charsets, registry, settings);
   EXPECT_FALSE(next.Action(TMainCommand::AcShowTextStyles)->isChecked());
 }

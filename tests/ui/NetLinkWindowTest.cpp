@@ -10,6 +10,7 @@
 
 #include "LanguageTestHelpers.h"
 #include "PropertiesWindowSubjects.h"
+#include "ui/areamgr/EntryReason.h"
 
 namespace {
 
@@ -103,6 +104,32 @@ TEST_F(NetLinkWindow, DeletingAMailboxLeavesItsUplinksWithoutOne) {
   EXPECT_EQ(mailboxes.Name(Link().Mailbox), u"Friend");
   mailboxes.Delete(0);
   EXPECT_EQ(Link().Mailbox, -1);
+}
+
+TEST_F(NetLinkWindow, AddressesAreCheckedAsTypedAndStoredOnlyWhenRight) {
+  TNetLinkProperties* window = Open();
+  auto reasonShown = [window] {
+    QStringList texts;
+    for (TEntryReason* reason : window->findChildren<TEntryReason*>())
+      if (!reason->text().isEmpty()) texts << reason->text();
+    return texts;
+  };
+  EXPECT_TRUE(reasonShown().isEmpty());
+  for (const char* wrong : {"0:240/2188", "2:0/2188"}) {
+    Type(window, "Uplinkaddress", QString::fromLatin1(wrong));
+    EXPECT_EQ(reasonShown(), QStringList{QStringLiteral("Zone und Netz dürfen nicht 0 sein")}) << wrong;
+    EXPECT_FALSE(window->Apply()) << wrong;
+    EXPECT_EQ(AddrToStr(Link().UplinkAddress), "2:240/2188");
+  }
+  Type(window, "Uplinkaddress", QStringLiteral("2:240/5.0"));
+  emit Child<QLineEdit>(window, "Uplinkaddress")->editingFinished();
+  EXPECT_EQ(Child<QLineEdit>(window, "Uplinkaddress")->text(), QStringLiteral("2:240/5"));
+  EXPECT_TRUE(reasonShown().isEmpty());
+  EXPECT_TRUE(window->Apply());
+  EXPECT_EQ(AddrToStr(Link().UplinkAddress), "2:240/5");
+  for (const char* password : {"Password", "Session", "AreaFix", "FileScan"})
+    EXPECT_EQ(Child<QLineEdit>(window, password)->echoMode(), QLineEdit::Password) << password;
+  delete window;
 }
 
 }  // namespace

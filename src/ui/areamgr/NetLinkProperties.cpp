@@ -14,6 +14,7 @@
 
 #include "areamgr/LinkList.h"
 #include "core/MsgLangRes.h"
+#include "ui/areamgr/EntryReason.h"
 
 namespace {
 
@@ -70,8 +71,11 @@ TRobotFields FileScanFields(TNetLink& l) {
   return {l.FSReceiver, l.FileScan, l.FSSender, l.FileScanTitles, l.FSNameO, l.FSDescO, l.FSDescL};
 }
 
+// False when the field holds no address to store.
 bool ReadAddress(const QLineEdit* edit, TFidoAddr& address) {
-  return StrToAddr(edit->text().trimmed().toStdString(), address);
+  const TAddressCheck check = CheckAddressEntry(edit->text().toStdString());
+  address = check.Address;
+  return check.Usable();
 }
 
 }  // namespace
@@ -110,6 +114,7 @@ QWidget* TNetLinkProperties::BuildGeneralPage() {
   addressRow->addWidget(new QLabel(QStringLiteral("@"), page));
   addressRow->addWidget(domain_);
   form->addRow(NewLabel(QStringLiteral("LblUplinkaddress"), QStringLiteral("Uplink-Adresse:"), page), addressRow);
+  form->addRow(QString(), WatchAddress(uplinkAddress_, page));
 
   mailbox_ = new QComboBox(page);
   mailbox_->setObjectName(QStringLiteral("Mailbox"));
@@ -128,6 +133,7 @@ QWidget* TNetLinkProperties::BuildGeneralPage() {
   form->addRow(QStringLiteral("Sysopname:"), sysop_);
   sysopAddress_ = NewEdit(QStringLiteral("Sysopaddress"), page);
   form->addRow(QStringLiteral("Sysop-Adresse:"), sysopAddress_);
+  form->addRow(QString(), WatchAddress(sysopAddress_, page));
   password_ = NewPasswordEdit(QStringLiteral("Password"), page);
   form->addRow(QStringLiteral("Paketpasswort:"), password_);
   session_ = NewPasswordEdit(QStringLiteral("Session"), page);
@@ -188,7 +194,10 @@ void TNetLinkProperties::ShowValues(TNetLink& l) {
 
 QString TNetLinkProperties::CaptionName(const TNetLink& link) const { return Q(link.Name); }
 
-void TNetLinkProperties::Retranslate() { mailbox_->setItemText(0, NoneText()); }
+void TNetLinkProperties::Retranslate() {
+  mailbox_->setItemText(0, NoneText());
+  RefreshEntryReasons(this);
+}
 
 bool TNetLinkProperties::StoreValues(TNetLink& l) {
   TFidoAddr uplinkAddress;

@@ -5,6 +5,9 @@
 // in the uplink list and updates the caption; "&OK" stores and closes;
 // "&Abbrechen" closes without storing. Fields the window does not show
 // (packer use and packer) are left as they are. Passwords are shown masked.
+// The two addresses are checked as they are typed, with the reason beside
+// them; nothing is stored while one of them is no address with zone and net
+// above 0, and leaving a field writes its address in full.
 //
 // The window closes itself when its uplink goes away.
 #include "areamgr/NetLink.h"
@@ -40,10 +43,11 @@ private:
   TNetLinkProperties(TNetLink& link, TLinkList& links, const TPubLst& mailboxes, QWidget* parent);
   void ShowValues(TNetLink& link) override;
   // Also renames the uplink's list entry; false (nothing stored) when an
-  // address cannot be read.
+  // address is not right.
   bool StoreValues(TNetLink& link) override;
   QString CaptionName(const TNetLink& link) const override;
-  // The mailbox choice "(keine)" in the current language.
+  // The mailbox choice "(keine)" and the reasons beside the addresses in the
+  // current language.
   void Retranslate() override;
   QWidget* BuildGeneralPage();
   // Object names: prefix + "Receiver", "Sender", "Titles", "NameO", "DescO",

@@ -19,6 +19,7 @@
 #include "core/MsgLangRes.h"
 #include "mailer/MBList.h"
 #include "mailer/MailBoxFlags.h"
+#include "ui/areamgr/EntryReason.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ QWidget* TMBProperties::BuildGeneralPage() {
   form->addRow(QStringLiteral("Sysop:"), sysop_);
   address_ = NewEdit("Address", page);
   form->addRow(QStringLiteral("Fido Adresse:"), address_);
+  form->addRow(QString(), WatchAddress(address_, page));
   return page;
 }
 
@@ -110,6 +112,9 @@ QWidget* TMBProperties::BuildIpPage() {
   auto* form = new QFormLayout(page);
   host_ = NewEdit("Host", page);
   form->addRow(QStringLiteral("Host:"), host_);
+  hostReason_ = new TEntryReason(
+      host_, [](const QString& text) { return HostReason(CheckHostEntry(text.toStdString())); }, page);
+  form->addRow(QString(), hostReason_);
   protocol_ = new QComboBox(page);
   protocol_->setObjectName(QStringLiteral("Protocol"));
   protocol_->addItems({QStringLiteral("BinkP"), QStringLiteral("Telnet"), QStringLiteral("ifcifo (Raw)")});
@@ -120,6 +125,9 @@ QWidget* TMBProperties::BuildIpPage() {
   port_->addItems({QStringLiteral("24554 (BinkP)"), QStringLiteral("23 (Telnet)"), QStringLiteral("60179 (ifcifo)"),
                    QStringLiteral("60177 (ifcifo)")});
   form->addRow(QStringLiteral("Port:"), port_);
+  portReason_ = new TEntryReason(
+      port_->lineEdit(), [](const QString& text) { return PortReason(PortEntryValid(text.toStdString())); }, page);
+  form->addRow(QString(), portReason_);
   connect(protocol_, &QComboBox::activated, this, [this](int index) {
     const QString port = QString::fromLatin1(DefaultPort(static_cast<TIpProtocol>(index)));
     for (int i = 0; i < port_->count(); ++i)
@@ -183,15 +191,21 @@ void TMBProperties::ShowValues(TMailBox& b) {
 
 QString TMBProperties::CaptionName(const TMailBox& box) const { return Q(box.Name); }
 
+void TMBProperties::Retranslate() { RefreshEntryReasons(this); }
+
 bool TMBProperties::StoreValues(TMailBox& b) {
-  TFidoAddr address;
-  if (!StrToAddr(address_->text().trimmed().toStdString(), address)) {
-    address_->setFocus();
+  const TAddressCheck address = CheckAddressEntry(address_->text().toStdString());
+  QWidget* wrong = !address.Usable() ? static_cast<QWidget*>(address_)
+                   : !hostReason_->Right() ? static_cast<QWidget*>(host_)
+                   : !portReason_->Right() ? static_cast<QWidget*>(port_)
+                                            : nullptr;
+  if (wrong) {
+    wrong->setFocus();
     return false;
   }
   b.Name = name_->text().toStdU16String();
   b.Sysop = sysop_->text().toStdU16String();
-  b.Address.SetAddress(address);
+  b.Address.SetAddress(address.Address);
   b.Numbers.clear();
   for (const QString& line : numbers_->toPlainText().split(u'\n')) {
     const QString number = line.trimmed();
@@ -202,7 +216,7 @@ bool TMBProperties::StoreValues(TMailBox& b) {
   TMailBoxConnection c;
   c.Modem = static_cast<TAnalogModem>(modem_->checkedId());
   c.Isdn = isdn_->checkedId() == 1;
-  c.Host = host_->text().toStdString();
+  c.Host = host_->text().trimmed().toStdString();
   c.Protocol = static_cast<TIpProtocol>(protocol_->currentIndex());
   c.Port = port_->currentText().toStdString();
   b.Flags = BuildConnectionFlags(c, b.Flags);

@@ -6,6 +6,10 @@
 // rebuilding the flag text from the shown choices while keeping the flags
 // the window does not show; "OK" applies and closes; "Abbrechen" closes.
 // Applying renames the mailbox's entry in the list and updates the caption.
+// The address, the host and the port are checked as they are typed, with
+// the reason beside them; nothing is written while one of them is not right
+// (an address needs zone and net above 0; leaving the field writes it in
+// full).
 //
 // The window closes itself when its mailbox goes away and refills itself
 // when the mailbox is assigned new values.
@@ -17,6 +21,7 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
+class TEntryReason;
 class TMBList;
 
 class TMBProperties : public TObjectPropertiesWindow<TMailBox> {
@@ -29,9 +34,11 @@ private:
   TMBProperties(TMailBox& box, TMBList& list, QWidget* parent);
   void ShowValues(TMailBox& box) override;
   // Also renames the mailbox's list entry; false (nothing written) when the
-  // address cannot be read.
+  // address, the host or the port is not right.
   bool StoreValues(TMailBox& box) override;
   QString CaptionName(const TMailBox& box) const override;
+  // The reasons beside the checked fields in the current language.
+  void Retranslate() override;
   QWidget* BuildGeneralPage();
   QWidget* BuildModemPage();
   QWidget* BuildIpPage();
@@ -48,6 +55,8 @@ private:
   QLineEdit* host_;
   QComboBox* protocol_;
   QComboBox* port_;
+  TEntryReason* hostReason_;
+  TEntryReason* portReason_;
   QLineEdit* filelist_;
   QLineEdit* indicator_;
   QSpinBox* line_;

@@ -113,10 +113,10 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcChangeViewStyle: case C::AcShowTextStyles: case C::AcToggleKludges: case C::AcToggleROT13:
     case C::AcExpandDown: case C::AcInfo: case C::AcShowInbound: case C::AcShowOutbound:
     case C::AcShowFileBase: case C::AcCopy: case C::AcSelectAll: case C::AcMarkRead: case C::AcMarkUnread:
-    case C::AcMarkAllRead: case C::AcResetEncoding: case C::AcDelete: case C::AcShowFirst:
+    case C::AcMarkAllRead: case C::AcSetEncoding: case C::AcResetEncoding: case C::AcDelete: case C::AcShowFirst:
     case C::AcShowLast: case C::AcShowPrevious: case C::AcShowNext: case C::AcShowNextToSysop:
     case C::AcShowNextUnread: case C::AcShowNextUnreadToSysop: case C::AcNextArea: case C::AcAreaCatchup:
-    case C::AcImport:
+    case C::AcAreaProperties: case C::AcFolderProperties: case C::AcImport:
       return true;
     default:
       return false;

@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "areamgr/LinkList.h"
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
@@ -41,6 +42,8 @@
 #include "ui/main/MessageListModel.h"
 #include "ui/main/ReadingView.h"
 #include "ui/main/ThreadModel.h"
+#include "ui/msgbase/AreaProperties.h"
+#include "ui/msgbase/CharsetSubMenuController.h"
 #include "ui/tosser/ImportWindow.h"
 
 namespace {
@@ -80,11 +83,14 @@ void WriteBinary(TWinRegistry& registry, const char* key, const char* name, cons
 
 }  // namespace
 
-TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplinks, TWinRegistry& registry,
-                                       TSettings& settings, QWidget* parent)
+TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplinks, const TPubLst& textGroups,
+                                       TCharsetRegistry& charsets, TWinRegistry& registry, TSettings& settings,
+                                       QWidget* parent)
     : QMainWindow(parent),
       areas_(areas),
       uplinks_(uplinks),
+      textGroups_(textGroups),
+      charsets_(charsets),
       registry_(registry),
       settings_(settings),
       boxNotifier_(std::make_unique<TBoxNotifier>(this)),
@@ -101,6 +107,10 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
   connect(importWindow_, &TImportWindow::ImportFinished, this, &TMessageListWindow::RefreshMessageList,
           Qt::QueuedConnection);
   TrackWork(importWindow_, &TImportWindow::ImportFinished, [this] { return importWindow_->Running(); });
+  // A new default character set of the area shown changes how its messages read.
+  areas_.OnSettingsChanged = [this](TArea& area, const TAreaSettings& before) {
+    if (&area == area_ && area.Settings().DefaultEncoding != before.DefaultEncoding) RefreshThreads();
+  };
 
   mainSplitter_ = new QSplitter(Qt::Horizontal, this);
   mainSplitter_->setObjectName(QStringLiteral("MainSplitter"));
@@ -135,6 +145,7 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
 }
 
 TMessageListWindow::~TMessageListWindow() {
+  areas_.OnSettingsChanged = nullptr;
   mail_.reset();
   if (area_) area_->Close();
 }
@@ -330,6 +341,11 @@ void TMessageListWindow::CreateMenus() {
     }
     if (menuId == TMainMenu::View) {
       menu->addSeparator();
+      QMenu* encoding = menu->addMenu(QStringLiteral("&Codierung"));
+      encoding->setObjectName(QStringLiteral("MnEncoding"));
+      encodingMenu_ = (new TTBXCharsetSubMenuController(charsets_, this))->CreateSubmenu(encoding);
+      encodingMenu_->SetAutomaticFirstEntry();
+      encodingMenu_->SetOnClick([this](int code) { ChooseEncoding(code); });
       languageMenu_ = menu->addMenu(QString::fromUtf8("&Sprache"));
       languageMenu_->setObjectName(QStringLiteral("MnLanguage"));
     }
@@ -417,7 +433,13 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcMarkRead, [this] { ChangeFlags(SelectedIndexes(), MailStatus::Unread, TFlagOp::Clear); });
   on(C::AcMarkUnread, [this] { ChangeFlags(SelectedIndexes(), MailStatus::Unread, TFlagOp::Set); });
   on(C::AcMarkAllRead, [this] { MarkAllRead(); });
-  on(C::AcResetEncoding, [this] { ResetEncoding(); });
+  on(C::AcSetEncoding, [this] {
+    if (mail_) WriteEntryCharsets(SelectedIndexes(), readingView_->DisplayCharset());
+  });
+  on(C::AcResetEncoding, [this] {
+    SetForcedCharset(std::nullopt);
+    WriteEntryCharsets(SelectedIndexes(), std::nullopt);
+  });
   on(C::AcDelete, [this] { DeleteSelected(); });
   on(C::AcShowFirst, [this] { GotoMessage(view_.List().First()); });
   on(C::AcShowLast, [this] { GotoMessage(view_.List().Last()); });
@@ -438,6 +460,8 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcShowNextUnreadToSysop, [nextWith] { nextWith(MailStatus::Unread | MailStatus::ToUser); });
   on(C::AcNextArea, [this] { NextArea(); });
   on(C::AcAreaCatchup, [this] { CatchUpAreas(); });
+  on(C::AcAreaProperties, [this] { ShowAreaProperties(); });
+  on(C::AcFolderProperties, [this] { ShowAreaProperties(); });
   on(C::AcImport, [this] { StartImport(); });
 }
 
@@ -464,6 +488,7 @@ void TMessageListWindow::UpdateCommands() {
   Action(TMainCommand::MnShowTree)->setChecked(threadView_);
   Action(TMainCommand::AcRight)->setChecked(readingRight_);
   Action(TMainCommand::AcBottom)->setChecked(!readingRight_);
+  encodingMenu_->Menu()->setEnabled(mail_ != nullptr);
 }
 
 // ---- areas and messages ----------------------------------------------------------------
@@ -503,7 +528,7 @@ void TMessageListWindow::RefreshMessageList() {
   UpdateSortControls();
   UpdateStatusLine();
   if (view_.Threads().HadCycle()) notifier_->ShowError(U16(MainText("Msg_CircularREPLY")));
-  if (place.Shown >= 0) GotoMessage(place.Shown);
+  if (place.Shown >= 0) ShowMessage(place.Shown, place.Charset);
   else contentSplitter_->widget(1)->hide();
   RestorePlace(place);
   UpdateCommands();
@@ -512,6 +537,7 @@ void TMessageListWindow::RefreshMessageList() {
 TMessageListWindow::TViewPlace TMessageListWindow::SavePlace() const {
   TViewPlace place;
   place.Shown = current_;
+  place.Charset = readingView_->ForcedCharset();
   place.Selected = SelectedIndexes();
   QTreeView* active = threadView_ ? threadTree_ : listView_;
   place.TopIndex = active->indexAt(QPoint(0, 0)).data(TMessageListModel::IndexRole).toInt();
@@ -549,11 +575,14 @@ void TMessageListWindow::RefreshThreads() {
   RedisplayMessage();
 }
 
-void TMessageListWindow::GotoMessage(int index) {
+void TMessageListWindow::GotoMessage(int index) { ShowMessage(index, std::nullopt); }
+
+void TMessageListWindow::ShowMessage(int index, std::optional<uint8_t> charset) {
   if (index >= view_.Count()) index = view_.Count() - 1;
   if (index < -1) index = -1;
   if (index == current_) return;
   current_ = index;
+  SetForcedCharset(charset);
   if (index < 0) {
     mail_.reset();
     DisplayMessage(nullptr);
@@ -852,10 +881,36 @@ void TMessageListWindow::ToggleMarked() {
   ChangeFlags(selected, MailStatus::Marked, anyLacks ? TFlagOp::Set : TFlagOp::Clear);
 }
 
-void TMessageListWindow::ResetEncoding() {
+void TMessageListWindow::SetForcedCharset(std::optional<uint8_t> charset) {
+  readingView_->SetForcedCharset(charset);
+  encodingMenu_->SetCode(charset.value_or(0));
+}
+
+void TMessageListWindow::ChooseEncoding(int code) {
+  if (!mail_) return;
+  std::optional<uint8_t> charset;
+  if (code != 0) charset = static_cast<uint8_t>(code);
+  SetForcedCharset(charset);
+  WriteEntryCharsets({current_}, charset);
+}
+
+void TMessageListWindow::WriteEntryCharsets(const std::vector<int>& indexes, std::optional<uint8_t> code) {
   if (!area_) return;
-  for (int index : SelectedIndexes()) area_->RefreshEntry(index);
+  for (int index : indexes) {
+    if (!code) {
+      area_->RefreshEntry(index);
+      continue;
+    }
+    TMailHeader entry = area_->GetEntry(index);
+    entry.Charset = *code;
+    area_->SetEntry(index, entry);
+  }
   RefreshThreads();
+}
+
+void TMessageListWindow::ShowAreaProperties() {
+  std::vector<TArea*> selected = folderTree_->SelectedAreas();
+  if (selected.size() == 1) TAreaProperties::ShowFor(*selected[0], areas_, uplinks_, textGroups_, charsets_, this);
 }
 
 void TMessageListWindow::OpenDirectory(const std::string& path) {

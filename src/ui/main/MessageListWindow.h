@@ -10,6 +10,11 @@
 // Every public slot runs on the user-interface thread; workers reach them
 // with queued calls (QMetaObject::invokeMethod with Qt::QueuedConnection).
 //
+// The character set of the message shown may be forced ("Ansicht" >
+// "Codierung"); the choice holds while that message stays shown, also across
+// a refresh of the list, and is written into the message's index entry, so
+// the list and a later reading show it the same way.
+//
 // The window speaks the current language (core/Language.h): its language
 // resource (section "TMessageListWindow", form "MainForm") translates the
 // menus and commands by name, the texts it composes come from its message
@@ -21,6 +26,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -40,13 +46,16 @@ class QTreeView;
 class QTreeWidget;
 class QTabWidget;
 class TAreaList;
+class TCharsetRegistry;
 class TFolderTreeView;
 class TImportWindow;
 class TLinkList;
 class TMail;
 class TMessageListModel;
+class TPubLst;
 class TReadingView;
 class TSettings;
+class TTBXCharsetSubmenu;
 class TThreadModel;
 class TUserNotifier;
 class TWinRegistry;
@@ -54,7 +63,10 @@ class TWinRegistry;
 class TMessageListWindow : public QMainWindow {
   Q_OBJECT
 public:
-  TMessageListWindow(TAreaList& areas, const TLinkList& uplinks, TWinRegistry& registry, TSettings& settings,
+  // The lists and the character set registry outlive the window; the
+  // window takes the area list's settings change callback for its run.
+  TMessageListWindow(TAreaList& areas, const TLinkList& uplinks, const TPubLst& textGroups,
+                     TCharsetRegistry& charsets, TWinRegistry& registry, TSettings& settings,
                      QWidget* parent = nullptr);
   ~TMessageListWindow() override;
 
@@ -95,6 +107,8 @@ public:
   QWidget* ReadingView() const;
   QWidget* FolderTree() const;
   QString StatusText() const;
+  // The "Codierung" menu: "<Automatisch>" (code 0) and the character sets.
+  TTBXCharsetSubmenu* EncodingMenu() const { return encodingMenu_; }
   QString AreaDisplayName(const TArea* area) const;
 
 public slots:
@@ -121,6 +135,9 @@ private:
   QWidget* CreateMessagePane();
   QWidget* CreateReadingPane();
   void DisplayMessage(const TMail* mail);
+  // GotoMessage with the forced character set the message is shown in.
+  void ShowMessage(int index, std::optional<uint8_t> charset);
+  void SetForcedCharset(std::optional<uint8_t> charset);
 
   void CreateActions();
   void CreateMenus();
@@ -156,7 +173,12 @@ private:
   void CatchUpAreas();
   void NextArea();
   void ToggleMarked();
-  void ResetEncoding();
+  // "Codierung": the message shown in `code` (0: its own), written into its entry.
+  void ChooseEncoding(int code);
+  // Writes `code` into the index entries, or with none rebuilds them from
+  // the stored messages; then the threads and the list are built again.
+  void WriteEntryCharsets(const std::vector<int>& indexes, std::optional<uint8_t> code);
+  void ShowAreaProperties();
   void OpenDirectory(const std::string& path);
   void OnWorkFinished();
   bool WorkRunning();
@@ -170,6 +192,7 @@ private:
     // is that message's topic.
     std::vector<std::pair<int, bool>> Expanded;
     int Shown = -1;
+    std::optional<uint8_t> Charset;  // forced for the message shown
     int ReadingScroll = 0;
   };
   TViewPlace SavePlace() const;
@@ -177,6 +200,8 @@ private:
 
   TAreaList& areas_;
   const TLinkList& uplinks_;
+  const TPubLst& textGroups_;
+  TCharsetRegistry& charsets_;
   TWinRegistry& registry_;
   TSettings& settings_;
   std::unique_ptr<TUserNotifier> boxNotifier_;
@@ -221,6 +246,7 @@ private:
   QToolButton* sortDirButton_ = nullptr;
   QToolButton* filterButton_ = nullptr;
   QMenu* languageMenu_ = nullptr;
+  TTBXCharsetSubmenu* encodingMenu_ = nullptr;
   QActionGroup* languageGroup_ = nullptr;
   QByteArray listColumns_;  // the column state while the compact rows hide it
 };

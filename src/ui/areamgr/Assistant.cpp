@@ -1,0 +1,113 @@
+#include "ui/areamgr/Assistant.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton* NewButton(const QString& objectName, const QString& text, QWidget* parent, QHBoxLayout* row) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(objectName);
+  button->setAutoDefault(false);
+  row->addWidget(button);
+  return button;
+}
+
+}  // namespace
+
+TAssistant::TAssistant(QWidget* parent) : QDialog(parent) {
+  auto* layout = new QVBoxLayout(this);
+  pages_ = new QStackedWidget(this);
+  pages_->setObjectName(QStringLiteral("Pages"));
+  layout->addWidget(pages_, 1);
+  auto* line = new QFrame(this);
+  line->setFrameShape(QFrame::HLine);
+  layout->addWidget(line);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  back_ = NewButton(QStringLiteral("BtnBack"), QStringLiteral("< Zurück"), this, row);
+  next_ = NewButton(QStringLiteral("BtnNext"), QStringLiteral("Weiter >"), this, row);
+  cancel_ = NewButton(QStringLiteral("BtnCancel"), QStringLiteral("Abbrechen"), this, row);
+  close_ = NewButton(QStringLiteral("BtnClose"), QStringLiteral("Schließen"), this, row);
+  layout->addLayout(row);
+  connect(back_, &QPushButton::clicked, this, &TAssistant::Back);
+  connect(next_, &QPushButton::clicked, this, &TAssistant::Next);
+  connect(cancel_, &QPushButton::clicked, this, &TAssistant::reject);
+  connect(close_, &QPushButton::clicked, this, &TAssistant::accept);
+}
+
+QWidget* TAssistant::NewPage(const QString& objectName) {
+  auto* page = new QWidget;
+  page->setObjectName(objectName);
+  new QVBoxLayout(page);
+  return page;
+}
+
+QLabel* TAssistant::AddText(QWidget* page, const QString& objectName, const QString& text) {
+  auto* label = new QLabel(text, page);
+  label->setObjectName(objectName);
+  label->setWordWrap(true);
+  page->layout()->addWidget(label);
+  return label;
+}
+
+int TAssistant::CurrentPage() const { return pages_->currentIndex(); }
+
+int TAssistant::AddPage(QWidget* page, bool final) {
+  final_.push_back(final);
+  return pages_->addWidget(page);
+}
+
+void TAssistant::ShowFirstPage() {
+  pages_->setCurrentIndex(0);
+  UpdateButtons();
+}
+
+void TAssistant::EnterPage(int page) {
+  pages_->setCurrentIndex(page);
+  working_ = true;
+  UpdateButtons();
+  PageEntered(page);
+  working_ = false;
+  if (CurrentPage() == page) UpdateButtons();
+}
+
+void TAssistant::UpdateButtons() {
+  const int page = CurrentPage();
+  const bool final = page >= 0 && final_[static_cast<size_t>(page)];
+  for (QPushButton* button : {back_, next_, cancel_}) button->setVisible(!final);
+  close_->setVisible(final);
+  back_->setEnabled(!working_ && Neighbour(-1) >= 0);
+  next_->setEnabled(!working_ && Neighbour(1) >= 0 && PageComplete(page));
+  cancel_->setEnabled(!working_);
+  close_->setEnabled(!working_);
+  (final ? close_ : next_)->setDefault(true);
+}
+
+int TAssistant::Neighbour(int step) const {
+  for (int page = CurrentPage() + step; page >= 0 && page < pages_->count(); page += step)
+    if (!PageSkipped(page)) return page;
+  return -1;
+}
+
+void TAssistant::Next() {
+  const int next = Neighbour(1);
+  if (working_ || next < 0 || !PageComplete(CurrentPage()) || !LeavePage(CurrentPage())) return;
+  EnterPage(next);
+}
+
+void TAssistant::Back() {
+  const int previous = Neighbour(-1);
+  if (working_ || previous < 0) return;
+  pages_->setCurrentIndex(previous);
+  UpdateButtons();
+}
+
+void TAssistant::reject() {
+  if (!working_) QDialog::reject();
+}
+

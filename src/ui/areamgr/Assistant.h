@@ -1,0 +1,66 @@
+#pragma once
+// A step-by-step window: one page at a time above "< Zurück", "Weiter >"
+// and "Abbrechen". A final page shows "Schließen" alone, which ends the
+// window with OK; "Abbrechen" (or Escape) ends it with cancel.
+//
+// "Weiter >" goes to the next page that is not skipped, and only when the
+// current page is complete and lets itself be left; "< Zurück" goes to the
+// previous page that is not skipped and is never offered on the first page.
+// While a page is being entered (a page that does its work then, and may
+// go on to the next page by itself) every button is disabled and the window
+// cannot be closed, so no work is cut off halfway.
+//
+// The buttons are named BtnBack, BtnNext, BtnCancel and BtnClose; the
+// concrete window's language resource translates them by these names.
+#include <QDialog>
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+class TAssistant : public QDialog {
+  Q_OBJECT
+public:
+  int CurrentPage() const;
+  // Does nothing while a page is being entered (also for the window's close box).
+  void reject() override;
+
+protected:
+  explicit TAssistant(QWidget* parent);
+  // A page called `objectName` with a vertical layout, and a word-wrapped
+  // text on it.
+  static QWidget* NewPage(const QString& objectName);
+  static QLabel* AddText(QWidget* page, const QString& objectName, const QString& text);
+  // Appends `page`; returns its number (0, 1, ...).
+  int AddPage(QWidget* page, bool final = false);
+  // Shows the first page, as when the window is new.
+  void ShowFirstPage();
+  // Shows `page` and enters it (the way "Weiter >" does).
+  void EnterPage(int page);
+  // Enables the buttons anew; call it when a page's completeness changed.
+  void UpdateButtons();
+
+  // Runs when a page is entered going forward.
+  virtual void PageEntered(int /*page*/) {}
+  // Whether "Weiter >" may be pressed.
+  virtual bool PageComplete(int /*page*/) const { return true; }
+  // Whether the page is passed over in both directions.
+  virtual bool PageSkipped(int /*page*/) const { return false; }
+  // Runs when "Weiter >" was pressed; false stays on the page.
+  virtual bool LeavePage(int /*page*/) { return true; }
+
+private:
+  // The nearest page in `step` direction that is not skipped; -1 when none.
+  int Neighbour(int step) const;
+  void Next();
+  void Back();
+
+  QStackedWidget* pages_;
+  std::vector<bool> final_;
+  QPushButton* back_;
+  QPushButton* next_;
+  QPushButton* cancel_;
+  QPushButton* close_;
+  bool working_ = false;
+};
