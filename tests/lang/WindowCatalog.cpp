@@ -4,6 +4,10 @@
 
 #include "app/SettingsModel.h"
 #include "msgbase/text/CharsetRegistry.h"
+#include "ui/areamgr/AddAreaAssistant.h"
+#include "ui/areamgr/AddLinkAssistant.h"
+#include "ui/areamgr/KillAreaAssistant.h"
+#include "ui/areamgr/KillLinkAssistant.h"
 #include "ui/areamgr/NetLinkProperties.h"
 #include "ui/mailer/MBProperties.h"
 #include "ui/main/MessageListWindow.h"
@@ -27,6 +31,10 @@ TWindowCatalog::TWindowCatalog() {
                                               *charsets_));
   windows_.push_back(TAreaProperties::ShowForPrototype(m.Areas(), m.Uplinks(), m.TextGroups(), *charsets_));
   windows_.push_back(TNetLinkProperties::ShowFor(*m.Uplinks().Item(0), m.Uplinks(), m.Mailboxes()));
+  windows_.push_back(new TAddLinkAssistant(m.Uplinks(), m.Mailboxes(), m.Settings()));
+  windows_.push_back(new TKillLinkAssistant(*m.Uplinks().Item(0), m.Uplinks(), m.Areas(), {}));
+  windows_.push_back(new TAddAreaAssistant(m.Areas(), m.Uplinks()));
+  windows_.push_back(new TKillAreaAssistant({QStringLiteral("NETMAIL")}, m.Areas(), {}));
   windows_.push_back(TMBProperties::ShowFor(*m.Mailboxes().Item(0), m.Mailboxes()));
   windows_.push_back(TPackerProperties::ShowFor(*m.Packers().Item(0), m.Packers()));
   windows_.push_back(new TTextGroupPage(m.TextGroups(), [] { return std::u16string(u"Sysop"); }));

@@ -27,18 +27,18 @@ TEST_F(AddAreaAssistant, MakesAnEchoAreaFedByTheChosenUplink) {
   QObject::connect(&w, &TAddAreaAssistant::AreaAdded, [&](TArea* a) { added.push_back(a); });
   EXPECT_EQ(w.windowTitle(), QStringLiteral("Assistent für das Erzeugen neuer Areas"));
   Next(&w);
-  EXPECT_EQ(PageShown(&w), QStringLiteral("NameUndType"));
+  EXPECT_EQ(PageShown(&w), QStringLiteral("NameAndType"));
   EXPECT_TRUE(Child<QRadioButton>(&w, "Echo")->isChecked());
   Type(&w, "AreaName", QStringLiteral("R50.SYSOP"));
   Next(&w);
-  EXPECT_EQ(PageShown(&w), QStringLiteral("Verbindung"));
+  EXPECT_EQ(PageShown(&w), QStringLiteral("UplinkChoice"));
   EXPECT_EQ(Child<QComboBox>(&w, "Uplink")->currentText(), QStringLiteral("Fidonet"));
   ChooseEntry(&w, "Uplink", 1);
   Next(&w);
-  EXPECT_EQ(PageShown(&w), QStringLiteral("Bereit"));
+  EXPECT_EQ(PageShown(&w), QStringLiteral("Ready"));
   Next(&w);
 
-  EXPECT_EQ(PageShown(&w), QStringLiteral("Fertig"));
+  EXPECT_EQ(PageShown(&w), QStringLiteral("Done"));
   EXPECT_TRUE(OnlyCloseOffered(&w));
   TArea* area = areas.FindByName("R50.SYSOP");
   ASSERT_NE(area, nullptr);
@@ -55,9 +55,9 @@ TEST_F(AddAreaAssistant, AnInternalAreaSkipsTheUplinkPageBothWaysAndGetsASafeFil
   Type(&w, "AreaName", QStringLiteral("Ablage/Alt:2"));
   Child<QRadioButton>(&w, "Internal")->click();
   Next(&w);
-  EXPECT_EQ(PageShown(&w), QStringLiteral("Bereit"));
+  EXPECT_EQ(PageShown(&w), QStringLiteral("Ready"));
   Click(&w, "BtnBack");
-  EXPECT_EQ(PageShown(&w), QStringLiteral("NameUndType"));
+  EXPECT_EQ(PageShown(&w), QStringLiteral("NameAndType"));
   Next(&w);
   Next(&w);
   TArea* area = areas.FindByName("Ablage/Alt:2");
@@ -90,7 +90,7 @@ TEST_F(AddAreaAssistant, ANameThatExistsIsRefusedAndTheLastPageFollows) {
   Next(&w);
   Type(&w, "AreaName", QStringLiteral("fido.ger"));
   for (int i = 0; i < 3; ++i) Next(&w);
-  EXPECT_EQ(PageShown(&w), QStringLiteral("Fertig"));
+  EXPECT_EQ(PageShown(&w), QStringLiteral("Done"));
   EXPECT_EQ(areas.Count(), before);
   EXPECT_EQ(added.count(), 0);
   EXPECT_EQ(notices.Errors, (std::vector<std::u16string>{u"Die Area \"fido.ger\" existiert bereits!"}));
@@ -103,7 +103,7 @@ TEST_F(AddAreaAssistant, RestartShowsTheFirstPageWithTheFirstUplink) {
   Child<QRadioButton>(&w, "Internal")->click();
   links.Delete(0);
   w.Restart();
-  EXPECT_EQ(PageShown(&w), QStringLiteral("Einfuehrung"));
+  EXPECT_EQ(PageShown(&w), QStringLiteral("Intro"));
   EXPECT_TRUE(Child<QLineEdit>(&w, "AreaName")->text().isEmpty());
   EXPECT_TRUE(Child<QRadioButton>(&w, "Echo")->isChecked());
   EXPECT_EQ(Child<QComboBox>(&w, "Uplink")->count(), 1);
@@ -117,7 +117,7 @@ TEST_F(AddAreaAssistant, NoAreaIsMadeWhileAnImportRuns) {
   Next(&w);
   Type(&w, "AreaName", QStringLiteral("NEW.ECHO"));
   for (int i = 0; i < 3; ++i) Next(&w);
-  EXPECT_EQ(PageShown(&w), QStringLiteral("Bereit"));
+  EXPECT_EQ(PageShown(&w), QStringLiteral("Ready"));
   EXPECT_EQ(areas.FindByName("NEW.ECHO"), nullptr);
   working = false;
   Next(&w);

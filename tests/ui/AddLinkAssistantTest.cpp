@@ -28,7 +28,7 @@ TEST_F(AddLinkAssistant, ANewUserReachesAWorkingUplinkInOnePass) {
   std::vector<TNetLink*> added;
   QObject::connect(w.data(), &TAddLinkAssistant::LinkAdded, [&](TNetLink* l) { added.push_back(l); });
   EXPECT_EQ(w->windowTitle(), QStringLiteral("Assistent für das Erzeugen neuer Verbindungen"));
-  EXPECT_EQ(PageShown(w), QStringLiteral("Einfuehrung"));
+  EXPECT_EQ(PageShown(w), QStringLiteral("Intro"));
   EXPECT_FALSE(NextEnabled(w));  // no mailbox yet
   EXPECT_FALSE(Child<QPushButton>(w, "BtnBack")->isEnabled());
 

@@ -87,7 +87,7 @@ TEST_F(KillAreaAssistant, NothingIsDeletedWhileAnImportRuns) {
   working = true;
   TKillAreaAssistant w({"OTHER.ECHO"}, areas, hooks);
   RunToTheEnd(w);
-  EXPECT_EQ(PageShown(&w), QStringLiteral("Liste"));
+  EXPECT_EQ(PageShown(&w), QStringLiteral("List"));
   EXPECT_EQ(areas.FindByName("OTHER.ECHO"), other);
   EXPECT_TRUE(released.empty());
   Click(&w, "BtnCancel");

@@ -108,7 +108,7 @@ TEST_F(KillLinkAssistant, NothingChangesWhileAnImportRuns) {
   QPointer<TKillLinkAssistant> w = Open(*links.Item(0));
   working = true;
   RunWith(w, "Delete");
-  EXPECT_EQ(PageShown(w), QStringLiteral("Liste"));
+  EXPECT_EQ(PageShown(w), QStringLiteral("List"));
   bool told = false;
   for (QLabel* l : w->findChildren<QLabel*>()) told |= l->text().startsWith(QStringLiteral("Während ein Import läuft"));
   EXPECT_TRUE(told);

@@ -31,14 +31,14 @@ TAddAreaAssistant::TAddAreaAssistant(TAreaList& areas, const TLinkList& links, Q
   setObjectName(QStringLiteral("AddAreaAssistant"));
   setWindowTitle(QStringLiteral("Assistent für das Erzeugen neuer Areas"));
 
-  QWidget* intro = NewPage(QStringLiteral("Einfuehrung"));
+  QWidget* intro = NewPage(QStringLiteral("Intro"));
   AddText(intro, QStringLiteral("LblIntro"), QStringLiteral("Dieser Assistent hilft Ihnen beim  Erzeugen von Areas. "));
   AddText(intro, QStringLiteral("LblHint"),
           QStringLiteral("Echoareas werden beim Import automatisch angelegt, wenn in den Optionen das Anlegen neuer "
                          "Areas eingeschaltet ist."));
   AddPage(intro);
 
-  QWidget* name = NewPage(QStringLiteral("NameUndType"));
+  QWidget* name = NewPage(QStringLiteral("NameAndType"));
   AddText(name, QStringLiteral("LblName"), QStringLiteral("Name der Area:"));
   name_ = NewEdit(QStringLiteral("AreaName"), name);
   name->layout()->addWidget(name_);
@@ -58,21 +58,21 @@ TAddAreaAssistant::TAddAreaAssistant(TAreaList& areas, const TLinkList& links, Q
   }
   AddPage(name);
 
-  QWidget* uplink = NewPage(QStringLiteral("Verbindung"));
+  QWidget* uplink = NewPage(QStringLiteral("UplinkChoice"));
   AddText(uplink, QStringLiteral("LblUplink"), QStringLiteral("Über welche Verbindung wird die Area bezogen?"));
   uplink_ = new QComboBox(uplink);
   uplink_->setObjectName(QStringLiteral("Uplink"));
   uplink->layout()->addWidget(uplink_);
   AddPage(uplink);
 
-  QWidget* ready = NewPage(QStringLiteral("Bereit"));
+  QWidget* ready = NewPage(QStringLiteral("Ready"));
   AddText(ready, QStringLiteral("LblReady"), QStringLiteral("Die Area kann nun erzeugt werden."));
   refusal_ = AddText(ready, QString(), QString());
   AddPage(ready);
 
-  AddPage(NewPage(QStringLiteral("ErzeugeArea")));
+  AddPage(NewPage(QStringLiteral("Creating")));
 
-  QWidget* done = NewPage(QStringLiteral("Fertig"));
+  QWidget* done = NewPage(QStringLiteral("Done"));
   AddText(done, QStringLiteral("LblDone"),
           QStringLiteral("Die gewählte Area wurde erfolgreich erzeugt. Sie können den Assistenten jetzt schließen."));
   AddPage(done, true);

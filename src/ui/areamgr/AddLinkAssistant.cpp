@@ -89,7 +89,7 @@ TAddLinkAssistant::TAddLinkAssistant(TLinkList& links, TMBList& mailboxes, const
 TAddLinkAssistant::~TAddLinkAssistant() { mailboxes_.RemoveObserver(mailboxObserver_); }
 
 QWidget* TAddLinkAssistant::BuildMailboxPage() {
-  QWidget* page = NewPage(QStringLiteral("Einfuehrung"));
+  QWidget* page = NewPage(QStringLiteral("Intro"));
   AddText(page, QStringLiteral("LblMailboxQuestion"),
           QStringLiteral("Über welche Mailbox soll  die neue Verbindung erfolgen? \nLegen Sie ggf. eine neue Mailbox an."));
   QFormLayout* form = FormOf(FormPage(page));
@@ -150,7 +150,7 @@ QWidget* TAddLinkAssistant::BuildPasswordPage() {
 }
 
 QWidget* TAddLinkAssistant::BuildRobotPage() {
-  QWidget* page = FormPage(NewPage(QStringLiteral("Running")));
+  QWidget* page = FormPage(NewPage(QStringLiteral("Robots")));
   areaFix_ = AddPasswordField(page, QStringLiteral("AreaFixPassword"), QStringLiteral("AreaFix-Passwort:"));
   fileScan_ = AddPasswordField(page, QStringLiteral("FileScanPassword"), QStringLiteral("FileScan-Passwort:"));
   EndPage(page);

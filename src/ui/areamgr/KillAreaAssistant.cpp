@@ -28,14 +28,14 @@ TKillAreaAssistant::TKillAreaAssistant(QStringList names, TAreaList& areas, TAre
   setWindowTitle(QStringLiteral("Assistent für das Löschen von Areas"));
   setModal(true);
 
-  QWidget* intro = NewPage(QStringLiteral("Einfuehrung"));
+  QWidget* intro = NewPage(QStringLiteral("Intro"));
   AddText(intro, QStringLiteral("LblIntro"), QStringLiteral("Dieser Assistent hilft Ihnen beim  Löschen von Areas. "));
   AddText(intro, QStringLiteral("LblWarning"),
           QStringLiteral("Sie können das Löschen einer Area nicht rückgängig machen! Überlegen sie also genau, bevor "
                          "sie Areas löschen. Sie verlieren dabei alle in den jeweiligen Areas gespeicherten Mails!"));
   AddPage(intro);
 
-  QWidget* list = NewPage(QStringLiteral("Liste"));
+  QWidget* list = NewPage(QStringLiteral("List"));
   AddText(list, QStringLiteral("LblList"), QStringLiteral("Die folgenden Bretter sind zum Löschen markiert:"));
   auto* names_list = new QListWidget(list);
   names_list->setObjectName(QStringLiteral("Names"));
@@ -44,7 +44,7 @@ TKillAreaAssistant::TKillAreaAssistant(QStringList names, TAreaList& areas, TAre
   refusal_ = AddText(list, QString(), QString());
   AddPage(list);
 
-  QWidget* running = NewPage(QStringLiteral("Ausfuehrung"));
+  QWidget* running = NewPage(QStringLiteral("Deleting"));
   AddText(running, QStringLiteral("LblRunning"), QStringLiteral("Die Bretter werden gelöscht ..."));
   progress_ = new QProgressBar(running);
   progress_->setObjectName(QStringLiteral("Progress"));

@@ -43,13 +43,13 @@ TKillLinkAssistant::TKillLinkAssistant(TNetLink& link, TLinkList& links, TAreaLi
   setWindowTitle(QStringLiteral("Assistent für das Löschen einer Verbindung"));
   setModal(true);
 
-  QWidget* intro = NewPage(QStringLiteral("Einfuehrung"));
+  QWidget* intro = NewPage(QStringLiteral("Intro"));
   AddText(intro, QStringLiteral("LblIntro"), QStringLiteral("Dieser Assistent hilft Ihnen beim Löschen von Verbindungen. "));
   AddText(intro, QStringLiteral("LblWarning"),
           QStringLiteral("Sie können das Löschen einer Verbindung nicht rückgängig machen! "));
   AddPage(intro);
 
-  QWidget* list = NewPage(QStringLiteral("Liste"));
+  QWidget* list = NewPage(QStringLiteral("List"));
   caption_ = AddText(list, QString(), QString());
   list_ = new QListWidget(list);
   list_->setObjectName(QStringLiteral("Areas"));
