@@ -128,7 +128,7 @@ protected:
 
 const char* const DefaultTree =
     "Fidonet Ordner[Netmail=NETMAIL,Nicht zuzuordnen=BAD,Echomail von Boss[FIDO.GER],"
-    "Echomail von Sleeper[OLD.ECHO],Echomail without uplink[LOST.ECHO]],"
+    "Echomail von Sleeper[OLD.ECHO],Echomail ohne Uplink[LOST.ECHO]],"
     "Interne Ordner[Doppelte Nachrichten=DUPES,Berichte=REPORT],Eigene Ordner[NOTES],MAILS";
 
 TEST_F(FolderTreeModel, PlacesEveryAreaByKindAndUplinkAndSavesTheLayout) {
@@ -166,7 +166,7 @@ TEST_F(FolderTreeModel, PassesTheModelTesterThroughEveryChange) {
   EXPECT_EQ(Dump(model->Root()),
             "Interne Ordner[Doppelte Nachrichten=DUPES,Berichte=REPORT],"
             "Eigene Ordner[Zeta[Echomail von Boss[FIDO.GER,NEW.ECHO],MAILS]],"
-            "Echomail von Sleeper[OLD.ECHO],Echomail without uplink[LOST.ECHO],Netmail=NETMAIL,"
+            "Echomail ohne Uplink[LOST.ECHO],Echomail von Sleeper[OLD.ECHO],Netmail=NETMAIL,"
             "Nicht zuzuordnen=BAD");
 }
 
@@ -183,7 +183,7 @@ TEST_F(FolderTreeModel, LayoutSurvivesARestartWithEveryChangeSavedAtOnce) {
   auto model = Loaded();
   EXPECT_EQ(Dump(model->Root()),
             "Fidonet Ordner[Netmail=NETMAIL,Nicht zuzuordnen=BAD,Echomail von Boss[],"
-            "Echomail von Sleeper[OLD.ECHO],Echomail without uplink[LOST.ECHO]],"
+            "Echomail von Sleeper[OLD.ECHO],Echomail ohne Uplink[LOST.ECHO]],"
             "Interne Ordner[Doppelte Nachrichten=DUPES,Berichte=REPORT],Eigene Ordner[NOTES],MAILS,"
             "Lieblinge \u00e4[Deutsch=FIDO.GER]");
   EXPECT_EQ(model->AreaDisplayName(*areas.FindByName("FIDO.GER")), "Deutsch");
@@ -205,7 +205,7 @@ TEST_F(FolderTreeModel, ReadingDropsGoneUnknownAndRepeatedAreasAndSkipsUnknownEl
   auto model = Loaded();
   EXPECT_EQ(Dump(model->Root()),
             "Mine[German=FIDO.GER,Empty[]],Post=NETMAIL,"
-            "Fidonet Ordner[Nicht zuzuordnen=BAD,Echomail von Sleeper[OLD.ECHO],Echomail without uplink[LOST.ECHO]],"
+            "Fidonet Ordner[Nicht zuzuordnen=BAD,Echomail von Sleeper[OLD.ECHO],Echomail ohne Uplink[LOST.ECHO]],"
             "Interne Ordner[Doppelte Nachrichten=DUPES,Berichte=REPORT],Eigene Ordner[NOTES],MAILS");
   EXPECT_TRUE(notifier.Errors.isEmpty());
 }
@@ -218,7 +218,7 @@ TEST_F(FolderTreeModel, NewUplinkGroupGoesIntoTheFidonetFolderWhereverTheUserMov
   auto model = Loaded();
   EXPECT_EQ(Dump(model->Root()),
             "Archive[FIDONET ORDNER[Netmail=NETMAIL,Nicht zuzuordnen=BAD,Echomail von Boss[FIDO.GER],"
-            "Echomail von Sleeper[OLD.ECHO],Echomail without uplink[LOST.ECHO]]],"
+            "Echomail von Sleeper[OLD.ECHO],Echomail ohne Uplink[LOST.ECHO]]],"
             "Interne Ordner[Doppelte Nachrichten=DUPES,Berichte=REPORT],Eigene Ordner[NOTES],MAILS");
 }
 
@@ -263,7 +263,7 @@ TEST_F(FolderTreeModel, DeletingAFolderMovesItsChildrenToTheEndOfItsParent) {
   EXPECT_EQ(Dump(model->Root()),
             "Interne Ordner[Doppelte Nachrichten=DUPES,Berichte=REPORT],Eigene Ordner[NOTES],MAILS,"
             "Netmail=NETMAIL,Nicht zuzuordnen=BAD,Echomail von Boss[FIDO.GER],Echomail von Sleeper[OLD.ECHO],"
-            "Echomail without uplink[LOST.ECHO]");
+            "Echomail ohne Uplink[LOST.ECHO]");
   model->DeleteFolder(Find(*model, "MAILS"));  // not a folder: nothing happens
   EXPECT_TRUE(Find(*model, "MAILS").isValid());
 }
@@ -275,7 +275,7 @@ TEST_F(FolderTreeModel, SortingOrdersAFoldersChildrenOrdinally) {
   model->setData(model->AddFolder(fidonet), "echo");
   model->SortFolder(fidonet);
   EXPECT_EQ(Dump(*model->NodeAt(fidonet)),
-            "Echomail von Boss[FIDO.GER],Echomail von Sleeper[OLD.ECHO],Echomail without uplink[LOST.ECHO],"
+            "Echomail ohne Uplink[LOST.ECHO],Echomail von Boss[FIDO.GER],Echomail von Sleeper[OLD.ECHO],"
             "Netmail=NETMAIL,Nicht zuzuordnen=BAD,echo[]");
   EXPECT_EQ(netmail.data().toString(), "Netmail");
   EXPECT_EQ(netmail.row(), 3);
@@ -297,7 +297,7 @@ TEST_F(FolderTreeModel, NodesDropIntoFoldersAndBeforeOrAfterOtherNodes) {
   ASSERT_TRUE(model->dropMimeData(drag.get(), Qt::MoveAction, 2, 0, Find(*model, "Fidonet Ordner")));
   EXPECT_EQ(Dump(model->Root()),
             "Fidonet Ordner[Echomail von Boss[FIDO.GER],Netmail=NETMAIL,Echomail von Sleeper[OLD.ECHO],"
-            "Echomail without uplink[LOST.ECHO]],"
+            "Echomail ohne Uplink[LOST.ECHO]],"
             "Eigene Ordner[NOTES,Interne Ordner[Doppelte Nachrichten=DUPES,Berichte=REPORT,"
             "MAILS,Nicht zuzuordnen=BAD]]");
 

@@ -10,6 +10,7 @@
 
 #include "areamgr/LinkList.h"
 #include "core/AtomicFile.h"
+#include "core/Language.h"
 #include "core/Log.h"
 #include "core/UserNotifier.h"
 #include "msgbase/storage/AreaList.h"
@@ -19,13 +20,14 @@
 namespace {
 
 const TMsgText Texts[] = {
-    // Names of the folders and area nodes the program makes; once made they
-    // are the user's data and keep the language they were made in.
+    // Names of the folders and area nodes the program makes. A node that
+    // still bears such a name, in whatever language, follows the language
+    // spoken; one the user renamed is the user's.
     {"MSG_FidonetFolder", u"Fidonet Ordner"},
     {"MSG_InternalFolder", u"Interne Ordner"},
     {"MSG_CustomFolder", u"Eigene Ordner"},
     {"MSG_EchomailFrom", u"Echomail von %s"},
-    {"MSG_EchomailNoUplink", u"Echomail without uplink"},
+    {"MSG_EchomailNoUplink", u"Echomail ohne Uplink"},
     {"MSG_Badmail", u"Nicht zuzuordnen"},
     {"MSG_Netmail", u"Netmail"},
     {"MSG_Dupes", u"Doppelte Nachrichten"},
@@ -39,7 +41,7 @@ const TMsgText Texts[] = {
     {"MSG_LayoutKept",
      u"Die Ordneranordnung \"%s\" ist nicht lesbar (%s). Sie wurde als \"%s\" aufbewahrt; die Ordner werden neu "
      u"angelegt."},
-    {"MSG_LayoutSaveFailed", u"The folder layout could not be saved: %s"},
+    {"MSG_LayoutSaveFailed", u"Die Ordneranordnung konnte nicht gespeichert werden: %s"},
     {"MSG_ConfirmDeleteFolder",
      u"Wollen Sie den Ordner \"%s\" wirklich endgültig Löchen ?\nEventuell vorhanden Unterordner bleiben dabei "
      u"erhalten"},
@@ -121,7 +123,9 @@ void TFolderTreeModel::Load() {
   }
   endResetModel();
   if (!problem.isEmpty()) KeepDamagedLayout(problem);
+  bool renamed = FollowLanguageNames();
   Rebuild();
+  if (renamed) Save();
 }
 
 void TFolderTreeModel::KeepDamagedLayout(const QString& reason) {
@@ -413,7 +417,53 @@ QVariant TFolderTreeModel::headerData(int section, Qt::Orientation orientation, 
   return Text(section == ColName ? "Lv_Name" : "Lv_Unread");
 }
 
-void TFolderTreeModel::Retranslate() { emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1); }
+void TFolderTreeModel::Retranslate() {
+  emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+  if (FollowLanguageNames()) Save();
+}
+
+bool TFolderTreeModel::FollowLanguageNames() {
+  struct TName {
+    const char* Key;
+    QStringList Args;
+  };
+  std::vector<TName> names{{"MSG_FidonetFolder", {}}, {"MSG_InternalFolder", {}}, {"MSG_CustomFolder", {}},
+                           {"MSG_EchomailNoUplink", {}}, {"MSG_Badmail", {}},      {"MSG_Netmail", {}},
+                           {"MSG_Dupes", {}},           {"MSG_Reports", {}}};
+  for (int i = 0; i < uplinks_.Count(); ++i)
+    names.push_back({"MSG_EchomailFrom", {QString::fromStdU16String(uplinks_.Item(i)->Name)}});
+  std::vector<std::shared_ptr<const TLangFile>> languages;
+  for (const std::string& name : AvailableLanguages(LanguageDirectory()))
+    languages.push_back(LoadLanguage(LanguageDirectory(), name));
+
+  QHash<QString, QString> renamed;  // a name in any language -> the name now
+  for (const TName& name : names) {
+    QString now = Text(name.Key, name.Args);
+    std::u16string builtIn(Messages.BuiltIn(name.Key));
+    std::vector<std::u16string> args;
+    for (const QString& arg : name.Args) args.push_back(arg.toStdU16String());
+    renamed.insert(BuiltInLangText(Messages, name.Key, name.Args), now);
+    QString id = QString::fromLatin1(name.Key) + QLatin1Char('\n') + name.Args.join(QLatin1Char('\n'));
+    if (auto last = given_.constFind(id); last != given_.constEnd()) renamed.insert(*last, now);
+    given_.insert(id, now);
+    for (const auto& language : languages) {
+      std::u16string text = ReadText(*language, Messages.Section(), name.Key, builtIn);
+      if (!text.empty()) renamed.insert(QString::fromStdU16String(FillPlaceholders(text, args)), now);
+    }
+  }
+  bool changed = false;
+  FindNode(*root_, [&](TFolderNode& node) {
+    auto it = renamed.constFind(node.Name);
+    if (it != renamed.constEnd() && *it != node.Name) {
+      node.Name = *it;
+      QModelIndex index = createIndex(node.Row(), ColName, &node);
+      emit dataChanged(index, index);
+      changed = true;
+    }
+    return false;
+  });
+  return changed;
+}
 
 Qt::ItemFlags TFolderTreeModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::ItemIsDropEnabled;

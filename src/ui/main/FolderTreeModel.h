@@ -21,8 +21,8 @@
 //   default folder is found again under its name in the current language or
 //   its built-in name.
 #include <QAbstractItemModel>
-#include <QList>
 #include <QHash>
+#include <QList>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -62,6 +62,9 @@ public:
   void Load();
   // Drops nodes of areas that left the list and places areas without a node.
   void Rebuild();
+  // Renames every node that bears a name the program gives (in any shipped
+  // language) to that name in the current language; true when one changed.
+  bool FollowLanguageNames();
   // Writes the layout file now; false (and reported) when it failed.
   bool Save();
 
@@ -74,7 +77,8 @@ public:
   QString AreaDisplayName(const TArea& area) const;
   // Repaints the area's row (unread counts, fonts, colours).
   void RefreshArea(const TArea* area);
-  // Shows the column captions in the current language.
+  // Shows the column captions in the current language, and the names the
+  // program gave in it too.
   void Retranslate();
 
   // Adds a folder "Neuer Ordner" (in the current language) as the last child of the folder at `at`
@@ -132,6 +136,9 @@ private:
   TAreaList& areas_;
   const TLinkList& uplinks_;
   std::filesystem::path layoutFile_;
+  // The names FollowLanguageNames gave last, by key and arguments: the
+  // language spoken before may have no file.
+  QHash<QString, QString> given_;
   TUserNotifier* notifier_;
   std::unique_ptr<TFolderNode> root_;
   QHash<const TArea*, TFolderNode*> nodeOfArea_;
