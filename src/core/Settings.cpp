@@ -298,6 +298,16 @@ void TSettings::SavePaths(TWinRegistry& reg) const {
   }
 }
 
+std::string TSettings::NextStartPath(const std::string& name) const {
+  const auto loaded = storedPaths_.find(name);
+  return loaded != storedPaths_.end() ? loaded->second.Stored : std::string();
+}
+
+void TSettings::SetNextStartPath(const std::string& name, const std::string& stored) {
+  for (const auto& k : PathKeys)
+    if (name == k.name) storedPaths_[k.name] = {stored, this->*k.path};
+}
+
 void TSettings::SaveReport(TWinRegistry& reg) const {
   for (const auto& k : ReportKeys) reg.WriteBool("Report", k.name, this->*k.flag);
 }

@@ -91,6 +91,13 @@ struct TSettings {
   // relative, an empty one empty); a directory changed since then is
   // written as it is now.
   void SavePaths(TWinRegistry& reg) const;
+  // The "Paths" value `name` ("Inbound", "Outbound", "FTSLists", "HBLists",
+  // "Filebase", "Messagebase") as the next start reads it; empty before
+  // LoadPaths.
+  std::string NextStartPath(const std::string& name) const;
+  // Makes `stored` the value the next start reads (see LoadPaths); the
+  // directory used now stays until then.
+  void SetNextStartPath(const std::string& name, const std::string& stored);
   void SaveReport(TWinRegistry& reg) const;
   void SaveAutomatic(TWinRegistry& reg) const;
   void SaveTosser(TWinRegistry& reg) const;
