@@ -1,0 +1,163 @@
+#pragma once
+// The settings window "Optionen": created once, hidden when closed, shown
+// again by "Optionen ...". Pages:
+// - "Allgemein": the language (applied at once), the prototype area's
+//   properties, which runs post reports, the default character set for new
+//   messages (applied at once);
+// - "Automatisierung": maintenance and optimisation at start and end;
+// - "Anzeige": the reading pane's colours and font (applied at once);
+// - "Packer", "Verbindungen", "Mailboxen": the lists, edited at once, each
+//   entry's own properties window by "&Eigenschaften" or a double click;
+// - "Textgruppen": the text group page;
+// - "Tosser": the import's choices, the default zone and the user's names;
+// - "Verzeichnisse": the directories, taken at the next start.
+//
+// Showing the window fills every page from the live values. "&OK" takes the
+// shown values into the settings and writes the configuration at once
+// (hooks.SaveConfiguration), so a crash later loses nothing; a directory
+// that is no directory and cannot be made refuses it, its reason is shown
+// beside its field as it is typed. "&Abbrechen" (or closing) takes nothing
+// and gives back what was applied at once (language, default character set,
+// colours, font) as it was when the window was shown. List edits are never
+// undone: they are what the user did to the list.
+//
+// The lists the import reads (packers, mailboxes, uplinks) are not changed
+// by adding, deleting or moving while hooks.WorkRunning() says an import
+// runs; the user is told why. The last uplink is never deleted.
+//
+// The window follows the language (section TSettingsDialog).
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Settings.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QSpinBox;
+class QCheckBox;
+class QTabWidget;
+class TAreaList;
+class TCharsetRegistry;
+class TLinkList;
+class TMBList;
+class TNetLink;
+class TPckList;
+class TVPTexts;
+class TWinRegistry;
+struct TProfile;
+class TSettingsListPage;
+
+// What the window edits; all outlive it.
+struct TSettingsLists {
+  TSettings& Settings;
+  TWinRegistry& Registry;
+  TLinkList& Uplinks;
+  TMBList& Mailboxes;
+  TPckList& Packers;
+  TVPTexts& TextGroups;
+  TAreaList& Areas;
+  TCharsetRegistry& Charsets;
+  // Relative directories typed on "Verzeichnisse" lie in its data directory.
+  const TProfile& Profile;
+};
+
+// What the window asks of the rest of the program; any may be empty.
+struct TSettingsHooks {
+  std::function<void()> SaveConfiguration;                // writes the store file now (throws EHarbinet on failure)
+  std::function<void(const std::string&)> ApplyLanguage;  // main window switches every window's language
+  std::function<void()> RedisplayMessage;                 // reading pane takes new colours/font/charset
+  std::function<void()> AddLink;                          // opens the add-link assistant
+  std::function<void(TNetLink&)> KillLink;                // opens the kill-link assistant for that uplink
+  std::function<void()> AddArea;                          // shows the add-area assistant
+  std::function<bool()> WorkRunning;                      // an import (later: scan, compile) is running
+};
+
+class TSettingsDialog : public QDialog {
+  Q_OBJECT
+public:
+  TSettingsDialog(TSettingsLists lists, TSettingsHooks hooks, QWidget* parent = nullptr);
+  ~TSettingsDialog() override;
+
+  // Takes the shown values, writes the configuration and hides; stays open
+  // when a directory cannot be used or the configuration cannot be written.
+  void accept() override;
+  // Gives back what was applied at once and hides.
+  void reject() override;
+
+  // How the "Anzeige" buttons ask for a colour or a font: by default the
+  // system dialogs; none when the user cancels. Tests replace them.
+  std::function<std::optional<TColorValue>(TColorValue current)> ChooseColour;
+  std::function<std::optional<TFontSetting>(const TFontSetting& current)> ChooseFont;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  // The values applied at once, as the window found them when shown.
+  struct TAtOnce {
+    std::string Language;
+    int32_t DefaultMsgEncoding;
+    TColorValue Background, Text, Quote, Kludge;
+    TFontSetting Font;
+  };
+
+  QWidget* BuildGeneralPage();
+  QWidget* BuildAutomationPage();
+  QWidget* BuildDisplayPage();
+  QWidget* BuildTosserPage();
+  QWidget* BuildDirectoriesPage();
+  void BuildListPages();
+  void Retranslate();
+
+  // Fills every page from the live values.
+  void ShowValues();
+  void FillLanguages();
+  void LanguageChosen(int index);
+  void EncodingChosen();
+  void PickColour(TColorValue TSettings::*colour);
+  void PickFont();
+  // Shows the reason beside the directory field `index` is not usable; true when it is.
+  bool CheckDirectory(int index);
+  bool StoreValues();
+  void Redisplay();
+  // False, after telling the user, while an import reads the lists.
+  bool ListsMayChange();
+
+  TSettingsLists lists_;
+  TSettingsHooks hooks_;
+  TAtOnce shown_{};
+  bool filling_ = false;
+
+  QTabWidget* tabs_ = nullptr;
+  QComboBox* language_ = nullptr;
+  QComboBox* encoding_ = nullptr;
+  QCheckBox* reportImport_ = nullptr;
+  QCheckBox* reportExport_ = nullptr;
+  QCheckBox* reportMailer_ = nullptr;
+  QCheckBox* reportProcess_ = nullptr;
+  QComboBox* maintain_ = nullptr;
+  QComboBox* optimize_ = nullptr;
+  QComboBox* onNewArea_ = nullptr;
+  QComboBox* tic_ = nullptr;
+  QComboBox* autoImport_ = nullptr;
+  QComboBox* dupes_ = nullptr;
+  QSpinBox* zone_ = nullptr;
+  QPlainTextEdit* names_ = nullptr;
+  struct TDirectoryField {
+    const char* Key;  // the "Paths" value
+    QLineEdit* Edit;
+    QLabel* Reason;
+  };
+  std::vector<TDirectoryField> directories_;
+  QWidget* directoriesPage_ = nullptr;
+  TSettingsListPage* uplinks_ = nullptr;
+  TSettingsListPage* mailboxes_ = nullptr;
+  TSettingsListPage* packers_ = nullptr;
+  class TTextGroupPage* textGroups_ = nullptr;
+};

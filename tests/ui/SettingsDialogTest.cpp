@@ -1,0 +1,414 @@
+// The settings window: each page shows the live values when shown, "OK"
+// takes them and writes the configuration, "Abbrechen" takes nothing and
+// gives back what was applied at once; the list pages edit the lists at
+// once and refuse what would break them.
+#include "ui/settings/SettingsDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTimer>
+#include <fstream>
+
+#include "TempDir.h"
+#include "UiTestHelpers.h"
+#include "areamgr/LinkList.h"
+#include "core/Errors.h"
+#include "core/Language.h"
+#include "core/Profile.h"
+#include "core/WinRegistry.h"
+#include "mailer/MBList.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/text/CharsetNames.h"
+#include "msgbase/text/CharsetRegistry.h"
+#include "msgbase/text/TextGroupList.h"
+#include "tosser/PckList.h"
+#include "ui/msgbase/AreaProperties.h"
+#include "ui/msgbase/CharsetComboController.h"
+#include "ui/msgbase/TextGroupPage.h"
+
+namespace {
+
+// Plays the user at every message box that comes up: notes its text and
+// presses its button.
+class TBoxAnswerer {
+public:
+  TBoxAnswerer() {
+    timer_.callOnTimeout([this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        Texts << box->text();
+        box->buttons().front()->click();
+      }
+    });
+    timer_.start(5);
+  }
+  QStringList Texts;
+
+private:
+  QTimer timer_;
+};
+
+// The configuration a fresh profile loads, with one uplink, one mailbox and
+// one packer, and the calls the window makes of the program.
+class SettingsDialog : public ::testing::Test {
+protected:
+  SettingsDialog() {
+    TestApp();
+    std::filesystem::create_directories(profile.DataDir);
+    settings.LoadPaths(registry, profile.ProgramDir());
+    settings.Names = {"Ann Point", "Ann"};
+    uplinks.EnsureDefaultUplink();
+    auto box = std::make_unique<TMailBox>();
+    box->Name = u"Boss";
+    mailboxes.AddMailBox(std::move(box));
+    packers.Emplace(u"PKZip").Pack = "zip";
+    hooks.SaveConfiguration = [this] {
+      if (saveFails) throw EHarbinet("disk full");
+      ++saves;
+      settings.SavePaths(registry);
+    };
+    hooks.ApplyLanguage = [this](const std::string& name) { languages.push_back(name); };
+    hooks.RedisplayMessage = [this] { ++redisplays; };
+    hooks.AddLink = [this] { ++linksAdded; };
+    hooks.KillLink = [this](TNetLink& link) { killed.push_back(&link); };
+    hooks.WorkRunning = [this] { return workRunning; };
+  }
+  ~SettingsDialog() override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != window.get()) w->close();
+    window.reset();
+    FreeClosedWindows();
+  }
+
+  TSettingsDialog* Open() {
+    if (!window)
+      window = std::make_unique<TSettingsDialog>(
+          TSettingsLists{settings, registry, uplinks, mailboxes, packers, texts, areas, charsets, profile}, hooks);
+    window->show();
+    return window.get();
+  }
+  QWidget* Page(const QString& title) {
+    auto* tabs = Child<QTabWidget>(window.get(), "PageControl");
+    for (int i = 0; i < tabs->count(); ++i)
+      if (tabs->tabText(i) == title) return tabs->widget(i);
+    ADD_FAILURE() << title.toStdString();
+    return nullptr;
+  }
+  int Index(const QString& name) { return Child<QComboBox>(window.get(), name)->currentIndex(); }
+  void Choose(const QString& name, int index) { Child<QComboBox>(window.get(), name)->setCurrentIndex(index); }
+  QListWidget* List(const QString& name) { return Child<QListWidget>(window.get(), name); }
+
+  TTempDir dir;
+  TProfile profile{dir.Path() / "config", dir.Path() / "data", dir.Path() / "install"};
+  TWinRegistry registry;
+  TSettings settings;
+  TLinkList uplinks;
+  TMBList mailboxes;
+  TPckList packers;
+  TVPTexts texts;
+  TAreaList areas;
+  TCharsetRegistry charsets;
+  TSettingsHooks hooks;
+  std::unique_ptr<TSettingsDialog> window;
+
+  int saves = 0, redisplays = 0, linksAdded = 0;
+  bool saveFails = false, workRunning = false;
+  std::vector<std::string> languages;
+  std::vector<TNetLink*> killed;
+};
+
+TEST_F(SettingsDialog, HasThePagesOfTheSettingsThereAre) {
+  EXPECT_EQ(TabTexts(Open()), (QStringList{"Allgemein", "Automatisierung", "Anzeige", "Packer", "Textgruppen",
+                                           "Tosser", "Verbindungen", "Mailboxen", "Verzeichnisse"}));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Optionen"));
+  EXPECT_NE(qobject_cast<TTextGroupPage*>(Page("Textgruppen")), nullptr);
+}
+
+// Reports, automatic processes and the tosser's choices: shown, taken by OK
+// (and written at once), left by Abbrechen.
+TEST_F(SettingsDialog, PlainValuesAreShownTakenByOkAndLeftByCancel) {
+  settings.ReportExport = false;
+  settings.Maintain = 2;
+  settings.Optimize = 3;
+  settings.OnNewArea = 1;
+  settings.TIC = 1;
+  settings.AutoImport = 0;
+  settings.Dupes = 2;
+  settings.Zone = 3;
+  Open();
+  EXPECT_TRUE(Child<QCheckBox>(window.get(), "ReportImport")->isChecked());
+  EXPECT_FALSE(Child<QCheckBox>(window.get(), "ReportExport")->isChecked());
+  EXPECT_EQ(Index("Maintain"), 2);
+  EXPECT_EQ(Index("Optimize"), 3);
+  EXPECT_EQ(Index("OnNewArea"), 1);
+  EXPECT_EQ(Index("TIC"), 1);
+  EXPECT_EQ(Index("AutoImport"), 0);
+  EXPECT_EQ(Index("Dupes"), 2);
+  EXPECT_EQ(Child<QSpinBox>(window.get(), "Zone")->value(), 3);
+  EXPECT_EQ(Child<QPlainTextEdit>(window.get(), "Names")->toPlainText(), QStringLiteral("Ann Point\nAnn"));
+
+  auto change = [this] {
+    Child<QCheckBox>(window.get(), "ReportImport")->setChecked(false);
+    Child<QCheckBox>(window.get(), "ReportExport")->setChecked(true);
+    Choose("Maintain", 1);
+    Choose("Optimize", 0);
+    Choose("OnNewArea", 0);
+    Choose("TIC", 0);
+    Choose("AutoImport", 1);
+    Choose("Dupes", 1);
+    Child<QSpinBox>(window.get(), "Zone")->setValue(21);
+    Child<QPlainTextEdit>(window.get(), "Names")->setPlainText(" Bob Point \n\nBob\n");
+  };
+  change();
+  Click(window.get(), "BtnCancel");
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(saves, 0);
+  EXPECT_TRUE(settings.ReportImport);
+  EXPECT_EQ(settings.Maintain, 2);
+  EXPECT_EQ(settings.Zone, 3);
+  EXPECT_EQ(settings.Names, (std::vector<std::string>{"Ann Point", "Ann"}));
+
+  Open();  // shows the stored values again
+  EXPECT_EQ(Index("Maintain"), 2);
+  EXPECT_EQ(Child<QSpinBox>(window.get(), "Zone")->value(), 3);
+  change();
+  Click(window.get(), "BtnOK");
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(saves, 1);
+  EXPECT_FALSE(settings.ReportImport);
+  EXPECT_TRUE(settings.ReportExport);
+  EXPECT_EQ(settings.Maintain, 1);
+  EXPECT_EQ(settings.Optimize, 0);
+  EXPECT_EQ(settings.OnNewArea, 0);
+  EXPECT_EQ(settings.TIC, 0);
+  EXPECT_EQ(settings.AutoImport, 1);
+  EXPECT_EQ(settings.Dupes, 1);
+  EXPECT_EQ(settings.Zone, 21);
+  EXPECT_EQ(settings.Names, (std::vector<std::string>{"Bob Point", "Bob"}));
+}
+
+TEST_F(SettingsDialog, ConfigurationThatCannotBeWrittenKeepsTheWindowOpen) {
+  saveFails = true;
+  TBoxAnswerer user;
+  Open();
+  Click(window.get(), "BtnOK");
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_EQ(user.Texts.size(), 1);
+  EXPECT_EQ(user.Texts[0], QStringLiteral("Die Einstellungen konnten nicht gespeichert werden: disk full"));
+}
+
+TEST_F(SettingsDialog, LanguageBoxOffersTheFilesAndAppliesAChoiceAtOnce) {
+  const std::filesystem::path languages = dir.Path() / "languages";
+  std::filesystem::create_directories(languages);
+  for (const char* name : {"lang_English.ini", "lang_Zulu.ini", "notes.ini"}) std::ofstream(languages / name);
+  const std::filesystem::path before = LanguageDirectory();
+  SetLanguageDirectory(languages);
+  Open();
+  auto* box = Child<QComboBox>(window.get(), "Language");
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  EXPECT_EQ(items, (QStringList{"Deutsch", "English", "Zulu"}));
+  EXPECT_EQ(box->currentText(), QStringLiteral("Deutsch"));
+
+  ChooseEntry(window.get(), "Language", 1);
+  EXPECT_EQ(this->languages, (std::vector<std::string>{"English"}));
+  EXPECT_EQ(settings.Language, "English");
+  Click(window.get(), "BtnCancel");
+  EXPECT_EQ(this->languages, (std::vector<std::string>{"English", "Deutsch"}));
+  EXPECT_EQ(settings.Language, "Deutsch");
+
+  Open();
+  ChooseEntry(window.get(), "Language", 2);
+  Click(window.get(), "BtnOK");
+  EXPECT_EQ(settings.Language, "Zulu");
+  EXPECT_EQ(this->languages.back(), "Zulu");
+  SetLanguageDirectory(before);
+}
+
+// Colours, font and the default character set reach the reading pane at once;
+// Abbrechen gives the old ones back to it, OK keeps them.
+TEST_F(SettingsDialog, DisplayChoicesApplyAtOnceAndCancelGivesThemBack) {
+  const TSettings stored = settings;
+  Open();
+  window->ChooseColour = [](TColorValue) { return std::optional<TColorValue>(0x0000FFu); };
+  window->ChooseFont = [](const TFontSetting&) { return std::optional<TFontSetting>(TFontSetting{"Serif", 14, 0, 1}); };
+  auto choose = [this] {
+    for (const char* button : {"ReaderBackground", "ReaderText", "ReaderQuote", "ReaderKludge", "ReaderFont"})
+      Click(window.get(), button);
+    auto* encoding = Child<QComboBox>(window.get(), "DefaultEncoding");
+    ChooseEntry(window.get(), "DefaultEncoding", encoding->findData(int(meCP866)));
+  };
+  choose();
+  EXPECT_EQ(redisplays, 6);
+  EXPECT_EQ(settings.XBGCol, 0x0000FFu);
+  EXPECT_EQ(settings.XTextCol, 0x0000FFu);
+  EXPECT_EQ(settings.XQuoteCol, 0x0000FFu);
+  EXPECT_EQ(settings.XKludgeCol, 0x0000FFu);
+  EXPECT_EQ(settings.MailreaderFont.Name, "Serif");
+  EXPECT_EQ(settings.MailreaderFont.Size, 14);
+  EXPECT_EQ(settings.DefaultMsgEncoding, meCP866);
+
+  Click(window.get(), "BtnCancel");
+  EXPECT_EQ(redisplays, 7);
+  EXPECT_EQ(settings.XBGCol, stored.XBGCol);
+  EXPECT_EQ(settings.XQuoteCol, stored.XQuoteCol);
+  EXPECT_EQ(settings.MailreaderFont.Name, stored.MailreaderFont.Name);
+  EXPECT_EQ(settings.DefaultMsgEncoding, stored.DefaultMsgEncoding);
+
+  Open();
+  EXPECT_EQ(TTNTCharsetComboController::SelectedCode(Child<QComboBox>(window.get(), "DefaultEncoding")),
+            stored.DefaultMsgEncoding);
+  choose();
+  Click(window.get(), "BtnOK");
+  EXPECT_EQ(settings.XKludgeCol, 0x0000FFu);
+  EXPECT_EQ(settings.DefaultMsgEncoding, meCP866);
+  EXPECT_EQ(saves, 1);
+}
+
+TEST_F(SettingsDialog, ChoosingNoColourOrFontChangesNothing) {
+  const TColorValue before = settings.XQuoteCol;
+  Open();
+  window->ChooseColour = [](TColorValue) { return std::optional<TColorValue>(); };
+  window->ChooseFont = [](const TFontSetting&) { return std::optional<TFontSetting>(); };
+  Click(window.get(), "ReaderQuote");
+  Click(window.get(), "ReaderFont");
+  EXPECT_EQ(settings.XQuoteCol, before);
+  EXPECT_EQ(redisplays, 0);
+}
+
+TEST_F(SettingsDialog, PrototypePropertiesOpenTheirWindow) {
+  Open();
+  Click(Page("Allgemein"), "PrototypeProperties");
+  int open = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<TAreaProperties*>(w) && w->isVisible()) ++open;
+  EXPECT_EQ(open, 1);
+}
+
+TEST_F(SettingsDialog, TheLastUplinkCannotBeDeleted) {
+  TBoxAnswerer user;
+  Open();
+  EXPECT_EQ(List("UplinksList")->currentRow(), 0);
+  auto* remove = Child<QPushButton>(window.get(), "UplinksDelete");
+  EXPECT_FALSE(remove->isEnabled());
+  remove->setEnabled(true);  // pressed anyway
+  remove->click();
+  EXPECT_EQ(user.Texts, QStringList{QString::fromUtf8("Die letzte Verbindung kann nicht gelöscht werden!")});
+  EXPECT_TRUE(killed.empty());
+
+  uplinks.AddLink(TLinkList::NewDefaultLink());  // the list page follows the list
+  EXPECT_TRUE(remove->isEnabled());
+  List("UplinksList")->setCurrentRow(1);
+  remove->click();
+  EXPECT_EQ(killed, (std::vector<TNetLink*>{uplinks.Item(1)}));
+  Click(window.get(), "UplinksAdd");
+  EXPECT_EQ(linksAdded, 1);
+}
+
+TEST_F(SettingsDialog, AddingAMailboxOrPackerOpensItsPropertiesAtOnce) {
+  Open();
+  Click(window.get(), "MailboxesAdd");
+  ASSERT_EQ(mailboxes.Count(), 2);
+  const TMailBox& box = *mailboxes.Item(1);
+  EXPECT_EQ(mailboxes.Name(1), u"ACME Mailbox");
+  EXPECT_EQ(box.Sysop, u"Sysop");
+  EXPECT_EQ(box.Address.Address(), (TFidoAddr{2, 8, 15, 0}));
+  ASSERT_NE(box.PropertiesWindow, nullptr);
+  EXPECT_TRUE(dynamic_cast<QWidget*>(box.PropertiesWindow)->isVisible());
+  EXPECT_EQ(List("MailboxesList")->currentRow(), 1);
+
+  Click(window.get(), "PackersAdd");
+  ASSERT_EQ(packers.Count(), 2);
+  EXPECT_EQ(packers.Name(1), u"Neuer Packer");
+  EXPECT_EQ(packers.Item(1)->Pack, "Packkommando");
+  EXPECT_EQ(packers.Item(1)->UnPack, "Entpackkommando");
+  ASSERT_NE(packers.Item(1)->PropertiesWindow, nullptr);
+  EXPECT_EQ(List("PackersList")->currentRow(), 1);
+}
+
+TEST_F(SettingsDialog, ListEntriesMoveAndDeleteWithTheSelection) {
+  auto box = std::make_unique<TMailBox>();
+  box->Name = u"Second";
+  mailboxes.AddMailBox(std::move(box));
+  Open();
+  List("MailboxesList")->setCurrentRow(1);
+  Click(window.get(), "MailboxesUp");
+  EXPECT_EQ(mailboxes.Name(0), u"Second");
+  EXPECT_EQ(List("MailboxesList")->currentRow(), 0);
+  EXPECT_FALSE(Child<QPushButton>(window.get(), "MailboxesUp")->isEnabled());
+  Click(window.get(), "MailboxesDelete");
+  ASSERT_EQ(mailboxes.Count(), 1);
+  EXPECT_EQ(mailboxes.Name(0), u"Boss");
+  Click(window.get(), "PackersDelete");
+  EXPECT_EQ(packers.Count(), 0);
+  EXPECT_FALSE(Child<QPushButton>(window.get(), "PackersDelete")->isEnabled());
+}
+
+// A running import reads these lists: they stay as they are.
+TEST_F(SettingsDialog, ListsTheImportReadsDoNotChangeWhileItRuns) {
+  uplinks.AddLink(TLinkList::NewDefaultLink());
+  workRunning = true;
+  TBoxAnswerer user;
+  Open();
+  for (const char* button : {"MailboxesDelete", "PackersDelete", "PackersAdd", "MailboxesAdd", "UplinksDelete",
+                             "UplinksAdd", "UplinksDown"})
+    Click(window.get(), button);
+  EXPECT_EQ(user.Texts.size(), 7);
+  EXPECT_EQ(user.Texts.front(), QString::fromUtf8("Diese Liste kann nicht geändert werden, solange ein Import läuft."));
+  EXPECT_EQ(mailboxes.Count(), 1);
+  EXPECT_EQ(packers.Count(), 1);
+  EXPECT_TRUE(killed.empty());
+  EXPECT_EQ(linksAdded, 0);
+  EXPECT_EQ(List("UplinksList")->currentRow(), 0);
+}
+
+// Directories are checked as typed; OK takes them for the next start only.
+TEST_F(SettingsDialog, DirectoriesAreCheckedAsTypedAndTakenForTheNextStart) {
+  const std::string inboundNow = settings.Inbound;
+  std::ofstream(profile.DataDir / "file");
+  Open();
+  QWidget* page = Page("Verzeichnisse");
+  EXPECT_EQ(Child<QLineEdit>(page, "Inbound")->text(), QStringLiteral("Inbound/"));
+  EXPECT_EQ(Child<QLineEdit>(page, "Messagebase")->text(), QStringLiteral("Msgbase/"));
+  auto* reason = Child<QLabel>(page, "InboundReason");
+  EXPECT_TRUE(reason->isHidden());
+
+  Type(page, "Inbound", QStringLiteral("file/in"));
+  EXPECT_FALSE(reason->isHidden());
+  EXPECT_EQ(reason->text(), QString::fromStdString((profile.DataDir / "file").string()) + " ist kein Verzeichnis");
+  Child<QTabWidget>(window.get(), "PageControl")->setCurrentIndex(0);
+  Click(window.get(), "BtnOK");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(saves, 0);
+  EXPECT_EQ(Child<QTabWidget>(window.get(), "PageControl")->currentWidget(), page);
+  EXPECT_EQ(settings.NextStartPath("Inbound"), "Inbound/");
+
+  Type(page, "Inbound", QStringLiteral("Mail/in"));
+  EXPECT_TRUE(reason->isHidden());
+  Click(window.get(), "BtnOK");
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(settings.Inbound, inboundNow);
+  EXPECT_EQ(registry.ReadString("Paths", "Inbound", ""), "Mail/in");
+  EXPECT_EQ(registry.ReadString("Paths", "Messagebase", ""), "Msgbase/");
+  EXPECT_FALSE(std::filesystem::exists(profile.DataDir / "Mail"));
+  TSettings next;
+  next.LoadPaths(registry, profile.ProgramDir());
+  EXPECT_EQ(next.Inbound, (profile.DataDir / "Mail/in/").string());
+}
+
+TEST_F(SettingsDialog, CancelLeavesTheDirectories) {
+  Open();
+  Type(window.get(), "Outbound", QStringLiteral("/elsewhere/out"));
+  Click(window.get(), "BtnCancel");
+  EXPECT_EQ(settings.NextStartPath("Outbound"), "Outbound/");
+  Open();
+  EXPECT_EQ(Child<QLineEdit>(window.get(), "Outbound")->text(), QStringLiteral("Outbound/"));
+}
+
+}  // namespace
