@@ -182,6 +182,13 @@ struct TWalk {
     return {};
   }
 
+  // Qt's own parts of a widget (a spin box's line edit, a tab bar's scroll
+  // buttons, the menu bar's extension button) carry no text of ours; what
+  // lies inside them (a tab widget's pages) does.
+  static bool QtPart(QObject* o) {
+    return o->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<QTabBar*>(o->parent());
+  }
+
   void Children(QObject* parent) const {
     for (QObject* o : parent->children()) {
       auto* w = qobject_cast<QWidget*>(o);
@@ -189,7 +196,7 @@ struct TWalk {
       if (o->property(SectionProperty).isValid() || qobject_cast<TsmlFormLangRes*>(o)) continue;
       QString name = Name(o);
       if (!name.isEmpty() && !Res.IgnoreControls.contains(name) && !qobject_cast<QSplitter*>(o) &&
-          !qobject_cast<QTimer*>(o))
+          !qobject_cast<QTimer*>(o) && !QtPart(o))
         Component(o, name);
       Children(o);
     }
