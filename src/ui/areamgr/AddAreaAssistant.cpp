@@ -67,7 +67,6 @@ TAddAreaAssistant::TAddAreaAssistant(TAreaList& areas, const TLinkList& links, Q
 
   QWidget* ready = NewPage(QStringLiteral("Ready"));
   AddText(ready, QStringLiteral("LblReady"), QStringLiteral("Die Area kann nun erzeugt werden."));
-  refusal_ = AddText(ready, QString(), QString());
   AddPage(ready);
 
   AddPage(NewPage(QStringLiteral("Creating")));
@@ -82,11 +81,11 @@ TAddAreaAssistant::TAddAreaAssistant(TAreaList& areas, const TLinkList& links, Q
 
   auto* lang = new TsmlFormLangRes(this, "TAddAreaAssistant");
   lang->IgnoreControls = {QStringLiteral("Uplink")};
-  lang->Retranslate = [this] {
-    RefreshEntryReasons(this);
-    if (!refusal_->text().isEmpty()) refusal_->setText(QString::fromStdU16String(Messages.Msg("MSG_WorkRunning")));
-  };
+  lang->Retranslate = [this] { RefreshEntryReasons(this); };
   lang->Apply();
+  RefuseWhileBusy(
+      ReadyPage, [this] { return workRunning_ && workRunning_(); },
+      [] { return QString::fromStdU16String(Messages.Msg("MSG_WorkRunning")); });
   Restart();
 }
 
@@ -96,19 +95,12 @@ void TAddAreaAssistant::Restart() {
   uplink_->clear();
   for (int i = 0; i < links_.Count(); ++i) uplink_->addItem(QString::fromStdU16String(links_.Name(i)));
   uplink_->setCurrentIndex(links_.Count() > 0 ? 0 : -1);
-  refusal_->clear();
   ShowFirstPage();
 }
 
 bool TAddAreaAssistant::PageComplete(int page) const { return page != NamePage || nameReason_->Right(); }
 
 bool TAddAreaAssistant::PageSkipped(int page) const { return page == UplinkPage && type_->checkedId() == 1; }
-
-bool TAddAreaAssistant::LeavePage(int page) {
-  if (page != ReadyPage || !workRunning_ || !workRunning_()) return true;
-  refusal_->setText(QString::fromStdU16String(Messages.Msg("MSG_WorkRunning")));
-  return false;
-}
 
 void TAddAreaAssistant::PageEntered(int page) {
   if (page == CreatePage) CreateArea();

@@ -17,7 +17,6 @@
 
 class QButtonGroup;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class TArea;
 class TAreaList;
@@ -39,7 +38,6 @@ protected:
   void PageEntered(int page) override;
   bool PageComplete(int page) const override;
   bool PageSkipped(int page) const override;
-  bool LeavePage(int page) override;
 
 private:
   enum { IntroPage, NamePage, UplinkPage, ReadyPage, CreatePage, DonePage };
@@ -53,5 +51,4 @@ private:
   TEntryReason* nameReason_;
   QButtonGroup* type_;
   QComboBox* uplink_;
-  QLabel* refusal_;
 };

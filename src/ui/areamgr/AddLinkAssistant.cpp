@@ -64,8 +64,12 @@ TAddLinkAssistant::TAddLinkAssistant(TLinkList& links, TMBList& mailboxes, const
   setWindowTitle(QStringLiteral("Assistent für das Erzeugen neuer Verbindungen"));
   setAttribute(Qt::WA_DeleteOnClose);
   AddPage(BuildMailboxPage());
-  AddPage(BuildLinkPage());
-  AddPage(BuildSysopPage());
+  AddPage(BuildNamePage(QStringLiteral("Link"), {&name_, &nameReason_, &uplinkAddress_},
+                        {QStringLiteral("Name"), QStringLiteral("Name der Verbindung:")},
+                        {QStringLiteral("Uplinkaddress"), QStringLiteral("Adresse des Uplinks:")}));
+  AddPage(BuildNamePage(QStringLiteral("Sysop"), {&sysop_, &sysopReason_, &sysopAddress_},
+                        {QStringLiteral("Sysop"), QStringLiteral("Ihr Name in diesem Netz:")},
+                        {QStringLiteral("Sysopaddress"), QStringLiteral("Ihre Adresse (Point):")}));
   AddPage(BuildPasswordPage());
   AddPage(BuildRobotPage());
   QWidget* report = NewPage(QStringLiteral("Report"));
@@ -119,25 +123,16 @@ QWidget* TAddLinkAssistant::BuildMailboxPage() {
   return page;
 }
 
-QWidget* TAddLinkAssistant::BuildLinkPage() {
-  QWidget* page = FormPage(NewPage(QStringLiteral("Link")));
-  name_ = AddField(page, QStringLiteral("Name"), QStringLiteral("Name der Verbindung:"));
-  nameReason_ = AddReason(page, new TEntryReason(name_, NameReason, page));
-  uplinkAddress_ = AddField(page, QStringLiteral("Uplinkaddress"), QStringLiteral("Adresse des Uplinks:"));
-  uplinkReason_ = AddReason(page, WatchAddress(uplinkAddress_, page));
+QWidget* TAddLinkAssistant::BuildNamePage(const QString& objectName, TNameFields fields, TNameRow name,
+                                          TNameRow address) {
+  QWidget* page = FormPage(NewPage(objectName));
+  *fields.name = AddField(page, name.field, name.label);
+  *fields.nameReason = AddReason(page, new TEntryReason(*fields.name, NameReason, page));
+  *fields.address = AddField(page, address.field, address.label);
+  AddReason(page, WatchAddress(*fields.address, page));
   EndPage(page);
-  for (QLineEdit* edit : {name_, uplinkAddress_}) connect(edit, &QLineEdit::textChanged, this, &TAddLinkAssistant::UpdateButtons);
-  return page;
-}
-
-QWidget* TAddLinkAssistant::BuildSysopPage() {
-  QWidget* page = FormPage(NewPage(QStringLiteral("Sysop")));
-  sysop_ = AddField(page, QStringLiteral("Sysop"), QStringLiteral("Ihr Name in diesem Netz:"));
-  sysopReason_ = AddReason(page, new TEntryReason(sysop_, NameReason, page));
-  sysopAddress_ = AddField(page, QStringLiteral("Sysopaddress"), QStringLiteral("Ihre Adresse (Point):"));
-  sysopAddressReason_ = AddReason(page, WatchAddress(sysopAddress_, page));
-  EndPage(page);
-  for (QLineEdit* edit : {sysop_, sysopAddress_}) connect(edit, &QLineEdit::textChanged, this, &TAddLinkAssistant::UpdateButtons);
+  for (QLineEdit* edit : {*fields.name, *fields.address})
+    connect(edit, &QLineEdit::textChanged, this, &TAddLinkAssistant::UpdateButtons);
   return page;
 }
 

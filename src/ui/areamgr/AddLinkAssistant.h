@@ -15,6 +15,8 @@
 // here takes the uplink's address and host then.
 //
 // Non-modal; it frees itself when it closes.
+#include <QString>
+
 #include "ui/areamgr/Assistant.h"
 
 class QComboBox;
@@ -43,8 +45,17 @@ protected:
 private:
   enum { MailboxPage, LinkPage, SysopPage, PasswordPage, RobotPage, ReportPage };
   QWidget* BuildMailboxPage();
-  QWidget* BuildLinkPage();
-  QWidget* BuildSysopPage();
+  // The fields of a page with a name and an address (uplink, or the user).
+  struct TNameFields {
+    QLineEdit** name;
+    TEntryReason** nameReason;
+    QLineEdit** address;
+  };
+  struct TNameRow {
+    QString field;
+    QString label;
+  };
+  QWidget* BuildNamePage(const QString& objectName, TNameFields fields, TNameRow name, TNameRow address);
   QWidget* BuildPasswordPage();
   QWidget* BuildRobotPage();
   void FillMailboxes();
@@ -70,11 +81,9 @@ private:
   QLineEdit* name_;
   TEntryReason* nameReason_;
   QLineEdit* uplinkAddress_;
-  TEntryReason* uplinkReason_;
   QLineEdit* sysop_;
   TEntryReason* sysopReason_;
   QLineEdit* sysopAddress_;
-  TEntryReason* sysopAddressReason_;
   QLineEdit* password_;
   QLineEdit* session_;
   QLineEdit* areaFix_;

@@ -1,8 +1,10 @@
 #include "ui/areamgr/Assistant.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -28,7 +30,9 @@ TAssistant::TAssistant(QWidget* parent) : QDialog(parent) {
   line->setFrameShape(QFrame::HLine);
   layout->addWidget(line);
   auto* row = new QHBoxLayout;
-  row->addStretch(1);
+  refusal_ = new QLabel(this);
+  refusal_->setWordWrap(true);
+  row->addWidget(refusal_, 1);
   back_ = NewButton(QStringLiteral("BtnBack"), QStringLiteral("< Zurück"), this, row);
   next_ = NewButton(QStringLiteral("BtnNext"), QStringLiteral("Weiter >"), this, row);
   cancel_ = NewButton(QStringLiteral("BtnCancel"), QStringLiteral("Abbrechen"), this, row);
@@ -57,6 +61,13 @@ QLabel* TAssistant::AddText(QWidget* page, const QString& objectName, const QStr
 
 int TAssistant::CurrentPage() const { return pages_->currentIndex(); }
 
+QProgressBar* TAssistant::AddProgress(QWidget* page) {
+  auto* progress = new QProgressBar(page);
+  progress->setObjectName(QStringLiteral("Progress"));
+  page->layout()->addWidget(progress);
+  return progress;
+}
+
 int TAssistant::AddPage(QWidget* page, bool final) {
   final_.push_back(final);
   return pages_->addWidget(page);
@@ -76,8 +87,20 @@ void TAssistant::EnterPage(int page) {
   if (CurrentPage() == page) UpdateButtons();
 }
 
+void TAssistant::RefuseWhileBusy(int page, std::function<bool()> busy, std::function<QString()> reason) {
+  busyPage_ = page;
+  busy_ = std::move(busy);
+  busyReason_ = std::move(reason);
+}
+
+void TAssistant::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange && !refusal_->text().isEmpty()) refusal_->setText(busyReason_());
+  QDialog::changeEvent(event);
+}
+
 void TAssistant::UpdateButtons() {
   const int page = CurrentPage();
+  refusal_->clear();
   const bool final = page >= 0 && final_[static_cast<size_t>(page)];
   for (QPushButton* button : {back_, next_, cancel_}) button->setVisible(!final);
   close_->setVisible(final);
@@ -96,7 +119,11 @@ int TAssistant::Neighbour(int step) const {
 
 void TAssistant::Next() {
   const int next = Neighbour(1);
-  if (working_ || next < 0 || !PageComplete(CurrentPage()) || !LeavePage(CurrentPage())) return;
+  if (working_ || next < 0 || !PageComplete(CurrentPage())) return;
+  if (CurrentPage() == busyPage_ && busy_()) {
+    refusal_->setText(busyReason_());
+    return;
+  }
   EnterPage(next);
 }
 

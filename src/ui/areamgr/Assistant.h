@@ -8,14 +8,18 @@
 // previous page that is not skipped and is never offered on the first page.
 // While a page is being entered (a page that does its work then, and may
 // go on to the next page by itself) every button is disabled and the window
-// cannot be closed, so no work is cut off halfway.
+// cannot be closed, so no work is cut off halfway. A page may refuse to be
+// left while work elsewhere is busy: "Weiter >" then says why beside the
+// buttons and stays.
 //
 // The buttons are named BtnBack, BtnNext, BtnCancel and BtnClose; the
 // concrete window's language resource translates them by these names.
 #include <QDialog>
+#include <functional>
 #include <vector>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 
@@ -32,6 +36,8 @@ protected:
   // text on it.
   static QWidget* NewPage(const QString& objectName);
   static QLabel* AddText(QWidget* page, const QString& objectName, const QString& text);
+  // A progress bar called "Progress" below the page's texts.
+  static QProgressBar* AddProgress(QWidget* page);
   // Appends `page`; returns its number (0, 1, ...).
   int AddPage(QWidget* page, bool final = false);
   // Shows the first page, as when the window is new.
@@ -47,8 +53,11 @@ protected:
   virtual bool PageComplete(int /*page*/) const { return true; }
   // Whether the page is passed over in both directions.
   virtual bool PageSkipped(int /*page*/) const { return false; }
-  // Runs when "Weiter >" was pressed; false stays on the page.
-  virtual bool LeavePage(int /*page*/) { return true; }
+  // While `busy` holds, "Weiter >" on `page` shows `reason` (composed in
+  // the current language) and stays.
+  void RefuseWhileBusy(int page, std::function<bool()> busy, std::function<QString()> reason);
+
+  void changeEvent(QEvent* event) override;
 
 private:
   // The nearest page in `step` direction that is not skipped; -1 when none.
@@ -62,5 +71,9 @@ private:
   QPushButton* next_;
   QPushButton* cancel_;
   QPushButton* close_;
+  QLabel* refusal_;
+  int busyPage_ = -1;
+  std::function<bool()> busy_;
+  std::function<QString()> busyReason_;
   bool working_ = false;
 };

@@ -41,14 +41,11 @@ TKillAreaAssistant::TKillAreaAssistant(QStringList names, TAreaList& areas, TAre
   names_list->setObjectName(QStringLiteral("Names"));
   names_list->addItems(names_);
   list->layout()->addWidget(names_list);
-  refusal_ = AddText(list, QString(), QString());
   AddPage(list);
 
   QWidget* running = NewPage(QStringLiteral("Deleting"));
   AddText(running, QStringLiteral("LblRunning"), QStringLiteral("Die Bretter werden gelöscht ..."));
-  progress_ = new QProgressBar(running);
-  progress_->setObjectName(QStringLiteral("Progress"));
-  running->layout()->addWidget(progress_);
+  progress_ = AddProgress(running);
   AddPage(running);
 
   QWidget* report = NewPage(QStringLiteral("Report"));
@@ -58,17 +55,11 @@ TKillAreaAssistant::TKillAreaAssistant(QStringList names, TAreaList& areas, TAre
 
   auto* lang = new TsmlFormLangRes(this, "TKillAreaAssistant");
   lang->IgnoreControls = {QStringLiteral("Names")};
-  lang->Retranslate = [this] {
-    if (!refusal_->text().isEmpty()) refusal_->setText(QString::fromStdU16String(Messages.Msg("MSG_WorkRunning")));
-  };
   lang->Apply();
+  RefuseWhileBusy(
+      ListPage, [this] { return hooks_.WorkRunning && hooks_.WorkRunning(); },
+      [] { return QString::fromStdU16String(Messages.Msg("MSG_WorkRunning")); });
   ShowFirstPage();
-}
-
-bool TKillAreaAssistant::LeavePage(int page) {
-  if (page != ListPage || !hooks_.WorkRunning || !hooks_.WorkRunning()) return true;
-  refusal_->setText(QString::fromStdU16String(Messages.Msg("MSG_WorkRunning")));
-  return false;
 }
 
 void TKillAreaAssistant::PageEntered(int page) {

@@ -14,7 +14,6 @@
 #include "ui/areamgr/AreaAssistantHooks.h"
 #include "ui/areamgr/Assistant.h"
 
-class QLabel;
 class QProgressBar;
 class TAreaList;
 
@@ -26,7 +25,6 @@ public:
 
 protected:
   void PageEntered(int page) override;
-  bool LeavePage(int page) override;
 
 private:
   enum { IntroPage, ListPage, RunningPage, ReportPage };
@@ -35,6 +33,5 @@ private:
   QStringList names_;
   TAreaList& areas_;
   TAreaReleaseHooks hooks_;
-  QLabel* refusal_;
   QProgressBar* progress_;
 };

@@ -59,13 +59,10 @@ TKillLinkAssistant::TKillLinkAssistant(TNetLink& link, TLinkList& links, TAreaLi
   keep_ = AddRadio(list, QStringLiteral("Keep"), QStringLiteral("Areas als inaktiv behalten"));
   AddRadio(list, QStringLiteral("Delete"), QStringLiteral("Areas endgültig löschen"));
   keep_->setChecked(true);
-  refusal_ = AddText(list, QString(), QString());
   AddPage(list);
 
   QWidget* running = NewPage(QStringLiteral("Running"));
-  progress_ = new QProgressBar(running);
-  progress_->setObjectName(QStringLiteral("Progress"));
-  running->layout()->addWidget(progress_);
+  progress_ = AddProgress(running);
   AddPage(running);
 
   QWidget* report = NewPage(QStringLiteral("Report"));
@@ -82,18 +79,14 @@ TKillLinkAssistant::TKillLinkAssistant(TNetLink& link, TLinkList& links, TAreaLi
   auto* lang = new TsmlFormLangRes(this, "TKillLinkAssistant");
   lang->Retranslate = [this] { Retranslate(); };
   lang->Apply();
+  RefuseWhileBusy(
+      ListPage, [this] { return hooks_.WorkRunning && hooks_.WorkRunning(); },
+      [] { return Msg("MSG_WorkRunning"); });
   ShowFirstPage();
 }
 
 void TKillLinkAssistant::Retranslate() {
   if (link_) caption_->setText(Msg("MSG_UplinkAreas", {link_->Name}));
-  if (!refusal_->text().isEmpty()) refusal_->setText(Msg("MSG_WorkRunning"));
-}
-
-bool TKillLinkAssistant::LeavePage(int page) {
-  if (page != ListPage || !hooks_.WorkRunning || !hooks_.WorkRunning()) return true;
-  refusal_->setText(Msg("MSG_WorkRunning"));
-  return false;
 }
 
 void TKillLinkAssistant::PageEntered(int page) {

@@ -34,7 +34,6 @@ signals:
 
 protected:
   void PageEntered(int page) override;
-  bool LeavePage(int page) override;
 
 private:
   enum { IntroPage, ListPage, RunningPage, ReportPage, FailedPage };
@@ -49,6 +48,5 @@ private:
   QLabel* caption_;
   QListWidget* list_;
   QRadioButton* keep_;
-  QLabel* refusal_;
   QProgressBar* progress_;
 };
