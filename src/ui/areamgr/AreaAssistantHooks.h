@@ -1,7 +1,9 @@
 #pragma once
 // What the assistants that remove uplinks or areas ask of the rest of the
 // program. Any hook may be empty; an empty WorkRunning counts as "nothing
-// runs".
+// runs". ReleaseArea is called with every area just before it is deleted;
+// the main window acts only for the area it shows. An area still shown
+// (or open anywhere else) counts as in use and is kept.
 #include <functional>
 
 class TArea;
