@@ -13,6 +13,7 @@
 #include "ui/main/MessageListWindow.h"
 #include "ui/msgbase/AreaProperties.h"
 #include "ui/msgbase/TextGroupPage.h"
+#include "ui/settings/SettingsDialog.h"
 #include "ui/tosser/PackerProperties.h"
 
 TWindowCatalog::TWindowCatalog() {
@@ -38,6 +39,9 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(TMBProperties::ShowFor(*m.Mailboxes().Item(0), m.Mailboxes()));
   windows_.push_back(TPackerProperties::ShowFor(*m.Packers().Item(0), m.Packers()));
   windows_.push_back(new TTextGroupPage(m.TextGroups(), [] { return std::u16string(u"Sysop"); }));
+  windows_.push_back(new TSettingsDialog({m.Settings(), m.Registry(), m.Uplinks(), m.Mailboxes(), m.Packers(),
+                                          m.TextGroups(), m.Areas(), *charsets_, m.Profile()},
+                                         {}));
 }
 
 TWindowCatalog::~TWindowCatalog() {

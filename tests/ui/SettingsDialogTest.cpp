@@ -374,12 +374,12 @@ TEST_F(SettingsDialog, DirectoriesAreCheckedAsTypedAndTakenForTheNextStart) {
   std::ofstream(profile.DataDir / "file");
   Open();
   QWidget* page = Page("Verzeichnisse");
-  EXPECT_EQ(Child<QLineEdit>(page, "Inbound")->text(), QStringLiteral("Inbound/"));
-  EXPECT_EQ(Child<QLineEdit>(page, "Messagebase")->text(), QStringLiteral("Msgbase/"));
-  auto* reason = Child<QLabel>(page, "InboundReason");
+  EXPECT_EQ(Child<QLineEdit>(page, "PathInbound")->text(), QStringLiteral("Inbound/"));
+  EXPECT_EQ(Child<QLineEdit>(page, "PathMessagebase")->text(), QStringLiteral("Msgbase/"));
+  auto* reason = Child<QLabel>(page, "PathInboundReason");
   EXPECT_TRUE(reason->isHidden());
 
-  Type(page, "Inbound", QStringLiteral("file/in"));
+  Type(page, "PathInbound", QStringLiteral("file/in"));
   EXPECT_FALSE(reason->isHidden());
   EXPECT_EQ(reason->text(), QString::fromStdString((profile.DataDir / "file").string()) + " ist kein Verzeichnis");
   Child<QTabWidget>(window.get(), "PageControl")->setCurrentIndex(0);
@@ -389,7 +389,7 @@ TEST_F(SettingsDialog, DirectoriesAreCheckedAsTypedAndTakenForTheNextStart) {
   EXPECT_EQ(Child<QTabWidget>(window.get(), "PageControl")->currentWidget(), page);
   EXPECT_EQ(settings.NextStartPath("Inbound"), "Inbound/");
 
-  Type(page, "Inbound", QStringLiteral("Mail/in"));
+  Type(page, "PathInbound", QStringLiteral("Mail/in"));
   EXPECT_TRUE(reason->isHidden());
   Click(window.get(), "BtnOK");
   EXPECT_EQ(saves, 1);
@@ -404,11 +404,11 @@ TEST_F(SettingsDialog, DirectoriesAreCheckedAsTypedAndTakenForTheNextStart) {
 
 TEST_F(SettingsDialog, CancelLeavesTheDirectories) {
   Open();
-  Type(window.get(), "Outbound", QStringLiteral("/elsewhere/out"));
+  Type(window.get(), "PathOutbound", QStringLiteral("/elsewhere/out"));
   Click(window.get(), "BtnCancel");
   EXPECT_EQ(settings.NextStartPath("Outbound"), "Outbound/");
   Open();
-  EXPECT_EQ(Child<QLineEdit>(window.get(), "Outbound")->text(), QStringLiteral("Outbound/"));
+  EXPECT_EQ(Child<QLineEdit>(window.get(), "PathOutbound")->text(), QStringLiteral("Outbound/"));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ QString Msg(const char* key, const QStringList& args = {}) { return LangText(Mes
 constexpr TFidoAddr NewMailboxAddress{2, 8, 15, 0};
 
 struct TDirectoryRow {
-  const char* Key;    // the "Paths" value, also the field's name
+  const char* Key;    // the "Paths" value
   const char* Label;
   int Group;          // index into DirectoryGroups
 };
@@ -74,6 +74,9 @@ constexpr TDirectoryRow DirectoryRows[] = {
     {"Inbound", "Inbound *", 0},     {"Outbound", "Outbound *", 0},      {"FTSLists", "FTS Listen *", 1},
     {"HBLists", "HB Listen *", 1},   {"Messagebase", "Nachrichten *", 2}, {"Filebase", "Dateien *", 2},
 };
+
+// The directory's field: "Path" + its "Paths" value.
+QString FieldName(const TDirectoryRow& row) { return QStringLiteral("Path") + QString::fromLatin1(row.Key); }
 
 QComboBox* NewChoice(const QString& objectName, std::initializer_list<const char*> items, QWidget* parent) {
   auto* box = new QComboBox(parent);
@@ -141,6 +144,23 @@ bool SameFont(const TFontSetting& a, const TFontSetting& b) {
   return std::tie(a.Name, a.Size, a.Charset, a.Style) == std::tie(b.Name, b.Size, b.Charset, b.Style);
 }
 
+// Deleting and moving entries of `list` when `mayChange` allows it (a
+// positioned list reports the change to those who hold positions in it).
+template <class TList>
+TSettingsListPage::TActions GuardedEdits(TList& list, const std::function<bool()>& mayChange) {
+  TSettingsListPage::TActions actions;
+  actions.Delete = [&list, mayChange](int row) {
+    if (mayChange()) list.Delete(row);
+  };
+  actions.MoveUp = [&list, mayChange](int row) {
+    if (mayChange()) list.MoveUp(row);
+  };
+  actions.MoveDown = [&list, mayChange](int row) {
+    if (mayChange()) list.MoveDown(row);
+  };
+  return actions;
+}
+
 // The user's names, one a line; blank lines are no names.
 std::vector<std::string> NamesOf(const QString& text) {
   std::vector<std::string> names;
@@ -196,9 +216,7 @@ TSettingsDialog::TSettingsDialog(TSettingsLists lists, TSettingsHooks hooks, QWi
   QStringList ignored{QStringLiteral("Language"), QStringLiteral("DefaultEncoding"), QStringLiteral("Names"),
                       QStringLiteral("UplinksList"), QStringLiteral("MailboxesList"),
                       QStringLiteral("PackersList")};
-  for (const TDirectoryRow& row : DirectoryRows) {
-    ignored << QString::fromLatin1(row.Key) << QString::fromLatin1(row.Key) + "Reason";
-  }
+  for (const TDirectoryRow& row : DirectoryRows) ignored << FieldName(row) << FieldName(row) + "Reason";
   lang->IgnoreControls = ignored;
   lang->Retranslate = [this] { Retranslate(); };
   lang->Apply();
@@ -284,32 +302,21 @@ QWidget* TSettingsDialog::BuildDisplayPage() {
 }
 
 void TSettingsDialog::BuildListPages() {
+  const std::function<bool()> mayChange = [this] { return ListsMayChange(); };
+
   TPckList& packers = lists_.Packers;
-  packers_ = new TSettingsListPage(
-      packers, QStringLiteral("Packers"), QStringLiteral(" Packer "),
-      {.Add =
-           [this, &packers] {
-             if (!ListsMayChange()) return;
-             auto packer = std::make_unique<TPacker>();
-             packer->Pack = Msg("MSG_PackCommand").toStdString();
-             packer->UnPack = Msg("MSG_UnpackCommand").toStdString();
-             const int row = packers.Add(Msg("MSG_NewPacker").toStdU16String(), std::move(packer));
-             packers_->Select(row);
-             TPackerProperties::ShowFor(*packers.Item(row), packers, this);
-           },
-       .Delete =
-           [this, &packers](int row) {
-             if (ListsMayChange()) packers.Delete(row);
-           },
-       .MoveUp =
-           [this, &packers](int row) {
-             if (ListsMayChange()) packers.MoveUp(row);
-           },
-       .MoveDown =
-           [this, &packers](int row) {
-             if (ListsMayChange()) packers.MoveDown(row);
-           },
-       .Properties = [this, &packers](int row) { TPackerProperties::ShowFor(*packers.Item(row), packers, this); }});
+  TSettingsListPage::TActions packerActions = GuardedEdits(packers, mayChange);
+  packerActions.Add = [this, &packers] {
+    if (!ListsMayChange()) return;
+    auto packer = std::make_unique<TPacker>();
+    packer->Pack = Msg("MSG_PackCommand").toStdString();
+    packer->UnPack = Msg("MSG_UnpackCommand").toStdString();
+    const int row = packers.Add(Msg("MSG_NewPacker").toStdU16String(), std::move(packer));
+    packers_->Select(row);
+    TPackerProperties::ShowFor(*packers.Item(row), packers, this);
+  };
+  packerActions.Properties = [this, &packers](int row) { TPackerProperties::ShowFor(*packers.Item(row), packers, this); };
+  packers_ = new TSettingsListPage(packers, QStringLiteral("Packers"), QStringLiteral(" Packer "), packerActions);
   tabs_->addTab(packers_, QStringLiteral("Packer"));
 
   textGroups_ = new TTextGroupPage(lists_.TextGroups, [this] {
@@ -318,62 +325,43 @@ void TSettingsDialog::BuildListPages() {
   });
   tabs_->addTab(textGroups_, QStringLiteral("Textgruppen"));
 
+  // Uplinks come and go through their assistants.
   TLinkList& uplinks = lists_.Uplinks;
-  uplinks_ = new TSettingsListPage(
-      uplinks, QStringLiteral("Uplinks"), QStringLiteral(" Fidostyle Uplinks "),
-      {.Add =
-           [this] {
-             if (ListsMayChange() && hooks_.AddLink) hooks_.AddLink();
-           },
-       .Delete =
-           [this, &uplinks](int row) {
-             if (uplinks.Count() < 2) {
-               TBoxNotifier(this).ShowInfo(Msg("MSG_LastLink").toStdU16String());
-               return;
-             }
-             if (ListsMayChange() && hooks_.KillLink) hooks_.KillLink(*uplinks.Item(row));
-           },
-       .MoveUp =
-           [this, &uplinks](int row) {
-             if (ListsMayChange()) uplinks.MoveUp(row);
-           },
-       .MoveDown =
-           [this, &uplinks](int row) {
-             if (ListsMayChange()) uplinks.MoveDown(row);
-           },
-       .Properties =
-           [this, &uplinks](int row) {
-             TNetLinkProperties::ShowFor(*uplinks.Item(row), uplinks, lists_.Mailboxes, this);
-           },
-       .MayDelete = [&uplinks] { return uplinks.Count() >= 2; }});
+  TSettingsListPage::TActions uplinkActions = GuardedEdits(uplinks, mayChange);
+  uplinkActions.Add = [this] {
+    if (ListsMayChange() && hooks_.AddLink) hooks_.AddLink();
+  };
+  uplinkActions.Delete = [this, &uplinks](int row) {
+    if (uplinks.Count() < 2) {
+      TBoxNotifier(this).ShowInfo(Msg("MSG_LastLink").toStdU16String());
+      return;
+    }
+    if (ListsMayChange() && hooks_.KillLink) hooks_.KillLink(*uplinks.Item(row));
+  };
+  uplinkActions.Properties = [this, &uplinks](int row) {
+    TNetLinkProperties::ShowFor(*uplinks.Item(row), uplinks, lists_.Mailboxes, this);
+  };
+  uplinkActions.MayDelete = [&uplinks] { return uplinks.Count() >= 2; };
+  uplinks_ =
+      new TSettingsListPage(uplinks, QStringLiteral("Uplinks"), QStringLiteral(" Fidostyle Uplinks "), uplinkActions);
 
   TMBList& mailboxes = lists_.Mailboxes;
-  mailboxes_ = new TSettingsListPage(
-      mailboxes, QStringLiteral("Mailboxes"), QStringLiteral(" Mailboxen "),
-      {.Add =
-           [this, &mailboxes] {
-             if (!ListsMayChange()) return;
-             auto box = std::make_unique<TMailBox>();
-             box->Name = Msg("MSG_NewMailbox").toStdU16String();
-             box->Sysop = Msg("MSG_NewMailboxSysop").toStdU16String();
-             box->Address.SetAddress(NewMailboxAddress);
-             const int row = mailboxes.AddMailBox(std::move(box));
-             mailboxes_->Select(row);
-             TMBProperties::ShowFor(*mailboxes.Item(row), mailboxes, this);
-           },
-       .Delete =
-           [this, &mailboxes](int row) {
-             if (ListsMayChange()) mailboxes.Delete(row);
-           },
-       .MoveUp =
-           [this, &mailboxes](int row) {
-             if (ListsMayChange()) mailboxes.MoveUp(row);
-           },
-       .MoveDown =
-           [this, &mailboxes](int row) {
-             if (ListsMayChange()) mailboxes.MoveDown(row);
-           },
-       .Properties = [this, &mailboxes](int row) { TMBProperties::ShowFor(*mailboxes.Item(row), mailboxes, this); }});
+  TSettingsListPage::TActions mailboxActions = GuardedEdits(mailboxes, mayChange);
+  mailboxActions.Add = [this, &mailboxes] {
+    if (!ListsMayChange()) return;
+    auto box = std::make_unique<TMailBox>();
+    box->Name = Msg("MSG_NewMailbox").toStdU16String();
+    box->Sysop = Msg("MSG_NewMailboxSysop").toStdU16String();
+    box->Address.SetAddress(NewMailboxAddress);
+    const int row = mailboxes.AddMailBox(std::move(box));
+    mailboxes_->Select(row);
+    TMBProperties::ShowFor(*mailboxes.Item(row), mailboxes, this);
+  };
+  mailboxActions.Properties = [this, &mailboxes](int row) {
+    TMBProperties::ShowFor(*mailboxes.Item(row), mailboxes, this);
+  };
+  mailboxes_ =
+      new TSettingsListPage(mailboxes, QStringLiteral("Mailboxes"), QStringLiteral(" Mailboxen "), mailboxActions);
 }
 
 QWidget* TSettingsDialog::BuildTosserPage() {
@@ -416,8 +404,8 @@ QWidget* TSettingsDialog::BuildDirectoriesPage() {
   for (const TDirectoryRow& row : DirectoryRows) {
     QWidget* box = forms[row.Group]->parentWidget();
     const int index = static_cast<int>(directories_.size());
-    QLineEdit* edit = NewEdit(QString::fromLatin1(row.Key), box);
-    QLabel* reason = NewLabel(QString::fromLatin1(row.Key) + "Reason", QString(), box);
+    QLineEdit* edit = NewEdit(FieldName(row), box);
+    QLabel* reason = NewLabel(FieldName(row) + "Reason", QString(), box);
     reason->setStyleSheet(QStringLiteral("color: red"));
     reason->setWordWrap(true);
     auto* field = new QVBoxLayout;
@@ -425,7 +413,7 @@ QWidget* TSettingsDialog::BuildDirectoriesPage() {
     field->addWidget(reason);
     reason->hide();
     forms[row.Group]->addRow(QString::fromUtf8(row.Label), field);
-    forms[row.Group]->labelForField(field)->setObjectName(QString::fromLatin1(row.Key) + "Label");
+    forms[row.Group]->labelForField(field)->setObjectName(FieldName(row) + "Label");
     directories_.push_back({row.Key, edit, reason});
     connect(edit, &QLineEdit::textEdited, this, [this, index] { CheckDirectory(index); });
   }
