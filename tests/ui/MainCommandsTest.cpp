@@ -38,6 +38,25 @@ TEST(MainCommandsTest, FolderCommandsFollowTheSelectedAreaTypes) {
   EXPECT_TRUE(On(s, C::AcAreaCatchup));
   s.SelectedAreaTypes = {};
   EXPECT_FALSE(On(s, C::AcAreaCatchup));
+  EXPECT_FALSE(On(s, C::AcAreaProperties));
+
+  // Deleting needs an area that is not one of the fixed ones; properties one area.
+  s.SelectedAreaTypes = {AreaType::Netmail, AreaType::Badmail, AreaType::Dupes, AreaType::Report};
+  EXPECT_FALSE(On(s, C::AcAreaDelete));
+  s.SelectedAreaTypes.push_back(AreaType::Echomail);
+  EXPECT_TRUE(On(s, C::AcAreaDelete));
+  EXPECT_FALSE(On(s, C::AcAreaProperties));
+  s.SelectedAreaTypes = {AreaType::Internal};
+  EXPECT_TRUE(On(s, C::AcAreaProperties));
+  EXPECT_TRUE(On(s, C::AcFolderProperties));
+  EXPECT_TRUE(On(s, C::AcNewFolder));
+}
+
+TEST(MainCommandsTest, OptionsNeedTheSettingsWindow) {
+  TMainWindowState s;
+  EXPECT_FALSE(On(s, TMainCommand::AcOptions));
+  s.HasSettingsWindow = true;
+  EXPECT_TRUE(On(s, TMainCommand::AcOptions));
 }
 
 TEST(MainCommandsTest, EnablingRulesOfCommandsStillWaitingForTheirWindows) {

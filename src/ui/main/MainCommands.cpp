@@ -109,14 +109,14 @@ const TMainMenuInfo& MenuInfo(TMainMenu menu) { return Menus[static_cast<size_t>
 
 bool CommandAvailable(TMainCommand command) {
   switch (command) {
-    case C::AcClose: case C::AcRight: case C::AcBottom: case C::MnShowList: case C::MnShowTree:
-    case C::AcChangeViewStyle: case C::AcShowTextStyles: case C::AcToggleKludges: case C::AcToggleROT13:
-    case C::AcExpandDown: case C::AcInfo: case C::AcShowInbound: case C::AcShowOutbound:
-    case C::AcShowFileBase: case C::AcCopy: case C::AcSelectAll: case C::AcMarkRead: case C::AcMarkUnread:
-    case C::AcMarkAllRead: case C::AcSetEncoding: case C::AcResetEncoding: case C::AcDelete: case C::AcShowFirst:
-    case C::AcShowLast: case C::AcShowPrevious: case C::AcShowNext: case C::AcShowNextToSysop:
+    case C::AcNewFolder: case C::AcOptions: case C::AcClose: case C::AcRight: case C::AcBottom:
+    case C::MnShowList: case C::MnShowTree: case C::AcChangeViewStyle: case C::AcShowTextStyles:
+    case C::AcToggleKludges: case C::AcToggleROT13: case C::AcExpandDown: case C::AcInfo: case C::AcShowInbound:
+    case C::AcShowOutbound: case C::AcShowFileBase: case C::AcCopy: case C::AcSelectAll: case C::AcMarkRead:
+    case C::AcMarkUnread: case C::AcMarkAllRead: case C::AcSetEncoding: case C::AcResetEncoding: case C::AcDelete:
+    case C::AcShowFirst: case C::AcShowLast: case C::AcShowPrevious: case C::AcShowNext: case C::AcShowNextToSysop:
     case C::AcShowNextUnread: case C::AcShowNextUnreadToSysop: case C::AcNextArea: case C::AcAreaCatchup:
-    case C::AcAreaProperties: case C::AcFolderProperties: case C::AcImport:
+    case C::AcAreaDelete: case C::AcAreaProperties: case C::AcFolderProperties: case C::AcImport:
       return true;
     default:
       return false;
@@ -160,6 +160,7 @@ TMainCommandStates CommandStates(const TMainWindowState& s) {
       case C::AcRemoveFromOutbound: return s.OutboundRowSelected;
       case C::AcDelContact: case C::AcContactProperties: return s.ContactSelected;
       case C::AcImport: return s.CanImport;
+      case C::AcOptions: return s.HasSettingsWindow;
       default: return true;
     }
   };

@@ -65,6 +65,7 @@ struct TMainWindowState {
   bool OutboundRowSelected = false;
   bool ContactSelected = false;
   bool CanImport = false;  // the window knows how to set up an import
+  bool HasSettingsWindow = false;
 };
 
 // Commands whose work is built into this program version; the others are

@@ -20,6 +20,7 @@ const TMsgText Texts[] = {
     {"Msg_ConfirmCatchup", u"Wollen Sie wirklich alle Nachrichten der gewählten Areas als gelesen markieren?"},
     {"Msg_WaitAutoProcesses", u"Warte auf Ende von Aufräumen & Optimierung ..."},
     {"Msg_NoArea", u"Keine Area gewählt"},
+    {"Msg_ConfigSaveFailed", u"Die Konfiguration konnte nicht gespeichert werden: %s"},
     {"Lv_List_From", u"Von"},
     {"Lv_List_To", u"An"},
     {"Lv_List_Subject", u"Betreff"},

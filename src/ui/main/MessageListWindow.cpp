@@ -28,11 +28,14 @@
 #include <QVBoxLayout>
 
 #include "areamgr/LinkList.h"
+#include "core/Errors.h"
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/view/MessageListCommands.h"
+#include "ui/areamgr/AddAreaAssistant.h"
+#include "ui/areamgr/KillAreaAssistant.h"
 #include "ui/common/FormLangRes.h"
 #include "ui/main/BoxNotifier.h"
 #include "ui/main/CompactRowDelegate.h"
@@ -107,6 +110,12 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
   connect(importWindow_, &TImportWindow::ImportFinished, this, &TMessageListWindow::RefreshMessageList,
           Qt::QueuedConnection);
   TrackWork(importWindow_, &TImportWindow::ImportFinished, [this] { return importWindow_->Running(); });
+  addArea_ = new TAddAreaAssistant(areas_, uplinks_, this);
+  addArea_->SetWorkRunning([this] { return importWindow_->Running(); });
+  connect(addArea_, &TAddAreaAssistant::AreaAdded, this, [this] {
+    RebuildFolderTree();
+    SaveConfiguration();
+  });
   // A new default character set of the area shown changes how its messages read.
   areas_.OnSettingsChanged = [this](TArea& area, const TAreaSettings& before) {
     if (&area == area_ && area.Settings().DefaultEncoding != before.DefaultEncoding) RefreshThreads();
@@ -403,6 +412,13 @@ void TMessageListWindow::ConnectCommands() {
     connect(Action(command), &QAction::triggered, this, handler);
   };
   using C = TMainCommand;
+  on(C::AcNewFolder, [this] { ShowAddAreaAssistant(); });
+  on(C::AcOptions, [this] {
+    QWidget* settings = configuration_.SettingsWindow;
+    settings->show();
+    settings->raise();
+    settings->activateWindow();
+  });
   on(C::AcClose, [this] { close(); });
   on(C::AcRight, [this] { SetReadingRight(true); });
   on(C::AcBottom, [this] { SetReadingRight(false); });
@@ -460,6 +476,7 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcShowNextUnreadToSysop, [nextWith] { nextWith(MailStatus::Unread | MailStatus::ToUser); });
   on(C::AcNextArea, [this] { NextArea(); });
   on(C::AcAreaCatchup, [this] { CatchUpAreas(); });
+  on(C::AcAreaDelete, [this] { DeleteAreas(); });
   on(C::AcAreaProperties, [this] { ShowAreaProperties(); });
   on(C::AcFolderProperties, [this] { ShowAreaProperties(); });
   on(C::AcImport, [this] { StartImport(); });
@@ -478,6 +495,7 @@ TMainWindowState TMessageListWindow::State() const {
   s.OutboundRowSelected = outbound_->currentItem() != nullptr;
   s.ContactSelected = contacts_->currentItem() != nullptr;
   s.CanImport = static_cast<bool>(importSetup_);
+  s.HasSettingsWindow = configuration_.SettingsWindow != nullptr;
   return s;
 }
 
@@ -601,7 +619,10 @@ void TMessageListWindow::ShowMessage(int index, std::optional<uint8_t> charset) 
   UpdateCommands();
 }
 
-void TMessageListWindow::RedisplayMessage() { DisplayMessage(mail_.get()); }
+void TMessageListWindow::RedisplayMessage() {
+  readingView_->SetAppearance(settings_);
+  DisplayMessage(mail_.get());
+}
 
 void TMessageListWindow::RefreshAreaNode(TArea* area) { folderTree_->RefreshArea(area); }
 
@@ -913,6 +934,17 @@ void TMessageListWindow::ShowAreaProperties() {
   if (selected.size() == 1) TAreaProperties::ShowFor(*selected[0], areas_, uplinks_, textGroups_, charsets_, this);
 }
 
+void TMessageListWindow::DeleteAreas() {
+  // The folder tree shows no separators; the fixed areas are never offered.
+  QStringList names;
+  for (TArea* area : folderTree_->SelectedAreas())
+    if (area->Type() != AreaType::Badmail && area->Type() != AreaType::Dupes && area->Type() != AreaType::Netmail &&
+        area->Type() != AreaType::Prototype)
+      names << QString::fromStdU16String(TAreaList::ListName(area->Name()));
+  if (!names.isEmpty() && TKillAreaAssistant(names, areas_, AreaReleaseHooks(), this).exec() == QDialog::Accepted)
+    SaveConfiguration();
+}
+
 void TMessageListWindow::OpenDirectory(const std::string& path) {
   if (!path.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
@@ -985,6 +1017,36 @@ void TMessageListWindow::StoreLayout() {
 void TMessageListWindow::SetNotifier(TUserNotifier* notifier) {
   notifier_ = notifier ? notifier : boxNotifier_.get();
   folderTree_->SetNotifier(*notifier_);
+}
+
+void TMessageListWindow::SetConfigurationHooks(TConfigurationHooks hooks) {
+  configuration_ = std::move(hooks);
+  UpdateCommands();
+}
+
+void TMessageListWindow::SaveConfiguration() {
+  if (!configuration_.SaveConfiguration) return;
+  try {
+    configuration_.SaveConfiguration();
+  } catch (const EHarbinet& e) {
+    notifier_->ShowError(U16(MainText("Msg_ConfigSaveFailed", {QString::fromUtf8(e.what())})));
+  }
+}
+
+void TMessageListWindow::ShowAddAreaAssistant() {
+  addArea_->Restart();
+  // Hidden and shown again, so it comes to the front.
+  addArea_->hide();
+  addArea_->show();
+}
+
+TAreaReleaseHooks TMessageListWindow::AreaReleaseHooks() {
+  return {.ReleaseArea =
+              [this](TArea* area) {
+                if (area == area_) SelectArea(areas_.FindByName("NETMAIL"));
+              },
+          .WorkRunning = [this] { return importWindow_->Running(); },
+          .AreasChanged = [this] { RebuildFolderTree(); }};
 }
 
 void TMessageListWindow::SetImportSetup(TImportSetup setup) {

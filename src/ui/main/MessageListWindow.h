@@ -33,6 +33,7 @@
 
 #include "msgbase/view/AreaView.h"
 #include "tosser/TossRun.h"
+#include "ui/areamgr/AreaAssistantHooks.h"
 #include "ui/main/MainCommands.h"
 
 class QAction;
@@ -45,6 +46,7 @@ class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class QTabWidget;
+class TAddAreaAssistant;
 class TAreaList;
 class TCharsetRegistry;
 class TFolderTreeView;
@@ -96,6 +98,23 @@ public:
   // Where the window's questions and notes go (default: message boxes).
   void SetNotifier(TUserNotifier* notifier);
 
+  // What the configuration commands need of the program; until it is set,
+  // "Optionen ..." stays disabled and nothing is saved early.
+  struct TConfigurationHooks {
+    QWidget* SettingsWindow = nullptr;        // shown by "Optionen ..."; hidden, not closed, by the user
+    std::function<void()> SaveConfiguration;  // writes the store file now; throws EHarbinet on failure
+  };
+  void SetConfigurationHooks(TConfigurationHooks hooks);
+  // Writes the configuration now, so that a crash later loses no change of
+  // the lists; a failure is told to the user.
+  void SaveConfiguration();
+  // The add-area assistant of the run, on its first page, in front.
+  void ShowAddAreaAssistant();
+  TAddAreaAssistant* AddAreaAssistant() const { return addArea_; }
+  // What an assistant that deletes areas asks of this window: the area shown
+  // is given up for NETMAIL, an import refuses, the folder tree follows.
+  TAreaReleaseHooks AreaReleaseHooks();
+
   TArea* CurrentArea() const { return area_; }
   int CurrentIndex() const { return current_; }
   const TAreaView& View() const { return view_; }
@@ -115,6 +134,8 @@ public slots:
   void SelectArea(TArea* area);
   void GotoMessage(int index);
   void RefreshMessageList();
+  // Shows the current message again in the reader colours and font of the
+  // settings as they are now.
   void RedisplayMessage();
   void RefreshThreads();
   void RefreshAreaNode(TArea* area);
@@ -179,6 +200,9 @@ private:
   // the stored messages; then the threads and the list are built again.
   void WriteEntryCharsets(const std::vector<int>& indexes, std::optional<uint8_t> code);
   void ShowAreaProperties();
+  // "Nachrichtenordner löschen": the deletable areas chosen in the folder
+  // tree, through the kill-area assistant.
+  void DeleteAreas();
   void OpenDirectory(const std::string& path);
   void OnWorkFinished();
   bool WorkRunning();
@@ -225,6 +249,8 @@ private:
   std::vector<TWork> work_;
   TImportWindow* importWindow_ = nullptr;
   TImportSetup importSetup_;
+  TConfigurationHooks configuration_;
+  TAddAreaAssistant* addArea_ = nullptr;
 
   std::array<QAction*, MainCommandCount> actions_{};
   TMessageListModel* listModel_ = nullptr;
