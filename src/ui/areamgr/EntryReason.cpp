@@ -30,6 +30,7 @@ QString Msg(std::string_view name, const std::vector<std::u16string>& args = {})
 TEntryReason::TEntryReason(QLineEdit* edit, std::function<QString(const QString&)> reason, QWidget* parent)
     : QLabel(parent), edit_(edit), reason_(std::move(reason)) {
   setStyleSheet(QStringLiteral("color: #b00000"));
+  setWordWrap(true);
   connect(edit_, &QLineEdit::textChanged, this, &TEntryReason::Refresh);
   Refresh();
 }
