@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "TempDir.h"
+#include "LanguageTestHelpers.h"
 #include "UiTestHelpers.h"
 #include "areamgr/LinkList.h"
 #include "core/Errors.h"
@@ -377,10 +378,9 @@ TEST_F(SettingsDialog, DirectoriesAreCheckedAsTypedAndTakenForTheNextStart) {
   EXPECT_EQ(Child<QLineEdit>(page, "PathInbound")->text(), QStringLiteral("Inbound/"));
   EXPECT_EQ(Child<QLineEdit>(page, "PathMessagebase")->text(), QStringLiteral("Msgbase/"));
   auto* reason = Child<QLabel>(page, "PathInboundReason");
-  EXPECT_TRUE(reason->isHidden());
+  EXPECT_TRUE(reason->text().isEmpty());
 
   Type(page, "PathInbound", QStringLiteral("file/in"));
-  EXPECT_FALSE(reason->isHidden());
   EXPECT_EQ(reason->text(), QString::fromStdString((profile.DataDir / "file").string()) + " ist kein Verzeichnis");
   Child<QTabWidget>(window.get(), "PageControl")->setCurrentIndex(0);
   Click(window.get(), "BtnOK");
@@ -390,7 +390,7 @@ TEST_F(SettingsDialog, DirectoriesAreCheckedAsTypedAndTakenForTheNextStart) {
   EXPECT_EQ(settings.NextStartPath("Inbound"), "Inbound/");
 
   Type(page, "PathInbound", QStringLiteral("Mail/in"));
-  EXPECT_TRUE(reason->isHidden());
+  EXPECT_TRUE(reason->text().isEmpty());
   Click(window.get(), "BtnOK");
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(settings.Inbound, inboundNow);
@@ -400,6 +400,16 @@ TEST_F(SettingsDialog, DirectoriesAreCheckedAsTypedAndTakenForTheNextStart) {
   TSettings next;
   next.LoadPaths(registry, profile.ProgramDir());
   EXPECT_EQ(next.Inbound, (profile.DataDir / "Mail/in/").string());
+}
+
+TEST_F(SettingsDialog, ReasonsBesideTheDirectoriesFollowTheLanguage) {
+  std::ofstream(profile.DataDir / "file");
+  Open();
+  Type(window.get(), "PathFilebase", QStringLiteral("file/files"));
+  SwitchLanguage(Language("[TSettingsDialog]\nMSG_NotADirectory=%s is not a directory\n"));
+  EXPECT_EQ(Child<QLabel>(window.get(), "PathFilebaseReason")->text(),
+            QString::fromStdString((profile.DataDir / "file").string()) + " is not a directory");
+  SwitchLanguage(nullptr);
 }
 
 TEST_F(SettingsDialog, CancelLeavesTheDirectories) {

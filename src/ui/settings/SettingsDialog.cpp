@@ -30,6 +30,7 @@
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/text/TextGroupList.h"
 #include "tosser/PckList.h"
+#include "ui/areamgr/EntryReason.h"
 #include "ui/areamgr/NetLinkProperties.h"
 #include "ui/common/FormLangRes.h"
 #include "ui/common/PropertiesInputs.h"
@@ -403,19 +404,16 @@ QWidget* TSettingsDialog::BuildDirectoriesPage() {
   }
   for (const TDirectoryRow& row : DirectoryRows) {
     QWidget* box = forms[row.Group]->parentWidget();
-    const int index = static_cast<int>(directories_.size());
     QLineEdit* edit = NewEdit(FieldName(row), box);
-    QLabel* reason = NewLabel(FieldName(row) + "Reason", QString(), box);
-    reason->setStyleSheet(QStringLiteral("color: red"));
+    auto* reason = new TEntryReason(edit, [this](const QString& text) { return DirectoryReason(text); }, box);
+    reason->setObjectName(FieldName(row) + "Reason");
     reason->setWordWrap(true);
     auto* field = new QVBoxLayout;
     field->addWidget(edit);
     field->addWidget(reason);
-    reason->hide();
     forms[row.Group]->addRow(QString::fromUtf8(row.Label), field);
     forms[row.Group]->labelForField(field)->setObjectName(FieldName(row) + "Label");
     directories_.push_back({row.Key, edit, reason});
-    connect(edit, &QLineEdit::textEdited, this, [this, index] { CheckDirectory(index); });
   }
   auto* note = NewLabel(QStringLiteral("DirectoriesNote"),
                         QString::fromUtf8("* Änderungen werden erst beim nächsten Start aktiv. Sie müssen die Daten "
@@ -452,10 +450,8 @@ void TSettingsDialog::ShowValues() {
   QStringList names;
   for (const std::string& name : s.Names) names << QString::fromStdString(name);
   names_->setPlainText(names.join(u'\n'));
-  for (size_t i = 0; i < directories_.size(); ++i) {
-    directories_[i].Edit->setText(QString::fromStdString(s.NextStartPath(directories_[i].Key)));
-    CheckDirectory(static_cast<int>(i));
-  }
+  for (const TDirectoryField& field : directories_)
+    field.Edit->setText(QString::fromStdString(s.NextStartPath(field.Key)));
   filling_ = false;
   uplinks_->Select(lists_.Uplinks.Count() > 0 ? 0 : -1);
   textGroups_->RefreshPanel();
@@ -503,15 +499,11 @@ void TSettingsDialog::Redisplay() {
   if (hooks_.RedisplayMessage) hooks_.RedisplayMessage();
 }
 
-bool TSettingsDialog::CheckDirectory(int index) {
-  const TDirectoryField& field = directories_[index];
-  const QString text = field.Edit->text().trimmed();
-  const QString problem =
-      text.isEmpty() ? QString()
-                     : DirectoryProblem(ResolveDirectory(text.toStdString(), lists_.Profile.ProgramDir()));
-  field.Reason->setText(problem);
-  field.Reason->setVisible(!problem.isEmpty());
-  return problem.isEmpty();
+// An empty value is the default directory.
+QString TSettingsDialog::DirectoryReason(const QString& typed) const {
+  const QString text = typed.trimmed();
+  return text.isEmpty() ? QString()
+                        : DirectoryProblem(ResolveDirectory(text.toStdString(), lists_.Profile.ProgramDir()));
 }
 
 bool TSettingsDialog::ListsMayChange() {
@@ -521,8 +513,12 @@ bool TSettingsDialog::ListsMayChange() {
 }
 
 bool TSettingsDialog::StoreValues() {
+  // The disk may have changed since the values were typed.
   bool usable = true;
-  for (size_t i = 0; i < directories_.size(); ++i) usable = CheckDirectory(static_cast<int>(i)) && usable;
+  for (const TDirectoryField& field : directories_) {
+    field.Reason->Refresh();
+    usable = usable && field.Reason->Right();
+  }
   if (!usable) {
     tabs_->setCurrentWidget(directoriesPage_);
     return false;
@@ -577,6 +573,4 @@ void TSettingsDialog::reject() {
 }
 
 // The reasons beside the directories are composed texts.
-void TSettingsDialog::Retranslate() {
-  for (size_t i = 0; i < directories_.size(); ++i) CheckDirectory(static_cast<int>(i));
-}
+void TSettingsDialog::Retranslate() { RefreshEntryReasons(this); }

@@ -44,6 +44,7 @@ class QCheckBox;
 class QTabWidget;
 class TAreaList;
 class TCharsetRegistry;
+class TEntryReason;
 class TLinkList;
 class TMBList;
 class TNetLink;
@@ -122,8 +123,8 @@ private:
   void EncodingChosen();
   void PickColour(TColorValue TSettings::*colour);
   void PickFont();
-  // Shows the reason beside the directory field `index` is not usable; true when it is.
-  bool CheckDirectory(int index);
+  // Why the typed directory cannot be used; empty when it can.
+  QString DirectoryReason(const QString& typed) const;
   bool StoreValues();
   void Redisplay();
   // False, after telling the user, while an import reads the lists.
@@ -152,7 +153,7 @@ private:
   struct TDirectoryField {
     const char* Key;  // the "Paths" value
     QLineEdit* Edit;
-    QLabel* Reason;
+    TEntryReason* Reason;
   };
   std::vector<TDirectoryField> directories_;
   QWidget* directoriesPage_ = nullptr;
