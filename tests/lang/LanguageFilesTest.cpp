@@ -112,13 +112,14 @@ std::set<QString> WordsOf(const TLangFile& file) {
   return words;
 }
 
-// Every text a window shows: titles, captions, items, tips, column titles
-// and the first rows of its lists.
+// Every text a window shows (titles, captions, items, tips, column titles
+// and the first rows of its lists), each after the name of the object that
+// shows it and a unit separator.
 QStringList VisibleTexts(QWidget* window) {
   QStringList texts{window->windowTitle(), window->toolTip()};
   QList<QObject*> objects = window->findChildren<QObject*>();
   for (QObject* o : objects) {
-    QString name = o->objectName() + QStringLiteral(": ");
+    QString name = o->objectName() + QChar(0x1F);
     if (auto* a = qobject_cast<QAction*>(o)) texts << name + a->text() << name + a->toolTip();
     auto* w = qobject_cast<QWidget*>(o);
     if (!w) continue;
@@ -164,12 +165,13 @@ TEST_F(LanguageFiles, NoWindowShowsAGermanTextInEnglish) {
   SwitchLanguage(english);
   TWindowCatalog catalog;
   for (QWidget* window : catalog.Windows()) {
-    for (QString text : VisibleTexts(window)) {
-      text.remove(QLatin1Char('&'));
+    for (const QString& named : VisibleTexts(window)) {
+      QString text = named.section(QChar(0x1F), -1).remove(QLatin1Char('&'));
       bool isGerman = umlaut.match(text).hasMatch();
       for (auto it = word.globalMatch(text); !isGerman && it.hasNext();)
         isGerman = germanWords.count(it.next().captured().toLower()) != 0;
-      EXPECT_FALSE(isGerman) << window->metaObject()->className() << " shows \"" << text.toStdString() << "\"";
+      EXPECT_FALSE(isGerman) << window->metaObject()->className() << " shows \""
+                             << QString(named).replace(QChar(0x1F), QStringLiteral(": ")).toStdString() << "\"";
     }
   }
 }
