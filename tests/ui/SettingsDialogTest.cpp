@@ -217,7 +217,14 @@ TEST_F(SettingsDialog, LanguageBoxOffersTheFilesAndAppliesAChoiceAtOnce) {
   EXPECT_EQ(items, (QStringList{"Deutsch", "English", "Zulu"}));
   EXPECT_EQ(box->currentText(), QStringLiteral("Deutsch"));
 
-  ChooseEntry(window.get(), "Language", 1);
+  std::ofstream(languages / "lang_Cymraeg.ini");
+  box->showPopup();  // opening the box finds the new file
+  EXPECT_EQ(box->count(), 4);
+  EXPECT_EQ(box->itemText(0), QStringLiteral("Cymraeg"));
+  EXPECT_EQ(box->currentText(), QStringLiteral("Deutsch"));
+  box->hidePopup();
+
+  ChooseEntry(window.get(), "Language", 2);
   EXPECT_EQ(this->languages, (std::vector<std::string>{"English"}));
   EXPECT_EQ(settings.Language, "English");
   Click(window.get(), "BtnCancel");
@@ -225,7 +232,7 @@ TEST_F(SettingsDialog, LanguageBoxOffersTheFilesAndAppliesAChoiceAtOnce) {
   EXPECT_EQ(settings.Language, "Deutsch");
 
   Open();
-  ChooseEntry(window.get(), "Language", 2);
+  ChooseEntry(window.get(), "Language", 3);
   Click(window.get(), "BtnOK");
   EXPECT_EQ(settings.Language, "Zulu");
   EXPECT_EQ(this->languages.back(), "Zulu");

@@ -76,6 +76,19 @@ constexpr TDirectoryRow DirectoryRows[] = {
     {"HBLists", "HB Listen *", 1},   {"Messagebase", "Nachrichten *", 2}, {"Filebase", "Dateien *", 2},
 };
 
+// The language box: opening it lists the language files there are now.
+class TLanguageBox : public QComboBox {
+public:
+  TLanguageBox(std::function<void()> refill, QWidget* parent) : QComboBox(parent), refill_(std::move(refill)) {}
+  void showPopup() override {
+    refill_();
+    QComboBox::showPopup();
+  }
+
+private:
+  std::function<void()> refill_;
+};
+
 // The directory's field: "Path" + its "Paths" value.
 QString FieldName(const TDirectoryRow& row) { return QStringLiteral("Path") + QString::fromLatin1(row.Key); }
 
@@ -230,7 +243,7 @@ QWidget* TSettingsDialog::BuildGeneralPage() {
   auto* layout = new QVBoxLayout(page);
 
   auto* languageBox = NewGroup(QStringLiteral("LanguageBox"), QStringLiteral(" Sprache "), page);
-  language_ = new QComboBox(languageBox);
+  language_ = new TLanguageBox([this] { FillLanguages(); }, languageBox);
   language_->setObjectName(QStringLiteral("Language"));
   (new QVBoxLayout(languageBox))->addWidget(language_);
   connect(language_, &QComboBox::activated, this, [this](int index) { LanguageChosen(index); });
@@ -433,7 +446,6 @@ void TSettingsDialog::showEvent(QShowEvent* event) {
 void TSettingsDialog::ShowValues() {
   const TSettings& s = lists_.Settings;
   shown_ = {s.Language, s.DefaultMsgEncoding, s.XBGCol, s.XTextCol, s.XQuoteCol, s.XKludgeCol, s.MailreaderFont};
-  filling_ = true;
   FillLanguages();
   TTNTCharsetComboController::Select(encoding_, s.DefaultMsgEncoding);
   reportImport_->setChecked(s.ReportImport);
@@ -452,7 +464,6 @@ void TSettingsDialog::ShowValues() {
   names_->setPlainText(names.join(u'\n'));
   for (const TDirectoryField& field : directories_)
     field.Edit->setText(QString::fromStdString(s.NextStartPath(field.Key)));
-  filling_ = false;
   uplinks_->Select(lists_.Uplinks.Count() > 0 ? 0 : -1);
   textGroups_->RefreshPanel();
 }

@@ -34,13 +34,11 @@
 
 #include "core/Settings.h"
 
+class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPlainTextEdit;
 class QSpinBox;
-class QCheckBox;
 class QTabWidget;
 class TAreaList;
 class TCharsetRegistry;
@@ -53,6 +51,7 @@ class TVPTexts;
 class TWinRegistry;
 struct TProfile;
 class TSettingsListPage;
+class TTextGroupPage;
 
 // What the window edits; all outlive it.
 struct TSettingsLists {
@@ -133,7 +132,6 @@ private:
   TSettingsLists lists_;
   TSettingsHooks hooks_;
   TAtOnce shown_{};
-  bool filling_ = false;
 
   QTabWidget* tabs_ = nullptr;
   QComboBox* language_ = nullptr;
@@ -160,5 +158,5 @@ private:
   TSettingsListPage* uplinks_ = nullptr;
   TSettingsListPage* mailboxes_ = nullptr;
   TSettingsListPage* packers_ = nullptr;
-  class TTextGroupPage* textGroups_ = nullptr;
+  TTextGroupPage* textGroups_ = nullptr;
 };
