@@ -9,15 +9,14 @@
 #include <vector>
 
 #include "app/ConsoleText.h"
+#include "app/DesktopWindows.h"
 #include "app/LanguageChoice.h"
 #include "app/SettingsModel.h"
 #include "app/TerminationSignals.h"
 #include "app/TossSetup.h"
 #include "core/DataLock.h"
 #include "core/InstanceLock.h"
-#include "msgbase/text/CharsetRegistry.h"
 #include "ui/main/DesktopNotifier.h"
-#include "ui/main/MessageListWindow.h"
 #include "ui/main/ScreenshotTour.h"
 
 namespace {
@@ -97,15 +96,14 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
 
   int status;
   {
-    TCharsetRegistry charsets;
-    TMessageListWindow window(model.Areas(), model.Uplinks(), model.TextGroups(), charsets, model.Registry(),
-                              model.Settings());
+    TDesktopWindows windows(model);
+    TMessageListWindow& window = windows.Window();
     window.SetImportSetup([&model] { return std::make_pair(TossConfigFrom(model), TossContextFrom(model)); });
     TTerminationSignals termination([&window] { window.close(); });
-    window.show();
-    window.SelectArea(model.Areas().FindByName("NETMAIL"));
-    if (const char* shots = std::getenv("HARBINET_SCREENSHOT_DIR"))
-      RunScreenshotTour(window, model.Areas(), QString::fromLocal8Bit(shots));
+    const char* shots = std::getenv("HARBINET_SCREENSHOT_DIR");
+    // The pictures show the profile as it is; a new user is guided otherwise.
+    windows.Show(!shots);
+    if (shots) RunScreenshotTour(window, model.Areas(), QString::fromLocal8Bit(shots));
     status = app.exec();
     installed.Uninstall();
     window.StoreLayout();

@@ -1,0 +1,63 @@
+#include "app/DesktopWindows.h"
+
+#include <QTimer>
+
+#include "app/PlaceholderUplink.h"
+#include "app/SettingsModel.h"
+#include "ui/areamgr/AddLinkAssistant.h"
+#include "ui/areamgr/KillLinkAssistant.h"
+#include "ui/settings/SettingsDialog.h"
+#include "ui/tosser/ImportWindow.h"
+
+TDesktopWindows::TDesktopWindows(TSettingsModel& model)
+    : model_(model),
+      window_(model.Areas(), model.Uplinks(), model.TextGroups(), charsets_, model.Registry(), model.Settings()) {
+  TSettingsHooks hooks{
+      .SaveConfiguration = [this] { model_.SaveConfiguration(); },
+      .ApplyLanguage = [this](const std::string& name) { window_.ApplyLanguage(QString::fromStdString(name)); },
+      .RedisplayMessage = [this] { window_.RedisplayMessage(); },
+      .AddLink = [this] { OpenAddLinkAssistant(settings_); },
+      .KillLink = [this](TNetLink& link) { KillLink(link); },
+      .AddArea = [this] { window_.ShowAddAreaAssistant(); },
+      .WorkRunning = [this] { return window_.ImportWindow()->Running(); },
+  };
+  settings_ = new TSettingsDialog({model.Settings(), model.Registry(), model.Uplinks(), model.Mailboxes(),
+                                   model.Packers(), model.TextGroups(), model.Areas(), charsets_, model.Profile()},
+                                  std::move(hooks), &window_);
+  window_.SetConfigurationHooks(
+      {.SettingsWindow = settings_, .SaveConfiguration = [this] { model_.SaveConfiguration(); }});
+}
+
+TDesktopWindows::~TDesktopWindows() = default;
+
+void TDesktopWindows::Show(bool guideFirstStart) {
+  window_.show();
+  window_.SelectArea(model_.Areas().FindByName("NETMAIL"));
+  if (guideFirstStart && HasOnlyPlaceholderUplink(model_.Uplinks()))
+    QTimer::singleShot(0, &window_, [this] { OpenAddLinkAssistant(&window_); });
+}
+
+TAddLinkAssistant* TDesktopWindows::OpenAddLinkAssistant(QWidget* parent) {
+  auto* assistant = new TAddLinkAssistant(model_.Uplinks(), model_.Mailboxes(), model_.Settings(), parent);
+  QObject::connect(assistant, &TAddLinkAssistant::LinkAdded, &window_, [this](TNetLink* link) { LinkAdded(*link); });
+  assistant->show();
+  return assistant;
+}
+
+void TDesktopWindows::LinkAdded(TNetLink& link) {
+  TImportWindow* import = window_.ImportWindow();
+  if (import->Running())
+    // The import finds uplinks by position from its thread: the placeholder goes once it has ended.
+    QObject::connect(import, &TImportWindow::ImportFinished, &window_, [this, &link] { LinkAdded(link); },
+                     Qt::SingleShotConnection);
+  else
+    ReplacePlaceholderUplink(model_.Uplinks(), model_.Areas(), link);
+  window_.SaveConfiguration();
+}
+
+void TDesktopWindows::KillLink(TNetLink& link) {
+  TKillLinkAssistant assistant(link, model_.Uplinks(), model_.Areas(), window_.AreaReleaseHooks(), settings_);
+  QObject::connect(&assistant, &TKillLinkAssistant::LinkListEmptied, &window_,
+                   [this] { OpenAddLinkAssistant(settings_); });
+  if (assistant.exec() == QDialog::Accepted) window_.SaveConfiguration();
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The windows of one desktop run over the settings model: the main window,
+// the one settings window and the assistants that change the configuration,
+// wired to each other and to the model. Every change an assistant makes to
+// the uplinks or areas is written to the configuration at once, so a crash
+// later loses nothing.
+//
+// First start: a profile whose only uplink is the placeholder the program
+// made (PlaceholderUplink.h) is guided through the add-link assistant right
+// after the main window appears; the uplink made there takes the
+// placeholder's place. Cancelling it leaves the program as it was.
+#include "msgbase/text/CharsetRegistry.h"
+#include "ui/main/MessageListWindow.h"
+
+class TAddLinkAssistant;
+class TNetLink;
+class TSettingsDialog;
+class TSettingsModel;
+
+class TDesktopWindows {
+public:
+  // The model is loaded and outlives the windows.
+  explicit TDesktopWindows(TSettingsModel& model);
+  ~TDesktopWindows();
+
+  TMessageListWindow& Window() { return window_; }
+  TSettingsDialog& SettingsDialog() { return *settings_; }
+  // Shows the main window with NETMAIL; with `guideFirstStart`, a profile
+  // without an uplink of its own then gets the add-link assistant.
+  void Show(bool guideFirstStart);
+  // A new add-link assistant over `parent`, shown; it frees itself.
+  TAddLinkAssistant* OpenAddLinkAssistant(QWidget* parent);
+
+private:
+  void KillLink(TNetLink& link);
+  void LinkAdded(TNetLink& link);
+
+  TSettingsModel& model_;
+  TCharsetRegistry charsets_;
+  TMessageListWindow window_;
+  TSettingsDialog* settings_;  // owned by the main window
+};
