@@ -13,6 +13,7 @@
 #include "DemoAreas.h"
 #include "app/SettingsModel.h"
 #include "core/AtomicFile.h"
+#include "mailer/MailBox.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
 #include "msgbase/text/CharsetRegistry.h"
@@ -120,8 +121,22 @@ int MakeDemoProfile(const std::filesystem::path& dir) {
   AddStyledMessage(*areas.FindByName("FIDO.GER"));
   // The echo areas come from one uplink; the user keeps two of them in
   // folders of their own, the rest is placed by the program.
-  model.Uplinks().Item(0)->Name = u"Boss 2:240/1";
+  // The uplink is polled through the boss's mailbox, so the settings and the
+  // add-link assistant show a working point.
+  auto boss = std::make_unique<TMailBox>();
+  boss->Name = u"Boss 2:240/1";
+  boss->Sysop = u"Bernd Boss";
+  boss->Address.SetAsString("2:240/1");
+  boss->Flags = "INA:boss.example.org,IBN";
+  model.Mailboxes().AddMailBox(std::move(boss));
+  TNetLink& uplink = *model.Uplinks().Item(0);
+  uplink.Name = u"Boss 2:240/1";
   model.Uplinks().SetName(0, u"Boss 2:240/1");
+  uplink.UplinkAddress = {2, 240, 1, 0};
+  uplink.SysopAddress = {2, 240, 1234, 5};
+  uplink.Sysop = u"Paul Punkt";
+  uplink.Session = "demo";
+  uplink.Mailbox = 0;
   for (const char* name : {"FIDO.GER", "RU.LINUX", "CZ.DEBIAN", "ENET.LONGSUBJECTS"}) {
     TArea& area = *areas.FindByName(name);
     TAreaSettings settings = area.Settings();

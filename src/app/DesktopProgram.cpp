@@ -16,8 +16,10 @@
 #include "app/TossSetup.h"
 #include "core/DataLock.h"
 #include "core/InstanceLock.h"
+#include "ui/areamgr/AddLinkAssistant.h"
 #include "ui/main/DesktopNotifier.h"
 #include "ui/main/ScreenshotTour.h"
+#include "ui/settings/SettingsDialog.h"
 
 namespace {
 const TMsgText Texts[] = {
@@ -103,7 +105,10 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
     const char* shots = std::getenv("HARBINET_SCREENSHOT_DIR");
     // The pictures show the profile as it is; a new user is guided otherwise.
     windows.Show(!shots);
-    if (shots) RunScreenshotTour(window, model.Areas(), QString::fromLocal8Bit(shots));
+    if (shots)
+      RunScreenshotTour({window, model.Areas(), windows.SettingsDialog(),
+                         [&windows] { return windows.OpenAddLinkAssistant(&windows.Window()); }},
+                        QString::fromLocal8Bit(shots));
     status = app.exec();
     installed.Uninstall();
     window.StoreLayout();

@@ -1,11 +1,15 @@
 #include "ui/main/ScreenshotTour.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -14,8 +18,8 @@
 
 namespace {
 struct TShot {
-  const char* File;
-  std::function<void()> Prepare;
+  QString File;
+  std::function<QWidget*()> Prepare;  // brings the state about; returns the window to take
 };
 
 void Next(TMessageListWindow* window, QString directory, std::shared_ptr<std::vector<TShot>> shots, size_t i) {
@@ -23,28 +27,62 @@ void Next(TMessageListWindow* window, QString directory, std::shared_ptr<std::ve
     window->close();
     return;
   }
-  (*shots)[i].Prepare();
+  QPointer<QWidget> shown = (*shots)[i].Prepare();
   QTimer::singleShot(400, window, [=] {
-    window->grab().save(QDir(directory).filePath(QString::fromLatin1((*shots)[i].File)));
+    if (shown) shown->grab().save(QDir(directory).filePath((*shots)[i].File));
     Next(window, directory, shots, i + 1);
   });
 }
+
+// The user's way through an assistant: a field typed in, a button pressed.
+void Enter(QWidget* window, const char* edit, const QString& text) {
+  if (auto* line = window->findChild<QLineEdit*>(QString::fromLatin1(edit))) {
+    line->setText(text);
+    emit line->textEdited(text);
+    emit line->editingFinished();
+  }
+}
+
+void Press(QWidget* window, const char* button) {
+  if (auto* b = window->findChild<QPushButton*>(QString::fromLatin1(button))) b->click();
+}
+
 }  // namespace
 
-void RunScreenshotTour(TMessageListWindow& window, TAreaList& areas, const QString& directory) {
+void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
   QDir().mkpath(directory);
-  TMessageListWindow* w = &window;
-  auto select = [w, &areas](const char* name) { w->SelectArea(areas.FindByName(name)); };
+  TMessageListWindow* w = &windows.Main;
+  TAreaList* areas = &windows.Areas;
+  auto select = [w, areas](const char* name) { w->SelectArea(areas->FindByName(name)); };
   auto shots = std::make_shared<std::vector<TShot>>(std::vector<TShot>{
-      {"main-netmail.png", [=] { select("NETMAIL"); }},
-      {"main-list.png", [=] { select("FIDO.GER"); w->Action(TMainCommand::AcShowNextUnread)->trigger(); }},
-      {"main-threads.png", [=] { w->Action(TMainCommand::MnShowTree)->trigger(); }},
-      {"main-threads-cyrillic.png", [=] { select("RU.LINUX"); w->Action(TMainCommand::MnShowTree)->trigger(); }},
+      {"main-netmail.png",
+       [=] {
+         select("NETMAIL");
+         return w;
+       }},
+      {"main-list.png",
+       [=] {
+         select("FIDO.GER");
+         w->Action(TMainCommand::AcShowNextUnread)->trigger();
+         return w;
+       }},
+      {"main-threads.png",
+       [=] {
+         w->Action(TMainCommand::MnShowTree)->trigger();
+         return w;
+       }},
+      {"main-threads-cyrillic.png",
+       [=] {
+         select("RU.LINUX");
+         w->Action(TMainCommand::MnShowTree)->trigger();
+         return w;
+       }},
       {"main-reading-right.png",
        [=] {
          select("CZ.DEBIAN");
          w->Action(TMainCommand::MnShowList)->trigger();
          w->Action(TMainCommand::AcRight)->trigger();
+         return w;
        }},
       {"main-reading-styles.png",
        [=] {
@@ -54,6 +92,7 @@ void RunScreenshotTour(TMessageListWindow& window, TAreaList& areas, const QStri
          w->Action(TMainCommand::AcToggleKludges)->setChecked(true);
          w->Action(TMainCommand::AcShowTextStyles)->setChecked(true);
          w->RedisplayMessage();
+         return w;
        }},
       {"main-compact.png",
        [=] {
@@ -61,7 +100,47 @@ void RunScreenshotTour(TMessageListWindow& window, TAreaList& areas, const QStri
          auto* content = w->findChild<QSplitter*>(QStringLiteral("ContentSplitter"));
          int total = content->width();
          content->setSizes({total * 2 / 5, total - total * 2 / 5});
+         return w;
        }},
   });
+
+  QDialog* settings = &windows.Settings;
+  auto* pages = settings->findChild<QTabWidget*>(QStringLiteral("PageControl"));
+  for (int page = 0; pages && page < pages->count(); ++page)
+    shots->push_back({QStringLiteral("settings-%1.png").arg(page + 1), [=] {
+                        settings->resize(900, 600);
+                        settings->show();
+                        pages->setCurrentIndex(page);
+                        return settings;
+                      }});
+
+  // Up to the page before the report: entering that one would add the uplink.
+  auto assistant = std::make_shared<QPointer<QDialog>>();
+  auto open = windows.OpenAddLinkAssistant;
+  const std::vector<std::function<void()>> steps = {
+      [=] {
+        settings->reject();
+        *assistant = open();
+      },
+      [=] { Press(*assistant, "BtnNext"); },
+      [=] {
+        Enter(*assistant, "Uplinkaddress", QStringLiteral("2:240/1"));
+        Press(*assistant, "BtnNext");
+      },
+      [=] {
+        Enter(*assistant, "Sysopaddress", QStringLiteral("2:240/1.42"));
+        Press(*assistant, "BtnNext");
+      },
+      [=] { Press(*assistant, "BtnNext"); },
+  };
+  for (size_t step = 0; step < steps.size(); ++step)
+    shots->push_back({QStringLiteral("add-link-%1.png").arg(step + 1), [=] {
+                        steps[step]();
+                        return assistant->data();
+                      }});
+  shots->push_back({QString(), [=] {
+                      if (*assistant) (*assistant)->reject();
+                      return nullptr;
+                    }});
   QTimer::singleShot(300, w, [=] { Next(w, directory, shots, 0); });
 }

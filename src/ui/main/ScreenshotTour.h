@@ -1,11 +1,23 @@
 #pragma once
-// Pictures of the main window in its main states, for the documentation and
-// for checking the look: when the desktop program runs with
-// HARBINET_SCREENSHOT_DIR set, it shows each state, saves it as PNG into
-// that directory and closes the window.
+// Pictures of the main window in its main states, of every page of the
+// settings window and of the add-link assistant's pages up to the one that
+// would make the uplink, for the documentation and for checking the look:
+// when the desktop program runs with HARBINET_SCREENSHOT_DIR set, it shows
+// each state, saves it as PNG into that directory and closes the window.
+// The tour changes no configuration: the assistant is cancelled before it
+// adds an uplink, the settings window is closed without taking anything.
 #include <QString>
+#include <functional>
 
+class QDialog;
 class TAreaList;
 class TMessageListWindow;
 
-void RunScreenshotTour(TMessageListWindow& window, TAreaList& areas, const QString& directory);
+struct TTourWindows {
+  TMessageListWindow& Main;
+  TAreaList& Areas;
+  QDialog& Settings;                         // its pages are the tabs of its "PageControl"
+  std::function<QDialog*()> OpenAddLinkAssistant;  // a new one, shown
+};
+
+void RunScreenshotTour(const TTourWindows& windows, const QString& directory);
