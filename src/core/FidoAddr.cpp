@@ -7,14 +7,15 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads the run of digits at `pos` into `value` (modulo 65536). Fails when
-// there is no digit or the number does not fit in 32 signed bits.
+// Reads the run of digits at `pos` into `value`. Fails when there is no
+// digit or the number does not fit in 16 bits: a number is never wrapped
+// into another address.
 bool ReadNumber(std::string_view text, size_t& pos, uint16_t& value) {
   if (pos >= text.size() || !IsDigit(text[pos])) return false;
-  int64_t number = 0;
+  uint32_t number = 0;
   for (; pos < text.size() && IsDigit(text[pos]); ++pos) {
-    number = number * 10 + (text[pos] - '0');
-    if (number > std::numeric_limits<int32_t>::max()) return false;
+    number = number * 10 + static_cast<uint32_t>(text[pos] - '0');
+    if (number > std::numeric_limits<uint16_t>::max()) return false;
   }
   value = static_cast<uint16_t>(number);
   return true;

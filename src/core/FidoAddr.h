@@ -20,8 +20,8 @@ TFidoAddr LoadFidoAddr(const uint8_t* in);             // reads FidoAddrSize byt
 
 std::string AddrToStr(TFidoAddr a);
 // Fills `a` when `text` starts with zone:net/node[.point]; otherwise leaves
-// it untouched. Returns whether it parsed. A digit run that does not fit in
-// 32 signed bits makes the text unparsable.
+// it untouched. Returns whether it parsed; never throws. A number above
+// 65535 makes the text unparsable.
 bool StrToAddr(std::string_view text, TFidoAddr& a);
 bool AddrEqual(TFidoAddr a, TFidoAddr b);
 bool AddrGreater(TFidoAddr a, TFidoAddr b);
