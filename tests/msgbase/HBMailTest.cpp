@@ -109,6 +109,24 @@ TEST_F(HBMailTest, FileAttachSubjectLosesItsDirectoryInTheStoredBytesOnly) {
   EXPECT_EQ(mail->Header.Subject.View(), "/home/ann/files/nodelist.zip");
 }
 
+TEST_F(HBMailTest, ControlBytesNeverReachTheStoredMessage) {
+  b.TargetArea = TTargetArea{"NETMAIL", false};
+  b.WithTear = b.WithOrigin = b.WithSeenBy = false;
+  b.ToName = u"Bob\0Jones"s;
+  b.Subject = u"Te\x01st";
+  // A NUL would end the packed message, a ^A forge a kludge.
+  b.Lines = {u"one\0two"s, u"\x01" u"FAKE: kludge", u"tab\tstays", u"bell\x07\x1b[2J"};
+  b.ReplyId = "2:5020/1 \r\x01" "abcdef01";
+  std::unique_ptr<TMail> mail = b.Build();
+  EXPECT_EQ(mail->StoredToName(), "BobJones");
+  EXPECT_EQ(mail->StoredSubject(), "Test");
+  EXPECT_EQ(std::string(mail->Text()),
+            "\x01INTL 2:1234/10 2:123/1\r\x01" "FMPT 5\r\x01MSGID: 2:123/1.5 1234abcd\r"
+            "\x01REPLY: 2:5020/1 abcdef01\r\x01" "CHRS: IBMPC 2\r\x01TZUTC: 0100\r"
+            "onetwo\rFAKE: kludge\rtab\tstays\rbell[2J");
+  EXPECT_EQ(mail->Bytes().find('\0', mail->Header.TextOffset), mail->Bytes().size() - 1);
+}
+
 TEST_F(HBMailTest, BuildNeedsATargetArea) { EXPECT_THROW(b.Build(), EHarbinet); }
 
 TEST_F(HBMailTest, LoadFromMailPreparesAResend) {

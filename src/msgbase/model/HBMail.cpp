@@ -61,6 +61,16 @@ std::string_view OriginTextOf(std::string_view rest) {
   return rest;
 }
 
+// `bytes` without the control bytes a stored message must not carry (TAB stays).
+std::string WithoutControlBytes(std::string bytes) {
+  std::erase_if(bytes, [](char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t'; });
+  return bytes;
+}
+
+std::string EncodeStored(std::u16string_view text, uint8_t charset) {
+  return WithoutControlBytes(EncodeCharset(text, charset));
+}
+
 void AppendName(std::string& out, std::string_view name, size_t limit, bool utf8) {
   out += CutBytes(name, limit, utf8);
   out += '\0';
@@ -110,7 +120,7 @@ std::string THBMail::BuildKludges() {
   std::string k;
   bool echomail = TargetArea && TargetArea->Echomail;
   if (!echomail) {
-    if (!GatewayAddress.empty()) k += std::string(ToPrefix) + EncodeCharset(GatewayAddress, Charset) + "\r";
+    if (!GatewayAddress.empty()) k += std::string(ToPrefix) + EncodeStored(GatewayAddress, Charset) + "\r";
     k += "\x01INTL " + BossText(DestAddr) + " " + BossText(OrigAddr) + "\r";
     if (OrigAddr.Point != 0) k += "\x01" "FMPT " + std::to_string(OrigAddr.Point) + "\r";
     if (DestAddr.Point != 0) k += "\x01TOPT " + std::to_string(DestAddr.Point) + "\r";
@@ -121,6 +131,8 @@ std::string THBMail::BuildKludges() {
   char serial[16];
   std::snprintf(serial, sizeof serial, "%08x", static_cast<unsigned>(Serial));
   k += "\x01MSGID: " + AddrToStr(OrigAddr) + " " + serial + "\r";
+  std::string reply = WithoutControlBytes(ReplyId);
+  if (!reply.empty()) k += "\x01REPLY: " + reply + "\r";
   if (TargetArea && Charset > meOther) k += "\x01" "CHRS: " + CharsetName(Charset) + "\r";
   k += "\x01TZUTC: " + FormatTzutc(UtcOffset()) + "\r";
   if (WithPid) k += "\x01PID: " + std::string(ProgramId) + "\r";
@@ -129,7 +141,7 @@ std::string THBMail::BuildKludges() {
 
 std::string THBMail::OriginLine() const {
   std::string addr = AddrToStr(OrigAddr);
-  std::string text = EncodeCharset(OriginText, Charset);
+  std::string text = EncodeStored(OriginText, Charset);
   size_t room = addr.size() < 64 ? 64 - addr.size() : 0;
   if (text.size() > room) {
     size_t keep = addr.size() < 60 ? 60 - addr.size() : 0;
@@ -149,20 +161,20 @@ std::unique_ptr<TMail> THBMail::Build() {
   PutLE16(packed + 6, OrigAddr.Net);
   PutLE16(packed + 8, DestAddr.Net);
   bytes += DateFieldText(Now());
-  std::string toName = EncodeCharset(ToName, Charset);
-  std::string fromName = EncodeCharset(FromName, Charset);
-  std::string subject = EncodeCharset(Subject, Charset);
+  std::string toName = EncodeStored(ToName, Charset);
+  std::string fromName = EncodeStored(FromName, Charset);
+  std::string subject = EncodeStored(Subject, Charset);
   AppendName(bytes, toName, 35, utf8);
   AppendName(bytes, fromName, 35, utf8);
   if (Status & MailStatus::FileAttached) {
-    AppendName(bytes, EncodeCharset(WithoutDirectory(Subject), Charset), 71, utf8);
+    AppendName(bytes, EncodeStored(WithoutDirectory(Subject), Charset), 71, utf8);
   } else {
     AppendName(bytes, subject, 71, utf8);
   }
   bytes += BuildKludges();
   bool trailer = WithTear || WithOrigin || WithSeenBy;
   for (size_t i = 0; i < Lines.size(); ++i) {
-    bytes += EncodeCharset(Lines[i], Charset);
+    bytes += EncodeStored(Lines[i], Charset);
     if (i + 1 < Lines.size() || trailer) bytes += '\r';
   }
   if (WithTear) bytes += std::string(TearPrefix) + std::string(ProgramId) + "\r";

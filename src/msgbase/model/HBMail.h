@@ -3,6 +3,11 @@
 // into a TMail in the stored form, with the program's kludges, tear line,
 // origin line and SEEN-BY line. Names, subject, origin text and text lines
 // are wide texts, encoded in the builder's Charset when built.
+//
+// Control bytes other than TAB never reach the stored text, names, subject
+// or origin line: they are dropped after encoding (a NUL would end the
+// packed message early, a ^A would forge a kludge). Kludges are written by
+// the builder alone.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +45,7 @@ public:
   std::u16string ToName;
   uint8_t Charset = meIBMPC;
   std::u16string GatewayAddress;  // e-mail address written as a first "TO: " line
+  std::string ReplyId;            // MSGID value of the message answered; becomes the REPLY kludge
   bool WithOrigin = true;
   bool WithTear = true;
   bool WithPid = false;
@@ -51,7 +57,8 @@ public:
   std::function<int()> UtcOffset = UtcOffsetMinutes;
 
   // Copies addresses, target area, Charset, names, subject, origin text,
-  // status flags and text lines; not the gateway address nor the switches.
+  // status flags and text lines; not the gateway address, the reply id nor
+  // the switches.
   void Assign(const THBMail& other);
   // Prepares re-sending `mail`: netmail unless its AREA line names an area
   // `findArea` knows; kludge, tear and origin lines are left out of the text.
