@@ -99,6 +99,7 @@ TComposeResult Answer(TDraftCommand command, const TAnswered& answered, const TA
         QuoteLines(answered.Shown, QuoteInitialsPrefix(quoteName), target.Settings().Reflow);
     d.Lines.insert(d.Lines.end(), quote.begin(), quote.end());
   }
+  d.TextLine = d.Lines.size();
   if (group) group->AppendExpandedPart(parts.Footer, mail, d.Lines);
   return {TComposeError::None, {}, std::move(d)};
 }
@@ -116,6 +117,7 @@ TComposeResult ComposeNew(const TArea& area, const TComposeContext& context) {
   if (d.Mode == TDraftMode::Echomail) d.ToName = Messages.Msg("Msg_AllReceiver");
   if (const TTextGroup* group = GroupOf(&area, context)) {
     group->AppendPart(TTextPart::NewHeader, d.Lines);
+    d.TextLine = d.Lines.size();
     group->AppendPart(TTextPart::NewFooter, d.Lines);
   }
   d.Focus = d.Mode == TDraftMode::Netmail ? TDraftFocus::Receiver : TDraftFocus::Subject;

@@ -71,6 +71,9 @@ struct TDraft {
   // The text, one line per entry, without line ends. New-message macros
   // ("%newdestfirst" ...) stay until the message is stored.
   std::vector<std::u16string> Lines;
+  // Where the writer's own text goes in Lines: after the template header
+  // (and an answer's quote), before the footer.
+  size_t TextLine = 0;
   // Further echo areas that get a copy (echomail only), in list order.
   std::vector<std::string> CopyAreas;
   // For a change: the message replaced in Area.

@@ -58,15 +58,16 @@ TPreparedSave Refused(TSaveStatus status, std::string area = {}) {
 
 // Whether `record` is still the message a change began with.
 bool SameMessage(const TMailHeader& record, const TMailHeader& before) {
-  constexpr uint16_t Kept = MailStatus::Sent | MailStatus::Deleted;
+  constexpr uint16_t Compared = MailStatus::Sent | MailStatus::Deleted;
   return record.BodyPos == before.BodyPos && record.BodyLength == before.BodyLength &&
          record.DateWritten == before.DateWritten && record.MsgIdKey == before.MsgIdKey &&
-         (record.Status & Kept) == (before.Status & Kept) && !(record.Status & MailStatus::Deleted);
+         (record.Status & Compared) == (before.Status & Compared) && !(record.Status & MailStatus::Deleted);
 }
 
 // Where the replaced message is now (its old index first), or -1.
 int FindReplaced(const TArea& area, const TReplacedMessage& replaced, int newIndex) {
-  if (replaced.Index < newIndex && SameMessage(area.GetEntry(replaced.Index), replaced.Record)) return replaced.Index;
+  const int old = replaced.Index;
+  if (old >= 0 && old < newIndex && SameMessage(area.GetEntry(old), replaced.Record)) return old;
   for (int i = 0; i < newIndex; ++i)
     if (SameMessage(area.GetEntry(i), replaced.Record)) return i;
   return -1;

@@ -21,6 +21,7 @@ TEST_F(ComposeTest, NewMessageTakesTheAreaUplinkAndTemplatesAsTheyAre) {
   EXPECT_EQ(d.Charset, meIBMPC);
   EXPECT_EQ(d.Origin, u"Origin A");
   EXPECT_EQ(d.Lines, (Lines{u"Hallo %newdestfirst,", u"", u"", u"Ciao %neworigfirst"}));
+  EXPECT_EQ(d.TextLine, 2u);
   EXPECT_EQ(d.Focus, TDraftFocus::Subject);
 
   TComposeResult netmail = ComposeNew(*areas.FindByName("NETMAIL"), Context());
@@ -56,6 +57,7 @@ TEST_F(ComposeTest, ReplyQuotesBetweenTheExpandedReplyTemplates) {
   EXPECT_FALSE(d.Reply.empty());
   EXPECT_EQ(d.Lines, (Lines{u"Hallo Hans, Du schriebst in TEST.ECHO an Anna Echo:", u" HM> Erste Zeile",
                             u" XY>> alt", u"", u" HM> Grüße", u"Tschüss"}));
+  EXPECT_EQ(d.TextLine, 5u);
 
   EXPECT_EQ(ComposeReply(answered, false, Context()).Draft.Lines,
             (Lines{u"Hallo Hans, Du schriebst in TEST.ECHO an Anna Echo:", u"Tschüss"}));

@@ -66,7 +66,8 @@ TEST(Quoting, CutsAtWordsWithinTheWidth) {
   for (int i = 0; i < 20; ++i) words += u"word ";
   Lines lines = QuoteLines({{u"", words}}, u" AB> ", false);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], u" AB> " + std::u16string(u"word word word word word word word word word word word word word word"));
+  EXPECT_EQ(lines[0],
+            u" AB> " + std::u16string(u"word word word word word word word word word word word word word word"));
   EXPECT_EQ(lines[1], u" AB> word word word word word word");
   for (const std::u16string& line : lines) EXPECT_LE(line.size(), QuoteLineWidth);
 }
