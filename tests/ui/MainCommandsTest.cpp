@@ -59,16 +59,53 @@ TEST(MainCommandsTest, OptionsNeedTheSettingsWindow) {
   EXPECT_TRUE(On(s, TMainCommand::AcOptions));
 }
 
-TEST(MainCommandsTest, EnablingRulesOfCommandsStillWaitingForTheirWindows) {
-  // The rules hold already; the commands stay off until their work exists.
+TEST(MainCommandsTest, WritingCommandsFollowTheAreaAndTheMessageShown) {
+  using C = TMainCommand;
+  using namespace AreaType;
+  auto message = [](uint8_t type, bool own) {
+    TMainWindowState s;
+    s.HasArea = true;
+    s.AreaType = type;
+    s.HasMessage = true;
+    s.MessageOwn = own;
+    return s;
+  };
+  auto area = [](uint8_t type) {
+    TMainWindowState s;
+    s.HasArea = true;
+    s.AreaType = type;
+    return s;
+  };
+  auto chosen = [](std::vector<uint8_t> types) {
+    TMainWindowState s;
+    s.SelectedAreaTypes = std::move(types);
+    return s;
+  };
+  const struct {
+    TMainWindowState State;
+    C Command;
+    bool On;
+  } cases[] = {
+      {area(Netmail), C::AcNewMail, true},          {area(Echomail), C::AcNewMail, true},
+      {area(Badmail), C::AcNewMail, false},         {TMainWindowState{}, C::AcNewMail, false},
+      {message(Netmail, true), C::AcEditMsg, true}, {message(Netmail, false), C::AcEditMsg, false},
+      {message(Dupes, false), C::AcReply, true},    {message(Report, false), C::AcReply, false},
+      {message(Badmail, false), C::AcComment, true}, {message(Report, false), C::AcComment, false},
+      {message(Report, false), C::AcReplyNetmail, true}, {area(Echomail), C::AcReplyNetmail, false},
+      {message(Report, false), C::AcForward, true}, {area(Echomail), C::AcForward, false},
+      {chosen({Badmail, Echomail}), C::AcWriteToAreas, true}, {chosen({Badmail, Separator}), C::AcWriteToAreas, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(On(c.State, c.Command), c.On) << CommandInfo(c.Command).Name;
+}
+
+TEST(MainCommandsTest, CommandsStillWaitingForTheirWindowsStayOff) {
   using C = TMainCommand;
   TMainWindowState s;
   s.HasArea = true;
-  s.AreaType = AreaType::Netmail;
   s.HasMessage = true;
-  EXPECT_FALSE(CommandAvailable(C::AcReply));
-  EXPECT_FALSE(On(s, C::AcReply));
-  EXPECT_FALSE(On(s, C::AcEditMsg));
+  s.SelectedMessages = 1;
+  EXPECT_FALSE(CommandAvailable(C::AcPoll));
+  EXPECT_FALSE(On(s, C::AcPrint));
   for (int i = 0; i < MainCommandCount; ++i) {
     const TMainCommandInfo& info = CommandInfo(static_cast<TMainCommand>(i));
     EXPECT_EQ(static_cast<int>(info.Id), i) << info.Name;

@@ -117,6 +117,8 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcShowFirst: case C::AcShowLast: case C::AcShowPrevious: case C::AcShowNext: case C::AcShowNextToSysop:
     case C::AcShowNextUnread: case C::AcShowNextUnreadToSysop: case C::AcNextArea: case C::AcAreaCatchup:
     case C::AcAreaDelete: case C::AcAreaProperties: case C::AcFolderProperties: case C::AcImport:
+    case C::AcNewMail: case C::AcWriteToAreas: case C::AcReply: case C::AcReplyNetmail: case C::AcComment:
+    case C::AcForward: case C::AcEditMsg:
       return true;
     default:
       return false;

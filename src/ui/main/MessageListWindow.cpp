@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include "areamgr/LinkList.h"
+#include "areamgr/LinkUplinkSource.h"
 #include "core/Errors.h"
 #include "core/Language.h"
 #include "core/Settings.h"
@@ -37,12 +38,16 @@
 #include "ui/areamgr/AddAreaAssistant.h"
 #include "ui/areamgr/KillAreaAssistant.h"
 #include "ui/common/FormLangRes.h"
+#include "ui/common/RegistryBytes.h"
+#include "ui/editor/OpenEditors.h"
 #include "ui/main/BoxNotifier.h"
+#include "ui/main/ComposeCommands.h"
 #include "ui/main/CompactRowDelegate.h"
 #include "ui/main/FolderTreeModel.h"
 #include "ui/main/FolderTreeView.h"
 #include "ui/main/MainTexts.h"
 #include "ui/main/MessageListModel.h"
+#include "ui/main/ReadingQuote.h"
 #include "ui/main/ReadingView.h"
 #include "ui/main/ThreadModel.h"
 #include "ui/msgbase/AreaProperties.h"
@@ -72,21 +77,9 @@ QString SortCaption(TSortKey key) {
 
 std::u16string U16(const QString& s) { return s.toStdU16String(); }
 
-QByteArray ReadBinary(const TWinRegistry& registry, const char* key, const char* name) {
-  long size = registry.DataSize(key, name);
-  if (size <= 0 || size > 1 << 20) return {};
-  QByteArray data(size, '\0');
-  data.resize(static_cast<qsizetype>(registry.ReadBinary(key, name, static_cast<size_t>(size), data.data())));
-  return data;
-}
-
-void WriteBinary(TWinRegistry& registry, const char* key, const char* name, const QByteArray& data) {
-  registry.WriteBinary(key, name, static_cast<size_t>(data.size()), data.constData());
-}
-
 }  // namespace
 
-TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplinks, const TPubLst& textGroups,
+TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplinks, const TVPTexts& textGroups,
                                        TCharsetRegistry& charsets, TWinRegistry& registry, TSettings& settings,
                                        QWidget* parent)
     : QMainWindow(parent),
@@ -116,6 +109,14 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
     RebuildFolderTree();
     SaveConfiguration();
   });
+  editors_ = new TOpenEditors({areas_, uplinks_, charsets_, registry_, settings_, notifier_,
+                               [this](const TArea& area) { return AreaDisplayName(&area); }},
+                              this);
+  connect(editors_, &TOpenEditors::Stored, this, [this](TArea* area) {
+    RefreshAreaNode(area);
+    if (area == area_) RefreshMessageList();
+  });
+  TrackWork(editors_, &TOpenEditors::SavingEnded, [this] { return editors_->Saving(); });
   // A new default character set of the area shown changes how its messages read.
   areas_.OnSettingsChanged = [this](TArea& area, const TAreaSettings& before) {
     if (&area == area_ && area.Settings().DefaultEncoding != before.DefaultEncoding) RefreshThreads();
@@ -480,6 +481,9 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcAreaProperties, [this] { ShowAreaProperties(); });
   on(C::AcFolderProperties, [this] { ShowAreaProperties(); });
   on(C::AcImport, [this] { StartImport(); });
+  for (C command : {C::AcNewMail, C::AcWriteToAreas, C::AcReply, C::AcReplyNetmail, C::AcComment, C::AcForward,
+                    C::AcEditMsg})
+    on(command, [this, command] { Compose(command); });
 }
 
 TMainWindowState TMessageListWindow::State() const {
@@ -622,6 +626,7 @@ void TMessageListWindow::ShowMessage(int index, std::optional<uint8_t> charset) 
 void TMessageListWindow::RedisplayMessage() {
   readingView_->SetAppearance(settings_);
   DisplayMessage(mail_.get());
+  editors_->ApplyAppearance();
 }
 
 void TMessageListWindow::RefreshAreaNode(TArea* area) { folderTree_->RefreshArea(area); }
@@ -945,6 +950,17 @@ void TMessageListWindow::DeleteAreas() {
     SaveConfiguration();
 }
 
+void TMessageListWindow::Compose(TMainCommand command) {
+  TLinkUplinkSource uplinks(uplinks_);
+  const TComposeContext context{areas_, textGroups_, uplinks, readingView_->DisplayCharset()};
+  TComposeOutcome outcome = ComposeFor({command, area_, mail_.get(), current_,
+                                        mail_ ? ShownForQuote(*readingView_, *mail_) : std::vector<TQuoteParagraph>{},
+                                        folderTree_->SelectedAreas()},
+                                       context);
+  if (outcome.Draft) editors_->Open(std::move(*outcome.Draft));
+  else if (!outcome.Refusal.isEmpty()) notifier_->ShowInfo(U16(outcome.Refusal));
+}
+
 void TMessageListWindow::OpenDirectory(const std::string& path) {
   if (!path.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }
@@ -983,32 +999,32 @@ bool TMessageListWindow::eventFilter(QObject* watched, QEvent* event) {
 void TMessageListWindow::RestoreLayout() {
   sortKey_ = SortKeyFromInt(registry_.ReadInteger(LayoutKey, "MessageListSortCol", 4));
   sortDescending_ = registry_.ReadInteger(LayoutKey, "MessageListSortDir", 1) != 0;
-  QByteArray columns = ReadBinary(registry_, LayoutKey, "MessageListCols");
+  QByteArray columns = ReadRegistryBytes(registry_, LayoutKey, "MessageListCols");
   int columnsSize = registry_.ReadInteger(LayoutKey, "MessageListColsSize", 0);
   if (!columns.isEmpty() && columns.size() == columnsSize) {
     QByteArray defaults = listView_->header()->saveState();
     // An unreadable state is ignored; the default columns stay.
     if (!listView_->header()->restoreState(columns)) listView_->header()->restoreState(defaults);
   }
-  restoreGeometry(ReadBinary(registry_, FormKey, "Placement"));
-  mainSplitter_->restoreState(ReadBinary(registry_, FormKey, "Splitter"));
+  restoreGeometry(ReadRegistryBytes(registry_, FormKey, "Placement"));
+  mainSplitter_->restoreState(ReadRegistryBytes(registry_, FormKey, "Splitter"));
   SetReadingRight(registry_.ReadInteger(FormKey, "ReadingPane", 0) == 1);
-  contentSplitter_->restoreState(ReadBinary(registry_, FormKey, "ReadingSplitter"));
+  contentSplitter_->restoreState(ReadRegistryBytes(registry_, FormKey, "ReadingSplitter"));
   SetThreadView(registry_.ReadInteger(FormKey, "ViewMode", 0) == 1);
   UpdateSortControls();
 }
 
 void TMessageListWindow::StoreLayout() {
   QByteArray columns = compact_ ? listColumns_ : listView_->header()->saveState();
-  WriteBinary(registry_, LayoutKey, "MessageListCols", columns);
+  WriteRegistryBytes(registry_, LayoutKey, "MessageListCols", columns);
   registry_.WriteInteger(LayoutKey, "MessageListColsSize", static_cast<int32_t>(columns.size()));
   registry_.WriteInteger(LayoutKey, "MessageListSortCol", static_cast<int32_t>(sortKey_));
   registry_.WriteInteger(LayoutKey, "MessageListSortDir", sortDescending_ ? 1 : 0);
-  WriteBinary(registry_, FormKey, "Placement", saveGeometry());
-  WriteBinary(registry_, FormKey, "Splitter", mainSplitter_->saveState());
+  WriteRegistryBytes(registry_, FormKey, "Placement", saveGeometry());
+  WriteRegistryBytes(registry_, FormKey, "Splitter", mainSplitter_->saveState());
   bool readingShown = contentSplitter_->widget(1)->isVisible();
   contentSplitter_->widget(1)->show();
-  WriteBinary(registry_, FormKey, "ReadingSplitter", contentSplitter_->saveState());
+  WriteRegistryBytes(registry_, FormKey, "ReadingSplitter", contentSplitter_->saveState());
   contentSplitter_->widget(1)->setVisible(readingShown);
   registry_.WriteInteger(FormKey, "ReadingPane", readingRight_ ? 1 : 0);
   registry_.WriteInteger(FormKey, "ViewMode", threadView_ ? 1 : 0);
@@ -1016,6 +1032,7 @@ void TMessageListWindow::StoreLayout() {
 
 void TMessageListWindow::SetNotifier(TUserNotifier* notifier) {
   notifier_ = notifier ? notifier : boxNotifier_.get();
+  editors_->SetNotifier(notifier_);
   folderTree_->SetNotifier(*notifier_);
 }
 
@@ -1045,7 +1062,7 @@ TAreaReleaseHooks TMessageListWindow::AreaReleaseHooks() {
               [this](TArea* area) {
                 if (area == area_) SelectArea(areas_.FindByName("NETMAIL"));
               },
-          .WorkRunning = [this] { return importWindow_->Running(); },
+          .WorkRunning = [this] { return importWindow_->Running() || editors_->Saving(); },
           .AreasChanged = [this] { RebuildFolderTree(); }};
 }
 
@@ -1070,6 +1087,10 @@ void TMessageListWindow::OnWorkFinished() {
 }
 
 void TMessageListWindow::closeEvent(QCloseEvent* event) {
+  if (!editors_->CloseAll()) {
+    event->ignore();
+    return;
+  }
   if (!WorkRunning()) {
     event->accept();
     return;

@@ -54,12 +54,14 @@ class TImportWindow;
 class TLinkList;
 class TMail;
 class TMessageListModel;
+class TOpenEditors;
 class TPubLst;
 class TReadingView;
 class TSettings;
 class TTBXCharsetSubmenu;
 class TThreadModel;
 class TUserNotifier;
+class TVPTexts;
 class TWinRegistry;
 
 class TMessageListWindow : public QMainWindow {
@@ -67,7 +69,7 @@ class TMessageListWindow : public QMainWindow {
 public:
   // The lists and the character set registry outlive the window; the
   // window takes the area list's settings change callback for its run.
-  TMessageListWindow(TAreaList& areas, const TLinkList& uplinks, const TPubLst& textGroups,
+  TMessageListWindow(TAreaList& areas, const TLinkList& uplinks, const TVPTexts& textGroups,
                      TCharsetRegistry& charsets, TWinRegistry& registry, TSettings& settings,
                      QWidget* parent = nullptr);
   ~TMessageListWindow() override;
@@ -129,6 +131,8 @@ public:
   // The "Codierung" menu: "<Automatisch>" (code 0) and the character sets.
   TTBXCharsetSubmenu* EncodingMenu() const { return encodingMenu_; }
   QString AreaDisplayName(const TArea* area) const;
+  // The message editors the writing commands open.
+  TOpenEditors* Editors() const { return editors_; }
 
 public slots:
   void SelectArea(TArea* area);
@@ -204,6 +208,9 @@ private:
   // tree, through the kill-area assistant.
   void DeleteAreas();
   void OpenDirectory(const std::string& path);
+  // A writing command: the draft for the message shown (and what the reading
+  // pane shows of it) in a new editor, or the reason there is none.
+  void Compose(TMainCommand command);
   void OnWorkFinished();
   bool WorkRunning();
 
@@ -224,7 +231,7 @@ private:
 
   TAreaList& areas_;
   const TLinkList& uplinks_;
-  const TPubLst& textGroups_;
+  const TVPTexts& textGroups_;
   TCharsetRegistry& charsets_;
   TWinRegistry& registry_;
   TSettings& settings_;
@@ -251,6 +258,7 @@ private:
   TImportSetup importSetup_;
   TConfigurationHooks configuration_;
   TAddAreaAssistant* addArea_ = nullptr;
+  TOpenEditors* editors_ = nullptr;
 
   std::array<QAction*, MainCommandCount> actions_{};
   TMessageListModel* listModel_ = nullptr;

@@ -10,24 +10,13 @@
 #include "msgbase/model/Mail.h"
 #include "msgbase/storage/Area.h"
 #include "msgbase/view/HeaderText.h"
+#include "ui/common/SettingLooks.h"
 #include "ui/main/ReadingViewFields.h"
 
 namespace {
 
 const QUrl SenderLink(QStringLiteral("harbinet:sender"));
 const QUrl ReceiverLink(QStringLiteral("harbinet:receiver"));
-
-QColor ToColor(TColorValue value, const QPalette& palette) {
-  if ((value & 0xFF000000u) == 0)
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
-  switch (value & 0x00FFFFFFu) {
-    case SysColorWindow: return palette.color(QPalette::Base);
-    case SysColorHighlight: return palette.color(QPalette::Highlight);
-    case SysColorGrayText: return palette.color(QPalette::PlaceholderText);
-    default: return palette.color(QPalette::Text);
-  }
-}
 
 bool HasLinks(uint8_t type) {
   using namespace AreaType;
@@ -49,23 +38,16 @@ TReadingView::TReadingView(QWidget* parent) : QTextBrowser(parent) {
 
 void TReadingView::SetAppearance(const TSettings& settings) {
   const QPalette base = QTextBrowser::palette();
-  text_ = ToColor(settings.XTextCol, base);
-  background_ = ToColor(settings.XBGCol, base);
-  quote_ = ToColor(settings.XQuoteCol, base);
-  kludge_ = ToColor(settings.XKludgeCol, base);
+  text_ = SettingColor(settings.XTextCol, base);
+  background_ = SettingColor(settings.XBGCol, base);
+  quote_ = SettingColor(settings.XQuoteCol, base);
+  kludge_ = SettingColor(settings.XKludgeCol, base);
   QPalette p = base;
   p.setColor(QPalette::Base, background_);
   p.setColor(QPalette::Text, text_);
   setPalette(p);
 
-  const TFontSetting& f = settings.MailreaderFont;
-  QFont font(QString::fromStdString(f.Name), f.Size > 0 ? f.Size : 10);
-  font.setStyleHint(QFont::TypeWriter);
-  font.setBold(f.Style & 1);
-  font.setUnderline(f.Style & 2);
-  font.setItalic(f.Style & 4);
-  font.setStrikeOut(f.Style & 8);
-  document()->setDefaultFont(font);
+  document()->setDefaultFont(SettingFont(settings.MailreaderFont));
 }
 
 void TReadingView::DisplayMessage(const TMail* mail, const TArea* area, int32_t configuredDefaultCharset) {

@@ -1,0 +1,142 @@
+#pragma once
+// The window one message is written or changed in. It shows a draft (made by
+// the composition commands) and reads the user's changes back into it; any
+// number of editors may be open, each a window of its own.
+//
+// Guarantees:
+// - No area lock is held while a person types. "Senden" checks and builds
+//   the message on this thread, then stores it on a worker that waits for
+//   the area locks; meanwhile the window says it is saving and takes no
+//   input, and the result comes back through the window's thread calls.
+// - A save that stores nothing keeps the window open with everything typed
+//   and names the reason beside "Senden"; a character set that cannot hold
+//   the text is named with the character before anything is stored, and
+//   UTF-8 is offered.
+// - A stored message closes the window and is announced (Stored) for every
+//   area that got it; a change whose old message went meanwhile is stored
+//   as a new one and said so.
+// - Closing with changes asks first; the window's placement is kept in
+//   "Forms\MessageEditor".
+//
+// The window speaks the current language: its language resource (section
+// "TMessageEditor") names the fixed texts, the rest comes from EditorTexts.h.
+#include <QMainWindow>
+#include <thread>
+#include <vector>
+
+#include "areamgr/LinkUplinkSource.h"
+#include "msgbase/compose/Draft.h"
+#include "msgbase/storage/Area.h"
+#include "ui/common/ThreadCalls.h"
+#include "ui/editor/EditorContext.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QToolButton;
+class TEntryReason;
+class TQuoteHighlighter;
+class TTBXCharsetSubmenu;
+struct TSaveResult;
+class TUserNotifier;
+
+class TMessageEditor : public QMainWindow {
+  Q_OBJECT
+public:
+  // `context` outlives the window.
+  TMessageEditor(const TEditorContext& context, TDraft draft, QWidget* parent = nullptr);
+  ~TMessageEditor() override;
+
+  // Shows the window where it was last (maximised the first time) with the
+  // focus in the draft's field.
+  void ShowEditor();
+  // The draft with the user's changes.
+  TDraft Draft() const;
+  // "Senden": checks, then stores in the background.
+  void Send();
+  bool Saving() const { return saving_; }
+  bool Modified() const { return modified_; }
+  // The editor colours, font and quote colour of the settings as they are now.
+  void ApplyAppearance();
+
+signals:
+  // `area` got the message or one of its copies.
+  void Stored(TArea* area);
+  void SavingEnded();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void CreateActions();
+  QWidget* CreateHeader();
+  void FillAreaBoxes();
+  void ShowDraft();
+  void Retranslate();
+  void UpdateLayout();
+  void UpdateStatus();
+  void UpdateCopiesSummary();
+  void UpdateTitle();
+  void MarkModified();
+
+  void SetMode(TDraftMode mode);
+  void SetUplink(std::optional<TDraftUplink> uplink);
+  void SetCharset(uint8_t code);
+  void AreaChosen(int row);
+  void UplinkChosen(int row);
+  void AddressTyped(const QString& text);
+  void SelectWriteArea();
+  // Runs `slot` ("undo", "copy" ...) in the focused field or the text.
+  void InFocusedField(const char* slot);
+  void DeleteLines();
+  void Rot13Selection();
+
+  void SetSaving(bool saving);
+  void SaveFinished(const TSaveResult& result);
+  void ShowReason(const QString& reason);
+  TUserNotifier& Notifier() const;
+
+  const TEditorContext& context_;
+  TLinkUplinkSource uplinks_;
+  TDraft draft_;
+  bool modified_ = false;
+  bool saving_ = false;
+  std::vector<std::string> storing_;  // the areas a running save stores into, the message's first
+  std::vector<std::string> skipped_;  // copy areas without area or uplink
+
+  QAction* send_ = nullptr;
+  QAction* echomail_ = nullptr;
+  QAction* netmail_ = nullptr;
+  QAction* gateway_ = nullptr;
+  QAction* crash_ = nullptr;
+  QComboBox* writeArea_ = nullptr;
+  QComboBox* uplinkBox_ = nullptr;
+  QLineEdit* origName_ = nullptr;
+  QLineEdit* destName_ = nullptr;
+  QLineEdit* destAddress_ = nullptr;
+  TEntryReason* addressReason_ = nullptr;
+  QLabel* gatewayLabel_ = nullptr;
+  QLineEdit* replyAddr_ = nullptr;
+  QLineEdit* subject_ = nullptr;
+  QWidget* copiesRow_ = nullptr;
+  QLabel* copiesLabel_ = nullptr;
+  QToolButton* copiesButton_ = nullptr;
+  QLabel* copiesSummary_ = nullptr;
+  QListWidget* copyAreas_ = nullptr;
+  QLabel* originLabel_ = nullptr;
+  QComboBox* origin_ = nullptr;
+  QLabel* reason_ = nullptr;
+  QPlainTextEdit* text_ = nullptr;
+  TQuoteHighlighter* highlighter_ = nullptr;
+  TTBXCharsetSubmenu* encodingMenu_ = nullptr;
+  QLabel* statusEncoding_ = nullptr;
+  QLabel* statusRow_ = nullptr;
+  QLabel* statusCol_ = nullptr;
+
+  // The worker posts its result through calls_, which therefore outlives it.
+  TThreadCalls calls_;
+  std::jthread worker_;
+};

@@ -1,0 +1,219 @@
+// The message editor on its own: what it stores for new netmail and
+// echomail, copies, a change, the character set, the address as typed, and
+// a save that fails.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStatusBar>
+
+#include "MessageEditorSupport.h"
+#include "msgbase/text/Charset.h"
+#include "ui/areamgr/EntryReason.h"
+
+namespace {
+
+class MessageEditorTest : public TWindowTest<TEditorSubject> {
+protected:
+  void TearDown() override {
+    editors.reset();
+    TWindowTest::TearDown();
+  }
+  TMessageEditor* Open(TDraft draft) { return editors->Open(std::move(draft)); }
+  void Write(TMessageEditor* editor, const QString& subject, const QString& text) {
+    Type(editor, "Subject", subject);
+    TextOf(editor)->setPlainText(text);
+  }
+  std::unique_ptr<TOpenEditors> editors = std::make_unique<TOpenEditors>(context, nullptr);
+};
+
+TEST_F(MessageEditorTest, EchomailGoesToItsAreaAndCopiesToTheTwoFurtherAreasChecked) {
+  TMessageEditor* editor = Open(NewIn("FIDO.GER"));
+  std::vector<TArea*> stored;
+  QObject::connect(editors.get(), &TOpenEditors::Stored, [&](TArea* area) { stored.push_back(area); });
+  EXPECT_EQ(Child<QLineEdit>(editor, "OrigName")->text(), QStringLiteral("Tom Point"));
+  EXPECT_EQ(Child<QLineEdit>(editor, "DestName")->text(), QStringLiteral("Alle"));
+  EXPECT_FALSE(Child<QLineEdit>(editor, "DestAddress")->isVisibleTo(editor));
+  Write(editor, QStringLiteral("Hallo Echo"), QStringLiteral("Erste Zeile\nZweite Zeile"));
+  auto* copies = Child<QListWidget>(editor, "CopyAreas");
+  for (const char* name : {"FIDO.TEST", "OTHER.ECHO"})
+    copies->findItems(QString::fromLatin1(name), Qt::MatchExactly)[0]->setCheckState(Qt::Checked);
+  EXPECT_EQ(Child<QLabel>(editor, "CopiesSummary")->text(), QStringLiteral("In 2 Areas: OTHER.ECHO, FIDO.TEST"));
+
+  ASSERT_TRUE(SendAndWait(editor));
+  EXPECT_TRUE(editors->Editors().empty());  // closed after storing
+  EXPECT_EQ(stored, (std::vector<TArea*>{fido, other, fido2}));
+  for (const char* area : {"FIDO.GER", "FIDO.TEST", "OTHER.ECHO"}) {
+    ASSERT_EQ(Count(area), 1) << area;
+    const std::string text = StoredText(area, 0);
+    EXPECT_TRUE(text.starts_with("AREA:" + std::string(area) + "\r")) << text;
+    EXPECT_NE(text.find("Erste Zeile\rZweite Zeile\r"), std::string::npos) << text;
+    EXPECT_NE(text.find(" * Origin: "), std::string::npos) << text;
+  }
+  // Each copy is written with its area's uplink.
+  EXPECT_NE(StoredText("OTHER.ECHO", 0).find("(21:1/2.3)"), std::string::npos);
+  EXPECT_NE(StoredText("FIDO.TEST", 0).find("(2:240/1.42)"), std::string::npos);
+  TArea* area = areas.FindByName("FIDO.GER");
+  TOpenArea open(*area);
+  EXPECT_TRUE(area->GetEntry(0).Status & MailStatus::Unsent);
+  EXPECT_TRUE(area->GetEntry(0).Status & MailStatus::Own);
+}
+
+TEST_F(MessageEditorTest, NetmailTakesTheUplinkOfTheAddressTyped) {
+  TMessageEditor* editor = Open(NewIn("NETMAIL"));
+  EXPECT_FALSE(Child<QComboBox>(editor, "OriginBox")->isVisibleTo(editor));
+  EXPECT_FALSE(Child<QListWidget>(editor, "CopyAreas")->isVisibleTo(editor));
+  Type(editor, "DestName", QStringLiteral("Fritz Node"));
+  Type(editor, "DestAddress", QStringLiteral("21:1/100"));
+  EXPECT_EQ(Child<QComboBox>(editor, "UplinkBox")->currentIndex(), 1);
+  EXPECT_EQ(Child<QLineEdit>(editor, "OrigName")->text(), QStringLiteral("Tom Other"));
+  Write(editor, QStringLiteral("Direkt"), QStringLiteral("Netmail-Text"));
+  ASSERT_TRUE(SendAndWait(editor));
+  ASSERT_EQ(Count("NETMAIL"), 1);
+  const std::string text = StoredText("NETMAIL", 0);
+  EXPECT_NE(text.find("\x01INTL 21:1/100 21:1/2"), std::string::npos) << text;
+  EXPECT_NE(text.find("\x01" "FMPT 3"), std::string::npos) << text;
+  EXPECT_NE(text.find("\x01PID: "), std::string::npos) << text;
+  EXPECT_EQ(text.find(" * Origin: "), std::string::npos) << text;
+}
+
+TEST_F(MessageEditorTest, TheReceiverAddressIsCheckedAsTypedAndABadOneIsNotSent) {
+  TMessageEditor* editor = Open(NewIn("NETMAIL"));
+  auto* reason = editor->findChild<TEntryReason*>();
+  ASSERT_NE(reason, nullptr);
+  const struct {
+    const char* Typed;
+    bool Right;
+  } cases[] = {{"2:240/1", true}, {"2:240/1.5", true}, {"2:0/1", false}, {"0:240/1", false},
+               {"2:123/70000", false}, {"2:240", false}, {"abc", false}, {"", false}};
+  for (const auto& c : cases) {
+    Type(editor, "DestAddress", QString::fromLatin1(c.Typed));
+    EXPECT_EQ(reason->Right(), c.Right) << c.Typed << ": " << reason->text().toStdString();
+  }
+  Type(editor, "DestName", QStringLiteral("Fritz"));
+  Write(editor, QStringLiteral("Betreff"), QStringLiteral("Text"));
+  Type(editor, "DestAddress", QStringLiteral("2:123/70000"));
+  ASSERT_TRUE(SendAndWait(editor));
+  EXPECT_EQ(ReasonOf(editor), QStringLiteral("Ungültige Empfängeradresse."));
+  EXPECT_EQ(Count("NETMAIL"), 0);
+  EXPECT_EQ(editors->Editors().size(), 1u);
+}
+
+TEST_F(MessageEditorTest, TheCharsetChosenIsStoredAndOneThatCannotHoldTheTextOffersUtf8) {
+  TMessageEditor* editor = Open(NewIn("FIDO.GER"));
+  Write(editor, QStringLiteral("Preis"), QStringLiteral("Das kostet 5 €."));
+  // IBM PC (code page 437) has no euro sign: asked, refused, nothing stored.
+  for (QAction* a : Child<QMenu>(editor, "MnEncoding")->actions())
+    if (a->data().toInt() == meIBMPC) a->trigger();
+  notifier.Answer = false;
+  ASSERT_TRUE(SendAndWait(editor));
+  ASSERT_EQ(notifier.Questions.size(), 1);
+  EXPECT_TRUE(notifier.Questions[0].contains(QStringLiteral("\"€\""))) << notifier.Questions[0].toStdString();
+  EXPECT_TRUE(ReasonOf(editor).contains(QStringLiteral("€")));
+  EXPECT_EQ(Count("FIDO.GER"), 0);
+  EXPECT_EQ(TextOf(editor)->toPlainText(), QStringLiteral("Das kostet 5 €."));
+
+  notifier.Answer = true;
+  ASSERT_TRUE(SendAndWait(editor));
+  ASSERT_EQ(Count("FIDO.GER"), 1);
+  const std::string text = StoredText("FIDO.GER", 0);
+  EXPECT_NE(text.find("\x01" "CHRS: UTF-8 4\r"), std::string::npos) << text;
+  EXPECT_NE(text.find("Das kostet 5 \xE2\x82\xAC."), std::string::npos) << text;
+}
+
+TEST_F(MessageEditorTest, ACharsetChosenFromTheMenuIsShownAndStored) {
+  TMessageEditor* editor = Open(NewIn("FIDO.GER"));
+  Write(editor, QStringLiteral("Akzente"), QStringLiteral("Café"));
+  for (QAction* a : Child<QMenu>(editor, "MnEncoding")->actions())
+    if (a->data().toInt() == meLatin1) a->trigger();
+  EXPECT_EQ(editor->statusBar()->findChildren<QLabel*>()[0]->text(),
+            QStringLiteral("Kodierung: ") + QString::fromStdU16String(CharsetDisplayName(meLatin1)));
+  ASSERT_TRUE(SendAndWait(editor));
+  const std::string text = StoredText("FIDO.GER", 0);
+  EXPECT_NE(text.find("\x01" "CHRS: LATIN-1 2\r"), std::string::npos) << text;
+  EXPECT_NE(text.find("Caf\xE9\r"), std::string::npos) << text;
+}
+
+TEST_F(MessageEditorTest, ASaveThatFailsKeepsTheEditorOpenWithTheTextAndSaysWhy) {
+  TMessageEditor* editor = Open(NewIn("FIDO.GER"));
+  Write(editor, QStringLiteral("Gesperrt"), QStringLiteral("Mein langer Text"));
+  {
+    TAreaLockGuard lock(*fido, false);  // another reader holds the area
+    ASSERT_TRUE(SendAndWait(editor));
+  }
+  EXPECT_EQ(editors->Editors().size(), 1u);
+  EXPECT_EQ(TextOf(editor)->toPlainText(), QStringLiteral("Mein langer Text"));
+  EXPECT_TRUE(ReasonOf(editor).contains(QStringLiteral("FIDO.GER"))) << ReasonOf(editor).toStdString();
+  EXPECT_TRUE(TextOf(editor)->isEnabled());
+  EXPECT_EQ(Count("FIDO.GER"), 0);
+  // Once the area is free, the same editor stores it.
+  ASSERT_TRUE(SendAndWait(editor));
+  EXPECT_EQ(Count("FIDO.GER"), 1);
+}
+
+TEST_F(MessageEditorTest, MissingFieldsAreNamedAndNothingIsStored) {
+  TMessageEditor* editor = Open(NewIn("FIDO.GER"));
+  TextOf(editor)->setPlainText(QStringLiteral("Text"));
+  ASSERT_TRUE(SendAndWait(editor));
+  EXPECT_EQ(ReasonOf(editor), QStringLiteral("Bitte geben Sie einen Betreff für diese Mail an"));
+  Type(editor, "Subject", QStringLiteral("Betreff"));
+  Type(editor, "DestName", QString());
+  ASSERT_TRUE(SendAndWait(editor));
+  EXPECT_EQ(ReasonOf(editor), QStringLiteral("Bitte geben Sie einen Empfänger für diese Mail an"));
+  EXPECT_EQ(Count("FIDO.GER"), 0);
+}
+
+TEST_F(MessageEditorTest, AChangeReplacesTheOwnMessageAndKeepsItsArea) {
+  TMessageEditor* first = Open(NewIn("FIDO.GER"));
+  Write(first, QStringLiteral("Alt"), QStringLiteral("alter Text"));
+  ASSERT_TRUE(SendAndWait(first));
+  TDraft change;
+  {
+    TOpenArea open(*fido);
+    change = ComposeChange(*fido, 0, *fido->ReadMessage(0), ComposeContext()).Draft;
+  }
+  TMessageEditor* editor = Open(change);
+  EXPECT_FALSE(Child<QComboBox>(editor, "WriteArea")->isEnabled());
+  EXPECT_EQ(Child<QLineEdit>(editor, "Subject")->text(), QStringLiteral("Alt"));
+  EXPECT_TRUE(TextOf(editor)->toPlainText().startsWith(QStringLiteral("alter Text")));
+  TextOf(editor)->setPlainText(QStringLiteral("neuer Text"));
+  ASSERT_TRUE(SendAndWait(editor));
+  ASSERT_EQ(Count("FIDO.GER"), 1);
+  const std::string text = StoredText("FIDO.GER", 0);
+  EXPECT_NE(text.find("neuer Text"), std::string::npos) << text;
+  EXPECT_EQ(text.find("alter Text"), std::string::npos) << text;
+}
+
+TEST_F(MessageEditorTest, ChangesAreDiscardedOnlyWhenTheUserSaysSo) {
+  TMessageEditor* editor = Open(NewIn("FIDO.GER"));
+  EXPECT_FALSE(editor->Modified());
+  editor->close();  // nothing typed: closes without asking
+  FreeClosedWindows();
+  EXPECT_TRUE(notifier.Questions.isEmpty());
+  EXPECT_TRUE(editors->Editors().empty());
+
+  editor = Open(NewIn("FIDO.GER"));
+  TextOf(editor)->setPlainText(QStringLiteral("angefangen"));
+  notifier.Answer = false;
+  EXPECT_FALSE(editors->CloseAll());
+  EXPECT_EQ(notifier.Questions, QStringList{QStringLiteral("Wollen Sie diese Mail wirklich verwerfen?")});
+  notifier.Answer = true;
+  EXPECT_TRUE(editors->CloseAll());
+  FreeClosedWindows();
+  EXPECT_TRUE(editors->Editors().empty());
+}
+
+TEST_F(MessageEditorTest, ChoosingTheWriteAreaSwitchesModeAndUplinkAndRefusesBadMail) {
+  TMessageEditor* editor = Open(NewIn("FIDO.GER"));
+  auto* box = Child<QComboBox>(editor, "WriteArea");
+  auto choose = [&](const char* name) { ChooseEntry(editor, "WriteArea", box->findData(QString::fromLatin1(name))); };
+  choose("OTHER.ECHO");
+  EXPECT_EQ(editor->Draft().Area, "OTHER.ECHO");
+  EXPECT_EQ(Child<QLineEdit>(editor, "OrigName")->text(), QStringLiteral("Tom Other"));
+  choose("BAD");
+  EXPECT_EQ(box->currentData().toString(), QStringLiteral("OTHER.ECHO"));
+  choose("NETMAIL");
+  EXPECT_EQ(editor->Draft().Mode, TDraftMode::Netmail);
+  EXPECT_TRUE(Child<QLineEdit>(editor, "DestAddress")->isVisibleTo(editor));
+  EXPECT_TRUE(editor->Modified());
+}
+
+}  // namespace
