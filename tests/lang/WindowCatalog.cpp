@@ -3,12 +3,17 @@
 #include <QCoreApplication>
 
 #include "app/SettingsModel.h"
+#include "areamgr/LinkUplinkSource.h"
+#include "msgbase/compose/Compose.h"
+#include "msgbase/model/HBMail.h"
+#include "msgbase/model/Mail.h"
 #include "msgbase/text/CharsetRegistry.h"
 #include "ui/areamgr/AddAreaAssistant.h"
 #include "ui/areamgr/AddLinkAssistant.h"
 #include "ui/areamgr/KillAreaAssistant.h"
 #include "ui/areamgr/KillLinkAssistant.h"
 #include "ui/areamgr/NetLinkProperties.h"
+#include "ui/editor/MessageEditor.h"
 #include "ui/mailer/MBProperties.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/msgbase/AreaProperties.h"
@@ -42,6 +47,22 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(new TSettingsDialog({m.Settings(), m.Registry(), m.Uplinks(), m.Mailboxes(), m.Packers(),
                                           m.TextGroups(), m.Areas(), *charsets_, m.Profile()},
                                          {}));
+
+  // The editor with a reply to a netmail, its quote and reply subject.
+  THBMail asked;
+  asked.TargetArea = TTargetArea{"NETMAIL", false};
+  asked.FromName = u"Hans Mustermann";
+  asked.OrigAddr = {2, 240, 77, 0};
+  asked.ToName = u"Sysop";
+  asked.DestAddr = m.Uplinks().Item(0)->SysopAddress;
+  asked.Subject = u"Frage";
+  asked.Lines = {u"Wie geht es?"};
+  const std::unique_ptr<TMail> mail = asked.Build();
+  const TLinkUplinkSource uplinks(m.Uplinks());
+  TDraft reply = ComposeReply({*mail, QuoteSource(*mail, meLatin1)}, true, {m.Areas(), m.TextGroups(), uplinks}).Draft;
+  editorContext_ = std::make_unique<TEditorContext>(
+      TEditorContext{m.Areas(), m.Uplinks(), *charsets_, m.Registry(), m.Settings(), nullptr, {}});
+  windows_.push_back(new TMessageEditor(*editorContext_, std::move(reply)));
 }
 
 TWindowCatalog::~TWindowCatalog() {

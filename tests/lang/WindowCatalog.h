@@ -9,6 +9,7 @@
 
 class TSettingsModel;
 class TCharsetRegistry;
+struct TEditorContext;
 
 class TWindowCatalog {
 public:
@@ -21,5 +22,6 @@ private:
   TTempDir dir_;
   std::unique_ptr<TSettingsModel> model_;
   std::unique_ptr<TCharsetRegistry> charsets_;
+  std::unique_ptr<TEditorContext> editorContext_;
   std::vector<QWidget*> windows_;
 };
