@@ -1,5 +1,6 @@
 // The main window's writing commands: the editor they open for the message
 // shown (and what the reading pane shows of it), and the list after saving.
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QLineEdit>
 
@@ -57,7 +58,10 @@ TEST_F(MessageEditorReplyTest, AReplyQuotesTheMessageAndIsStoredWithReplyKludgeA
   const QString text = TextOf(editor)->toPlainText();
   EXPECT_TRUE(text.contains(QStringLiteral(" HM> Wie geht es?\n\n HM> Zweite Zeile hier"))) << text.toStdString();
   EXPECT_FALSE(text.contains(QStringLiteral("Origin"))) << text.toStdString();
-  TextOf(editor)->appendPlainText(QStringLiteral("Gut, danke."));
+  // The caret waits on a line of its own after the quote.
+  EXPECT_TRUE(TextOf(editor)->textCursor().block().text().isEmpty());
+  EXPECT_EQ(TextOf(editor)->textCursor().blockNumber(), TextOf(editor)->document()->blockCount() - 1);
+  TextOf(editor)->insertPlainText(QStringLiteral("Gut, danke."));
 
   ASSERT_TRUE(SendAndWait(editor));
   ASSERT_EQ(Count("FIDO.GER"), 2);

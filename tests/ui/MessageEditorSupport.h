@@ -67,6 +67,12 @@ public:
 inline QPlainTextEdit* TextOf(QWidget* editor) { return Child<QPlainTextEdit>(editor, "MailText"); }
 inline QString ReasonOf(QWidget* editor) { return Child<QLabel>(editor, "SaveReason")->text(); }
 
+// Chooses the character set `code` in the editor's "Codierung" menu.
+inline void ChooseCharset(QWidget* editor, int code) {
+  for (QAction* a : Child<QMenu>(editor, "MnEncoding")->actions())
+    if (a->data().toInt() == code) a->trigger();
+}
+
 // Sends and waits until the save has ended; false when it did not end.
 [[nodiscard]] inline bool SendAndWait(TMessageEditor* editor) {
   QPointer<TMessageEditor> watched = editor;

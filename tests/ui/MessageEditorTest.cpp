@@ -101,8 +101,7 @@ TEST_F(MessageEditorTest, TheCharsetChosenIsStoredAndOneThatCannotHoldTheTextOff
   TMessageEditor* editor = Open(NewIn("FIDO.GER"));
   Write(editor, QStringLiteral("Preis"), QStringLiteral("Das kostet 5 €."));
   // IBM PC (code page 437) has no euro sign: asked, refused, nothing stored.
-  for (QAction* a : Child<QMenu>(editor, "MnEncoding")->actions())
-    if (a->data().toInt() == meIBMPC) a->trigger();
+  ChooseCharset(editor, meIBMPC);
   notifier.Answer = false;
   ASSERT_TRUE(SendAndWait(editor));
   ASSERT_EQ(notifier.Questions.size(), 1);
@@ -122,8 +121,7 @@ TEST_F(MessageEditorTest, TheCharsetChosenIsStoredAndOneThatCannotHoldTheTextOff
 TEST_F(MessageEditorTest, ACharsetChosenFromTheMenuIsShownAndStored) {
   TMessageEditor* editor = Open(NewIn("FIDO.GER"));
   Write(editor, QStringLiteral("Akzente"), QStringLiteral("Café"));
-  for (QAction* a : Child<QMenu>(editor, "MnEncoding")->actions())
-    if (a->data().toInt() == meLatin1) a->trigger();
+  ChooseCharset(editor, meLatin1);
   EXPECT_EQ(editor->statusBar()->findChildren<QLabel*>()[0]->text(),
             QStringLiteral("Kodierung: ") + QString::fromStdU16String(CharsetDisplayName(meLatin1)));
   ASSERT_TRUE(SendAndWait(editor));

@@ -325,6 +325,8 @@ void TMessageEditor::ShowDraft() {
     item->setCheckState(copy ? Qt::Checked : Qt::Unchecked);
   }
   copiesButton_->setChecked(!draft_.CopyAreas.empty());
+  // An answer without a footer gets a line after its quote to write on.
+  if (draft_.TextLine == draft_.Lines.size() && !draft_.Lines.empty()) draft_.Lines.emplace_back();
   QStringList lines;
   for (const std::u16string& line : draft_.Lines) lines << Q(line);
   text_->setPlainText(lines.join(QLatin1Char('\n')));
