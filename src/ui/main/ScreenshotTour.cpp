@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "msgbase/storage/AreaList.h"
+#include "ui/editor/MessageEditor.h"
+#include "ui/editor/OpenEditors.h"
 #include "ui/main/MessageListWindow.h"
 
 namespace {
@@ -101,6 +103,22 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
          int total = content->width();
          content->setSizes({total * 2 / 5, total - total * 2 / 5});
          return w;
+       }},
+      {"editor-reply.png",
+       [=]() -> QWidget* {
+         select("FIDO.GER");
+         w->GotoMessage(w->CurrentArea()->Count() - 1);
+         w->Action(TMainCommand::AcReply)->trigger();
+         const std::vector<TMessageEditor*>& editors = w->Editors()->Editors();
+         if (editors.empty()) return nullptr;
+         // Without a window manager the editor opens at its smallest.
+         editors.back()->resize(1000, 700);
+         return editors.back();
+       }},
+      {QString(),
+       [=]() -> QWidget* {
+         w->Editors()->CloseAll();
+         return nullptr;
        }},
   });
 

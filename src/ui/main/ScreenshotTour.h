@@ -1,11 +1,13 @@
 #pragma once
-// Pictures of the main window in its main states, of every page of the
-// settings window and of the add-link assistant's pages up to the one that
-// would make the uplink, for the documentation and for checking the look:
-// when the desktop program runs with HARBINET_SCREENSHOT_DIR set, it shows
-// each state, saves it as PNG into that directory and closes the window.
-// The tour changes no configuration: the assistant is cancelled before it
-// adds an uplink, the settings window is closed without taking anything.
+// Pictures of the main window in its main states, of the message editor
+// with a reply, of every page of the settings window and of the add-link
+// assistant's pages up to the one that would make the uplink, for the
+// documentation and for checking the look: when the desktop program runs
+// with HARBINET_SCREENSHOT_DIR set, it shows each state, saves it as PNG
+// into that directory and closes the window. The tour changes no
+// configuration: the reply is closed unsaved, the assistant is cancelled
+// before it adds an uplink, the settings window is closed without taking
+// anything.
 #include <QString>
 #include <functional>
 
