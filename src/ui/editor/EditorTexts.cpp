@@ -29,6 +29,12 @@ const TMsgText Texts[] = {
      u"Die geänderte Nachricht wurde inzwischen verändert oder gelöscht. Ihre Fassung wurde als neue Nachricht "
      u"gespeichert."},
     {"Msg_CopyFailed", u"Die Kopie in die Area %s konnte nicht gespeichert werden."},
+    {"Caption_InsertASCII", u"Textdatei (ASCII) einfügen"},
+    {"Caption_InsertANSI", u"Textdatei (ANSI) einfügen"},
+    {"Msg_TextFileFilter", u"Textdateien (*.txt *.doc *.lst *.1st *.rtf);;Alle Dateien (*)"},
+    {"Msg_OpenError", u"Konnte Datei \"%s\" nicht öffnen!"},
+    {"Msg_ReadError", u"Konnte Datei \"%s\" nicht lesen!"},
+    {"Msg_NotText", u"Die Datei \"%s\" scheint keine Textdatei zu sein. Trotzdem einfügen?"},
     {"Msg_CopySkipped", u"Die Area %s existiert nicht oder hat keinen Uplink!"},
 };
 const TsmlMsgLangRes Messages("TMessageEditor", Texts);

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +34,9 @@
 #include "ui/common/RegistryBytes.h"
 #include "ui/common/SettingLooks.h"
 #include "ui/editor/EditorTexts.h"
+#include "ui/editor/MailTextEdit.h"
 #include "ui/editor/QuoteHighlighter.h"
+#include "ui/editor/Reflow.h"
 #include "ui/msgbase/CharsetSubMenuController.h"
 
 namespace {
@@ -80,10 +84,8 @@ TMessageEditor::TMessageEditor(const TEditorContext& context, TDraft draft, QWid
   reason_->setWordWrap(true);
   reason_->hide();
   layout->addWidget(reason_);
-  text_ = new QPlainTextEdit;
+  text_ = new TMailTextEdit;
   text_->setObjectName(QStringLiteral("MailText"));
-  text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  text_->setTabChangesFocus(false);
   highlighter_ = new TQuoteHighlighter(text_->document(), QColor());
   layout->addWidget(text_, 1);
   setCentralWidget(central);
@@ -163,7 +165,15 @@ void TMessageEditor::CreateActions() {
   }
   edit->addSeparator();
   edit->addAction(action("AcDeleteLine", QStringLiteral("&Zeile löschen"), "Ctrl+L", [this] { DeleteLines(); }));
+  edit->addAction(action("AcReflow", QStringLiteral("&Quotes neu umbrechen"), "Ctrl+R", [this] { Reflow(); }));
   edit->addAction(action("AcRot13", QStringLiteral("R&OT-13 kodieren"), "Ctrl+O", [this] { Rot13Selection(); }));
+
+  QMenu* insert = menuBar()->addMenu(QStringLiteral("&Einfügen"));
+  insert->setObjectName(QStringLiteral("MnInsert"));
+  insert->addAction(action("AcInsertASCII", QStringLiteral("Textdatei (ASCII)"), "Ctrl+I",
+                           [this] { ChooseTextFile("Caption_InsertASCII", meIBMPC); }));
+  insert->addAction(action("AcInsertANSI", QStringLiteral("Textdatei (ANSI)"), "",
+                           [this] { ChooseTextFile("Caption_InsertANSI", meLatin1); }));
 
   QMenu* encoding = menuBar()->addMenu(QStringLiteral("Codierung"));
   encoding->setObjectName(QStringLiteral("MnEncoding"));
@@ -349,8 +359,9 @@ void TMessageEditor::ShowDraft() {
 void TMessageEditor::ApplyAppearance() {
   const TSettings& s = context_.Settings;
   QPalette p = text_->palette();
-  p.setColor(QPalette::Base, SettingColor(s.XEditorBGCol, QPlainTextEdit().palette()));
-  p.setColor(QPalette::Text, SettingColor(s.XEditorFGCol, QPlainTextEdit().palette()));
+  const QPalette system = QApplication::palette(text_);
+  p.setColor(QPalette::Base, SettingColor(s.XEditorBGCol, system));
+  p.setColor(QPalette::Text, SettingColor(s.XEditorFGCol, system));
   text_->setPalette(p);
   text_->setFont(SettingFont(s.MaileditorFont));
   highlighter_->SetColour(SettingColor(s.XEditorQuoteCol, palette()));
@@ -503,11 +514,50 @@ void TMessageEditor::DeleteLines() {
   text_->setTextCursor(range);
 }
 
+void TMessageEditor::Reflow() {
+  QTextCursor cursor = text_->textCursor();
+  if (!cursor.hasSelection()) cursor.select(QTextCursor::Document);
+  std::vector<std::u16string> lines;
+  for (const QString& line : cursor.selectedText().split(QChar::ParagraphSeparator)) lines.push_back(U16(line));
+  QStringList reflowed;
+  for (const std::u16string& line : ReflowQuotes(lines)) reflowed << Q(line);
+  cursor.insertText(reflowed.join(QLatin1Char('\n')));
+  text_->setTextCursor(cursor);
+}
+
 void TMessageEditor::Rot13Selection() {
   QTextCursor cursor = text_->textCursor();
   if (!cursor.hasSelection()) return;
   // Paragraph separators of a selection over several lines become line breaks again.
   cursor.insertText(Rot13(cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'))));
+}
+
+void TMessageEditor::ChooseTextFile(const char* caption, uint8_t charset) {
+  const QString path = QFileDialog::getOpenFileName(
+      this, EditorText(caption), QString(), EditorText("Msg_TextFileFilter"));
+  if (!path.isEmpty()) InsertTextFile(path, charset);
+}
+
+void TMessageEditor::InsertTextFile(const QString& path, uint8_t charset) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    Notifier().ShowError(U16(EditorText("Msg_OpenError", {path})));
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    Notifier().ShowError(U16(EditorText("Msg_ReadError", {path})));
+    return;
+  }
+  // Control bytes other than TAB, line ends and the DOS end mark: not a text.
+  const bool text = std::none_of(bytes.begin(), bytes.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 && b != '\t' && b != '\r' && b != '\n' && b != 0x1A;
+  });
+  if (bytes.isEmpty() || (!text && !Notifier().AskYesNo(U16(EditorText("Msg_NotText", {path}))))) return;
+  QString decoded = Q(DecodeCharset(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), charset));
+  decoded.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  text_->insertPlainText(decoded);
 }
 
 // ---- saving --------------------------------------------------------------------------------

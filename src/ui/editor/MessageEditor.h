@@ -35,9 +35,9 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
-class QPlainTextEdit;
 class QToolButton;
 class TEntryReason;
+class TMailTextEdit;
 class TQuoteHighlighter;
 class TTBXCharsetSubmenu;
 struct TSaveResult;
@@ -59,6 +59,9 @@ public:
   void Send();
   bool Saving() const { return saving_; }
   bool Modified() const { return modified_; }
+  // Inserts the text file at `path`, decoded from `charset`, at the caret;
+  // a file that is not text is inserted only when the user says so.
+  void InsertTextFile(const QString& path, uint8_t charset);
   // The editor colours, font and quote colour of the settings as they are now.
   void ApplyAppearance();
 
@@ -92,6 +95,9 @@ private:
   // Runs `slot` ("undo", "copy" ...) in the focused field or the text.
   void InFocusedField(const char* slot);
   void DeleteLines();
+  void ChooseTextFile(const char* caption, uint8_t charset);
+  // Re-wraps the selection, or the whole text without one.
+  void Reflow();
   void Rot13Selection();
 
   void SetSaving(bool saving);
@@ -129,7 +135,7 @@ private:
   QLabel* originLabel_ = nullptr;
   QComboBox* origin_ = nullptr;
   QLabel* reason_ = nullptr;
-  QPlainTextEdit* text_ = nullptr;
+  TMailTextEdit* text_ = nullptr;
   TQuoteHighlighter* highlighter_ = nullptr;
   TTBXCharsetSubmenu* encodingMenu_ = nullptr;
   QLabel* statusEncoding_ = nullptr;
