@@ -58,7 +58,10 @@ void CreateProfile(const fs::path& home) {
   area->AddMessage(Message(meLatin1, u"Jürgen", u"Grüße", u"Schöne Grüße", MailStatus::Unread));
   const std::string noCharset = StoredBytes("\x01MSGID: 2:5020/1 1\r" + EncodeCharset(u"Без кодировки", meCP866) + "\r");
   area->AddMessage(std::make_unique<TMail>(noCharset, TMailHeader{}));
-  area->AddMessage(Message(meLatin1, u"Jürgen", u"Noch was", u"\x1b[2J", MailStatus::Unread));
+  // A received message may carry control bytes that the builder never writes.
+  auto escape = std::make_unique<TMail>(StoredBytes("\x01MSGID: 2:5020/1 2\r\x1b[2J\r"), TMailHeader{});
+  escape->Header.Status = MailStatus::Unread;
+  area->AddMessage(std::move(escape));
   ASSERT_TRUE(area->Flush(false));
   areas.Save(store);
   store.Save(home / "harbinet.reg");

@@ -1,0 +1,159 @@
+#include "app/PostCommand.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <ostream>
+
+#include "app/ConsoleText.h"
+#include "app/SettingsModel.h"
+#include "areamgr/LinkUplinkSource.h"
+#include "msgbase/compose/Compose.h"
+#include "msgbase/compose/DraftSave.h"
+#include "msgbase/model/MessageLines.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/text/Charset.h"
+
+namespace {
+constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
+constexpr std::chrono::minutes LockTimeout{1};
+
+const TMsgText Texts[] = {
+    {"MSG_Usage",
+     u"Aufruf: harbinet post --area AREA --to NAME [--to-addr ADRESSE] --subject TEXT [--from NAME] "
+     u"[--charset NAME] [--file DATEI]"},
+    {"MSG_NeedsAddress", u"Netmail in %s braucht --to-addr"},
+    {"MSG_UnknownCharset", u"unbekannter Zeichensatz \"%s\""},
+    {"MSG_NoSuchArea", u"Es gibt keine Area \"%s\"; siehe harbinet area list"},
+    {"MSG_NotWritable", u"In die Area %s kann keine Nachricht geschrieben werden"},
+    {"MSG_CannotRead", u"%s kann nicht gelesen werden"},
+    {"MSG_NoUplink", u"Kein passender Uplink für die neue Nachricht in %s"},
+    {"MSG_BadAddress", u"Die Empfängeradresse \"%s\" ist ungültig"},
+    {"MSG_MissingSubject", u"Der Betreff ist leer"},
+    {"MSG_MissingReceiver", u"Der Empfänger ist leer"},
+    {"MSG_CharsetCannotHold", u"Der Zeichensatz %s kann das Zeichen \"%s\" nicht darstellen"},
+    {"MSG_Locked", u"Die Area %s bleibt gesperrt; nichts gespeichert"},
+    {"MSG_Damaged", u"Die Area %s kann nicht gelesen werden; nichts gespeichert"},
+    {"MSG_WriteFailed", u"Die Nachricht kann nicht in %s gespeichert werden; nichts gespeichert"},
+    {"MSG_Stored", u"%s: Nachricht %d gespeichert"},
+};
+const TsmlMsgLangRes Messages("TPostCommand", Texts);
+
+using TOptions = std::map<std::string, std::string>;
+
+// "--name value" pairs of the known options; false on anything else.
+bool ParseOptions(const std::vector<std::string>& args, TOptions& options) {
+  static const char* const Known[] = {"--area", "--to", "--to-addr", "--subject", "--from", "--charset", "--file"};
+  for (size_t i = 0; i < args.size(); i += 2) {
+    if (std::find(std::begin(Known), std::end(Known), args[i]) == std::end(Known) || i + 1 >= args.size() ||
+        options.contains(args[i]))
+      return false;
+    options[args[i]] = args[i + 1];
+  }
+  return options.contains("--area") && options.contains("--to") && options.contains("--subject");
+}
+
+// The lines of a UTF-8 text; a line end at the very end starts no further line.
+bool ReadText(const TOptions& options, std::istream& in, std::vector<std::u16string>& lines) {
+  std::string bytes;
+  if (auto file = options.find("--file"); file != options.end()) {
+    std::ifstream stream(file->second, std::ios::binary);
+    if (!stream) return false;
+    bytes.assign(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+    if (stream.bad()) return false;
+  } else {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (std::string_view line : SplitAnyLines(bytes)) lines.push_back(Utf8ToUtf16(line));
+  if (!lines.empty() && lines.back().empty() && (bytes.ends_with('\n') || bytes.ends_with('\r'))) lines.pop_back();
+  return true;
+}
+
+// The one line that says why nothing was stored.
+std::string RefusalText(const TSaveResult& result, const TDraft& draft, const std::string& areaName) {
+  switch (result.Status) {
+    case TSaveStatus::BadAddress: return ConsoleText(Messages, "MSG_BadAddress", {draft.ToAddress});
+    case TSaveStatus::MissingSubject: return ConsoleText(Messages, "MSG_MissingSubject");
+    case TSaveStatus::MissingReceiver: return ConsoleText(Messages, "MSG_MissingReceiver");
+    case TSaveStatus::NoUplink: return ConsoleText(Messages, "MSG_NoUplink", {areaName});
+    case TSaveStatus::NoArea: return ConsoleText(Messages, "MSG_NoSuchArea", {result.Area});
+    case TSaveStatus::CharsetCannotHold:
+      return ConsoleText(Messages, "MSG_CharsetCannotHold",
+                         {Utf16ToUtf8(CharsetDisplayName(draft.Charset)), Utf16ToUtf8(result.Unfit->Character)});
+    case TSaveStatus::LockTimeout: return ConsoleText(Messages, "MSG_Locked", {areaName});
+    case TSaveStatus::AreaDamaged: return ConsoleText(Messages, "MSG_Damaged", {areaName});
+    default: break;
+  }
+  std::string text = ConsoleText(Messages, "MSG_WriteFailed", {areaName});
+  return result.Detail.empty() ? text : text + " (" + result.Detail + ")";
+}
+}  // namespace
+
+int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, std::istream& in,
+                   std::ostream& out, std::ostream& err) {
+  TOptions options;
+  if (!ParseOptions(args, options)) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
+    return ExitUsage;
+  }
+  TAreaList& areas = model.Areas();
+  const std::string& name = options["--area"];
+  TArea* area = areas.FindByListName(Utf8ToUtf16(name));
+  if (!area) area = areas.FindByName(name);
+  if (!area) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_NoSuchArea", {name}));
+    return ExitFailed;
+  }
+  const std::string areaName = Utf16ToUtf8(TAreaList::ListName(area->Name()));
+  if (area->Type() != AreaType::Echomail && area->Type() != AreaType::Netmail) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_NotWritable", {areaName}));
+    return ExitFailed;
+  }
+  const bool netmail = area->Type() == AreaType::Netmail;
+  if (netmail && !options.contains("--to-addr")) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_NeedsAddress", {areaName}));
+    return ExitUsage;
+  }
+  uint8_t charset = 0;
+  if (options.contains("--charset")) {
+    charset = CharsetByName(options["--charset"]);
+    if (charset < meIBMPC) {
+      ErrorLine(err, ConsoleText(Messages, "MSG_UnknownCharset", {options["--charset"]}));
+      return ExitUsage;
+    }
+  }
+  std::vector<std::u16string> text;
+  if (!ReadText(options, in, text)) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_CannotRead", {options["--file"]}));
+    return ExitFailed;
+  }
+
+  TLinkUplinkSource uplinks(model.Uplinks());
+  TComposeResult composed = ComposeNew(*area, {areas, model.TextGroups(), uplinks});
+  if (composed.Error != TComposeError::None) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_NoUplink", {areaName}));
+    return ExitFailed;
+  }
+  TDraft& draft = composed.Draft;
+  if (charset != 0) draft.Charset = charset;
+  draft.ToName = Utf8ToUtf16(options["--to"]);
+  if (netmail) draft.ToAddress = options["--to-addr"];
+  draft.Subject = Utf8ToUtf16(options["--subject"]);
+  if (options.contains("--from"))
+    draft.FromName = Utf8ToUtf16(options["--from"]);
+  else if (!model.Settings().Names.empty())
+    draft.FromName = Utf8ToUtf16(model.Settings().Names.front());
+  draft.Lines.insert(draft.Lines.begin() + static_cast<std::ptrdiff_t>(draft.TextLine), text.begin(), text.end());
+
+  TSaveResult result = StoreDraft(PrepareDraftSave(draft, areas, uplinks), LockTimeout);
+  if (!result.Stored()) {
+    ErrorLine(err, RefusalText(result, draft, areaName));
+    return result.Status == TSaveStatus::MissingSubject || result.Status == TSaveStatus::MissingReceiver
+               ? ExitUsage
+               : ExitFailed;
+  }
+  out << ConsoleText(Messages, "MSG_Stored", {areaName, std::to_string(result.Index + 1)}) << "\n";
+  return ExitDone;
+}

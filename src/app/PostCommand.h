@@ -1,0 +1,23 @@
+#pragma once
+// "harbinet post": writes one new message from a script, built and stored
+// exactly as the message editor saves it (same builder, kludges, tear and
+// origin lines, the area's new-message templates around the text), as
+// unsent mail of the user:
+//   post --area AREA --to NAME [--to-addr ADDRESS] --subject TEXT
+//        [--from NAME] [--charset NAME] [--file FILE]
+// The text is UTF-8 from FILE, else from standard input. Netmail needs
+// --to-addr; --from defaults to the first of the user's names; --charset
+// (a CHRS name such as "UTF-8" or "CP866") to the area's character set.
+// Prints the area and the new message's number (as "area read" counts).
+// Exit status: 0 stored, 1 not stored (unknown area, bad address, a
+// character set that cannot hold the text, no uplink, a storage failure),
+// 2 wrong arguments. Nothing is stored unless the status is 0.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class TSettingsModel;
+
+// `args` are the words after "post".
+int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, std::istream& in,
+                   std::ostream& out, std::ostream& err);

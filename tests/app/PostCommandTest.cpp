@@ -1,0 +1,201 @@
+// "harbinet post" in real processes: the stored message read back with
+// "harbinet area read" and from the area files, and the refusals, each of
+// which stores nothing.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "FileText.h"
+#include "Process.h"
+#include "ProgramUnderTest.h"
+#include "TempDir.h"
+#include "areamgr/LinkList.h"
+#include "core/Settings.h"
+#include "core/TextHelpers.h"
+#include "core/WinRegistry.h"
+#include "msgbase/storage/AreaGuards.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/text/Charset.h"
+#include "msgbase/text/TextGroupList.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
+  args.insert(args.begin(), {Program, "--home", home.string()});
+  return RunProcess(args, {BuiltInTexts});
+}
+
+// A started profile with the user's name, one uplink (own address
+// 2:240/5853.1), a text group with new-message templates, NETMAIL and the
+// echo area RU.FIDO (CP866 by default), both fed by the uplink.
+void CreateProfile(const fs::path& home) {
+  TWinRegistry store;
+  store.WriteString("Display", "Language", "Deutsch");
+  TSettings settings;
+  settings.Names = {"Anna Point"};
+  settings.SaveNames(store);
+  TLinkList links;
+  auto link = TLinkList::NewDefaultLink();
+  link->Sysop = u"Uplink Sysop";
+  link->SysopAddress = {2, 240, 5853, 1};
+  link->UplinkAddress = {2, 240, 5853, 0};
+  links.AddLink(std::move(link));
+  links.Save(store);
+  TVPTexts texts;
+  auto group = std::make_unique<TTextGroup>();
+  group->Name = u"Gruppe";
+  group->NewHeader = {u"Hallo %newdestfirst,", u""};
+  group->NewFooter = {u"", u"Gruß %neworigfirst"};
+  group->Origins = {u"Punkt im Grünen"};
+  texts.AddTextGroup(std::move(group));
+  texts.Save(store);
+  TAreaList areas;
+  fs::create_directories(home / "Msgbase");
+  areas.Load(store, home / "Msgbase/", 1, 2);
+  TArea* netmail = areas.FindByName("NETMAIL");
+  TAreaSettings s = netmail->Settings();
+  s.Uplink = 0;
+  netmail->SetSettings(s);
+  TArea* echo = areas.AddAreaSilently("RU.FIDO", "RU.FIDO", AreaType::Echomail, 0);
+  s = echo->Settings();
+  s.DefaultEncoding = meCP866;
+  echo->SetSettings(s);
+  areas.Save(store);
+  store.Save(home / "harbinet.reg");
+}
+
+fs::path TextFile(const fs::path& dir, const std::string& text) {
+  fs::path file = dir / "text.txt";
+  std::ofstream(file, std::ios::binary) << text;
+  return file;
+}
+
+// The stored text of message `index` of the area file `name`.
+std::string StoredText(const fs::path& home, const std::string& name, int index) {
+  TArea area(name, home / "Msgbase" / name);
+  TOpenArea open(area);
+  return std::string(area.ReadMessage(index)->Text());
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+}  // namespace
+
+TEST(PostCommand, EchomailInUtf8ReadsBackWithKludgesTearOriginAndTemplates) {
+  TTempDir home;
+  CreateProfile(home.Path());
+  fs::path file = TextFile(home.Path(), "Привет, мир!\r\nGrüße\n");
+  TProcessResult post = Harbinet(home.Path(), {"post", "--area", "RU.FIDO", "--to", "Bob Jones", "--subject",
+                                               "Größe", "--charset", "UTF-8", "--file", file.string()});
+  ASSERT_EQ(post.Status, 0) << post.Err;
+  EXPECT_EQ(post.Out, "RU.FIDO: Nachricht 1 gespeichert\n");
+  EXPECT_TRUE(post.Err.empty()) << post.Err;
+
+  TProcessResult read = Harbinet(home.Path(), {"area", "read", "RU.FIDO", "1"});
+  ASSERT_EQ(read.Status, 0) << read.Err;
+  const std::string& out = read.Out;
+  EXPECT_TRUE(Has(out, "Von:          Anna Point, 2:240/5853.1\n")) << out;
+  EXPECT_TRUE(Has(out, "An:           Bob Jones, 0:0/0\n"));
+  EXPECT_TRUE(Has(out, "Betreff:      Größe\n"));
+  EXPECT_TRUE(Has(out, "Zeichensatz:  UTF-8\n"));
+  EXPECT_TRUE(Has(out, "Status:       Unsent Own") || Has(out, "Status:       Own Unsent")) << out;
+  EXPECT_TRUE(Has(out, "\nAREA:RU.FIDO\n@MSGID: 2:240/5853.1 "));
+  EXPECT_TRUE(Has(out, "\n@CHRS: UTF-8 4\n@TZUTC: "));
+  EXPECT_FALSE(Has(out, "@PID:"));  // the program's PID goes into netmail only
+  EXPECT_TRUE(Has(out, "\nHallo Bob,\n\nПривет, мир!\nGruesse\n\nGruss Anna\n--- Harbinet 411.1\n"
+                       " * Origin: Punkt im Grünen (2:240/5853.1)\nSEEN-BY: 240/5853\n"))
+      << out;
+  EXPECT_TRUE(Has(StoredText(home.Path(), "RU.FIDO", 0), "\rПривет, мир!\r"));
+}
+
+TEST(PostCommand, NetmailInTheAreasCharsetCarriesAddressKludgesAndPid) {
+  TTempDir home;
+  CreateProfile(home.Path());
+  fs::path file = TextFile(home.Path(), "Привет\n");
+  TProcessResult post =
+      Harbinet(home.Path(), {"post", "--area", "NETMAIL", "--to", "Ivan", "--to-addr", "2:5020/1.7", "--subject",
+                             "Вопрос", "--from", "Anna Other", "--charset", "CP866", "--file", file.string()});
+  ASSERT_EQ(post.Status, 0) << post.Err;
+  EXPECT_EQ(post.Out, "NETMAIL: Nachricht 1 gespeichert\n");
+
+  TProcessResult read = Harbinet(home.Path(), {"area", "read", "NETMAIL", "1"});
+  ASSERT_EQ(read.Status, 0) << read.Err;
+  const std::string& out = read.Out;
+  EXPECT_TRUE(Has(out, "Von:          Anna Other, 2:240/5853.1\n")) << out;
+  EXPECT_TRUE(Has(out, "An:           Ivan, 2:5020/1.7\n"));
+  EXPECT_TRUE(Has(out, "Betreff:      Вопрос\n"));
+  EXPECT_TRUE(Has(out, "\n@INTL 2:5020/1 2:240/5853\n@FMPT 1\n@TOPT 7\n@MSGID: 2:240/5853.1 ")) << out;
+  EXPECT_TRUE(Has(out, "\n@CHRS: CP866 2\n@TZUTC: "));
+  EXPECT_TRUE(Has(out, "\n@PID: Harbinet 411.1\nHallo Ivan,\n\nПривет\n\nGruss Anna\n")) << out;
+  EXPECT_FALSE(Has(out, "--- Harbinet"));
+  const std::string stored = StoredText(home.Path(), "NETMAIL", 0);
+  EXPECT_TRUE(Has(stored, "\r" + EncodeCharset(u"Привет", meCP866) + "\r")) << stored;
+}
+
+TEST(PostCommand, WithoutAFileTheTextComesFromStandardInput) {
+  TTempDir home;
+  CreateProfile(home.Path());
+  // The test runs the program with /dev/null as its standard input.
+  TProcessResult post = Harbinet(home.Path(), {"post", "--area", "NETMAIL", "--to", "Bob", "--to-addr", "2:240/2",
+                                               "--subject", "Leer"});
+  ASSERT_EQ(post.Status, 0) << post.Err;
+  EXPECT_TRUE(StoredText(home.Path(), "NETMAIL", 0).ends_with("\rHallo Bob,\r\r\rGruss Anna"));
+}
+
+TEST(PostCommand, AnOriginTheAreasCharsetCannotHoldIsRefused) {
+  TTempDir home;
+  CreateProfile(home.Path());
+  // RU.FIDO writes CP866, which has no "ü" for the origin "Punkt im Grünen".
+  TProcessResult post = Harbinet(home.Path(), {"post", "--area", "RU.FIDO", "--to", "Bob", "--subject", "Leer"});
+  EXPECT_EQ(post.Status, 1);
+  EXPECT_EQ(post.Err, "harbinet: Der Zeichensatz CP866 kann das Zeichen \"ü\" nicht darstellen\n");
+  EXPECT_TRUE(post.Out.empty());
+}
+
+TEST(PostCommand, RefusalsAreOneLineAndStoreNothing) {
+  TTempDir home;
+  CreateProfile(home.Path());
+  const std::string file = TextFile(home.Path(), "Привет\n").string();
+  const std::string missing = (home.Path() / "missing.txt").string();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string error;
+  } cases[] = {
+      {{"--area", "NOWHERE", "--to", "A", "--subject", "S", "--file", file}, 1, "Es gibt keine Area \"NOWHERE\""},
+      {{"--area", "NETMAIL", "--to", "A", "--to-addr", "2:123/70000", "--subject", "S", "--file", file}, 1,
+       "Die Empfängeradresse \"2:123/70000\" ist ungültig"},
+      {{"--area", "NETMAIL", "--to", "A", "--to-addr", "nonsense", "--subject", "S", "--file", file}, 1,
+       "Die Empfängeradresse \"nonsense\" ist ungültig"},
+      {{"--area", "RU.FIDO", "--to", "A", "--subject", "S", "--charset", "LATIN-1", "--file", file}, 1,
+       "Der Zeichensatz Latin-1 kann das Zeichen \"П\" nicht darstellen"},
+      {{"--area", "RU.FIDO", "--to", "A", "--subject", "S", "--file", missing}, 1, "kann nicht gelesen werden"},
+      {{"--area", "DUPES", "--to", "A", "--subject", "S", "--file", file}, 1,
+       "In die Area DUPES kann keine Nachricht geschrieben werden"},
+      {{"--area", "NETMAIL", "--to", "A", "--subject", "S", "--file", file}, 2, "Netmail in NETMAIL braucht --to-addr"},
+      {{"--area", "RU.FIDO", "--to", "A", "--subject", "S", "--charset", "KOI9", "--file", file}, 2,
+       "unbekannter Zeichensatz \"KOI9\""},
+      {{"--area", "RU.FIDO", "--to", "A", "--file", file}, 2, "Aufruf: harbinet post"},
+      {{"--area", "RU.FIDO", "--to", "A", "--subject", "S", "--bogus", "x"}, 2, "Aufruf: harbinet post"},
+      {{"--area", "RU.FIDO", "--to", "A", "--subject"}, 2, "Aufruf: harbinet post"},
+      {{"--area", "RU.FIDO", "--to", "A", "--subject", "", "--file", file}, 2, "Der Betreff ist leer"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"post"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    TProcessResult result = Harbinet(home.Path(), args);
+    EXPECT_EQ(result.Status, c.status) << c.error;
+    EXPECT_TRUE(result.Err.starts_with("harbinet: ")) << result.Err;
+    EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
+    EXPECT_NE(result.Err.find(c.error), std::string::npos) << result.Err;
+    EXPECT_TRUE(result.Out.empty()) << result.Out;
+  }
+  TProcessResult list = Harbinet(home.Path(), {"area", "list"});
+  EXPECT_TRUE(Has(list.Out, "\nNETMAIL  netmail             0          0\n")) << list.Out;
+  EXPECT_TRUE(Has(list.Out, "\nRU.FIDO  echomail            0          0\n")) << list.Out;
+}
+
+TEST(PostCommand, HelpNamesThePostCommand) {
+  TProcessResult help = RunProcess({Program, "--help"}, {BuiltInTexts});
+  EXPECT_TRUE(Has(help.Out, "post --area AREA --to NAME [--to-addr ADRESSE] --subject TEXT")) << help.Out;
+}
