@@ -37,7 +37,15 @@ const TMsgText Texts[] = {
      u"  area list           die Areas auflisten: Name, Typ, Nachrichten, ungelesene\n"
      u"  area read AREA [N]  Nachricht N (1, 2, ...) der AREA zeigen; ohne N die erste\n"
      u"                      ungelesene, sonst die letzte. Der Text wird nach UTF-8\n"
-     u"                      umgewandelt; Kludge-Zeilen beginnen mit @"},
+     u"                      umgewandelt; Kludge-Zeilen beginnen mit @\n"
+     u"  post --area AREA --to NAME [--to-addr ADRESSE] --subject TEXT [--from NAME]\n"
+     u"       [--charset NAME] [--file DATEI]\n"
+     u"                      eine neue Nachricht als ungesendete Mail in die AREA\n"
+     u"                      schreiben, wie der Editor sie speichert. Der Text (UTF-8)\n"
+     u"                      kommt aus DATEI, sonst von der Standardeingabe; Netmail\n"
+     u"                      braucht --to-addr, --from ist sonst der erste eigene\n"
+     u"                      Name, --charset (z.B. UTF-8, CP866) sonst der der Area.\n"
+     u"                      Gibt die Area und die Nummer der Nachricht aus"},
     {"MSG_UsageProfile",
      u"Ohne --home oder HARBINET_HOME liegt die Konfiguration in\n"
      u"$XDG_CONFIG_HOME/harbinet und die Nachrichtenbasis in $XDG_DATA_HOME/harbinet.\n"

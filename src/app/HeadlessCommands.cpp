@@ -1,6 +1,7 @@
 #include "app/HeadlessCommands.h"
 
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <ostream>
 
@@ -8,6 +9,7 @@
 #include "app/ConsoleText.h"
 #include "app/HeadlessNotifier.h"
 #include "app/LanguageChoice.h"
+#include "app/PostCommand.h"
 #include "app/SettingsModel.h"
 #include "app/TossCommand.h"
 #include "core/DataLock.h"
@@ -82,6 +84,11 @@ int RunLocked(const std::vector<std::string>& command, const TProfile& profile, 
     TSettingsModel model(profile);
     model.LoadSettings();
     return RunAreaCommand({command.begin() + 1, command.end()}, model, out, err);
+  }
+  if (!command.empty() && command[0] == "post") {
+    TSettingsModel model(profile);
+    model.LoadSettings();
+    return RunPostCommand({command.begin() + 1, command.end()}, model, std::cin, out, err);
   }
   if (command.size() == 1 && command[0] == "toss") {
     TSettingsModel model(profile);
