@@ -10,6 +10,7 @@
 
 #include "app/ConsoleText.h"
 #include "app/DesktopWindows.h"
+#include "app/DisplayProbe.h"
 #include "app/LanguageChoice.h"
 #include "app/SettingsModel.h"
 #include "app/TerminationSignals.h"
@@ -23,23 +24,13 @@
 
 namespace {
 const TMsgText Texts[] = {
-    {"MSG_NoDisplay", u"keine Anzeige (DISPLAY ist nicht gesetzt); die Befehle ohne Anzeige arbeiten ohne sie, "
-                      u"siehe harbinet --help"},
+    {"MSG_NoDisplay", u"keine Anzeige (DISPLAY ist nicht gesetzt oder nicht erreichbar); die Befehle ohne "
+                      u"Anzeige arbeiten ohne sie, siehe harbinet --help"},
     {"MSG_AlreadyRunning", u"Harbinet läuft bereits! Bitte benutzen Sie die bereits laufende Kopie von Harbinet!"},
     {"MSG_InstanceError", u"Unerwarteter Fehler beim Instanzenprotokoll!"},
     {"MSG_OK", u"OK"},
 };
 const TsmlMsgLangRes Messages("TDesktopProgram", Texts);
-
-bool HasDisplay(const TCommandLine& line) {
-  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-    const char* value = std::getenv(variable);
-    if (value && *value) return true;
-  }
-  for (const auto& arg : line.QtArguments)
-    if (arg == "-platform") return true;
-  return false;
-}
 
 // Both the box and stderr: a start from a terminal or a script sees the
 // reason even when nobody looks at the screen.
@@ -52,7 +43,7 @@ void Tell(QMessageBox::Icon icon, const std::u16string& text) {
 }  // namespace
 
 int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const char* argv0) {
-  if (!HasDisplay(line)) {
+  if (!DisplayReachable(line.QtArguments)) {
     std::fprintf(stderr, "harbinet: %s\n", ConsoleText(Messages, "MSG_NoDisplay").c_str());
     return 1;
   }
@@ -63,6 +54,7 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
   int argc = static_cast<int>(argv.size());
   QApplication app(argc, argv.data());
   QApplication::setApplicationName(QStringLiteral("Harbinet"));
+  QApplication::setApplicationVersion(QStringLiteral(HARBINET_VERSION));
 
   TInstanceLock lock;
   switch (lock.Acquire(profile.LockFile())) {

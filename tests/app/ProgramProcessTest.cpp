@@ -30,15 +30,26 @@ TEST(Program, HelpVersionAndBadArguments) {
   EXPECT_NE(unknown.Err.find("unbekannter Befehl \"frobnicate\""), std::string::npos) << unknown.Err;
 }
 
-TEST(Program, WithoutDisplayItSaysSoInOneLine) {
-  TTempDir home;
-  auto r = RunProcess({Program}, {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=",
-                                 "HARBINET_HOME=" + home.Path().string(), BuiltInTexts});
-  EXPECT_EQ(r.Status, 1);
-  EXPECT_NE(r.Err.find("keine Anzeige"), std::string::npos);
-  EXPECT_NE(r.Err.find("--help"), std::string::npos);
-  EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1);
-  EXPECT_FALSE(fs::exists(home.Path() / "harbinet.reg"));
+TEST(Program, WithoutAReachableDisplayItSaysSoInOneLine) {
+  // No display at all, and displays that are named but answer nobody.
+  const std::vector<std::vector<std::string>> environments = {
+      {"DISPLAY=", "WAYLAND_DISPLAY="},
+      {"DISPLAY=:97", "WAYLAND_DISPLAY="},
+      {"DISPLAY=localhost:97.0", "WAYLAND_DISPLAY="},
+      {"DISPLAY=", "WAYLAND_DISPLAY=wayland-97"},
+  };
+  for (const auto& environment : environments) {
+    SCOPED_TRACE(environment[0] + " " + environment[1]);
+    TTempDir home;
+    std::vector<std::string> variables = environment;
+    variables.insert(variables.end(), {"QT_QPA_PLATFORM=", "HARBINET_HOME=" + home.Path().string(), BuiltInTexts});
+    auto r = RunProcess({Program}, variables);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find("keine Anzeige"), std::string::npos);
+    EXPECT_NE(r.Err.find("--help"), std::string::npos);
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    EXPECT_FALSE(fs::exists(home.Path() / "harbinet.reg"));
+  }
 }
 
 TEST(Program, SecondInstanceIsRefusedAndTouchesNothing) {

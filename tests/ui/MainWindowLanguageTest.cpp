@@ -32,6 +32,7 @@
 #include "ui/main/FolderTreeModel.h"
 #include "ui/main/ListDates.h"
 #include "ui/main/MessageListModel.h"
+#include "ui/main/ReadingView.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/main/ReadingViewFields.h"
 
@@ -116,7 +117,7 @@ protected:
             qobject_cast<QTabWidget*>(window->FolderTree()->parentWidget()->parentWidget())->tabText(0),
             static_cast<QTreeView*>(window->FolderTree())->model()->headerData(0, Qt::Horizontal).toString(),
             tree->text(),
-            static_cast<QTextBrowser*>(window->ReadingView())->toPlainText().section('\n', 1, 1).section('\t', 0, 0)};
+            static_cast<TReadingView*>(window->ReadingView())->HeaderView()->toPlainText().section('\n', 1, 1).section('\t', 0, 0)};
   }
 
   TTempDir dir;

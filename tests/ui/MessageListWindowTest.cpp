@@ -4,6 +4,11 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
 #include <QTest>
 #include <QTextBrowser>
 #include <QThread>
@@ -22,6 +27,10 @@
 #include "msgbase/text/TextGroupList.h"
 #include "msgbase/model/Mail.h"
 #include "msgbase/storage/AreaList.h"
+#include "ui/main/CompactRowDelegate.h"
+#include "ui/main/FolderTreeModel.h"
+#include "ui/main/FolderTreeView.h"
+#include "ui/main/ListColumnFit.h"
 #include "ui/main/MessageListModel.h"
 
 namespace {
@@ -196,11 +205,17 @@ TEST_F(MessageListWindowTest, CatchUpMarksTheChosenAreaReadThroughTheShownList) 
 TEST_F(MessageListWindowTest, DeleteInTheReadingPaneTogglesMarked) {
   window->SelectArea(Echo());
   window->GotoMessage(1);
+  auto* list = static_cast<TMessageListModel*>(window->MessageList()->model());
+  const QModelIndex row = list->IndexOf(1);
+  EXPECT_FALSE(row.data(Qt::BackgroundRole).isValid());
   Press(window->ReadingView(), Qt::Key_Delete);
   EXPECT_TRUE(window->View().Entry(1).Has(MailStatus::Marked));
   EXPECT_EQ(Echo()->Count(), 5);
+  // The list shows the mark.
+  EXPECT_TRUE(list->IndexOf(1).data(Qt::BackgroundRole).isValid());
   Press(window->ReadingView(), Qt::Key_Delete);
   EXPECT_FALSE(window->View().Entry(1).Has(MailStatus::Marked));
+  EXPECT_FALSE(list->IndexOf(1).data(Qt::BackgroundRole).isValid());
 }
 
 TEST_F(MessageListWindowTest, ThreadViewKeepsTheSelectionAndMarksReadConsistently) {
@@ -310,4 +325,141 @@ TEST_F(MessageListWindowTest, TextStylesStartOffAndAreNotKeptInTheLayout) {
   window->StoreLayout();
   TMessageListWindow next(areas, uplinks, textGroups, charsets, registry, settings);
   EXPECT_FALSE(next.Action(TMainCommand::AcShowTextStyles)->isChecked());
+}
+
+namespace {
+// The main window at the smallest size a user meets, 1024 x 640, with a
+// message of ECHO shown.
+class MainWindowLayoutTest : public MessageListWindowTest {
+protected:
+  void SetUp() override {
+    MessageListWindowTest::SetUp();
+    window->resize(1024, 640);
+    window->SelectArea(Echo());
+    window->GotoMessage(0);
+    QApplication::processEvents();
+  }
+  std::unique_ptr<TMessageListWindow> Open() {
+    return std::make_unique<TMessageListWindow>(areas, uplinks, textGroups, charsets, registry, settings);
+  }
+  QHeaderView* Header() { return window->MessageList()->header(); }
+  QSplitter* Content() { return window->findChild<QSplitter*>(QStringLiteral("ContentSplitter")); }
+  int Chars() { return window->MessageList()->fontMetrics().averageCharWidth(); }
+};
+}  // namespace
+
+TEST(ListColumnFitTest, TheReceiverGivesWayFirstThenTheOthersDownToTheirMinimum) {
+  const TGiveWay columns[] = {{100, 0}, {60, 0}, {150, 50}};
+  // Room for all: everyone keeps the chosen width.
+  EXPECT_EQ(FitListColumns(1000, 200, 200, columns), (std::vector<int>{100, 60, 150}));
+  // 40 missing: only the receiver shrinks.
+  EXPECT_EQ(FitListColumns(670, 200, 200, columns), (std::vector<int>{60, 60, 150}));
+  // The receiver and the size are gone, the sender keeps its minimum.
+  EXPECT_EQ(FitListColumns(300, 200, 200, columns), (std::vector<int>{0, 0, 50}));
+  // A hidden column (0) takes nothing.
+  const TGiveWay hidden[] = {{0, 0}, {60, 0}, {150, 50}};
+  EXPECT_EQ(FitListColumns(580, 200, 200, hidden), (std::vector<int>{0, 30, 150}));
+}
+
+TEST_F(MainWindowLayoutTest, AtTheSmallestWindowTheSubjectStaysReadableWithTheReadingPaneBelowOrBeside) {
+  const int senderBefore = Header()->sectionSize(TMessageListModel::ColFrom);
+  window->Action(TMainCommand::AcBottom)->trigger();
+  QApplication::processEvents();
+  EXPECT_GE(Header()->sectionSize(TMessageListModel::ColSubject), 24 * Chars());
+  window->Action(TMainCommand::AcRight)->trigger();
+  QApplication::processEvents();
+  // Beside the reading pane the list has half the room: the receiver gave way,
+  // the subject and the date stay in view.
+  EXPECT_LT(Header()->sectionSize(TMessageListModel::ColTo), senderBefore);
+  EXPECT_GE(Header()->sectionSize(TMessageListModel::ColSubject), 15 * Chars());
+  const int viewport = window->MessageList()->viewport()->width();
+  EXPECT_LE(Header()->sectionViewportPosition(TMessageListModel::ColWritten) +
+                Header()->sectionSize(TMessageListModel::ColWritten),
+            viewport);
+  // The widths the user chose come back with the room.
+  window->Action(TMainCommand::AcBottom)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(Header()->sectionSize(TMessageListModel::ColFrom), senderBefore);
+}
+
+TEST_F(MainWindowLayoutTest, BelowAThirdOfTheWindowTheRowsTurnCompactAndBack) {
+  window->Action(TMainCommand::AcRight)->trigger();
+  const int total = Content()->width();
+  Content()->setSizes({total / 3, total - total / 3});
+  QApplication::processEvents();
+  QWidget* pane = window->MessageList()->parentWidget()->parentWidget();
+  ASSERT_LT(pane->width(), window->width() / 3);
+  EXPECT_TRUE(Header()->isHidden());
+  EXPECT_NE(qobject_cast<TCompactRowDelegate*>(
+                window->MessageList()->itemDelegateForColumn(TMessageListModel::ColSubject)),
+            nullptr);
+  Content()->setSizes({total * 2 / 3, total - total * 2 / 3});
+  QApplication::processEvents();
+  ASSERT_GE(pane->width(), window->width() / 3);
+  EXPECT_FALSE(Header()->isHidden());
+  EXPECT_FALSE(Header()->isSectionHidden(TMessageListModel::ColFrom));
+  EXPECT_EQ(window->MessageList()->itemDelegateForColumn(TMessageListModel::ColSubject), nullptr);
+}
+
+TEST_F(MainWindowLayoutTest, TheHeaderMenuShowsAndHidesColumnsAndTheChoiceIsKept) {
+  ASSERT_TRUE(Header()->isSectionHidden(TMessageListModel::ColArrived));
+  emit Header()->customContextMenuRequested(QPoint(5, 5));
+  auto* menu = window->findChild<QMenu*>(QStringLiteral("MnListColumns"));
+  ASSERT_NE(menu, nullptr);
+  const QString received = window->MessageList()->model()->headerData(TMessageListModel::ColArrived, Qt::Horizontal).toString();
+  QAction* arrived = nullptr;
+  for (QAction* action : menu->actions()) {
+    EXPECT_NE(action->text(), window->MessageList()->model()->headerData(TMessageListModel::ColSubject, Qt::Horizontal).toString());
+    if (action->text() == received) arrived = action;
+  }
+  ASSERT_NE(arrived, nullptr);
+  EXPECT_FALSE(arrived->isChecked());
+  arrived->trigger();
+  menu->close();
+  EXPECT_FALSE(Header()->isSectionHidden(TMessageListModel::ColArrived));
+
+  window->StoreLayout();
+  std::unique_ptr<TMessageListWindow> second = Open();
+  EXPECT_FALSE(second->MessageList()->header()->isSectionHidden(TMessageListModel::ColArrived));
+}
+
+TEST_F(MainWindowLayoutTest, ARestoredWindowIsClampedToTheScreen) {
+  const QRect available = window->screen()->availableGeometry();
+  window->resize(available.width() + 400, available.height() + 300);
+  window->move(available.right() - 100, available.bottom() - 50);
+  window->StoreLayout();
+  std::unique_ptr<TMessageListWindow> second = Open();
+  EXPECT_TRUE(available.contains(second->frameGeometry())) << available.width() << "x" << available.height();
+}
+
+TEST_F(MainWindowLayoutTest, TheFolderPaneFitsCommonTagsAndTellsTheWholeName) {
+  auto* tree = static_cast<TFolderTreeView*>(window->FolderTree());
+  EXPECT_EQ(tree->textElideMode(), Qt::ElideMiddle);
+  const QModelIndex echo = tree->FolderModel().IndexOfArea(areas.FindByName("ECHO"));
+  ASSERT_TRUE(echo.isValid());
+  EXPECT_EQ(echo.data(Qt::ToolTipRole).toString(), QStringLiteral("ECHO"));
+  // At the smallest window the list beside the reading pane keeps its columns.
+  window->Action(TMainCommand::AcRight)->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(Header()->isHidden());
+}
+
+TEST_F(MainWindowLayoutTest, PropertiesAppearOnceInTheFolderMenu) {
+  auto* folderMenu = window->menuBar()->findChild<QMenu*>(QStringLiteral("MnFolder"));
+  ASSERT_NE(folderMenu, nullptr);
+  int properties = 0;
+  for (QAction* action : folderMenu->actions())
+    properties += action == window->Action(TMainCommand::AcAreaProperties) ||
+                  action == window->Action(TMainCommand::AcFolderProperties);
+  EXPECT_EQ(properties, 1);
+}
+
+TEST_F(MainWindowLayoutTest, AnEmptyListWithoutAnUplinkSaysHowTheFirstMailComesIn) {
+  auto* hint = window->MessageList()->viewport()->findChild<QLabel*>(QStringLiteral("EmptyListHint"));
+  ASSERT_NE(hint, nullptr);
+  EXPECT_FALSE(hint->isVisible());
+  TArea* empty = areas.AddAreaSilently("EMPTY", "EMPTY", AreaType::Echomail, -1);
+  window->SelectArea(empty);
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_TRUE(hint->text().contains(QStringLiteral("Optionen")));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <cstdlib>
 #include <ctime>
@@ -130,15 +131,18 @@ protected:
     view.SetAppearance(settings);
   }
 
-  QStringList Lines() const {
+  // The lines of the body, or of the header fields above it.
+  QStringList Lines(bool header = false) const {
     QStringList lines;
-    for (QTextBlock b = view.document()->begin(); b.isValid(); b = b.next()) lines << b.text();
+    QTextDocument* document = header ? view.HeaderView()->document() : view.document();
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) lines << b.text();
     return lines;
   }
 
-  QTextCharFormat FormatAt(const QString& text) const {
-    QTextCursor found = view.document()->find(text, 0, QTextDocument::FindCaseSensitively);
-    QTextCursor at(view.document());
+  QTextCharFormat FormatAt(const QString& text, bool header = false) const {
+    QTextDocument* document = header ? view.HeaderView()->document() : view.document();
+    QTextCursor found = document->find(text, 0, QTextDocument::FindCaseSensitively);
+    QTextCursor at(document);
     at.setPosition(found.selectionStart() + 1);
     return at.charFormat();
   }
@@ -155,14 +159,15 @@ protected:
 TEST_F(ReadingView, ShowsHeaderAndBodyWithColoursStylesAndLinks) {
   const TMail mail = Message("\x01MSGID: 2:240/1 1\rHallo *Welt*\r > Zitat\r--- tear\r * Origin: o (2:240/1)\r");
   view.DisplayMessage(&mail, echo, meIBMPC);
+  const QStringList header = Lines(true);
+  ASSERT_EQ(header.size(), 4);
+  EXPECT_TRUE(header[0].startsWith("Datum:\t"));
+  EXPECT_EQ(header[1], QString::fromUtf8("Von:\tAnn Absender (2:240/1)"));
+  EXPECT_EQ(header[2], QString::fromUtf8("An:\tBob Empfänger"));
+  EXPECT_EQ(header[3], QString::fromUtf8("Betreff:\tGrüße"));
   QStringList lines = Lines();
-  ASSERT_GE(lines.size(), 9);
-  EXPECT_TRUE(lines[0].startsWith("Datum:\t"));
-  EXPECT_EQ(lines[1], QString::fromUtf8("Von:\tAnn Absender (2:240/1)"));
-  EXPECT_EQ(lines[2], QString::fromUtf8("An:\tBob Empfänger"));
-  EXPECT_EQ(lines[3], QString::fromUtf8("Betreff:\tGrüße"));
-  EXPECT_EQ(lines.mid(5), (QStringList{"Hallo *Welt*", " > Zitat", "--- tear", " * Origin: o (2:240/1)"}));
-  EXPECT_EQ(FormatAt("Ann").anchorHref(), "harbinet:sender");
+  EXPECT_EQ(lines, (QStringList{"Hallo *Welt*", " > Zitat", "--- tear", " * Origin: o (2:240/1)"}));
+  EXPECT_EQ(FormatAt("Ann", true).anchorHref(), "harbinet:sender");
   EXPECT_EQ(FormatAt("Zitat").foreground().color(), QColor(255, 0, 0));
   EXPECT_EQ(FormatAt("Origin").foreground().color(), QColor(128, 128, 128));
   EXPECT_EQ(view.DisplayCharset(), meLatin1);
@@ -170,7 +175,7 @@ TEST_F(ReadingView, ShowsHeaderAndBodyWithColoursStylesAndLinks) {
   view.SetOptions({.ShowKludges = true, .TextStyles = true, .Rot13 = false});
   view.DisplayMessage(&mail, echo, meIBMPC);
   lines = Lines();
-  EXPECT_EQ(lines.mid(5, 2), (QStringList{"@MSGID: 2:240/1 1", "Hallo Welt"}));
+  EXPECT_EQ(lines.mid(0, 2), (QStringList{"@MSGID: 2:240/1 1", "Hallo Welt"}));
   EXPECT_EQ(FormatAt("Welt").fontWeight(), QFont::Bold);
   EXPECT_NE(FormatAt("Hallo").fontWeight(), QFont::Bold);
 }
@@ -178,9 +183,8 @@ TEST_F(ReadingView, ShowsHeaderAndBodyWithColoursStylesAndLinks) {
 TEST_F(ReadingView, ReportAreasHideTheReceiverAndHaveNoLinks) {
   const TMail mail = Message("Bericht\r");
   view.DisplayMessage(&mail, report, meIBMPC);
-  QStringList lines = Lines();
-  EXPECT_FALSE(lines.join('\n').contains("An:"));
-  EXPECT_TRUE(FormatAt("Ann").anchorHref().isEmpty());
+  EXPECT_FALSE(Lines(true).join('\n').contains("An:"));
+  EXPECT_TRUE(FormatAt("Ann", true).anchorHref().isEmpty());
 }
 
 TEST_F(ReadingView, ForcedCharsetRot13AndClearing) {
@@ -192,6 +196,31 @@ TEST_F(ReadingView, ForcedCharsetRot13AndClearing) {
   EXPECT_EQ(Lines().last(), QString::fromUtf8("ä Hello"));
   view.DisplayMessage(nullptr, echo, meIBMPC);
   EXPECT_TRUE(view.document()->isEmpty());
+  EXPECT_TRUE(view.HeaderView()->document()->isEmpty());
+  EXPECT_FALSE(view.HeaderView()->isVisibleTo(&view));
+}
+
+TEST_F(ReadingView, TheHeaderStaysAboveTheScrollingBodyAndQuoteLevelsDiffer) {
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += "Zeile\r";
+  const TMail mail = Message(" > Eins\r >> Zwei\r >>> Drei\r" + body);
+  view.resize(500, 300);
+  view.show();
+  view.DisplayMessage(&mail, echo, meIBMPC);
+  ASSERT_TRUE(view.HeaderView()->isVisible());
+  const QRect header = view.HeaderView()->geometry();
+  view.verticalScrollBar()->setValue(view.verticalScrollBar()->maximum());
+  EXPECT_EQ(view.HeaderView()->geometry(), header);
+  // The body starts below the header's lines, which show whole.
+  EXPECT_GE(view.viewport()->geometry().top(), header.bottom());
+  EXPECT_GE(header.height(), static_cast<int>(view.HeaderView()->document()->size().height()));
+
+  const QColor one = FormatAt("Eins").foreground().color(), two = FormatAt("Zwei").foreground().color(),
+               three = FormatAt("Drei").foreground().color();
+  EXPECT_EQ(one, QColor(255, 0, 0));
+  EXPECT_NE(two, one);
+  EXPECT_NE(three, two);
+  EXPECT_NE(three, one);
 }
 
 TEST_F(ReadingView, ClickingSenderOrReceiverLinksEmitsTheirSignals) {
@@ -199,7 +228,7 @@ TEST_F(ReadingView, ClickingSenderOrReceiverLinksEmitsTheirSignals) {
   QObject::connect(&view, &TReadingView::SenderClicked, [&] { ++sender; });
   QObject::connect(&view, &TReadingView::ReceiverClicked, [&] { ++receiver; });
   emit view.anchorClicked(QUrl("harbinet:sender"));
-  emit view.anchorClicked(QUrl("harbinet:receiver"));
+  emit view.HeaderView()->anchorClicked(QUrl("harbinet:receiver"));
   emit view.anchorClicked(QUrl("https://example.org"));
   EXPECT_EQ(sender, 1);
   EXPECT_EQ(receiver, 1);

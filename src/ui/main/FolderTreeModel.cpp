@@ -390,6 +390,12 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
         return text;
       }
       return {};
+    case Qt::ToolTipRole: {
+      // The whole name, which the tree may elide, and the tag behind a name the user gave.
+      if (index.column() != ColName) return {};
+      QString tag = area ? QString::fromStdString(area->Name()) : QString();
+      return tag.isEmpty() || tag == node->Name ? node->Name : node->Name + QLatin1Char('\n') + tag;
+    }
     case Qt::FontRole: {
       QFont font = QApplication::font();
       font.setBold(node->IsFolder() || counters.UnreadCount > 0);

@@ -4,6 +4,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QStyle>
 
 #include "core/UserNotifier.h"
 #include "ui/common/FormLangRes.h"
@@ -34,6 +35,8 @@ TFolderTreeView::TFolderTreeView(TAreaList& areas, const TLinkList& uplinks, con
 
   setModel(model_);
   setUniformRowHeights(true);
+  // Echo tags differ at their end more often than at their start.
+  setTextElideMode(Qt::ElideMiddle);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::EditKeyPressed);
   setDragEnabled(true);
@@ -97,6 +100,15 @@ std::vector<TArea*> TFolderTreeView::SelectedAreas() const {
 
 QString TFolderTreeView::DisplayName(const TArea* area) const { return model_->AreaDisplayName(*area); }
 
+int TFolderTreeView::FittingWidth() const {
+  QFont bold = font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize);
+  return indentation() + icon + metrics.horizontalAdvance(QStringLiteral("Z2.HARDWARE.ANNOUNCE 999")) +
+         style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * metrics.averageCharWidth();
+}
+
 QModelIndex TFolderTreeView::SingleSelectedFolder() const {
   QModelIndexList rows = selectionModel()->selectedRows(TFolderTreeModel::ColName);
   return rows.size() == 1 && model_->IsFolder(rows.front()) ? rows.front() : QModelIndex();
@@ -135,6 +147,10 @@ void TFolderTreeView::DeleteFolder() {
 void TFolderTreeView::contextMenuEvent(QContextMenuEvent* event) {
   UpdateActions();
   QMenu menu(this);
+  if (!SelectedAreas().empty()) {
+    menu.addActions(areaActions_);
+    menu.addSeparator();
+  }
   menu.addAction(addFolder_);
   menu.addAction(rename_);
   menu.addAction(sort_);

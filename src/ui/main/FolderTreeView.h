@@ -46,6 +46,11 @@ public:
   // The areas of the selected nodes (folders are left out).
   std::vector<TArea*> SelectedAreas() const;
   QString DisplayName(const TArea* area) const;
+  // A width that shows common echo tags (as "Z2.HARDWARE.ANNOUNCE") whole,
+  // bold, beside their unread count, in a folder.
+  int FittingWidth() const;
+  // The area commands offered above the folder commands in the context menu.
+  void SetAreaActions(QList<QAction*> actions) { areaActions_ = std::move(actions); }
 
   // The folder commands.
   void AddFolder();
@@ -69,6 +74,7 @@ private:
 
   TFolderTreeModel* model_;
   TUserNotifier* notifier_;
+  QList<QAction*> areaActions_;
   QAction* addFolder_;
   QAction* rename_;
   QAction* sort_;

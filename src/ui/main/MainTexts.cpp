@@ -21,6 +21,8 @@ const TMsgText Texts[] = {
     {"Msg_WaitAutoProcesses", u"Warte auf Ende von Aufräumen & Optimierung ..."},
     {"Msg_NoArea", u"Keine Area gewählt"},
     {"Msg_ConfigSaveFailed", u"Die Konfiguration konnte nicht gespeichert werden: %s"},
+    {"Msg_FirstSteps", u"Noch keine Post, denn es ist keine Verbindung eingerichtet. Richten Sie Ihren Uplink unter "
+                       u"„Optionen ...“ > „Verbindungen“ ein und holen Sie dann mit „Pollen“ die Post ab."},
     {"Lv_List_From", u"Von"},
     {"Lv_List_To", u"An"},
     {"Lv_List_Subject", u"Betreff"},

@@ -88,6 +88,10 @@ QVariant TMessageListModel::data(const QModelIndex& index, int role) const {
       QColor color = RowColor(e.Status);
       return color.isValid() ? QVariant(color) : QVariant();
     }
+    case Qt::BackgroundRole: {
+      QColor color = RowBackground(e.Status);
+      return color.isValid() ? QVariant(color) : QVariant();
+    }
     case Qt::TextAlignmentRole:
       return index.column() == ColSize ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case IndexRole: return areaIndex;

@@ -14,8 +14,13 @@ QFont RowFont(QFont base, uint16_t status) {
 }
 
 QColor RowColor(uint16_t status) {
-  if (status & MailStatus::ToUser) return QColor(0x1d, 0x5f, 0xb8);
+  if (status & MailStatus::ToUser) return QColor(0xb0, 0x4a, 0x00);
   if (status & MailStatus::Own) return QColor(0x80, 0x80, 0x80);
+  return {};
+}
+
+QColor RowBackground(uint16_t status) {
+  if (status & MailStatus::Marked) return QColor(0xff, 0xf0, 0xb3);
   return {};
 }
 

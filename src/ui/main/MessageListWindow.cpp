@@ -1,5 +1,7 @@
 #include "ui/main/MessageListWindow.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -45,6 +48,7 @@
 #include "ui/main/CompactRowDelegate.h"
 #include "ui/main/FolderTreeModel.h"
 #include "ui/main/FolderTreeView.h"
+#include "ui/main/ListColumnFit.h"
 #include "ui/main/MainTexts.h"
 #include "ui/main/MessageListModel.h"
 #include "ui/main/ReadingQuote.h"
@@ -76,6 +80,12 @@ QString SortCaption(TSortKey key) {
 }
 
 std::u16string U16(const QString& s) { return s.toStdU16String(); }
+
+static_assert(TMessageListModel::ColCount == 8, "one wanted width per list column");
+
+// The columns that give way to the subject, in the order they shrink.
+constexpr TMessageListModel::TColumn GiveWayColumns[] = {TMessageListModel::ColTo, TMessageListModel::ColSize,
+                                                         TMessageListModel::ColFrom};
 
 }  // namespace
 
@@ -133,7 +143,7 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
   mainSplitter_->addWidget(contentSplitter_);
   mainSplitter_->setStretchFactor(0, 0);
   mainSplitter_->setStretchFactor(1, 1);
-  mainSplitter_->setSizes({270, 830});
+  mainSplitter_->setSizes({folderTree_->FittingWidth(), 830});
   setCentralWidget(mainSplitter_);
 
   CreateMenus();
@@ -146,7 +156,8 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
   auto* lang = new TsmlFormLangRes(this, "TMessageListWindow");
   lang->IgnoreFormCaption = true;
   lang->IgnoreControls = {QStringLiteral("MnSort"), QStringLiteral("BtnSort"), QStringLiteral("BtnSortDirection"),
-                          QStringLiteral("BtnFilter")};
+                          QStringLiteral("BtnFilter"), QStringLiteral("EmptyListHint"),
+                          QStringLiteral("MnListColumns")};
   lang->Retranslate = [this] { Retranslate(); };
   lang->Apply();
   contentSplitter_->widget(1)->hide();
@@ -156,6 +167,8 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
 
 TMessageListWindow::~TMessageListWindow() {
   areas_.OnSettingsChanged = nullptr;
+  // The header's last resizes, while the panes are taken down, are no choice of the user.
+  disconnect(listView_->header(), nullptr, this, nullptr);
   mail_.reset();
   if (area_) area_->Close();
 }
@@ -231,6 +244,11 @@ QWidget* TMessageListWindow::CreateMessagePane() {
   filterButton_->setAutoRaise(true);
   filterButton_->setCheckable(true);
   filterButton_->setEnabled(false);
+  // The buttons shrink before the pane is held wide: the compact rows depend on it.
+  for (QToolButton* button : {sortButton_, filterButton_}) {
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    button->setMinimumWidth(24);
+  }
   barLayout->addWidget(sortButton_);
   barLayout->addWidget(sortDirButton_);
   barLayout->addWidget(filterButton_);
@@ -262,11 +280,30 @@ QWidget* TMessageListWindow::CreateMessagePane() {
   listView_->header()->setSectionHidden(TMessageListModel::ColArrived, true);
   listView_->header()->setSectionHidden(TMessageListModel::ColCharset, true);
   listView_->installEventFilter(this);
+  listView_->viewport()->installEventFilter(this);
+  for (TMessageListModel::TColumn column : GiveWayColumns)
+    columnWants_[column] = listView_->header()->sectionSize(column);
+  connect(listView_->header(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    if (fitting_ || size == 0) return;
+    for (TMessageListModel::TColumn column : GiveWayColumns)
+      if (section == column) columnWants_[column] = size;
+  });
   connect(listView_->header(), &QHeaderView::sectionClicked, this, &TMessageListWindow::OnHeaderClicked);
+  columnMenu_ = new QMenu(listView_);
+  columnMenu_->setObjectName(QStringLiteral("MnListColumns"));
+  listView_->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(listView_->header(), &QHeaderView::customContextMenuRequested, this, &TMessageListWindow::ShowColumnMenu);
   connect(listView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& index) { OnCurrentRowChanged(index); });
   connect(listView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &TMessageListWindow::UpdateCommands);
+
+  emptyHint_ = new QLabel(listView_->viewport());
+  emptyHint_->setObjectName(QStringLiteral("EmptyListHint"));
+  emptyHint_->setWordWrap(true);
+  emptyHint_->setAlignment(Qt::AlignCenter);
+  emptyHint_->setMargin(24);
+  emptyHint_->hide();
 
   threadTree_ = new QTreeView;
   threadTree_->setObjectName(QStringLiteral("ThreadView"));
@@ -339,7 +376,8 @@ void TMessageListWindow::CreateMenus() {
     menu->setObjectName(QString::fromLatin1(info.Name));
     for (int i = 0; i < MainCommandCount; ++i) {
       auto command = static_cast<TMainCommand>(i);
-      if (CommandInfo(command).Menu != menuId) continue;
+      // The folder tree's context menu holds the second "Eigenschaften ...".
+      if (CommandInfo(command).Menu != menuId || command == TMainCommand::AcFolderProperties) continue;
       // A line before each group of the menu.
       if (command == TMainCommand::AcClose || command == TMainCommand::AcRight ||
           command == TMainCommand::MnShowList || command == TMainCommand::AcShowTextStyles ||
@@ -373,6 +411,9 @@ void TMessageListWindow::CreateMenus() {
     pane->addAction(Action(TMainCommand::AcSelectAll));
   }
   messagePane_->addAction(Action(TMainCommand::AcDelete));
+  folderTree_->SetAreaActions({Action(TMainCommand::AcWriteToAreas), Action(TMainCommand::AcAreaCatchup),
+                               Action(TMainCommand::AcMaintainAreas), Action(TMainCommand::AcAreaDelete),
+                               Action(TMainCommand::AcFolderProperties)});
 }
 
 void TMessageListWindow::CreateToolBar() {
@@ -434,7 +475,9 @@ void TMessageListWindow::ConnectCommands() {
   });
   on(C::AcInfo, [this] {
     ShowMessageBox(this, QMessageBox::Information, QStringLiteral("Harbinet"),
-                   QStringLiteral("<b>Harbinet</b><br>%1").arg(MainText("Msg_InfoText")), QMessageBox::Ok);
+                   QStringLiteral("<b>Harbinet %1</b><br>%2")
+                       .arg(QApplication::applicationVersion().toHtmlEscaped(), MainText("Msg_InfoText")),
+                   QMessageBox::Ok);
   });
   on(C::AcShowInbound, [this] { OpenDirectory(settings_.Inbound); });
   on(C::AcShowOutbound, [this] { OpenDirectory(settings_.Outbound); });
@@ -511,6 +554,13 @@ void TMessageListWindow::UpdateCommands() {
   Action(TMainCommand::AcRight)->setChecked(readingRight_);
   Action(TMainCommand::AcBottom)->setChecked(!readingRight_);
   encodingMenu_->Menu()->setEnabled(mail_ != nullptr);
+  UpdateEmptyHint();
+}
+
+void TMessageListWindow::UpdateEmptyHint() {
+  emptyHint_->setVisible(area_ && view_.Count() == 0 && uplinks_.Count() == 0);
+  emptyHint_->setText(MainText("Msg_FirstSteps"));
+  emptyHint_->setGeometry(listView_->viewport()->rect());
 }
 
 // ---- areas and messages ----------------------------------------------------------------
@@ -824,10 +874,10 @@ void TMessageListWindow::SetReadingRight(bool right) {
 void TMessageListWindow::UpdateCompact() {
   bool compact = messagePane_->width() < width() / 3;
   if (compact == compact_) return;
-  compact_ = compact;
   QHeaderView* header = listView_->header();
+  ++fitting_;
   if (compact) {
-    listColumns_ = header->saveState();
+    listColumns_ = ColumnState();
     for (int c = 0; c < TMessageListModel::ColCount; ++c) header->setSectionHidden(c, c != TMessageListModel::ColSubject);
     header->hide();
     listView_->setAlternatingRowColors(false);
@@ -840,7 +890,69 @@ void TMessageListWindow::UpdateCompact() {
     header->show();
     listView_->setAlternatingRowColors(true);
   }
+  compact_ = compact;
+  --fitting_;
+  FitColumns();
   listView_->doItemsLayout();
+}
+
+void TMessageListWindow::FitColumns() {
+  if (compact_) return;
+  QHeaderView* header = listView_->header();
+  int fixed = 0;
+  for (int c = 0; c < TMessageListModel::ColCount; ++c)
+    if (c != TMessageListModel::ColSubject && !header->isSectionHidden(c) &&
+        std::find(std::begin(GiveWayColumns), std::end(GiveWayColumns), c) == std::end(GiveWayColumns))
+      fixed += header->sectionSize(c);
+  const int chars = listView_->fontMetrics().averageCharWidth();
+  std::vector<TGiveWay> giveWay;
+  for (TMessageListModel::TColumn column : GiveWayColumns)
+    giveWay.push_back({header->isSectionHidden(column) ? 0 : columnWants_[column],
+                       column == TMessageListModel::ColFrom ? 8 * chars : 0});
+  std::vector<int> widths = FitListColumns(listView_->viewport()->width(), fixed, 24 * chars, giveWay);
+  ++fitting_;
+  for (size_t i = 0; i < widths.size(); ++i)
+    if (!header->isSectionHidden(GiveWayColumns[i])) header->resizeSection(GiveWayColumns[i], widths[i]);
+  --fitting_;
+}
+
+QByteArray TMessageListWindow::ColumnState() {
+  QHeaderView* header = listView_->header();
+  ++fitting_;
+  for (TMessageListModel::TColumn column : GiveWayColumns)
+    if (!header->isSectionHidden(column)) header->resizeSection(column, columnWants_[column]);
+  QByteArray state = header->saveState();
+  --fitting_;
+  FitColumns();
+  return state;
+}
+
+void TMessageListWindow::ShowColumnMenu(const QPoint& position) {
+  columnMenu_->clear();
+  QHeaderView* header = listView_->header();
+  for (int c = TMessageListModel::ColFrom; c < TMessageListModel::ColCount; ++c) {
+    // The subject always stays.
+    if (c == TMessageListModel::ColSubject) continue;
+    QAction* action = columnMenu_->addAction(listModel_->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    action->setCheckable(true);
+    action->setChecked(!header->isSectionHidden(c));
+    connect(action, &QAction::toggled, this, [this, header, c](bool shown) {
+      header->setSectionHidden(c, !shown);
+      FitColumns();
+    });
+  }
+  columnMenu_->popup(header->mapToGlobal(position));
+}
+
+void TMessageListWindow::ClampToScreen() {
+  QScreen* screen = this->screen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  const QSize frameExtra = frameGeometry().size() - geometry().size();
+  resize(size().boundedTo(available.size() - frameExtra));
+  const QRect frame = frameGeometry();
+  move(std::clamp(frame.x(), available.left(), available.right() + 1 - frame.width()),
+       std::clamp(frame.y(), available.top(), available.bottom() + 1 - frame.height()));
 }
 
 // ---- message commands -----------------------------------------------------------------
@@ -969,6 +1081,10 @@ void TMessageListWindow::OpenDirectory(const std::string& path) {
 
 bool TMessageListWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == messagePane_ && event->type() == QEvent::Resize) UpdateCompact();
+  if (listView_ && watched == listView_->viewport() && event->type() == QEvent::Resize) {
+    FitColumns();
+    emptyHint_->setGeometry(listView_->viewport()->rect());
+  }
   if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   bool plain = (key->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) == 0;
@@ -1007,6 +1123,7 @@ void TMessageListWindow::RestoreLayout() {
     if (!listView_->header()->restoreState(columns)) listView_->header()->restoreState(defaults);
   }
   restoreGeometry(ReadRegistryBytes(registry_, FormKey, "Placement"));
+  ClampToScreen();
   mainSplitter_->restoreState(ReadRegistryBytes(registry_, FormKey, "Splitter"));
   SetReadingRight(registry_.ReadInteger(FormKey, "ReadingPane", 0) == 1);
   contentSplitter_->restoreState(ReadRegistryBytes(registry_, FormKey, "ReadingSplitter"));
@@ -1015,7 +1132,7 @@ void TMessageListWindow::RestoreLayout() {
 }
 
 void TMessageListWindow::StoreLayout() {
-  QByteArray columns = compact_ ? listColumns_ : listView_->header()->saveState();
+  QByteArray columns = compact_ ? listColumns_ : ColumnState();
   WriteRegistryBytes(registry_, LayoutKey, "MessageListCols", columns);
   registry_.WriteInteger(LayoutKey, "MessageListColsSize", static_cast<int32_t>(columns.size()));
   registry_.WriteInteger(LayoutKey, "MessageListSortCol", static_cast<int32_t>(sortKey_));

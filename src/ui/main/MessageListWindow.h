@@ -177,8 +177,19 @@ private:
   void RestoreLayout();
   void UpdateCommands();
   void UpdateStatusLine();
+  // A fresh profile's empty list says how the first mail comes in.
+  void UpdateEmptyHint();
   void UpdateSortControls();
   void UpdateCompact();
+  // Shares the list's width out (ListColumnFit.h) after a resize or a change
+  // of the shown columns.
+  void FitColumns();
+  // The column state with the widths the user chose, not the shrunk ones.
+  QByteArray ColumnState();
+  // The list header's menu: a check for each column that may be hidden.
+  void ShowColumnMenu(const QPoint& position);
+  // Keeps the restored window within the screen's available area.
+  void ClampToScreen();
   void SetThreadView(bool threads);
   void SetReadingRight(bool right);
   void SetSort(TSortKey key, bool descending);
@@ -276,6 +287,7 @@ private:
   TReadingView* readingView_ = nullptr;
   QLabel* areaLabel_ = nullptr;
   QLabel* statusText_ = nullptr;
+  QLabel* emptyHint_ = nullptr;
   QToolButton* sortButton_ = nullptr;
   QToolButton* sortDirButton_ = nullptr;
   QToolButton* filterButton_ = nullptr;
@@ -283,4 +295,7 @@ private:
   TTBXCharsetSubmenu* encodingMenu_ = nullptr;
   QActionGroup* languageGroup_ = nullptr;
   QByteArray listColumns_;  // the column state while the compact rows hide it
+  std::array<int, 8> columnWants_{};  // the user's widths of the columns that give way
+  int fitting_ = 0;                   // column widths set by the window itself
+  QMenu* columnMenu_ = nullptr;
 };

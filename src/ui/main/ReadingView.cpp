@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
+#include <algorithm>
 #include <ctime>
 
 #include "core/MsgLangRes.h"
@@ -25,15 +26,45 @@ bool HasLinks(uint8_t type) {
 
 }  // namespace
 
-TReadingView::TReadingView(QWidget* parent) : QTextBrowser(parent) {
+TReadingView::TReadingView(QWidget* parent) : QTextBrowser(parent), header_(new QTextBrowser(this)) {
   setObjectName(QStringLiteral("ReadingView"));
-  setOpenLinks(false);
-  setOpenExternalLinks(false);
+  header_->setObjectName(QStringLiteral("ReadingHeader"));
+  header_->setFrameShape(QFrame::NoFrame);
+  header_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  header_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  header_->hide();
+  for (QTextBrowser* browser : {static_cast<QTextBrowser*>(this), header_}) {
+    browser->setOpenLinks(false);
+    browser->setOpenExternalLinks(false);
+    connect(browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
+      if (url == SenderLink) emit SenderClicked();
+      if (url == ReceiverLink) emit ReceiverClicked();
+    });
+  }
   SetAppearance(TSettings{});
-  connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
-    if (url == SenderLink) emit SenderClicked();
-    if (url == ReceiverLink) emit ReceiverClicked();
-  });
+}
+
+QColor TReadingView::QuoteColor(int level) const {
+  if (level <= 1) return quote_;
+  // Deeper levels turn the hue a third further each and stay dark enough to read.
+  const int hue = quote_.hsvHue() < 0 ? 210 : quote_.hsvHue();
+  return QColor::fromHsv((hue + 120 * (level - 1)) % 360, std::max(quote_.hsvSaturation(), 140),
+                         std::min(quote_.value(), 150));
+}
+
+void TReadingView::resizeEvent(QResizeEvent* event) {
+  QTextBrowser::resizeEvent(event);
+  LayoutHeader();
+}
+
+void TReadingView::LayoutHeader() {
+  const int frame = frameWidth();
+  const int width = QTextBrowser::width() - 2 * frame;
+  header_->document()->setTextWidth(width);
+  const int height = header_->document()->isEmpty() ? 0 : static_cast<int>(header_->document()->size().height()) + 1;
+  setViewportMargins(0, height, 0, 0);
+  header_->setGeometry(frame, frame, width, height);
+  header_->setVisible(height > 0);
 }
 
 void TReadingView::SetAppearance(const TSettings& settings) {
@@ -46,12 +77,18 @@ void TReadingView::SetAppearance(const TSettings& settings) {
   p.setColor(QPalette::Base, background_);
   p.setColor(QPalette::Text, text_);
   setPalette(p);
+  p.setColor(QPalette::Base, background_.darker(106));
+  header_->setPalette(p);
 
   document()->setDefaultFont(SettingFont(settings.MailreaderFont));
+  header_->document()->setDefaultFont(SettingFont(settings.MailreaderFont));
+  LayoutHeader();
 }
 
 void TReadingView::DisplayMessage(const TMail* mail, const TArea* area, int32_t configuredDefaultCharset) {
   clear();
+  header_->clear();
+  LayoutHeader();
   if (!mail) return;
   std::optional<uint8_t> type;
   std::optional<int32_t> areaDefault;
@@ -64,7 +101,7 @@ void TReadingView::DisplayMessage(const TMail* mail, const TArea* area, int32_t 
       ReadingFields(*mail, type, charset_, LocalSeconds(static_cast<uint32_t>(std::time(nullptr)), true));
   const bool links = type && HasLinks(*type);
 
-  QTextCursor cursor(document());
+  QTextCursor cursor(header_->document());
   QTextCharFormat labelFormat;
   labelFormat.setForeground(kludge_);
   QTextCharFormat valueFormat;
@@ -88,15 +125,16 @@ void TReadingView::DisplayMessage(const TMail* mail, const TArea* area, int32_t 
   if (fields.ReceiverShown) headerLine("MSG_To", fields.Receiver, ReceiverLink);
   headerLine("MSG_Subject", fields.Subject, {});
 
-  QTextBlockFormat rule;
-  rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
-  cursor.insertBlock(rule);
+  LayoutHeader();
 
-  QTextBlockFormat paragraph;
+  cursor = QTextCursor(document());
+  first = true;
   for (const TRenderedParagraph& p : TMessageRenderer(options_).Render(mail->Text(), charset_)) {
-    cursor.insertBlock(paragraph);
+    if (!first) cursor.insertBlock();
+    first = false;
     QTextCharFormat format;
-    format.setForeground(p.Colour == TParagraphColour::Quote    ? quote_
+    const int level = static_cast<int>(std::count(p.QuotePrefix.begin(), p.QuotePrefix.end(), u'>'));
+    format.setForeground(p.Colour == TParagraphColour::Quote    ? QuoteColor(level)
                          : p.Colour == TParagraphColour::Kludge ? kludge_
                                                                 : text_);
     cursor.insertText(QString::fromStdU16String(p.QuotePrefix), format);

@@ -1,9 +1,10 @@
 #pragma once
-// The reading pane: a read-only text browser showing the header fields of
-// the current message (date, sender, receiver, subject) and its body as
-// rendered by TMessageRenderer, in the reader's font and colours (quotes
-// and kludges in their configured colours; styled markup as bold, italic
-// and underlined text).
+// The reading pane: a read-only text browser showing the body of the current
+// message as rendered by TMessageRenderer, with its header fields (date,
+// sender, receiver, subject) fixed above the scrolling body, in the reader's
+// font and colours (kludges in their configured colour, each quote level in
+// its own shade of the quote colour; styled markup as bold, italic and
+// underlined text). The document holds the body only.
 //
 // Sender and receiver are links in FidoNet and internal areas; clicking one
 // emits SenderClicked or ReceiverClicked. The view never changes the
@@ -38,12 +39,23 @@ public:
   void DisplayMessage(const TMail* mail, const TArea* area, int32_t configuredDefaultCharset);
   // The character set of the message shown.
   uint8_t DisplayCharset() const { return charset_; }
+  // The header fields above the body.
+  QTextBrowser* HeaderView() const { return header_; }
+  // The colour of quotes `level` deep (1: the configured quote colour).
+  QColor QuoteColor(int level) const;
 
 signals:
   void SenderClicked();
   void ReceiverClicked();
 
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
 private:
+  // The header takes the room its lines need above the body.
+  void LayoutHeader();
+
+  QTextBrowser* header_;
   TRenderOptions options_;
   std::optional<uint8_t> forced_;
   uint8_t charset_ = 0;

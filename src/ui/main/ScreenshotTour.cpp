@@ -99,9 +99,23 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
       {"main-compact.png",
        [=] {
          select("ENET.LONGSUBJECTS");
+         // The list beside the reading pane, narrower than a third of the window.
+         w->Action(TMainCommand::AcRight)->trigger();
          auto* content = w->findChild<QSplitter*>(QStringLiteral("ContentSplitter"));
          int total = content->width();
-         content->setSizes({total * 2 / 5, total - total * 2 / 5});
+         content->setSizes({total / 3, total - total / 3});
+         return w;
+       }},
+      {"main-1024.png",
+       [=] {
+         w->resize(1024, 640);
+         select("FIDO.GER");
+         w->Action(TMainCommand::AcBottom)->trigger();
+         return w;
+       }},
+      {"main-1024-right.png",
+       [=] {
+         w->Action(TMainCommand::AcRight)->trigger();
          return w;
        }},
       {"editor-reply.png",

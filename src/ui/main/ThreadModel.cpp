@@ -87,6 +87,10 @@ QVariant TThreadModel::data(const QModelIndex& index, int role) const {
       QColor color = RowColor(e.Status);
       return color.isValid() ? QVariant(color) : QVariant();
     }
+    case Qt::BackgroundRole: {
+      QColor color = RowBackground(e.Status);
+      return color.isValid() ? QVariant(color) : QVariant();
+    }
     case IndexRole: return node.Index;
     default: return {};
   }
