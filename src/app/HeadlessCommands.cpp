@@ -67,6 +67,8 @@ int ConfigImport(const TProfile& profile, const std::string& file, std::ostream&
   }
   const std::vector<TMappedPath> mapped = MapWindowsPaths(registry);
   registry.Save(profile.ConfigFile());
+  // The profile's directories exist from now on, as after a start.
+  TSettings().LoadPaths(registry, profile.ProgramDir());
   for (const TMappedPath& m : mapped)
     out << ConsoleText(Messages, "MSG_PathMapped", {m.Name, m.From, ResolveDirectory(m.To, profile.ProgramDir())})
         << "\n";

@@ -30,6 +30,14 @@ void ImportName(const fs::path& home, const fs::path& scratch) {
 }
 }  // namespace
 
+// A new profile gets its directories from the import, before any other command.
+TEST(ConfigCommands, ImportIntoANewProfileCreatesItsDirectories) {
+  TTempDir home, other;
+  ImportName(home.Path(), other.Path() / "import.reg");
+  for (const char* directory : {"Inbound", "Outbound", "Msgbase"})
+    EXPECT_TRUE(fs::is_directory(home.Path() / directory)) << directory;
+}
+
 TEST(ConfigCommands, ExportToStandardOutputWritesWhatAFileGets) {
   TTempDir home, other;
   ImportName(home.Path(), other.Path() / "import.reg");
