@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "PrintableBytes.h"
 #include "core/FidoAddr.h"
 
 namespace {
@@ -12,6 +13,8 @@ struct TParseCase {
   bool parses;
   TFidoAddr expected;  // ignored when the text does not parse
 };
+// Test names show the input, not the bytes of the case.
+void PrintTo(const TParseCase& c, std::ostream* os) { *os << PrintableBytes(c.text); }
 
 const TFidoAddr Sentinel{9, 8, 7, 6};
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "PrintableBytes.h"
 #include "core/TextHelpers.h"
 
 using namespace std::string_literals;
@@ -125,6 +126,8 @@ struct TCutCase {
   std::string head;
   std::string rest;
 };
+// Test names show the input, not the bytes of the case.
+void PrintTo(const TCutCase& c, std::ostream* os) { *os << PrintableBytes(c.text) << " at " << c.width; }
 
 class CutAtWordTable : public ::testing::TestWithParam<TCutCase> {};
 
@@ -176,6 +179,7 @@ struct TExtractCase {
   std::string word;
   std::string rest;
 };
+void PrintTo(const TExtractCase& c, std::ostream* os) { *os << PrintableBytes(c.text); }
 
 class ExtractWordTable : public ::testing::TestWithParam<TExtractCase> {};
 

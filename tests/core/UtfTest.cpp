@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "PrintableBytes.h"
 #include "core/TextHelpers.h"
 
 namespace {
@@ -10,6 +11,8 @@ struct TUtf8Case {
   std::string utf8;
   std::u16string utf16;
 };
+// Test names show the input, not the bytes of the case.
+void PrintTo(const TUtf8Case& c, std::ostream* os) { *os << PrintableBytes(c.utf8); }
 
 class Utf8ToUtf16Table : public ::testing::TestWithParam<TUtf8Case> {};
 
