@@ -372,10 +372,8 @@ TEST_F(MainWindowLayoutTest, AtTheSmallestWindowTheSubjectStaysReadableWithTheRe
   // the subject and the date stay in view.
   EXPECT_LT(Header()->sectionSize(TMessageListModel::ColTo), senderBefore);
   EXPECT_GE(Header()->sectionSize(TMessageListModel::ColSubject), 15 * Chars());
-  const int viewport = window->MessageList()->viewport()->width();
-  EXPECT_LE(Header()->sectionViewportPosition(TMessageListModel::ColWritten) +
-                Header()->sectionSize(TMessageListModel::ColWritten),
-            viewport);
+  // Nothing runs off to the right.
+  EXPECT_LE(Header()->length(), window->MessageList()->viewport()->width());
   // The widths the user chose come back with the room.
   window->Action(TMainCommand::AcBottom)->trigger();
   QApplication::processEvents();

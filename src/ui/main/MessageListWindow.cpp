@@ -269,6 +269,8 @@ QWidget* TMessageListWindow::CreateMessagePane() {
   listView_->header()->setSortIndicatorShown(true);
   listView_->header()->setStretchLastSection(false);
   listView_->header()->setSectionResizeMode(QHeaderView::Interactive);
+  // A column that gives way may go entirely (ListColumnFit).
+  listView_->header()->setMinimumSectionSize(0);
   listView_->header()->setSectionResizeMode(TMessageListModel::ColSubject, QHeaderView::Stretch);
   listView_->header()->resizeSection(TMessageListModel::ColStatus, 26);
   listView_->header()->resizeSection(TMessageListModel::ColFrom, 160);
