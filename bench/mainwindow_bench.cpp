@@ -119,6 +119,16 @@ int MakeDemoProfile(const std::filesystem::path& dir) {
   AddFilled(areas, "CZ.DEBIAN", AreaType::Echomail, 200, Czech, 190, 4);
   AddFilled(areas, "ENET.LONGSUBJECTS", AreaType::Echomail, 150, English, 120, 5);
   AddStyledMessage(*areas.FindByName("FIDO.GER"));
+  // Two messages the user marked (Delete in the reading pane), near the top of the list.
+  TArea& fido = *areas.FindByName("FIDO.GER");
+  fido.Open();
+  for (int index : {fido.Count() - 4, fido.Count() - 7}) {
+    TMailHeader entry = fido.GetEntry(index);
+    entry.Status |= MailStatus::Marked;
+    fido.SetEntry(index, entry);
+  }
+  fido.Flush(false);
+  fido.Close();
   // The echo areas come from one uplink; the user keeps two of them in
   // folders of their own, the rest is placed by the program.
   // The uplink is polled through the boss's mailbox, so the settings and the
