@@ -244,11 +244,10 @@ QWidget* TMessageListWindow::CreateMessagePane() {
   filterButton_->setAutoRaise(true);
   filterButton_->setCheckable(true);
   filterButton_->setEnabled(false);
-  // The buttons shrink before the pane is held wide: the compact rows depend on it.
-  for (QToolButton* button : {sortButton_, filterButton_}) {
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    button->setMinimumWidth(24);
-  }
+  // The filter button shrinks, and goes with the compact rows, before the
+  // pane is held wide: the compact rows depend on it.
+  filterButton_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  filterButton_->setMinimumWidth(24);
   barLayout->addWidget(sortButton_);
   barLayout->addWidget(sortDirButton_);
   barLayout->addWidget(filterButton_);
@@ -893,6 +892,7 @@ void TMessageListWindow::UpdateCompact() {
     listView_->setAlternatingRowColors(true);
   }
   compact_ = compact;
+  filterButton_->setVisible(!compact);
   --fitting_;
   FitColumns();
   listView_->doItemsLayout();
