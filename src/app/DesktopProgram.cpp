@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -55,6 +56,16 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
   QApplication app(argc, argv.data());
   QApplication::setApplicationName(QStringLiteral("Harbinet"));
   QApplication::setApplicationVersion(QStringLiteral(HARBINET_VERSION));
+  // From here on a termination signal ends the run through its normal
+  // close, also when it comes while the configuration is still loading (a
+  // question box's event loop may see it then): the window closes as soon
+  // as it is up.
+  TMessageListWindow* mainWindow = nullptr;
+  bool terminating = false;
+  TTerminationSignals termination([&mainWindow, &terminating] {
+    terminating = true;
+    if (mainWindow) mainWindow->close();
+  });
 
   TInstanceLock lock;
   switch (lock.Acquire(profile.LockFile())) {
@@ -93,7 +104,8 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
     TDesktopWindows windows(model);
     TMessageListWindow& window = windows.Window();
     window.SetImportSetup([&model] { return std::make_pair(TossConfigFrom(model), TossContextFrom(model)); });
-    TTerminationSignals termination([&window] { window.close(); });
+    mainWindow = &window;
+    if (terminating) QTimer::singleShot(0, &window, &QWidget::close);
     const char* shots = std::getenv("HARBINET_SCREENSHOT_DIR");
     // The pictures show the profile as it is; a new user is guided otherwise.
     windows.Show(!shots);
@@ -102,6 +114,7 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
                          [&windows] { return windows.OpenAddLinkAssistant(&windows.Window()); }},
                         QString::fromLocal8Bit(shots));
     status = app.exec();
+    mainWindow = nullptr;
     installed.Uninstall();
     window.StoreLayout();
   }
