@@ -34,6 +34,7 @@
 #include "ui/areamgr/NetLinkProperties.h"
 #include "ui/common/FormLangRes.h"
 #include "ui/common/PropertiesInputs.h"
+#include "ui/common/SettingLooks.h"
 #include "ui/mailer/MBProperties.h"
 #include "ui/main/BoxNotifier.h"
 #include "ui/main/MainTexts.h"
@@ -128,24 +129,9 @@ QString DirectoryProblem(std::filesystem::path dir) {
   }
 }
 
-QColor ColorOf(TColorValue value) {
-  if ((value & 0xFF000000u) != 0) return QColor(Qt::white);
-  return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                static_cast<int>((value >> 16) & 0xFF));
-}
-
 TColorValue ColorValueOf(const QColor& color) {
   return static_cast<TColorValue>(color.red()) | static_cast<TColorValue>(color.green()) << 8 |
          static_cast<TColorValue>(color.blue()) << 16;
-}
-
-QFont FontOf(const TFontSetting& setting) {
-  QFont font(QString::fromStdString(setting.Name), setting.Size > 0 ? setting.Size : 10);
-  font.setBold(setting.Style & 1);
-  font.setUnderline(setting.Style & 2);
-  font.setItalic(setting.Style & 4);
-  font.setStrikeOut(setting.Style & 8);
-  return font;
 }
 
 TFontSetting FontSettingOf(const QFont& font, int32_t charset) {
@@ -190,13 +176,13 @@ TSettingsDialog::TSettingsDialog(TSettingsLists lists, TSettingsHooks hooks, QWi
   setObjectName(QStringLiteral("SettingsDialog"));
   setWindowTitle(QStringLiteral("Optionen"));
   ChooseColour = [this](TColorValue current) -> std::optional<TColorValue> {
-    const QColor chosen = QColorDialog::getColor(ColorOf(current), this);
+    const QColor chosen = QColorDialog::getColor(SettingColor(current, palette()), this);
     if (!chosen.isValid()) return std::nullopt;
     return ColorValueOf(chosen);
   };
   ChooseFont = [this](const TFontSetting& current) -> std::optional<TFontSetting> {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, FontOf(current), this);
+    const QFont chosen = QFontDialog::getFont(&ok, SettingFont(current), this);
     if (!ok) return std::nullopt;
     return FontSettingOf(chosen, current.Charset);
   };
