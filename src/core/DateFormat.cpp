@@ -35,3 +35,10 @@ std::string FormatLongTime(const std::tm& t) {
 std::string ReportLinePrefix(const std::tm& t) {
   return FormatShortDate(t) + " " + FormatLongTime(t) + "  ";
 }
+
+std::tm LocalNow() {
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+  localtime_r(&now, &t);
+  return t;
+}

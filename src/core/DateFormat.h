@@ -13,3 +13,5 @@ std::string FormatShortDate(const std::tm& t);
 std::string FormatLongTime(const std::tm& t);
 // The prefix of a report line: short date, a blank, long time, two blanks.
 std::string ReportLinePrefix(const std::tm& t);
+// The current local time.
+std::tm LocalNow();

@@ -6,12 +6,12 @@
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/text/CharsetNames.h"
 #include "tosser/TossTexts.h"
-#include "tosser/TossView.h"
+#include "tosser/AreaListOwner.h"
 
-TArea* PostReport(TAreaList& areas, const TReportMessage& report, TTossView& view) {
+TArea* PostReport(TAreaList& areas, const TReportMessage& report, TAreaListOwner& owner) {
   TArea* area = areas.FindByName("REPORT");
   if (area == nullptr) {
-    view.RunOnOwnerThread([&] { area = &areas.ReportArea(); });
+    owner.RunOnOwnerThread([&] { area = &areas.ReportArea(); });
   }
   if (area == nullptr) {
     UserNotifier().ShowError(TossText("MSG_AreaMissing", {u"REPORT"}));
@@ -41,6 +41,6 @@ TArea* PostReport(TAreaList& areas, const TReportMessage& report, TTossView& vie
     }
   }
   if (!stored) UserNotifier().ShowError(TossText("MSG_StoreErr", {TAreaList::ListName(area->Name())}));
-  view.AreaStored(*area);
+  owner.AreaStored(*area);
   return area;
 }

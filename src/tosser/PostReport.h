@@ -9,7 +9,7 @@
 
 class TAreaList;
 class TArea;
-class TTossView;
+class TAreaListOwner;
 
 struct TReportMessage {
   std::u16string From;
@@ -26,7 +26,7 @@ inline constexpr std::chrono::minutes ReportLockDeadline{1};
 // Builds the message (UTF-8, unread, SEEN-BY line, no tear line and no PID),
 // appends it to REPORT under the area's exclusive lock (waiting at most
 // ReportLockDeadline; then the report is not stored and the user is told)
-// and stores it at once. A missing REPORT area is created first, through `view` where the
+// and stores it at once. A missing REPORT area is created first, through `owner` where the
 // area list may be changed. Returns the area, or nullptr when there is no
 // REPORT area (shown to the user).
-TArea* PostReport(TAreaList& areas, const TReportMessage& report, TTossView& view);
+TArea* PostReport(TAreaList& areas, const TReportMessage& report, TAreaListOwner& owner);

@@ -34,13 +34,6 @@ constexpr std::string_view UnpackedDirName = "unpacked";
 std::u16string Wide(std::string_view utf8) { return Utf8ToUtf16(utf8); }
 std::u16string Num(long long n) { return NumberText(n); }
 
-std::tm LocalNow() {
-  std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  return t;
-}
-
 void RemoveTree(const fs::path& dir) {
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -3,10 +3,9 @@
 // an implementation for windows forwards them to the user-interface thread
 // (queued, except RunOnOwnerThread, which waits), a headless one prints.
 // The toss thread holds no lock while it calls them.
-#include <functional>
 #include <string>
 
-class TArea;
+#include "tosser/AreaListOwner.h"
 
 struct TTossCounters {
   int Packets = 0;       // packets opened
@@ -19,7 +18,7 @@ struct TTossCounters {
   std::string Elapsed;  // time since the start, "hh:mm:ss"
 };
 
-class TTossView {
+class TTossView : public TAreaListOwner {
 public:
   virtual ~TTossView() = default;
   // The run begins: lists cleared, abort button shown.
@@ -29,12 +28,8 @@ public:
   virtual void AddReportLine(const std::u16string& /*line*/) {}
   virtual void AddToSysopLine(const std::u16string& /*line*/) {}
   virtual void ShowCounters(const TTossCounters& /*counters*/) {}
-  // New messages were stored in `area` (views bound to the area list refresh).
-  virtual void AreaStored(TArea& /*area*/) {}
   // An area list import brought areas new to the area manager.
   virtual void ShowInfo(const std::u16string& /*title*/, const std::u16string& /*text*/) {}
   // The run has ended: close button shown.
   virtual void TossFinished(const TTossCounters& /*counters*/) {}
-  // Runs `change` where the area list may be changed and waits for it.
-  virtual void RunOnOwnerThread(const std::function<void()>& change) { change(); }
 };
