@@ -1,0 +1,122 @@
+#include "nodelist/IndexWriter.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <numeric>
+#include <string>
+
+#include "core/AtomicFile.h"
+#include "core/LittleEndian.h"
+#include "nodelist/IndexFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+bool AddrLess(const TNLEntry& a, const TNLEntry& b) { return AddrGreater(b.Addr, a.Addr); }
+
+std::string_view TextOf(const TNLEntry& e, TTextKind kind) {
+  switch (kind) {
+    case TTextKind::Names: return e.Name;
+    case TTextKind::Sysops: return e.Sysop;
+    case TTextKind::Cities: return e.Location;
+    case TTextKind::Misc: return e.Misc;
+  }
+  return {};
+}
+
+void AppendLE32(std::string& out, uint32_t value) {
+  uint8_t bytes[4];
+  PutLE32(bytes, value);
+  out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
+// One text kind: its data file, its index file, and each entry's offset.
+void WriteTextKind(const fs::path& set, const std::vector<TNLEntry>& entries, TTextKind kind,
+                   std::string_view unknownText, std::vector<std::array<uint32_t, 4>>& offsets) {
+  auto text = [&](uint32_t i) {
+    std::string_view t = TextOf(entries[i], kind);
+    return t.empty() ? unknownText : t;
+  };
+  std::vector<uint32_t> order(entries.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return text(a) < text(b); });
+  const bool shared = kind != TTextKind::Misc;
+  std::string data, index;
+  index.reserve(entries.size() * IndexFile::OffsetSize);
+  uint32_t offset = 0;
+  for (size_t r = 0; r < order.size(); ++r) {
+    if (!(shared && r > 0 && text(order[r]) == text(order[r - 1]))) {
+      if (data.size() > UINT32_MAX - IndexFile::TextRead)
+        throw EIoError("write", set / DataFileName(kind), "more than 4 GiB of texts");
+      offset = static_cast<uint32_t>(data.size());
+      data.append(text(order[r]));
+      data += '\r';
+    }
+    offsets[order[r]][static_cast<int>(kind)] = offset;
+    AppendLE32(index, offset);
+  }
+  WriteFileAtomically(set / DataFileName(kind), data);
+  WriteFileAtomically(set / IndexFileName(kind), index);
+}
+
+void WriteAddresses(const fs::path& set, const std::vector<TNLEntry>& entries,
+                    const std::vector<std::array<uint32_t, 4>>& offsets) {
+  std::string records(entries.size() * IndexFile::RecordSize, '\0');
+  for (size_t i = 0; i < entries.size(); ++i) {
+    uint8_t* r = reinterpret_cast<uint8_t*>(records.data() + i * IndexFile::RecordSize);
+    StoreFidoAddr(entries[i].Addr, r);
+    for (int k = 0; k < 4; ++k) PutLE32(r + 8 + 4 * k, offsets[i][k]);
+    PutLE32(r + 24, entries[i].Type);
+  }
+  WriteFileAtomically(set / IndexFile::Addresses, records);
+}
+
+// Points "Current" at `set` in one rename, then drops the other sets.
+void MakeCurrent(const fs::path& indexDir, const fs::path& set) {
+  const fs::path link = indexDir / IndexFile::CurrentLink;
+  const fs::path temp = indexDir / (std::string(IndexFile::CurrentLink) + ".new");
+  std::error_code ec;
+  fs::remove(temp, ec);
+  if (::symlink(set.filename().c_str(), temp.c_str()) != 0) throw EIoError("create link", temp, errno);
+  if (::rename(temp.c_str(), link.c_str()) != 0) {
+    const int error = errno;
+    fs::remove(temp, ec);
+    throw EIoError("rename", temp, error);
+  }
+  SyncDirectory(indexDir);
+  for (fs::directory_iterator it(indexDir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(IndexFile::SetPrefix) && it->path() != set) fs::remove_all(it->path(), ec);
+  }
+}
+}  // namespace
+
+TIndexStats WriteIndexSet(const fs::path& indexDir, std::vector<TNLEntry>& entries, std::string_view unknownText) {
+  TIndexStats stats;
+  std::stable_sort(entries.begin(), entries.end(), AddrLess);
+  const auto last = std::unique(entries.begin(), entries.end(),
+                                [](const TNLEntry& a, const TNLEntry& b) { return a.Addr == b.Addr; });
+  stats.DuplicatesRemoved = static_cast<size_t>(entries.end() - last);
+  entries.erase(last, entries.end());
+  stats.Records = entries.size();
+
+  std::string pattern = (indexDir / (std::string(IndexFile::SetPrefix) + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw EIoError("create", indexDir, errno);
+  const fs::path set = pattern;
+  try {
+    std::vector<std::array<uint32_t, 4>> offsets(entries.size());
+    for (TTextKind kind : TextKinds) WriteTextKind(set, entries, kind, unknownText, offsets);
+    WriteAddresses(set, entries, offsets);
+    SyncDirectory(set);
+    MakeCurrent(indexDir, set);
+  } catch (...) {
+    std::error_code ec;
+    fs::remove_all(set, ec);
+    throw;
+  }
+  return stats;
+}
