@@ -34,6 +34,8 @@ const TMsgText Texts[] = {
      u"                      Editor 5.00) in die Konfiguration übernehmen\n"
      u"  toss                den Inbound (Bundles und Pakete) in die Nachrichtenbasis\n"
      u"                      importieren und den Bericht ausgeben\n"
+     u"  scan                die ungesendete Mail in Pakete für die Uplinks in den\n"
+     u"                      Outbound exportieren und den Bericht ausgeben\n"
      u"  area list           die Areas auflisten: Name, Typ, Nachrichten, ungelesene\n"
      u"  area read AREA [N]  Nachricht N (1, 2, ...) der AREA zeigen; ohne N die erste\n"
      u"                      ungelesene, sonst die letzte. Der Text wird nach UTF-8\n"

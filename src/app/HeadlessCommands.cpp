@@ -11,6 +11,7 @@
 #include "app/LanguageChoice.h"
 #include "app/PostCommand.h"
 #include "app/SettingsModel.h"
+#include "app/ScanCommand.h"
 #include "app/TossCommand.h"
 #include "core/DataLock.h"
 #include "core/InstanceLock.h"
@@ -96,6 +97,13 @@ int RunLocked(const std::vector<std::string>& command, const TProfile& profile, 
     TSettingsModel model(profile);
     model.LoadSettings();
     int status = RunTossCommand(model, out, err);
+    model.SaveSettings();
+    return status;
+  }
+  if (command.size() == 1 && command[0] == "scan") {
+    TSettingsModel model(profile);
+    model.LoadSettings();
+    int status = RunScanCommand(model, out, err);
     model.SaveSettings();
     return status;
   }

@@ -26,6 +26,7 @@
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/text/TextGroupList.h"
 #include "tosser/DupeChecker.h"
+#include "tosser/PacketProcessor.h"
 #include "tosser/PckList.h"
 
 class TSettingsModel {
@@ -43,6 +44,8 @@ public:
   TAreaList& Areas() { return areas_; }
   // Exists once LoadSettings has run.
   TDupeChecker& Dupes() { return *dupes_; }
+  // The packet processor commands, set for this run only (never stored).
+  TPacketProcessors& PacketProcessors() { return packetProcessors_; }
 
   // Reads the store file (missing: empty store) and loads everything.
   // Throws EDataInUse, before any area is read, when another process works
@@ -66,6 +69,7 @@ private:
   TPckList packers_;
   TAreaList areas_;
   std::unique_ptr<TDupeChecker> dupes_;
+  TPacketProcessors packetProcessors_;
 };
 
 // The user's line for a message base or inbound that another process works

@@ -31,14 +31,19 @@ std::string TPacketProcessors::Command(TPacketDirection direction) const {
 
 TProgramResult TPacketProcessors::LaunchPacketProcessor(TPacketDirection direction,
                                                         const std::filesystem::path& packet,
-                                                        std::stop_token stop) const {
+                                                        std::stop_token stop,
+                                                        std::chrono::milliseconds timeLimit) const {
   const std::string commandLine = Command(direction);
   if (SplitCommandLine(commandLine).empty()) return {};
   std::vector<std::string> args = PacketProcessorArguments(commandLine, packet.string());
   const std::string what = std::string(direction == TPacketDirection::Import ? "Import" : "Export") +
                            " packet processor " + args[0] + " on " + packet.string();
   LogInfo("Harbinet Launching External Packet Processor ... " + what);
-  TProgramResult result = RunExternalProgram(args, std::move(stop));
+  TProgramOptions options;
+  const auto now = std::chrono::steady_clock::now();
+  if (timeLimit < std::chrono::duration_cast<std::chrono::milliseconds>(options.Deadline - now))
+    options.Deadline = now + timeLimit;
+  TProgramResult result = RunExternalProgram(args, std::move(stop), options);
   if (result.Succeeded())
     LogInfo(what + ": " + result.Describe());
   else

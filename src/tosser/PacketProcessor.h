@@ -5,6 +5,7 @@
 // (no shell): the packet's path replaces the first "%filename" in one
 // argument, or is appended as an argument of its own. The caller waits for
 // the end, which its stop token can cut short; how it ended is logged.
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <stop_token>
@@ -24,10 +25,12 @@ public:
   void SetCommand(TPacketDirection direction, std::string commandLine);
   std::string Command(TPacketDirection direction) const;
 
-  // Runs the processor of `direction` on `packet` and waits for it; an
-  // empty command line runs nothing (NotStarted with no error).
+  // Runs the processor of `direction` on `packet` and waits for it, at
+  // most `timeLimit` (then it is ended); an empty command line runs nothing
+  // (NotStarted with no error).
   TProgramResult LaunchPacketProcessor(TPacketDirection direction, const std::filesystem::path& packet,
-                                       std::stop_token stop) const;
+                                       std::stop_token stop,
+                                       std::chrono::milliseconds timeLimit = std::chrono::milliseconds::max()) const;
 
 private:
   mutable std::mutex mutex_;

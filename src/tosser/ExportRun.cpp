@@ -1,0 +1,312 @@
+#include "tosser/ExportRun.h"
+
+#include <optional>
+
+#include "core/DateFormat.h"
+#include "core/LittleEndian.h"
+#include "core/MsgLangRes.h"
+#include "core/TextHelpers.h"
+#include "msgbase/storage/AreaGuards.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/storage/AreaType.h"
+#include "msgbase/view/HeaderText.h"
+#include "tosser/BusyFlag.h"
+#include "tosser/DupeChecker.h"
+#include "tosser/ExportTexts.h"
+#include "tosser/OutPacket.h"
+#include "tosser/Outbound.h"
+#include "tosser/PostReport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Where the packed message header keeps the nets and nodes a packet rewrites.
+constexpr size_t PackedOrigNode = 2;
+constexpr size_t PackedDestNode = 4;
+constexpr size_t PackedOrigNet = 6;
+constexpr size_t PackedDestNet = 8;
+
+std::u16string Num(long long n) { return NumberText(n); }
+std::u16string AddrText(const TFidoAddr& a) { return Utf8ToUtf16(AddrToStr(a)); }
+
+// The message's bytes with the packed header's nets and nodes of `packet`:
+// echomail travels with the addresses of the packet that carries it.
+std::unique_ptr<TMail> Readdressed(const TMail& mail, const TOutPacket& packet) {
+  std::string bytes = mail.Bytes();
+  auto* p = reinterpret_cast<uint8_t*>(bytes.data());
+  PutLE16(p + PackedOrigNode, packet.Origin().Node);
+  PutLE16(p + PackedDestNode, packet.Destination().Node);
+  PutLE16(p + PackedOrigNet, packet.Origin().Net);
+  PutLE16(p + PackedDestNet, packet.Destination().Net);
+  return std::make_unique<TMail>(bytes, mail.Header);
+}
+
+std::string BareFileName(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+}  // namespace
+
+// A message put into a packet, waiting for the packet to be listed.
+struct TExportRun::TPicked {
+  int Index = 0;
+  uint32_t DupeKey = 0;
+  std::optional<std::string> Attached;  // the path of an attached file
+};
+
+TExportRun::TExportRun(TExportConfig config, TExportContext context, TExportView& view)
+    : config_(std::move(config)), context_(std::move(context)), view_(view) {}
+
+TExportRun::~TExportRun() = default;
+
+void TExportRun::AddReport(std::string_view key, const std::vector<std::u16string>& args) {
+  std::u16string line = Utf8ToUtf16(ReportLinePrefix(LocalNow())) + ExportText(key, args);
+  report_.push_back(line);
+  view_.AddReportLine(line);
+}
+
+void TExportRun::Caption(std::string_view key, const std::vector<std::u16string>& args) {
+  view_.SetCaption(ExportText("MSG_FormCaption", {ExportText(key, args)}));
+  view_.ShowCounters(counters_);
+}
+
+void TExportRun::Failed(std::string_view key, const std::vector<std::u16string>& args) {
+  ++failures_;
+  AddReport(key, args);
+}
+
+void TExportRun::Run(std::stop_token stop) {
+  stop_ = stop;
+  counters_ = {};
+  AddReport("MSG_Begin");
+  view_.ShowCounters(counters_);
+  try {
+    RunPasses();
+  } catch (const std::exception& e) {
+    Failed("MSG_ExportError", {Utf8ToUtf16(config_.Outbound.string()), Utf8ToUtf16(e.what())});
+  }
+  AddReport("MSG_TotalTossed", {Num(counters_.All())});
+  Caption("MSG_Done");
+  AddReport("MSG_End");
+  if (config_.ReportExport) PostExportReport();
+}
+
+void TExportRun::RunPasses() {
+  const std::stop_token stop = stop_;
+  outbound_ = std::make_unique<TOutbound>(config_.Outbound, config_.Zone);
+  TAreaList& areas = *context_.Areas;
+  const int uplinks = static_cast<int>(config_.Uplinks.size());
+  auto waiting = [](const TArea& area, uint8_t type) {
+    return area.Type() == type && area.Counters().UnsentCount > 0;
+  };
+
+  for (int i = 0; i < areas.Count() && !stop.stop_requested(); ++i) {
+    TArea& area = *areas.Item(i);
+    const int32_t up = area.Settings().Uplink;
+    if (!waiting(area, AreaType::Echomail) || up < 0 || up >= uplinks || !config_.Uplinks[up].Active) continue;
+    const std::u16string name = TAreaList::ListName(area.Name());
+    Caption("MSG_Locking", {name});
+    const int n = WithArea(area, [&] {
+      Caption("MSG_TossingEchomail", {name});
+      return ExportArea(area, config_.Uplinks[up]);
+    });
+    counters_.EchoMail += n;
+    if (n > 0) AddReport("MSG_TossedEchomail", {Num(n), name});
+  }
+  if (counters_.EchoMail > 0) AddReport("MSG_TotalTossedEchomail", {Num(counters_.EchoMail)});
+
+  for (int i = 0; i < areas.Count() && !stop.stop_requested(); ++i) {
+    TArea& area = *areas.Item(i);
+    if (!waiting(area, AreaType::Netmail)) continue;
+    const std::u16string name = TAreaList::ListName(area.Name());
+    for (const TExportUplink& uplink : config_.Uplinks) {
+      if (!uplink.Active || stop.stop_requested()) continue;
+      Caption("MSG_Locking", {name});
+      const int n = WithArea(area, [&] {
+        Caption("MSG_TossingNetmail", {name, uplink.Name});
+        return ExportArea(area, uplink);
+      });
+      counters_.NetMail += n;
+      if (n > 0) AddReport("MSG_TossedNetmail", {Num(n), name, uplink.Name});
+    }
+  }
+  if (counters_.NetMail > 0) AddReport("MSG_TotalTossedNetmail", {Num(counters_.NetMail)});
+
+  for (int i = 0; i < areas.Count() && !stop.stop_requested(); ++i) {
+    TArea& area = *areas.Item(i);
+    if (!waiting(area, AreaType::Netmail)) continue;
+    const std::u16string name = TAreaList::ListName(area.Name());
+    Caption("MSG_Locking", {name});
+    const int n = WithArea(area, [&] {
+      Caption("MSG_TossingCrashmail", {name});
+      return ExportCrashArea(area);
+    });
+    counters_.CrashMail += n;
+    if (n > 0) AddReport("MSG_TossedCrashmail", {Num(n), name});
+  }
+  if (counters_.CrashMail > 0) AddReport("MSG_TotalTossedCrashmail", {Num(counters_.CrashMail)});
+
+  if (stop.stop_requested())
+    Failed("MSG_Aborted", {});
+  else
+    ReportUnrouted();
+}
+
+int TExportRun::WithArea(TArea& area, const std::function<int()>& pass) {
+  const std::u16string name = TAreaList::ListName(area.Name());
+  TAreaLockGuard lock(area, true, config_.AreaLockDeadline);
+  if (!lock.OwnsLock()) {
+    Failed("MSG_AreaLocked", {name});
+    return 0;
+  }
+  TOpenArea open(area);
+  if (!open) {
+    Failed("MSG_AreaUnreadable", {name});
+    return 0;
+  }
+  try {
+    return pass();
+  } catch (const std::exception& e) {
+    Failed("MSG_ExportError", {name, Utf8ToUtf16(e.what())});
+    return 0;
+  }
+}
+
+int TExportRun::ExportArea(TArea& area, const TExportUplink& uplink) {
+  TOutPacket packet(uplink.OwnAddress, uplink.UplinkAddress, uplink.Password);
+  const bool echomail = area.Type() == AreaType::Echomail;
+  std::vector<TPicked> picked;
+  for (int i = 0; i < area.Count(); ++i) {
+    const TMailHeader entry = area.GetEntry(i);
+    if (entry.Has(MailStatus::Unsent) && !entry.Has(MailStatus::Crash) && entry.OrigAddr == packet.Origin())
+      Pick(area, i, packet, picked, echomail);
+  }
+  if (picked.empty() || !Send(area, packet, picked, true)) return 0;
+  return static_cast<int>(picked.size());
+}
+
+int TExportRun::ExportCrashArea(TArea& area) {
+  int count = 0;
+  for (int i = 0; i < area.Count() && !stop_.stop_requested(); ++i) {
+    const TMailHeader entry = area.GetEntry(i);
+    if (!entry.Has(MailStatus::Unsent | MailStatus::Crash)) continue;
+    TFidoAddr destination = entry.DestAddr;
+    destination.Point = 0;
+    std::string password;
+    for (const TExportUplink& uplink : config_.Uplinks)
+      if (uplink.Active && uplink.UplinkAddress == destination && uplink.OwnAddress == entry.OrigAddr) {
+        password = uplink.Password;
+        break;
+      }
+    TOutPacket packet(entry.OrigAddr, destination, password);
+    std::vector<TPicked> picked;
+    if (Pick(area, i, packet, picked, false) && Send(area, packet, picked, false)) ++count;
+  }
+  return count;
+}
+
+bool TExportRun::Pick(TArea& area, int index, TOutPacket& packet, std::vector<TPicked>& picked, bool echomail) {
+  std::unique_ptr<TMail> mail = area.ReadMessage(index);
+  if (mail->Header.BodyPos == -1) {
+    Failed("MSG_MessageUnreadable", {Num(index + 1), TAreaList::ListName(area.Name())});
+    return false;
+  }
+  TPicked pick;
+  pick.Index = index;
+  pick.DupeKey = TDupeChecker::DupeKey(*mail);
+  const TMailHeader entry = area.GetEntry(index);
+  if (entry.Has(MailStatus::FileAttached)) pick.Attached = entry.Subject.Str();
+  packet.AddMail(echomail ? Readdressed(*mail, packet) : std::move(mail));
+  picked.push_back(std::move(pick));
+  return true;
+}
+
+bool TExportRun::Send(TArea& area, TOutPacket& packet, const std::vector<TPicked>& picked, bool rememberDupes) {
+  const TFidoAddr destination = packet.Destination();
+  const std::u16string where = AddrText(destination);
+  std::optional<TBusyFlag> busy;
+  fs::path file;
+  try {
+    const fs::path directory = outbound_->GetDirectory(destination.Zone).Path();
+    const fs::path flag = outbound_->BusyFlagPath(destination);
+    busy = TBusyFlag::Acquire(flag, config_.BusyWait, stop_);
+    if (!busy) {
+      Failed("MSG_NodeBusy", {where, Utf8ToUtf16(flag.string())});
+      return false;
+    }
+    file = packet.WriteToDirectory(directory);
+  } catch (const std::exception& e) {
+    Failed("MSG_PacketFailed", {where, Utf8ToUtf16(e.what())});
+    return false;
+  }
+  // The processor may rewrite the packet; it is listed only afterwards, so
+  // no mailer sends it half rewritten.
+  if (context_.ProcessPacket) context_.ProcessPacket(file, stop_);
+  std::vector<TFlowLine> lines;
+  for (const TPicked& pick : picked)
+    if (pick.Attached) lines.push_back({TDisposition::Keep, *pick.Attached});
+  lines.push_back({TDisposition::Delete, file.string()});
+  try {
+    outbound_->AddToFlow(destination, lines);
+  } catch (const std::exception& e) {
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    Failed("MSG_FlowFailed", {where, Utf8ToUtf16(e.what())});
+    return false;
+  }
+  busy.reset();
+
+  for (const TPicked& pick : picked) {
+    if (pick.Attached) {
+      TMailHeader entry = area.GetEntry(pick.Index);
+      entry.Subject.Assign(BareFileName(*pick.Attached));
+      area.SetEntry(pick.Index, entry);
+    }
+    area.ChangeFlags(pick.Index, MailStatus::Unsent, TFlagOp::Clear);
+    area.ChangeFlags(pick.Index, MailStatus::Sent, TFlagOp::Set);
+    if (rememberDupes && context_.Dupes) context_.Dupes->CheckAndAddKey(pick.DupeKey);
+  }
+  try {
+    area.SaveIndex();
+  } catch (const std::exception& e) {
+    AddReport("MSG_MarkFailed", {TAreaList::ListName(area.Name()), Utf8ToUtf16(e.what())});
+  }
+  return true;
+}
+
+void TExportRun::ReportUnrouted() {
+  TAreaList& areas = *context_.Areas;
+  const int uplinks = static_cast<int>(config_.Uplinks.size());
+  for (int i = 0; i < areas.Count(); ++i) {
+    TArea& area = *areas.Item(i);
+    const uint8_t type = area.Type();
+    if ((type != AreaType::Echomail && type != AreaType::Netmail) || area.Counters().UnsentCount <= 0) continue;
+    const int32_t up = area.Settings().Uplink;
+    const bool echoRouted = up >= 0 && up < uplinks && config_.Uplinks[up].Active;
+    TOpenArea open(area);
+    if (!open) continue;
+    for (int m = 0; m < area.Count(); ++m) {
+      const TMailHeader entry = area.GetEntry(m);
+      if (!entry.Has(MailStatus::Unsent) || (type == AreaType::Netmail && entry.Has(MailStatus::Crash))) continue;
+      bool routed = false;
+      for (const TExportUplink& uplink : config_.Uplinks)
+        routed = routed || (uplink.Active && uplink.OwnAddress == entry.OrigAddr &&
+                            (type == AreaType::Netmail || (echoRouted && &uplink == &config_.Uplinks[up])));
+      if (!routed)
+        Failed("MSG_NoRoute", {TAreaList::ListName(area.Name()), ToText(entry),
+                               AddrText(type == AreaType::Netmail ? entry.DestAddr : entry.OrigAddr),
+                               SubjectText(entry)});
+    }
+  }
+}
+
+void TExportRun::PostExportReport() {
+  TReportMessage report;
+  report.From = ExportText("MSG_REPORTFROM");
+  report.To = ExportText("MSG_REPORTTO");
+  report.Subject = ExportText("MSG_REPORTSUBJECT", {Num(counters_.All())});
+  report.Lines = report_;
+  report.Origin = ExportText("MSG_REPORTORIGIN");
+  report.Address = config_.ReportAddress;
+  PostReport(*context_.Areas, report, view_);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// One export of the mail waiting to be sent, in three passes: echomail
+// through each area's uplink, netmail through the first active uplink whose
+// own address is the message's sender address, crash netmail one packet per
+// message straight to its destination node. Packets go into the outbound
+// and are listed in the destination's flow file (deleted after sending);
+// attached files are listed as they are.
+//
+// Mail is never lost and never silently stays behind:
+// - A message is marked sent only after its packet is completely on the
+//   disk, has been through the packet processor and is listed in the flow
+//   file; any failure before that leaves it unsent and is reported.
+// - The destination's busy flag is held while its packet and flow file are
+//   written; when another program holds it past the wait, the mail waits
+//   for the next run (reported).
+// - Mail that no active uplink can route is reported message by message.
+// Succeeded() is false whenever mail that was waiting stayed unsent.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "core/FidoAddr.h"
+#include "tosser/ExportView.h"
+
+class TArea;
+class TAreaList;
+class TDupeChecker;
+class TOutbound;
+class TOutPacket;
+
+// What the export needs of one uplink, copied when the run is set up.
+struct TExportUplink {
+  std::u16string Name;
+  TFidoAddr UplinkAddress;
+  TFidoAddr OwnAddress;
+  std::string Password;  // packet password
+  bool Active = true;
+};
+
+struct TExportConfig {
+  std::filesystem::path Outbound;
+  uint16_t Zone = 2;  // served by the outbound directory itself
+  std::vector<TExportUplink> Uplinks;  // in list order: areas name them by position
+  bool ReportExport = true;
+  TFidoAddr ReportAddress;
+  std::chrono::milliseconds AreaLockDeadline = std::chrono::minutes(5);
+  // How long a node's busy flag held by another program is waited for.
+  std::chrono::milliseconds BusyWait = std::chrono::seconds(10);
+};
+
+struct TExportContext {
+  TAreaList* Areas = nullptr;
+  TDupeChecker* Dupes = nullptr;
+  // The packet processor for export, run on each packet before it is listed.
+  std::function<void(const std::filesystem::path& packet, std::stop_token stop)> ProcessPacket;
+};
+
+class TExportRun {
+public:
+  TExportRun(TExportConfig config, TExportContext context, TExportView& view);
+  ~TExportRun();
+  // Runs the export; a stop request ends it between packets. An error that
+  // ends the run early is a report line and a failed run.
+  void Run(std::stop_token stop);
+  const TExportCounters& Counters() const { return counters_; }
+  const std::vector<std::u16string>& Report() const { return report_; }
+  bool Succeeded() const { return failures_ == 0; }
+
+private:
+  struct TPicked;
+  void RunPasses();
+  void AddReport(std::string_view key, const std::vector<std::u16string>& args = {});
+  void Caption(std::string_view key, const std::vector<std::u16string>& args = {});
+  void Failed(std::string_view key, const std::vector<std::u16string>& args);
+  // Runs `pass` on `area` under its exclusive lock and open; 0 when it
+  // cannot be had (reported).
+  int WithArea(TArea& area, const std::function<int()>& pass);
+  int ExportArea(TArea& area, const TExportUplink& uplink);
+  int ExportCrashArea(TArea& area);
+  // Reads message `index` for the packet; false when it cannot be read (reported).
+  bool Pick(TArea& area, int index, TOutPacket& packet, std::vector<TPicked>& picked, bool echomail);
+  // Writes the packet, lists it and marks the picked messages sent; false
+  // when the mail stays unsent (reported).
+  bool Send(TArea& area, TOutPacket& packet, const std::vector<TPicked>& picked, bool rememberDupes);
+  void ReportUnrouted();
+  void PostExportReport();
+
+  TExportConfig config_;
+  TExportContext context_;
+  TExportView& view_;
+  std::unique_ptr<TOutbound> outbound_;
+  std::stop_token stop_;
+  TExportCounters counters_;
+  std::vector<std::u16string> report_;
+  int failures_ = 0;
+};

@@ -1,0 +1,48 @@
+#include "tosser/ExportTexts.h"
+
+#include "core/MsgLangRes.h"
+#include "core/TextHelpers.h"
+
+namespace {
+const TMsgText Texts[] = {
+    {"MSG_NONE", u"Keine"},
+    {"MSG_FormCaption", u"Export - %s"},
+    {"MSG_Begin", u"Beginne Export"},
+    {"MSG_Locking", u"Erwarte Zugriff auf %s ..."},
+    {"MSG_TossingEchomail", u"Exportiere Echomail aus %s ..."},
+    {"MSG_TossedEchomail", u"%d Echomails aus der Area %s exportiert"},
+    {"MSG_TotalTossedEchomail", u"Insgesamt wurden %d Echomails exportiert"},
+    {"MSG_TossingNetmail", u"Exportiere Netmail aus %s für %s ..."},
+    {"MSG_TossedNetmail", u"%d Netmails aus der Area %s mit der Verbindung %s exportiert."},
+    {"MSG_TotalTossedNetmail", u"Insgesamt wurden %d Netmails exportiert"},
+    {"MSG_TossingCrashmail", u"Exportiere Crashmail aus %s ..."},
+    {"MSG_TossedCrashmail", u"%d Crashmails aus der Area %s exportiert."},
+    {"MSG_TotalTossedCrashmail", u"Insgesamt wurden %d Crashmails exportiert"},
+    {"MSG_TotalTossed", u"Insgesamt wurden %d Mails exportiert"},
+    {"MSG_Done", u"Fertig"},
+    {"MSG_End", u"Export beendet"},
+    {"MSG_REPORTFROM", u"Integrierter Tosser"},
+    {"MSG_REPORTTO", u"Sysop"},
+    {"MSG_REPORTSUBJECT", u"Nachrichtenexport"},
+    {"MSG_REPORTORIGIN", u"Harbinets Integrierter Tosser"},
+    {"MSG_AreaLocked", u"Die Area %s war nicht zugänglich; ihre Mail bleibt ungesendet."},
+    {"MSG_AreaUnreadable", u"Die Area %s konnte nicht geöffnet werden; ihre Mail bleibt ungesendet."},
+    {"MSG_MessageUnreadable", u"Nachricht %d in %s konnte nicht gelesen werden und bleibt ungesendet."},
+    {"MSG_PacketFailed", u"Paket für %s konnte nicht geschrieben werden (%s); die Mail bleibt ungesendet."},
+    {"MSG_FlowFailed", u"Paket für %s konnte nicht in die Sendeliste eingetragen werden (%s); die Mail bleibt "
+                       "ungesendet."},
+    {"MSG_NodeBusy", u"%s wird gerade von einem anderen Programm bearbeitet (%s); die Mail bleibt bis zum nächsten "
+                     "Export liegen."},
+    {"MSG_MarkFailed", u"Die Area %s konnte nach dem Export nicht gespeichert werden (%s); ihre Mail wurde gesendet, "
+                       "kann aber beim nächsten Export noch einmal gepackt werden."},
+    {"MSG_NoRoute", u"Keine aktive Verbindung für die Mail in %s an %s (%s), Betreff \"%s\"; sie bleibt ungesendet."},
+    {"MSG_ExportError", u"Fehler beim Export aus %s: %s"},
+    {"MSG_Aborted", u"Export wurde abgebrochen; die übrige Mail bleibt ungesendet."},
+};
+const TsmlMsgLangRes Messages("TExportForm", Texts);
+}  // namespace
+
+std::u16string ExportText(std::string_view key, const std::vector<std::u16string>& args) {
+  std::u16string text = Messages.Msg(key);
+  return FillPlaceholders(text.empty() ? Utf8ToUtf16(key) : text, args);
+}

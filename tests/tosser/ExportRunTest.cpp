@@ -1,0 +1,342 @@
+// The export: which waiting messages leave through which uplink, the packets
+// and flow files it writes, and that a message is marked sent only when its
+// packet is on the disk and listed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "FileText.h"
+#include "TempDir.h"
+#include "core/TextHelpers.h"
+#include "msgbase/model/HBMail.h"
+#include "msgbase/storage/AreaGuards.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/storage/AreaType.h"
+#include "tosser/BusyFlag.h"
+#include "tosser/DupeChecker.h"
+#include "tosser/ExportRun.h"
+#include "tosser/FlowFile.h"
+#include "tosser/OutPacket.h"
+#include "tosser/PacketName.h"
+#include "tosser/PktReader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TRecordingExportView : public TExportView {
+public:
+  void AddReportLine(const std::u16string& line) override { Lines.push_back(Utf16ToUtf8(line)); }
+  bool Mentions(const std::string& text) const {
+    for (const std::string& line : Lines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> Lines;
+};
+
+const TFidoAddr Hub{2, 5020, 1042, 0};
+const TFidoAddr Point{2, 5020, 1042, 7};
+const TFidoAddr OtherHub{2, 123, 456, 0};
+const TFidoAddr OtherPoint{2, 123, 456, 5};
+
+class ExportTest : public ::testing::Test {
+protected:
+  ExportTest() {
+    base_ = dir_.Path() / "base";
+    fs::create_directories(base_);
+    areas_.SetDirectory(base_);
+    areas_.AddAreaSilently("NETMAIL", "NETMAIL", AreaType::Netmail, -1);
+    areas_.AddAreaSilently("REPORT", "REPORT", AreaType::Report, -1);
+    dupes_ = std::make_unique<TDupeChecker>(base_ / "Harbinet.Dupes");
+    config_.Outbound = dir_.Path() / "outbound";
+    config_.Zone = 2;
+    config_.ReportExport = false;
+    config_.BusyWait = std::chrono::milliseconds(0);
+    config_.Uplinks = {{u"Loop Hub", Hub, Point, "secret", true}, {u"Other", OtherHub, OtherPoint, "pw2", true}};
+  }
+
+  // Stores a new unsent message written by the user.
+  void Write(const std::string& area, const TFidoAddr& from, const TFidoAddr& to, const std::string& subject,
+             uint16_t extra = 0) {
+    TArea* target = areas_.FindByName(area);
+    ASSERT_NE(target, nullptr);
+    THBMail b;
+    b.TargetArea = TTargetArea{area, target->Type() == AreaType::Echomail};
+    b.OrigAddr = from;
+    b.DestAddr = to;
+    b.FromName = u"Test Point";
+    b.ToName = target->Type() == AreaType::Echomail ? u"All" : u"Hub Sysop";
+    b.Subject = Utf8ToUtf16(subject);
+    b.Lines = {u"Hello " + Utf8ToUtf16(subject)};
+    b.Status = MailStatus::Unsent | MailStatus::Own | extra;
+    b.WithOrigin = b.WithTear = b.WithSeenBy = target->Type() == AreaType::Echomail;
+    TAreaLockGuard lock(*target, true);
+    target->AddMessage(b.Build());
+    ASSERT_TRUE(target->Flush(false));
+  }
+
+  TArea& Echo(const std::string& name, int uplink) {
+    return *areas_.AddAreaSilently(name, name, AreaType::Echomail, uplink);
+  }
+
+  std::unique_ptr<TExportRun> Export(std::stop_token stop = {}) {
+    view_ = TRecordingExportView();
+    TExportContext context;
+    context.Areas = &areas_;
+    context.Dupes = dupes_.get();
+    context.ProcessPacket = processPacket_;
+    auto run = std::make_unique<TExportRun>(config_, context, view_);
+    run->Run(stop);
+    return run;
+  }
+
+  std::vector<TMailHeader> Entries(const std::string& area) {
+    std::vector<TMailHeader> out;
+    TArea& a = *areas_.FindByName(area);
+    TOpenArea open(a);
+    for (int i = 0; i < a.Count(); ++i) out.push_back(a.GetEntry(i));
+    return out;
+  }
+
+  fs::path Flow(const std::string& name, const std::string& zoneDir = "outbound") const {
+    return dir_.Path() / zoneDir / name;
+  }
+  // The packets a flow file lists, in order.
+  std::vector<fs::path> ListedPackets(const fs::path& flow) const {
+    std::vector<fs::path> packets;
+    for (const std::string& line : ReadFlowLines(flow)) {
+      TFlowLine l = ParseFlowLine(line);
+      if (l.Disposition == TDisposition::Delete) packets.push_back(l.Path);
+    }
+    return packets;
+  }
+  // The messages of a packet as the packet reader sees them.
+  std::vector<TMailHeader> Read(const fs::path& packet, TPacketHeader* header = nullptr) {
+    TMailPacket p(packet);
+    EXPECT_EQ(p.Status(), 0) << packet;
+    if (header) *header = p.GetPacketHeader();
+    std::vector<TMailHeader> out;
+    while (p.NextMessage()) out.push_back(p.GetMessageHeader());
+    return out;
+  }
+
+  TTempDir dir_;
+  fs::path base_;
+  TAreaList areas_;
+  std::unique_ptr<TDupeChecker> dupes_;
+  TExportConfig config_;
+  TRecordingExportView view_;
+  std::function<void(const fs::path&, std::stop_token)> processPacket_;
+};
+
+TEST(PacketName, CounterStartsAtTheStartTimeAndCountsUp) {
+  std::tm t{};
+  t.tm_mon = 1;  // February
+  t.tm_mday = 3;
+  t.tm_hour = 4;
+  t.tm_min = 5;
+  t.tm_sec = 6;
+  EXPECT_EQ(PacketNameCounterStart(t), ((((2u * 32 + 3) * 24 + 4) * 60 + 5) * 60 + 6) * 10);
+  const std::string first = NewPacketName();
+  const std::string second = NewPacketName();
+  ASSERT_EQ(first.size(), 8u);
+  EXPECT_EQ(std::stoul(second, nullptr, 16), std::stoul(first, nullptr, 16) + 1);
+  EXPECT_EQ(first.find_first_not_of("0123456789ABCDEF"), std::string::npos);
+}
+
+TEST_F(ExportTest, PacketHoldsHeaderMessagesAndEndMarkerAndNeverReplacesAFile) {
+  Write("NETMAIL", Point, Hub, "one");
+  Write("NETMAIL", Point, Hub, "two");
+  std::vector<TMailHeader> entries = Entries("NETMAIL");
+  TOutPacket packet(Point, Hub, "averylongpassword");
+  size_t length = 58 + 2;
+  {
+    TArea& area = *areas_.FindByName("NETMAIL");
+    TOpenArea open(area);
+    for (int i = 0; i < 2; ++i) {
+      std::unique_ptr<TMail> mail = area.ReadMessage(i);
+      length += mail->Bytes().size();
+      packet.AddMail(std::move(mail));
+    }
+  }
+  const fs::path directory = dir_.Path() / "pkts";
+  fs::create_directories(directory);
+  // Every name the counter will hand out next is taken for a while.
+  const std::string next = NewPacketName();
+  const unsigned long taken = std::stoul(next, nullptr, 16) + 1;
+  for (unsigned long n = taken; n < taken + 5; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%08lx.pkt", n);
+    WriteFileText(directory / name, "someone else's");
+  }
+  const fs::path written = packet.WriteToDirectory(directory);
+  EXPECT_EQ(fs::file_size(written), length);
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "%08lx.pkt", taken + 5);
+  EXPECT_EQ(written.filename(), expected);
+  TPacketHeader header;
+  std::vector<TMailHeader> read = Read(written, &header);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[1].Subject.Str(), "two");
+  EXPECT_EQ(std::string(header.Password.data(), 8), "averylon");
+  EXPECT_EQ(header.ProductCodeLow, 0xFE);
+  EXPECT_EQ(header.Capability, 0x0001);
+  EXPECT_EQ(header.CapabilityValidation, 0x0100);
+  EXPECT_EQ(header.OrigPoint, 7);
+  EXPECT_EQ(header.DestZoneExt, 2);
+}
+
+TEST_F(ExportTest, EchomailLeavesThroughItsAreaUplinkWithThePacketsNetAndNode) {
+  Echo("FIDO.TEST", 0);
+  Write("FIDO.TEST", Point, {}, "echo one");
+  Write("FIDO.TEST", Point, {}, "echo two");
+  auto run = Export();
+  EXPECT_TRUE(run->Succeeded()) << view_.Lines.size();
+  EXPECT_EQ(run->Counters().EchoMail, 2);
+  const std::vector<fs::path> packets = ListedPackets(Flow("139c0412.flo"));
+  ASSERT_EQ(packets.size(), 1u);
+  TPacketHeader header;
+  std::vector<TMailHeader> read = Read(packets[0], &header);
+  ASSERT_EQ(read.size(), 2u);
+  EXPECT_EQ(read[0].AreaTag.Str(), "FIDO.TEST");
+  EXPECT_EQ(std::string(header.Password.data(), 6), "secret");
+  // The packed header carries the packet's nets and nodes.
+  const std::string bytes = ReadFileText(packets[0]);
+  auto le16 = [&](size_t at) { return static_cast<uint16_t>(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8); };
+  EXPECT_EQ(le16(58 + 2), 1042);  // origin node
+  EXPECT_EQ(le16(58 + 4), 1042);  // destination node
+  EXPECT_EQ(le16(58 + 6), 5020);
+  EXPECT_EQ(le16(58 + 8), 5020);
+  for (const TMailHeader& e : Entries("FIDO.TEST")) {
+    EXPECT_FALSE(e.Has(MailStatus::Unsent));
+    EXPECT_TRUE(e.Has(MailStatus::Sent));
+  }
+  // The copy coming back from the uplink is a duplicate.
+  EXPECT_EQ(dupes_->Count(), 2u);
+  // Nothing is left to export.
+  EXPECT_EQ(Export()->Counters().All(), 0);
+}
+
+TEST_F(ExportTest, NetmailGoesThroughTheFirstActiveUplinkOfItsSenderAddress) {
+  config_.Uplinks.insert(config_.Uplinks.begin(), TExportUplink{u"Off", {2, 999, 1, 0}, OtherPoint, "", false});
+  Write("NETMAIL", OtherPoint, {2, 5020, 1, 0}, "via other");
+  Write("NETMAIL", Point, {2, 5020, 2, 0}, "via hub");
+  auto run = Export();
+  EXPECT_TRUE(run->Succeeded());
+  EXPECT_EQ(run->Counters().NetMail, 2);
+  EXPECT_FALSE(fs::exists(Flow("03e70001.flo")));  // the inactive uplink
+  std::vector<fs::path> other = ListedPackets(Flow("007b01c8.flo"));
+  ASSERT_EQ(other.size(), 1u);
+  ASSERT_EQ(Read(other[0]).size(), 1u);
+  EXPECT_EQ(Read(other[0])[0].Subject.Str(), "via other");
+  std::vector<fs::path> hub = ListedPackets(Flow("139c0412.flo"));
+  ASSERT_EQ(hub.size(), 1u);
+  EXPECT_EQ(Read(hub[0])[0].Subject.Str(), "via hub");
+}
+
+TEST_F(ExportTest, CrashNetmailGetsItsOwnPacketToTheDestinationNode) {
+  Write("NETMAIL", Point, {3, 123, 1, 5}, "crash", MailStatus::Crash);
+  Write("NETMAIL", Point, {2, 5020, 2, 0}, "normal");
+  auto run = Export();
+  EXPECT_TRUE(run->Succeeded());
+  EXPECT_EQ(run->Counters().NetMail, 1);
+  EXPECT_EQ(run->Counters().CrashMail, 1);
+  std::vector<fs::path> crash = ListedPackets(Flow("007b0001.flo", "outbound.003"));
+  ASSERT_EQ(crash.size(), 1u);
+  TPacketHeader header;
+  ASSERT_EQ(Read(crash[0], &header).size(), 1u);
+  EXPECT_EQ(header.DestZone, 3);
+  EXPECT_EQ(header.DestPoint, 0);
+  EXPECT_EQ(header.Password[0], '\0');  // no uplink of that node
+  EXPECT_EQ(ListedPackets(Flow("139c0412.flo")).size(), 1u);
+  EXPECT_EQ(dupes_->Count(), 1u);  // crash mail is not remembered
+}
+
+TEST_F(ExportTest, FileAttachListsTheFileAndKeepsTheBareName) {
+  const fs::path file = dir_.Path() / "files" / "report.zip";
+  fs::create_directories(file.parent_path());
+  WriteFileText(file, "zip");
+  Write("NETMAIL", Point, {2, 5020, 2, 0}, file.string(), MailStatus::FileAttached);
+  ASSERT_TRUE(Export()->Succeeded());
+  std::vector<std::string> lines = ReadFlowLines(Flow("139c0412.flo"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], file.string());  // kept after sending
+  EXPECT_EQ(lines[1][0], '^');
+  EXPECT_EQ(Entries("NETMAIL")[0].Subject.Str(), "report.zip");
+}
+
+TEST_F(ExportTest, MailNoActiveUplinkRoutesStaysAndIsNamed) {
+  Echo("FIDO.OFF", 0);
+  config_.Uplinks[0].Active = false;
+  Write("FIDO.OFF", Point, {}, "waits");
+  Write("NETMAIL", {2, 1, 1, 1}, {2, 5020, 2, 0}, "nobody");
+  auto run = Export();
+  EXPECT_FALSE(run->Succeeded());
+  EXPECT_EQ(run->Counters().All(), 0);
+  EXPECT_TRUE(view_.Mentions("\"waits\""));
+  EXPECT_TRUE(view_.Mentions("\"nobody\""));
+  EXPECT_FALSE(fs::exists(Flow("139c0412.flo")));
+  EXPECT_TRUE(Entries("FIDO.OFF")[0].Has(MailStatus::Unsent));
+}
+
+TEST_F(ExportTest, AFailureBeforeTheFlowFileListsThePacketLeavesTheMailUnsent) {
+  struct Case {
+    const char* what;
+    std::function<void()> breakIt;
+  } cases[] = {
+      {"flow file cannot be written", [this] { fs::create_directories(Flow("139c0412.flo")); }},
+      {"outbound is a file", [this] { WriteFileText(config_.Outbound, "not a directory"); }},
+      {"another program holds the node",
+       [this] {
+         fs::create_directories(config_.Outbound);
+         WriteFileText(Flow("139c0412.bsy"), "4711\n");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(config_.Outbound);
+    c.breakIt();
+    Write("NETMAIL", Point, {2, 5020, 2, 0}, "important");
+    auto run = Export();
+    EXPECT_FALSE(run->Succeeded());
+    EXPECT_EQ(run->Counters().NetMail, 0);
+    const TMailHeader waiting = Entries("NETMAIL").back();
+    EXPECT_TRUE(waiting.Has(MailStatus::Unsent));
+    EXPECT_FALSE(waiting.Has(MailStatus::Sent));
+    // No packet is left behind for a mailer to send twice.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(config_.Outbound, ec))
+      EXPECT_NE(entry.path().extension(), ".pkt") << entry.path();
+    fs::remove_all(config_.Outbound);
+    // Once the outbound works again, the mail leaves.
+    auto again = Export();
+    EXPECT_TRUE(again->Succeeded());
+    EXPECT_EQ(again->Counters().NetMail, 1);
+    EXPECT_TRUE(Entries("NETMAIL").back().Has(MailStatus::Sent));
+  }
+}
+
+TEST_F(ExportTest, ThePacketProcessorRunsBeforeThePacketIsListed) {
+  std::vector<std::string> listedWhileProcessing;
+  processPacket_ = [&](const fs::path& packet, std::stop_token) {
+    EXPECT_TRUE(fs::exists(packet));
+    listedWhileProcessing = ReadFlowLines(Flow("139c0412.flo"));
+  };
+  Write("NETMAIL", Point, {2, 5020, 2, 0}, "processed");
+  ASSERT_TRUE(Export()->Succeeded());
+  EXPECT_TRUE(listedWhileProcessing.empty());
+  EXPECT_EQ(ListedPackets(Flow("139c0412.flo")).size(), 1u);
+}
+
+TEST_F(ExportTest, TheReportMessageCountsTheExportedMail) {
+  config_.ReportExport = true;
+  Write("NETMAIL", Point, {2, 5020, 2, 0}, "reported");
+  ASSERT_TRUE(Export()->Succeeded());
+  std::vector<TMailHeader> report = Entries("REPORT");
+  ASSERT_EQ(report.size(), 1u);
+  EXPECT_EQ(report[0].Subject.Str(), "Nachrichtenexport");
+  EXPECT_TRUE(view_.Mentions("Insgesamt wurden 1 Mails exportiert"));
+}
+
+}  // namespace
