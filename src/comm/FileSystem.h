@@ -1,0 +1,47 @@
+#pragma once
+// Where a protocol's files live. Protocols open every file through this
+// interface: the disk in the program, memory in tests. A stream is used by
+// one thread at a time.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "comm/QLTime.h"
+
+class TQLStream {
+public:
+  virtual ~TQLStream() = default;
+  // Bytes read at the position into `buffer` (fewer at the end); −1 on an error.
+  virtual int64_t Read(char* buffer, int64_t count) = 0;
+  virtual bool Write(std::string_view bytes) = 0;
+  virtual bool Seek(int64_t position) = 0;
+  virtual int64_t Position() const = 0;
+  virtual int64_t Size() const = 0;
+};
+
+class TQLFileSystem {
+public:
+  virtual ~TQLFileSystem() = default;
+  virtual bool Exists(const std::string& path) = 0;
+  // Each gives none when the file cannot be opened: for reading and
+  // writing at its start, as a new file (never over an existing one), for
+  // reading.
+  virtual std::unique_ptr<TQLStream> OpenForUpdate(const std::string& path) = 0;
+  virtual std::unique_ptr<TQLStream> Create(const std::string& path) = 0;
+  virtual std::unique_ptr<TQLStream> OpenForRead(const std::string& path) = 0;
+  virtual std::optional<TQLDateTime> Date(const std::string& path) = 0;
+  virtual void SetDate(const std::string& path, TQLDateTime date) = 0;
+};
+
+// The files of the local disk; paths are UTF-8.
+class TQLDiskFiles : public TQLFileSystem {
+public:
+  bool Exists(const std::string& path) override;
+  std::unique_ptr<TQLStream> OpenForUpdate(const std::string& path) override;
+  std::unique_ptr<TQLStream> Create(const std::string& path) override;
+  std::unique_ptr<TQLStream> OpenForRead(const std::string& path) override;
+  std::optional<TQLDateTime> Date(const std::string& path) override;
+  void SetDate(const std::string& path, TQLDateTime date) override;
+};

@@ -1,0 +1,169 @@
+#pragma once
+// The contract of every protocol core and the base they share.
+//
+// A protocol core is a state machine: it is fed received bytes and the
+// time and produces bytes to send and events for its owner. It has no
+// socket, thread or clock inside; TQLSession binds it to a device, tests
+// feed it directly. Calls come from one thread at a time.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "comm/FileSystem.h"
+#include "comm/QLTime.h"
+#include "comm/QLTypes.h"
+
+class TQLProtocolCore {
+public:
+  virtual ~TQLProtocolCore() = default;
+  // The session begins (the device is connected).
+  virtual void Start(TQLTime now) = 0;
+  // Bytes from the remote, never empty.
+  virtual void Receive(std::string_view bytes, TQLTime now) = 0;
+  // The deadline has passed. Afterwards the deadline lies after `now`, or
+  // there is none.
+  virtual void Tick(TQLTime now) = 0;
+  // The connection has ended; nothing more can be sent.
+  virtual void Closed(TQLTime now) = 0;
+  // When Tick is due next; none: only received bytes move the core.
+  virtual std::optional<TQLTime> Deadline() const = 0;
+  // The bytes to send produced since the last call.
+  virtual std::string TakeOutput() = 0;
+  // The core has nothing more to do in this session.
+  virtual bool Finished() const = 0;
+};
+
+// A file as the events name it.
+struct TQLFileInfo {
+  std::string Name;
+  int64_t Size = 0;
+  TQLDateTime Date{};
+};
+
+struct TQLProgress {
+  std::string FileName;
+  int64_t FileSize = 0;
+  int64_t StartPosition = 0;
+  int64_t CurrentPosition = 0;
+  int64_t Rate = 0;  // bytes per second
+};
+
+enum class TQLFileEvent : uint8_t {
+  FileRemotelyRefused,
+  FileSent,
+  FileSend,
+  GetUnknownFile,
+  FileRemotelySkipped,
+  FileLocallySkipped,
+  FileTooLong,
+  FileTooShort,
+  FileReceive,
+  FileReceived,
+};
+
+enum class TQLNotice : uint8_t {
+  ProtocolBegin,
+  ProtocolEnd,
+  Cancelled,
+  Aborted,
+  RxResume,
+  TxResume,
+  SendBatchComplete,
+  ReceiveBatchComplete,
+};
+
+// What a protocol tells and asks its owner, on the session's thread; the
+// defaults do nothing (and accept an offered file under its own name).
+class TQLProtocolEvents {
+public:
+  virtual ~TQLProtocolEvents() = default;
+  virtual void Notice(TQLNotice /*notice*/) {}
+  virtual void FileEvent(TQLFileEvent /*event*/, const TQLFileInfo& /*file*/) {}
+  virtual void RxProgress(const TQLProgress& /*progress*/) {}
+  virtual void TxProgress(const TQLProgress& /*progress*/) {}
+  virtual void ProtocolError(TQLProtocolError /*error*/) {}
+  virtual void ProtocolState(TQLProtocolState /*state*/) {}
+  virtual void FileSystemError(TQLPFSError /*error*/) {}
+  virtual void Debug(std::string_view /*text*/) {}
+  // An offered file: the local name to store it under (the offered one at
+  // first) and the answer.
+  virtual void RxFile(std::string& /*localName*/, TQLAccept& /*accept*/) {}
+  // The next file to send: its path (empty: no more) and the name to tell
+  // the remote (empty: the path's file name).
+  virtual void TxFile(std::string& /*path*/, std::string& /*alias*/) {}
+};
+
+// The base of the protocol cores: their output buffer and the file-level
+// operations every protocol needs, which open files through the owner's
+// file system and tell the owner through its events. Received files are
+// stored under the destination directory with their name reduced to one
+// safe file name component; opening one is tried a bounded number of
+// times, then the file is skipped for this session.
+class TQLProtocol : public TQLProtocolCore {
+public:
+  static constexpr int MaxRxOpenAttempts = 3;
+
+  TQLProtocol(TQLFileSystem& files, TQLProtocolEvents& events) : files_(files), events_(events) {}
+
+  std::string TakeOutput() override;
+  bool Active() const { return active_; }
+  // A non-empty directory ends in "/".
+  void SetDestinationPath(std::string path);
+  const std::string& DestinationPath() const { return destinationPath_; }
+  // Where the file being received is stored.
+  std::string RxPath() const;
+
+protected:
+  void Send(std::string_view bytes) { output_.append(bytes); }
+  TQLProtocolEvents& Events() { return events_; }
+
+  void ProtocolBegin();
+  // Closes both files.
+  void ProtocolEnd();
+
+  // An offered file: asks the owner, opens it (an existing file to resume
+  // at its end) and returns the answer for the remote. accNow comes only
+  // with an open stream.
+  TQLAccept BeginRxFile(const TQLFileInfo& offered, TQLTime now);
+  // The received file is complete: closed, dated, reported.
+  void FileReceived();
+  // The next file to send; false when there is none (also when it cannot
+  // be opened, which is reported).
+  bool NextTxFile(TQLTime now);
+  // Installs a send stream the protocol obtained itself.
+  void SetTxFileInfo(std::unique_ptr<TQLStream> stream, const TQLFileInfo& file, int64_t position, TQLTime now);
+  void RxProgress(int64_t position, TQLTime now);
+  void TxProgress(int64_t position, TQLTime now);
+  void SetRxStartPosition(int64_t position);
+  void SetTxStartPosition(int64_t position);
+  void CloseRxStream() { rxStream_.reset(); }
+  void CloseTxStream() { txStream_.reset(); }
+  std::unique_ptr<TQLStream> ReleaseTxStream() { return std::move(txStream_); }
+
+  TQLStream* RxStream() const { return rxStream_.get(); }
+  TQLStream* TxStream() const { return txStream_.get(); }
+  const TQLFileInfo& RxFile() const { return rxFile_; }
+  const TQLFileInfo& TxFile() const { return txFile_; }
+
+private:
+  TQLAccept OpenRxStream();
+
+  TQLFileSystem& files_;
+  TQLProtocolEvents& events_;
+  std::string output_;
+  bool active_ = false;
+  std::string destinationPath_;
+
+  TQLFileInfo rxFile_;  // as offered
+  std::string rxLocalName_;
+  std::unique_ptr<TQLStream> rxStream_;
+  int64_t rxStartPosition_ = 0, rxPosition_ = -1;
+  TQLTime rxStartTime_{};
+
+  TQLFileInfo txFile_;  // named by its alias
+  std::unique_ptr<TQLStream> txStream_;
+  int64_t txStartPosition_ = 0, txPosition_ = -1;
+  TQLTime txStartTime_{};
+};

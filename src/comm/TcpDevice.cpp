@@ -1,0 +1,202 @@
+#include "comm/TcpDevice.h"
+
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <memory>
+
+namespace {
+
+using S = TQLDeviceState;
+using TClock = std::chrono::steady_clock;
+
+bool Retry(ssize_t result) {
+  return result < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
+}
+
+// Waits until `fd` is ready for `events`; false when `wake` was signalled
+// first, the deadline passed or poll failed.
+bool WaitReady(int fd, short events, int wake, std::optional<TClock::time_point> deadline) {
+  pollfd fds[2] = {{fd, events, 0}, {wake, POLLIN, 0}};
+  for (;;) {
+    int timeout = -1;
+    if (deadline) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - TClock::now()).count();
+      if (left <= 0) return false;
+      timeout = static_cast<int>(std::min<long long>(left, INT_MAX));
+    }
+    int ready = ::poll(fds, 2, timeout);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0 && fds[1].revents == 0;
+  }
+}
+
+bool ConnectWithin(int fd, const addrinfo& address, int wake, TClock::time_point deadline) {
+  if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return true;
+  if (errno != EINPROGRESS || !WaitReady(fd, POLLOUT, wake, deadline)) return false;
+  int error = 0;
+  socklen_t length = sizeof error;
+  return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+bool SendAll(int fd, std::string_view bytes, int wake) {
+  while (!bytes.empty()) {
+    if (!WaitReady(fd, POLLOUT, wake, std::nullopt)) return false;
+    ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (Retry(sent)) continue;
+    if (sent <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(sent));
+  }
+  return true;
+}
+
+}  // namespace
+
+TQLTCP::~TQLTCP() {
+  {
+    std::lock_guard lock(StateLock());
+    if (State() == S::Connecting) ChangeState(S::Cancelling);
+    if (State() == S::Connected) ChangeState(S::Disconnecting);
+  }
+  ReleaseConnection();
+}
+
+void TQLTCP::SetRemote(std::string_view remote) {
+  if (remote == remote_) return;
+  std::string_view host = remote;
+  std::optional<std::string_view> port;
+  size_t colon = remote.find(':');
+  if (remote.starts_with('[') && remote.find(']') != std::string_view::npos) {
+    size_t close = remote.find(']');
+    host = remote.substr(1, close - 1);
+    if (remote.substr(close + 1).starts_with(':')) port = remote.substr(close + 2);
+  } else if (colon != std::string_view::npos && remote.find(':', colon + 1) == std::string_view::npos) {
+    host = remote.substr(0, colon);
+    port = remote.substr(colon + 1);
+  }
+  remote_ = std::string(host);
+  port_ = defaultPort_;
+  if (!port || port->empty()) return;
+  long long value = 0;
+  auto [end, error] = std::from_chars(port->data(), port->data() + port->size(), value);
+  if (end != port->data() + port->size()) return;
+  port_ = error == std::errc::result_out_of_range || value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+std::string TQLTCP::Description() const {
+  std::string host = remote_.find(':') != std::string::npos ? "[" + remote_ + "]" : remote_;
+  return host + ":" + std::to_string(port_);
+}
+
+void TQLTCP::DoConnect() {
+  ++generation_;
+  remoteClosed_ = false;
+  wake_.Reset();
+  connector_ = std::jthread([this, generation = generation_, host = remote_, port = port_,
+                             deadline = TClock::now() + connectTimeout_] { ConnectThread(generation, host, port, deadline); });
+}
+
+void TQLTCP::ConnectThread(uint64_t generation, const std::string& host, int port,
+                           std::chrono::steady_clock::time_point deadline) {
+  if (port < 1 || port > 65535) return Report(generation, S::Idle, {TQLDeviceEvent::InvalidRemote});
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
+    return Report(generation, S::Idle, {TQLDeviceEvent::InvalidRemote});
+  }
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
+  bool madeSocket = false;
+  for (const addrinfo* address = found; address && TClock::now() < deadline; address = address->ai_next) {
+    int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
+    if (fd < 0) continue;
+    madeSocket = true;
+    if (ConnectWithin(fd, *address, wake_.Fd(), deadline)) return Connected(generation, fd);
+    ::close(fd);
+  }
+  if (madeSocket) return Report(generation, S::Idle);
+  Report(generation, S::Idle, {TQLDeviceEvent::DeviceUnavailable});
+}
+
+void TQLTCP::Report(uint64_t generation, TQLDeviceState state, std::initializer_list<TQLDeviceEvent> events) {
+  std::lock_guard lock(StateLock());
+  if (generation != generation_) return;
+  for (TQLDeviceEvent event : events) Raise(event);
+  ChangeState(state);
+}
+
+void TQLTCP::Connected(uint64_t generation, int fd) {
+  std::lock_guard lock(StateLock());
+  if (generation != generation_) {
+    ::close(fd);
+    return;
+  }
+  socket_ = fd;
+  {
+    std::lock_guard writing(writerMutex_);
+    writing_ = true;
+  }
+  reader_ = std::jthread([this, generation, fd](std::stop_token stop) { ReadThread(stop, generation, fd); });
+  writer_ = std::jthread([this, fd](std::stop_token stop) { WriteThread(stop, fd); });
+  ChangeState(S::Connected);
+}
+
+void TQLTCP::ReadThread(std::stop_token stop, uint64_t generation, int fd) {
+  char buffer[4096];
+  ssize_t got = 0;
+  for (;;) {
+    if (!WaitReady(fd, POLLIN, wake_.Fd(), std::nullopt)) return;
+    got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (Retry(got)) continue;
+    if (got <= 0) break;
+    if (!rxChannel_.Put(std::string_view(buffer, static_cast<size_t>(got)), stop)) return;
+  }
+  std::lock_guard lock(StateLock());
+  if (generation != generation_) return;
+  remoteClosed_ = true;
+  if (got < 0) Raise(TQLDeviceEvent::ConnectionLost);
+  ChangeState(S::Idle);
+}
+
+void TQLTCP::WriteThread(std::stop_token stop, int fd) {
+  std::string chunk;
+  while (txChannel_.Get(chunk, stop) == TQLChannel::TGet::Data) {
+    if (SendAll(fd, chunk, wake_.Fd())) continue;
+    ::shutdown(fd, SHUT_RDWR);  // the reader sees the end and reports it
+    break;
+  }
+  {
+    std::lock_guard lock(writerMutex_);
+    writing_ = false;
+  }
+  writerDone_.notify_all();
+}
+
+void TQLTCP::DoDisconnect() {
+  ++generation_;
+  if (State() == S::Cancelling || remoteClosed_) txChannel_.Clear();
+  {
+    std::unique_lock lock(writerMutex_);
+    writerDone_.wait_for(lock, hangupTimeout_, [this] { return !writing_; });
+  }
+  wake_.Signal();
+  if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
+  ChangeState(S::Idle);
+}
+
+void TQLTCP::ReleaseConnection() {
+  wake_.Signal();
+  connector_ = {};
+  reader_ = {};
+  writer_ = {};
+  if (socket_ >= 0) ::close(socket_);
+  socket_ = -1;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The TCP device: a stream socket to a host name or an IPv4 or IPv6
+// address with an optional port ("host", "host:port", "[v6]:port"). A
+// connector thread resolves the name and tries every address it gives in
+// turn with a non-blocking connect, all within the connect time-out; a
+// reader thread fills the receive channel, a writer thread drains the send
+// channel. Any real socket error ends the connection. A hang-up by the
+// owner first sends what is queued, within the hang-up time limit; a
+// hang-up by the remote drops it. Every wait of its threads ends when the
+// connection ends or the device goes.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "comm/Device.h"
+#include "comm/WakeFd.h"
+
+class TQLTCP : public TQLDevice {
+public:
+  TQLTCP() = default;
+  // Cancels or hangs up a running connection first.
+  ~TQLTCP() override;
+
+  std::string Remote() const override { return remote_; }
+  // Nothing when `remote` equals the current host. Else the host and the
+  // port after it; a port that is not a number gives DefaultPort.
+  void SetRemote(std::string_view remote) override;
+  // host:port, an IPv6 address in brackets.
+  std::string Description() const override;
+
+  // Ports outside 1 to 65535 are refused when connecting (InvalidRemote).
+  int Port() const { return port_; }
+  void SetPort(int port) { port_ = port; }
+  int DefaultPort() const { return defaultPort_; }
+  void SetDefaultPort(int port) { defaultPort_ = port; }
+  void SetConnectTimeout(std::chrono::milliseconds limit) { connectTimeout_ = limit; }
+  void SetHangupTimeout(std::chrono::milliseconds limit) { hangupTimeout_ = limit; }
+
+protected:
+  void DoConnect() override;
+  void DoDisconnect() override;
+  void ReleaseConnection() override;
+
+private:
+  void ConnectThread(uint64_t generation, const std::string& host, int port,
+                     std::chrono::steady_clock::time_point deadline);
+  void ReadThread(std::stop_token stop, uint64_t generation, int fd);
+  void WriteThread(std::stop_token stop, int fd);
+  // Under the lock: a state change for the connection `generation`, unless
+  // the device has ended it meanwhile. Events are raised first.
+  void Report(uint64_t generation, TQLDeviceState state, std::initializer_list<TQLDeviceEvent> events = {});
+  // Takes `fd` as the connection's socket and starts its threads.
+  void Connected(uint64_t generation, int fd);
+
+  std::string remote_ = "localhost";
+  int port_ = 23;
+  int defaultPort_ = 23;
+  std::chrono::milliseconds connectTimeout_{60000};
+  std::chrono::milliseconds hangupTimeout_{10000};
+
+  // Guarded by the state lock: which connection is current, its socket.
+  uint64_t generation_ = 0;
+  int socket_ = -1;
+  bool remoteClosed_ = false;
+  TWakeFd wake_;  // signalled when the connection ends
+
+  std::mutex writerMutex_;
+  std::condition_variable writerDone_;
+  bool writing_ = false;
+
+  std::jthread connector_, reader_, writer_;
+};
