@@ -110,6 +110,18 @@ TEST(PacketProcessor, StopEndsTheWaitAndTheProcessor) {
   EXPECT_NE(log.Text().find("cancelled"), std::string::npos);
 }
 
+TEST(PacketProcessor, AProcessorPastItsTimeLimitIsEnded) {
+  TTempDir dir;
+  fs::path proc = Script(dir.Path(), "hangs", "sleep 30\n");
+  TPacketProcessors processors;
+  processors.SetCommand(TPacketDirection::Export, proc.string());
+  TLogLines log;
+  TProgramResult result =
+      processors.LaunchPacketProcessor(TPacketDirection::Export, "x.pkt", {}, std::chrono::milliseconds(200));
+  EXPECT_EQ(result.End, TProgramResult::TEnd::TimedOut);
+  EXPECT_NE(log.Text().find("timed out"), std::string::npos);
+}
+
 TEST(PacketProcessor, SignalledProcessorIsReportedAsSuch) {
   std::vector<std::string> argv = {"/bin/sh", "-c", "kill -9 $$"};
   TProgramResult result = RunExternalProgram(argv, {});
