@@ -23,14 +23,16 @@ struct TProcessResult {
 
 class TProcess {
 public:
-  TProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+  // `input` becomes the program's standard input.
+  TProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+           const std::filesystem::path& input = "/dev/null") {
     outFile_ = dir_.Path() / "out";
     errFile_ = dir_.Path() / "err";
     pid_ = ::fork();
     if (pid_ == 0) {
       int out = ::open(outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       int err = ::open(errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int in = ::open("/dev/null", O_RDONLY);
+      int in = ::open(input.c_str(), O_RDONLY);
       ::dup2(in, 0);
       ::dup2(out, 1);
       ::dup2(err, 2);
@@ -78,6 +80,7 @@ private:
   bool waited_ = false;
 };
 
-inline TProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}) {
-  return TProcess(argv, env).Wait();
+inline TProcessResult RunProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
+                                 const std::filesystem::path& input = "/dev/null") {
+  return TProcess(argv, env, input).Wait();
 }

@@ -47,7 +47,17 @@ const TMsgText Texts[] = {
      u"                      kommt aus DATEI, sonst von der Standardeingabe; Netmail\n"
      u"                      braucht --to-addr, --from ist sonst der erste eigene\n"
      u"                      Name, --charset (z.B. UTF-8, CP866) sonst der der Area.\n"
-     u"                      Gibt die Area und die Nummer der Nachricht aus"},
+     u"                      Gibt die Area und die Nummer der Nachricht aus\n"
+     u"  nodelist compile [--lists VERZ] [--index VERZ] [NAME ...]\n"
+     u"                      die Listen (oder die Listen NAME) mit wartenden\n"
+     u"                      Nodediffs aktualisieren und den Index übersetzen\n"
+     u"  nodelist lookup ADRESSE ... | -\n"
+     u"                      je Adresse (-: je Zeile der Standardeingabe) eine\n"
+     u"                      Zeile: Adresse, Name, Ort, Sysop, Telefon und Flags,\n"
+     u"                      durch Tabulatoren getrennt, oder \"nicht gelistet\"\n"
+     u"  nodelist patch LISTE DIFF NEUELISTE\n"
+     u"                      ein Nodediff anwenden (beide Prüfsummen geprüft) und\n"
+     u"                      die neue Liste schreiben"},
     {"MSG_UsageProfile",
      u"Ohne --home oder HARBINET_HOME liegt die Konfiguration in\n"
      u"$XDG_CONFIG_HOME/harbinet und die Nachrichtenbasis in $XDG_DATA_HOME/harbinet.\n"

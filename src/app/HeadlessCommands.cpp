@@ -9,6 +9,7 @@
 #include "app/ConsoleText.h"
 #include "app/HeadlessNotifier.h"
 #include "app/LanguageChoice.h"
+#include "app/NodelistCommands.h"
 #include "app/PostCommand.h"
 #include "app/SettingsModel.h"
 #include "app/ScanCommand.h"
@@ -93,6 +94,8 @@ int RunLocked(const std::vector<std::string>& command, const TProfile& profile, 
     model.LoadSettings();
     return RunPostCommand({command.begin() + 1, command.end()}, model, std::cin, out, err);
   }
+  if (!command.empty() && command[0] == "nodelist")
+    return RunNodelistCommand({command.begin() + 1, command.end()}, profile, std::cin, out, err);
   if (command.size() == 1 && command[0] == "toss") {
     TSettingsModel model(profile);
     model.LoadSettings();

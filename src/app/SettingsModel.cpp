@@ -46,6 +46,7 @@ void TSettingsModel::LoadSettings() {
   areas_.Load(registry_, settings_.Messagebase, uplinks_.Count(), settings_.DefaultMsgEncoding);
   settings_.LoadFonts(registry_);
   packers_.Load(registry_);
+  LoadNodelistDefinitions(registry_, nodelists_, pointlists_);
   mailboxes_.LoadConfigured(registry_);
   uplinks_.ForgetMailboxesFrom(mailboxes_.Count());
   settings_.LoadNames(registry_);
@@ -74,6 +75,8 @@ void TSettingsModel::SaveConfiguration() {
   settings_.SaveTosser(registry_);
   settings_.SaveDisplayColours(registry_);
   mailboxes_.Save(registry_, TMBList::ListKey);
+  nodelists_.Save(registry_, TNLData::NodelistsKey);
+  pointlists_.Save(registry_, TNLData::PointlistsKey);
   packers_.Save(registry_);
   uplinks_.Save(registry_);
   settings_.SaveGateway(registry_);

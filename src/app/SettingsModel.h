@@ -25,6 +25,7 @@
 #include "mailer/MBList.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/text/TextGroupList.h"
+#include "nodelist/NLData.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/PacketProcessor.h"
 #include "tosser/PckList.h"
@@ -42,6 +43,8 @@ public:
   TVPTexts& TextGroups() { return textGroups_; }
   TPckList& Packers() { return packers_; }
   TAreaList& Areas() { return areas_; }
+  TNLData& Nodelists() { return nodelists_; }
+  TNLData& Pointlists() { return pointlists_; }
   // Exists once LoadSettings has run.
   TDupeChecker& Dupes() { return *dupes_; }
   // The packet processor commands, set for this run only (never stored).
@@ -68,6 +71,8 @@ private:
   TVPTexts textGroups_;
   TPckList packers_;
   TAreaList areas_;
+  TNLData nodelists_;
+  TNLData pointlists_;
   std::unique_ptr<TDupeChecker> dupes_;
   TPacketProcessors packetProcessors_;
 };

@@ -33,7 +33,7 @@ const TMsgText Texts[] = {
     {"MSG_NewFileWouldHaveCRCError", u"Die neue Liste %s hätte einen Prüfsummenfehler; die Liste bleibt unverändert"},
     {"MSG_WriteError", u"Die neue Liste kann nicht geschrieben werden: %s"},
     {"MSG_ErrorRenamingFile", u"%s konnte nicht in %s umbenannt werden: %s"},
-    {"MSG_Combined", u"\"%s\" + \"%s\" = \"%s\""},
+    {"MSG_Combined", u"Kombiniert: \"%s\" + \"%s\" = \"%s\""},
     {"MSG_BadListName", u"\"%s\" ist kein Dateiname einer Liste"},
     {"MSG_Start", u"Übersetzen der Listen beginnt"},
     {"MSG_NotFound", u"Keine Liste %s.NNN in %s gefunden"},
@@ -150,7 +150,7 @@ bool TNodeListProcessor::CheckNewLists() {
 }
 
 int TNodeListProcessor::ApplyNextDiff(const TListInfo& list) {
-  if (!CheckName(list.List) || !CheckName(list.Diff)) return NothingToDo;
+  if (list.Diff.empty() || !CheckName(list.List) || !CheckName(list.Diff)) return NothingToDo;
   const std::optional<TNumberedFile> current = NewestListFile(listDir_, list.List);
   if (!current || current->Day <= 0) return NothingToDo;
   const int next = NextDayNumber(current->Day, daysOfPreviousYear_);

@@ -1,0 +1,190 @@
+#include "app/NodelistCommands.h"
+
+#include <istream>
+#include <ostream>
+
+#include "app/ConsoleText.h"
+#include "core/AtomicFile.h"
+#include "core/CharsetCodePage.h"
+#include "core/CodePages.h"
+#include "core/Profile.h"
+#include "core/Settings.h"
+#include "core/WinRegistry.h"
+#include "nodelist/NLData.h"
+#include "nodelist/NodeDiff.h"
+#include "nodelist/NodeListProcessor.h"
+#include "nodelist/NodelistLookup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
+
+const TMsgText Texts[] = {
+    {"MSG_Usage",
+     u"Aufruf: harbinet nodelist compile [--lists VERZ] [--index VERZ] [NAME ...] | "
+     u"harbinet nodelist lookup ADRESSE ... | - | harbinet nodelist patch LISTE DIFF NEUELISTE"},
+    {"MSG_OptionNeedsDir", u"%s braucht ein Verzeichnis"},
+    {"MSG_NotListed", u"nicht gelistet"},
+    {"MSG_NotAnAddress", u"\"%s\" ist keine FidoNet-Adresse (Zone:Net/Node oder Zone:Net/Node.Point)"},
+    {"MSG_NoIndex", u"In %s gibt es keinen Nodelist-Index; siehe harbinet nodelist compile"},
+    {"MSG_CannotRead", u"%s kann nicht gelesen werden"},
+    {"MSG_OldListCheck", u"Die Prüfsumme der Liste %s stimmt nicht; es wurde nichts geschrieben"},
+    {"MSG_HeaderMismatch", u"Das Diff %s passt nicht zur Liste %s; es wurde nichts geschrieben"},
+    {"MSG_BadStructure", u"Fehlerhafte Dateistruktur in %s; es wurde nichts geschrieben"},
+    {"MSG_NewListCheck", u"Die neue Liste hätte einen Prüfsummenfehler; %s wurde nicht geschrieben"},
+    {"MSG_Patched", u"Geschrieben: \"%s\" + \"%s\" = \"%s\""},
+};
+const TsmlMsgLangRes Messages("TNodelistCommands", Texts);
+
+// What the commands need of the configuration, read without taking the
+// message base: the directories, the default zone and the list definitions.
+struct TNodelistConfig {
+  TSettings Settings;
+  TNLData Nodelists, Pointlists;
+  explicit TNodelistConfig(const TProfile& profile) {
+    TWinRegistry registry;
+    registry.Load(profile.ConfigFile());
+    Settings.LoadTosser(registry);
+    Settings.LoadPaths(registry, profile.ProgramDir());
+    LoadNodelistDefinitions(registry, Nodelists, Pointlists);
+  }
+};
+
+// Named lists: a configured point list keeps its zone and difference name,
+// any other name is a node list in the default zone.
+TNLList NamedLists(const std::vector<std::string>& names, const TNodelistConfig& config) {
+  const TNLList configured = ListsToCompile(config.Nodelists, config.Pointlists, config.Settings.Zone);
+  TNLList lists;
+  for (const std::string& name : names) {
+    auto same = [&](const TListInfo& l) { return l.List == name; };
+    if (auto p = std::ranges::find_if(configured.PointLists, same); p != configured.PointLists.end())
+      lists.PointLists.push_back(*p);
+    else if (auto n = std::ranges::find_if(configured.NodeLists, same); n != configured.NodeLists.end())
+      lists.NodeLists.push_back(*n);
+    else
+      lists.NodeLists.push_back({name, "", static_cast<uint16_t>(config.Settings.Zone)});
+  }
+  return lists;
+}
+
+int Compile(const std::vector<std::string>& args, const TProfile& profile, std::ostream& out, std::ostream& err) {
+  TNodelistConfig config(profile);
+  fs::path listDir = config.Settings.FTSLists, indexDir = config.Settings.HBLists;
+  std::vector<std::string> names;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--lists" || args[i] == "--index") {
+      if (i + 1 == args.size()) {
+        ErrorLine(err, ConsoleText(Messages, "MSG_OptionNeedsDir", {args[i]}));
+        return ExitUsage;
+      }
+      fs::path& target = args[i] == "--lists" ? listDir : indexDir;
+      target = args[++i];
+    } else {
+      names.push_back(args[i]);
+    }
+  }
+  fs::create_directories(indexDir);
+  TNodeListProcessor processor(
+      names.empty() ? ListsToCompile(config.Nodelists, config.Pointlists, config.Settings.Zone)
+                    : NamedLists(names, config),
+      listDir, indexDir, [&](const std::u16string& line) { out << Utf16ToUtf8(line) << "\n"; });
+  processor.CheckNewLists();
+  const int diffs = processor.ApplyDiffs();
+  const bool compiled = processor.Compile();
+  return compiled && (diffs == 0 || diffs == 3) ? ExitDone : ExitFailed;
+}
+
+// A text of the index for the terminal: code page 437 to UTF-8,
+// underscores as blanks and control characters as "?", so no escape
+// sequence of a list reaches the terminal.
+std::string Shown(std::string_view text) {
+  static const TSingleByteCodePage oem(437, Cp437Unicode);
+  std::string clean(text);
+  for (char& c : clean) {
+    if (c == '_') c = ' ';
+    else if ((c >= 0 && c < 0x20) || c == 0x7F) c = '?';
+  }
+  return Utf16ToUtf8(oem.Decode(clean));
+}
+
+std::string LookupLine(const TNodelistLookup& reader, TFidoAddr addr) {
+  const int pos = reader.FindAddress(addr);
+  if (pos < 0) return AddrToStr(addr) + "\t" + ConsoleText(Messages, "MSG_NotListed");
+  // The rest of the line: phone, speed, flags.
+  const std::string misc = reader.MiscAt(pos);
+  const size_t first = misc.find(',');
+  const size_t second = first == std::string::npos ? first : misc.find(',', first + 1);
+  const std::string phone = misc.substr(0, first);
+  const std::string flags = second == std::string::npos ? std::string() : misc.substr(second + 1);
+  return AddrToStr(addr) + "\t" + Shown(reader.NameAt(pos)) + "\t" + Shown(reader.LocationAt(pos)) + "\t" +
+         Shown(reader.SysopAt(pos)) + "\t" + Shown(phone) + "\t" + Shown(flags);
+}
+
+int Lookup(const std::vector<std::string>& args, const TProfile& profile, std::istream& in, std::ostream& out,
+           std::ostream& err) {
+  TNodelistConfig config(profile);
+  TNodelistLookup reader;
+  reader.SetIndexDirectory(config.Settings.HBLists);
+  if (reader.Count() == 0) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_NoIndex", {config.Settings.HBLists}));
+    return ExitFailed;
+  }
+  int status = ExitDone;
+  auto one = [&](std::string_view text) {
+    while (!text.empty() && (text.back() == '\r' || text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    if (text.empty()) return;
+    TFidoAddr addr;
+    // The whole text must be the address (a point 0 may be written).
+    if (!StrToAddr(text, addr) || (AddrToStr(addr) != text && AddrToStr(addr) + ".0" != text)) {
+      ErrorLine(err, ConsoleText(Messages, "MSG_NotAnAddress", {std::string(text)}));
+      status = ExitFailed;
+      return;
+    }
+    out << LookupLine(reader, addr) << "\n";
+  };
+  if (args.size() == 2 && args[1] == "-") {
+    for (std::string line; std::getline(in, line);) one(line);
+  } else {
+    for (size_t i = 1; i < args.size(); ++i) one(args[i]);
+  }
+  out.flush();
+  return status;
+}
+
+int Patch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  const fs::path oldFile = args[1], diffFile = args[2], newFile = args[3];
+  std::string oldList, diff;
+  for (const auto& [file, bytes] : {std::pair{&oldFile, &oldList}, std::pair{&diffFile, &diff}})
+    if (!ReadWholeFile(*file, *bytes)) {
+      ErrorLine(err, ConsoleText(Messages, "MSG_CannotRead", {file->string()}));
+      return ExitFailed;
+    }
+  const TDiffResult result = ApplyNodeDiff(oldList, diff);
+  std::string problem;
+  switch (result.Status) {
+    case TDiffStatus::Ok: break;
+    case TDiffStatus::OldListCheckFailed: problem = ConsoleText(Messages, "MSG_OldListCheck", {args[1]}); break;
+    case TDiffStatus::HeaderMismatch: problem = ConsoleText(Messages, "MSG_HeaderMismatch", {args[2], args[1]}); break;
+    case TDiffStatus::BadStructure: problem = ConsoleText(Messages, "MSG_BadStructure", {args[2]}); break;
+    case TDiffStatus::NewListCheckFailed: problem = ConsoleText(Messages, "MSG_NewListCheck", {args[3]}); break;
+  }
+  if (!problem.empty()) {
+    ErrorLine(err, problem);
+    return ExitFailed;
+  }
+  WriteFileAtomically(newFile, result.NewList);
+  out << ConsoleText(Messages, "MSG_Patched", {args[1], args[2], args[3]}) << "\n";
+  return ExitDone;
+}
+}  // namespace
+
+int RunNodelistCommand(const std::vector<std::string>& args, const TProfile& profile, std::istream& in,
+                       std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args[0] == "compile") return Compile(args, profile, out, err);
+  if (args.size() >= 2 && args[0] == "lookup") return Lookup(args, profile, in, out, err);
+  if (args.size() == 4 && args[0] == "patch") return Patch(args, out, err);
+  ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
+  return ExitUsage;
+}

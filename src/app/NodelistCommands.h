@@ -1,0 +1,24 @@
+#pragma once
+// The headless nodelist commands, on the profile's configuration:
+//   nodelist compile [--lists DIR] [--index DIR] [NAME ...]
+//        brings the configured lists (or the lists with the base names NAME
+//        in DIR) up to date from waiting difference files and compiles
+//        them into the index; prints the log lines.
+//   nodelist lookup ADDRESS ... | -
+//        one line per address (or per line of standard input): the
+//        address, system name, location, sysop, phone and flags separated
+//        by tabs, or the address and "not listed".
+//   nodelist patch OLDLIST DIFF OUTFILE
+//        applies one difference file, with the check values of the old and
+//        the new list verified, and writes the new list (atomically).
+// Exit status: 0 done, 1 a list could not be compiled or patched, an
+// address could not be read or there is no index, 2 wrong arguments.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class TProfile;
+
+// `args` are the words after "nodelist".
+int RunNodelistCommand(const std::vector<std::string>& args, const TProfile& profile, std::istream& in,
+                       std::ostream& out, std::ostream& err);
