@@ -7,16 +7,13 @@
 
 #include "FileText.h"
 #include "Process.h"
+#include "PointProfile.h"
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
-#include "areamgr/LinkList.h"
-#include "core/Settings.h"
 #include "core/TextHelpers.h"
-#include "core/WinRegistry.h"
 #include "msgbase/storage/AreaGuards.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/text/Charset.h"
-#include "msgbase/text/TextGroupList.h"
 
 namespace fs = std::filesystem;
 
@@ -24,45 +21,6 @@ namespace {
 TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
   args.insert(args.begin(), {Program, "--home", home.string()});
   return RunProcess(args, {BuiltInTexts});
-}
-
-// A started profile with the user's name, one uplink (own address
-// 2:240/5853.1), a text group with new-message templates, NETMAIL and the
-// echo area RU.FIDO (CP866 by default), both fed by the uplink.
-void CreateProfile(const fs::path& home) {
-  TWinRegistry store;
-  store.WriteString("Display", "Language", "Deutsch");
-  TSettings settings;
-  settings.Names = {"Anna Point"};
-  settings.SaveNames(store);
-  TLinkList links;
-  auto link = TLinkList::NewDefaultLink();
-  link->Sysop = u"Uplink Sysop";
-  link->SysopAddress = {2, 240, 5853, 1};
-  link->UplinkAddress = {2, 240, 5853, 0};
-  links.AddLink(std::move(link));
-  links.Save(store);
-  TVPTexts texts;
-  auto group = std::make_unique<TTextGroup>();
-  group->Name = u"Gruppe";
-  group->NewHeader = {u"Hallo %newdestfirst,", u""};
-  group->NewFooter = {u"", u"Gruß %neworigfirst"};
-  group->Origins = {u"Punkt im Grünen"};
-  texts.AddTextGroup(std::move(group));
-  texts.Save(store);
-  TAreaList areas;
-  fs::create_directories(home / "Msgbase");
-  areas.Load(store, home / "Msgbase/", 1, 2);
-  TArea* netmail = areas.FindByName("NETMAIL");
-  TAreaSettings s = netmail->Settings();
-  s.Uplink = 0;
-  netmail->SetSettings(s);
-  TArea* echo = areas.AddAreaSilently("RU.FIDO", "RU.FIDO", AreaType::Echomail, 0);
-  s = echo->Settings();
-  s.DefaultEncoding = meCP866;
-  echo->SetSettings(s);
-  areas.Save(store);
-  store.Save(home / "harbinet.reg");
 }
 
 fs::path TextFile(const fs::path& dir, const std::string& text) {
@@ -83,7 +41,7 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 
 TEST(PostCommand, EchomailInUtf8ReadsBackWithKludgesTearOriginAndTemplates) {
   TTempDir home;
-  CreateProfile(home.Path());
+  CreatePointProfile(home.Path());
   fs::path file = TextFile(home.Path(), "Привет, мир!\r\nGrüße\n");
   TProcessResult post = Harbinet(home.Path(), {"post", "--area", "RU.FIDO", "--to", "Bob Jones", "--subject",
                                                "Größe", "--charset", "UTF-8", "--file", file.string()});
@@ -110,7 +68,7 @@ TEST(PostCommand, EchomailInUtf8ReadsBackWithKludgesTearOriginAndTemplates) {
 
 TEST(PostCommand, NetmailInTheAreasCharsetCarriesAddressKludgesAndPid) {
   TTempDir home;
-  CreateProfile(home.Path());
+  CreatePointProfile(home.Path());
   fs::path file = TextFile(home.Path(), "Привет\n");
   TProcessResult post =
       Harbinet(home.Path(), {"post", "--area", "NETMAIL", "--to", "Ivan", "--to-addr", "2:5020/1.7", "--subject",
@@ -134,7 +92,7 @@ TEST(PostCommand, NetmailInTheAreasCharsetCarriesAddressKludgesAndPid) {
 
 TEST(PostCommand, WithoutAFileTheTextComesFromStandardInput) {
   TTempDir home;
-  CreateProfile(home.Path());
+  CreatePointProfile(home.Path());
   // The test runs the program with /dev/null as its standard input.
   TProcessResult post = Harbinet(home.Path(), {"post", "--area", "NETMAIL", "--to", "Bob", "--to-addr", "2:240/2",
                                                "--subject", "Leer"});
@@ -144,7 +102,7 @@ TEST(PostCommand, WithoutAFileTheTextComesFromStandardInput) {
 
 TEST(PostCommand, AnOriginTheAreasCharsetCannotHoldIsRefused) {
   TTempDir home;
-  CreateProfile(home.Path());
+  CreatePointProfile(home.Path());
   // RU.FIDO writes CP866, which has no "ü" for the origin "Punkt im Grünen".
   TProcessResult post = Harbinet(home.Path(), {"post", "--area", "RU.FIDO", "--to", "Bob", "--subject", "Leer"});
   EXPECT_EQ(post.Status, 1);
@@ -154,7 +112,7 @@ TEST(PostCommand, AnOriginTheAreasCharsetCannotHoldIsRefused) {
 
 TEST(PostCommand, RefusalsAreOneLineAndStoreNothing) {
   TTempDir home;
-  CreateProfile(home.Path());
+  CreatePointProfile(home.Path());
   const std::string file = TextFile(home.Path(), "Привет\n").string();
   const std::string missing = (home.Path() / "missing.txt").string();
   struct Case {

@@ -1,0 +1,103 @@
+// "harbinet scan" in real processes: mail written with "harbinet post"
+// leaves in a packet listed for the uplink and is then marked sent; mail no
+// active uplink can route stays, is named, and makes the scan fail.
+#include <gtest/gtest.h>
+
+#include "PointProfile.h"
+#include "Process.h"
+#include "ProgramUnderTest.h"
+#include "TempDir.h"
+#include "core/TextHelpers.h"
+#include "msgbase/model/HBMail.h"
+#include "msgbase/storage/AreaGuards.h"
+#include "tosser/FlowFile.h"
+#include "tosser/PktReader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
+  args.insert(args.begin(), {Program, "--home", home.string()});
+  return RunProcess(args, {BuiltInTexts});
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+void Post(const fs::path& home, std::vector<std::string> args) {
+  args.insert(args.begin(), "post");
+  TProcessResult post = Harbinet(home, args);
+  ASSERT_EQ(post.Status, 0) << post.Out << post.Err;
+}
+}  // namespace
+
+TEST(ScanCommand, PostedMailLeavesInAPacketForTheUplinkOnce) {
+  TTempDir home;
+  CreatePointProfile(home.Path());
+  Post(home.Path(), {"--area", "RU.FIDO", "--to", "All", "--subject", "Hallo Echo", "--charset", "UTF-8"});
+  Post(home.Path(), {"--area", "NETMAIL", "--to", "Uplink Sysop", "--to-addr", "2:240/5853", "--subject", "Netz"});
+
+  TProcessResult scan = Harbinet(home.Path(), {"scan"});
+  ASSERT_EQ(scan.Status, 0) << scan.Out << scan.Err;
+  EXPECT_TRUE(Has(scan.Out, "  Beginne Export\n")) << scan.Out;
+  EXPECT_TRUE(Has(scan.Out, "  1 Echomails aus der Area RU.FIDO exportiert\n")) << scan.Out;
+  EXPECT_TRUE(Has(scan.Out, "  1 Netmails aus der Area NETMAIL mit der Verbindung ")) << scan.Out;
+  EXPECT_TRUE(Has(scan.Out, "  Insgesamt wurden 2 Mails exportiert\n")) << scan.Out;
+  EXPECT_TRUE(Has(scan.Out, "  Export beendet\n")) << scan.Out;
+
+  // 2:240/5853 in the default zone's outbound: net 0x00f0, node 0x16dd.
+  const fs::path flow = home.Path() / "Outbound" / "00f016dd.flo";
+  std::vector<std::string> lines = ReadFlowLines(flow);
+  ASSERT_EQ(lines.size(), 2u) << scan.Out;
+  std::vector<std::string> subjects;
+  for (const std::string& line : lines) {
+    ASSERT_EQ(line[0], '^');
+    TMailPacket packet(fs::path(line.substr(1)));
+    ASSERT_EQ(packet.Status(), 0) << line;
+    EXPECT_EQ(packet.GetPacketHeader().OrigPoint, 1);  // from the point 2:240/5853.1
+    while (packet.NextMessage()) subjects.push_back(packet.GetMessageHeader().Subject.Str());
+  }
+  std::sort(subjects.begin(), subjects.end());
+  EXPECT_EQ(subjects, (std::vector<std::string>{"Hallo Echo", "Netz"}));
+
+  TProcessResult read = Harbinet(home.Path(), {"area", "read", "NETMAIL", "1"});
+  EXPECT_TRUE(Has(read.Out, "Sent")) << read.Out;
+  EXPECT_FALSE(Has(read.Out, "Unsent")) << read.Out;
+
+  TProcessResult again = Harbinet(home.Path(), {"scan"});
+  ASSERT_EQ(again.Status, 0) << again.Err;
+  EXPECT_TRUE(Has(again.Out, "  Insgesamt wurden 0 Mails exportiert\n")) << again.Out;
+  EXPECT_EQ(ReadFlowLines(flow).size(), 2u);
+}
+
+TEST(ScanCommand, MailThatNoUplinkRoutesFailsTheScanByName) {
+  TTempDir home;
+  CreatePointProfile(home.Path());
+  {
+    TWinRegistry store;
+    store.Load(home.Path() / "harbinet.reg");
+    TAreaList areas;
+    areas.Load(store, home.Path() / "Msgbase/", 1, 2);
+    TArea* local = areas.AddAreaSilently("LOCAL.TALK", "LOCAL.TALK", AreaType::Echomail, -1);
+    areas.Save(store);
+    store.Save(home.Path() / "harbinet.reg");
+    THBMail b;
+    b.TargetArea = TTargetArea{"LOCAL.TALK", true};
+    b.OrigAddr = {2, 240, 5853, 1};
+    b.FromName = u"Anna Point";
+    b.ToName = u"All";
+    b.Subject = u"Niemand leitet";
+    b.Lines = {u"Text"};
+    b.Status = MailStatus::Unsent | MailStatus::Own;
+    TAreaLockGuard lock(*local, true);
+    local->AddMessage(b.Build());
+    ASSERT_TRUE(local->Flush(false));
+  }
+  Post(home.Path(), {"--area", "RU.FIDO", "--to", "All", "--subject", "Geht raus", "--charset", "UTF-8"});
+
+  TProcessResult scan = Harbinet(home.Path(), {"scan"});
+  EXPECT_EQ(scan.Status, 1) << scan.Out << scan.Err;
+  EXPECT_TRUE(Has(scan.Out, "Keine aktive Verbindung für die Mail in LOCAL.TALK an All")) << scan.Out;
+  EXPECT_TRUE(Has(scan.Out, "\"Niemand leitet\"")) << scan.Out;
+  EXPECT_TRUE(Has(scan.Out, "  1 Echomails aus der Area RU.FIDO exportiert\n")) << scan.Out;
+  EXPECT_EQ(scan.Err, "harbinet: Es blieb Mail ungesendet; die Gründe stehen im Bericht oben.\n");
+}
