@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <exception>
 #include <numeric>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "core/AtomicFile.h"
 #include "core/LittleEndian.h"
@@ -34,37 +37,43 @@ void AppendLE32(std::string& out, uint32_t value) {
   out.append(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
+// The nine files of a set: name and content.
+using TSetFiles = std::vector<std::pair<std::string, std::string>>;
+
 // One text kind: its data file, its index file, and each entry's offset.
-void WriteTextKind(const fs::path& set, const std::vector<TNLEntry>& entries, TTextKind kind,
-                   std::string_view unknownText, std::vector<std::array<uint32_t, 4>>& offsets) {
-  auto text = [&](uint32_t i) {
-    std::string_view t = TextOf(entries[i], kind);
-    return t.empty() ? unknownText : t;
-  };
+void BuildTextKind(const std::vector<TNLEntry>& entries, TTextKind kind, std::string_view unknownText,
+                   std::vector<std::array<uint32_t, 4>>& offsets, TSetFiles& files) {
+  std::vector<std::string_view> texts(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    texts[i] = TextOf(entries[i], kind);
+    if (texts[i].empty()) texts[i] = unknownText;
+  }
+  // Entries with equal texts get equal or equally long records, so the
+  // order among them changes nothing a reader sees.
   std::vector<uint32_t> order(entries.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return text(a) < text(b); });
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
   const bool shared = kind != TTextKind::Misc;
   std::string data, index;
   index.reserve(entries.size() * IndexFile::OffsetSize);
   uint32_t offset = 0;
   for (size_t r = 0; r < order.size(); ++r) {
-    if (!(shared && r > 0 && text(order[r]) == text(order[r - 1]))) {
+    const std::string_view text = texts[order[r]];
+    if (!(shared && r > 0 && text == texts[order[r - 1]])) {
       if (data.size() > UINT32_MAX - IndexFile::TextRead)
-        throw EIoError("write", set / DataFileName(kind), "more than 4 GiB of texts");
+        throw EIoError("write", DataFileName(kind), "more than 4 GiB of texts");
       offset = static_cast<uint32_t>(data.size());
-      data.append(text(order[r]));
+      data.append(text);
       data += '\r';
     }
     offsets[order[r]][static_cast<int>(kind)] = offset;
     AppendLE32(index, offset);
   }
-  WriteFileAtomically(set / DataFileName(kind), data);
-  WriteFileAtomically(set / IndexFileName(kind), index);
+  files.emplace_back(DataFileName(kind), std::move(data));
+  files.emplace_back(IndexFileName(kind), std::move(index));
 }
 
-void WriteAddresses(const fs::path& set, const std::vector<TNLEntry>& entries,
-                    const std::vector<std::array<uint32_t, 4>>& offsets) {
+std::string AddressRecords(const std::vector<TNLEntry>& entries, const std::vector<std::array<uint32_t, 4>>& offsets) {
   std::string records(entries.size() * IndexFile::RecordSize, '\0');
   for (size_t i = 0; i < entries.size(); ++i) {
     uint8_t* r = reinterpret_cast<uint8_t*>(records.data() + i * IndexFile::RecordSize);
@@ -72,7 +81,27 @@ void WriteAddresses(const fs::path& set, const std::vector<TNLEntry>& entries,
     for (int k = 0; k < 4; ++k) PutLE32(r + 8 + 4 * k, offsets[i][k]);
     PutLE32(r + 24, entries[i].Type);
   }
-  WriteFileAtomically(set / IndexFile::Addresses, records);
+  return records;
+}
+
+// Writes every file of the set on its own thread, so that the disk takes
+// their flushes as one batch instead of one after the other; each write
+// also flushes the set directory.
+void WriteFiles(const fs::path& set, const TSetFiles& files) {
+  std::vector<std::exception_ptr> errors(files.size());
+  {
+    std::vector<std::jthread> writers;
+    for (size_t i = 0; i < files.size(); ++i)
+      writers.emplace_back([&, i] {
+        try {
+          WriteFileAtomically(set / files[i].first, files[i].second);
+        } catch (...) {
+          errors[i] = std::current_exception();
+        }
+      });
+  }
+  for (const std::exception_ptr& error : errors)
+    if (error) std::rethrow_exception(error);
 }
 
 // Points "Current" at `set` in one rename, then drops the other sets.
@@ -109,9 +138,10 @@ TIndexStats WriteIndexSet(const fs::path& indexDir, std::vector<TNLEntry>& entri
   const fs::path set = pattern;
   try {
     std::vector<std::array<uint32_t, 4>> offsets(entries.size());
-    for (TTextKind kind : TextKinds) WriteTextKind(set, entries, kind, unknownText, offsets);
-    WriteAddresses(set, entries, offsets);
-    SyncDirectory(set);
+    TSetFiles files;
+    for (TTextKind kind : TextKinds) BuildTextKind(entries, kind, unknownText, offsets, files);
+    files.emplace_back(IndexFile::Addresses, AddressRecords(entries, offsets));
+    WriteFiles(set, files);
     MakeCurrent(indexDir, set);
   } catch (...) {
     std::error_code ec;

@@ -9,8 +9,22 @@
 
 namespace {
 
+// CRC-16/XMODEM bit by bit, as its definition reads.
+uint16_t BitwiseCrc16(std::string_view bytes) {
+  uint16_t crc = 0;
+  for (unsigned char c : bytes) {
+    crc ^= static_cast<uint16_t>(c << 8);
+    for (int bit = 0; bit < 8; ++bit) crc = static_cast<uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+  }
+  return crc;
+}
+
 TEST(ListCheckValue, IsCrc16XmodemOfTheBodyWithoutTheFinalEof) {
   EXPECT_EQ(ListCrc16("123456789"), 0x31C3);
+  std::string bytes;
+  for (int i = 0; i < 1000; ++i) bytes += static_cast<char>(i * 37 + i / 7);
+  for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 999, 1000})
+    EXPECT_EQ(ListCrc16(std::string_view(bytes).substr(0, length)), BitwiseCrc16(bytes.substr(0, length))) << length;
   const std::string list = MakeList(1, {",1,A,B,C,-", ",2,A,B,C,-"});
   EXPECT_TRUE(ListCheckValueOk(list));
   EXPECT_TRUE(ListCheckValueOk(list.substr(0, list.size() - 1)));  // without EOF

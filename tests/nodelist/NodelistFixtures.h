@@ -36,11 +36,13 @@ inline std::vector<std::string> RealShapedLines(int nodes) {
   int zone = 0, region = 0, net = 0, node = 0;
   for (int n = 0; n < nodes; ++n) {
     if (n % 4000 == 0) {
-      lines.push_back("Zone," + std::to_string(++zone) + ",Zone_" + std::to_string(zone) +
+      ++zone;
+      lines.push_back("Zone," + std::to_string(zone) + ",Zone_" + std::to_string(zone) +
                       "_Coordinator,Earth,Zone_Sysop,000-0-0,33600,CM,XA,IBN");
       region = zone * 10;
     } else if (n % 800 == 0) {
-      lines.push_back("Region," + std::to_string(++region) + ",Region_" + std::to_string(region) +
+      ++region;
+      lines.push_back("Region," + std::to_string(region) + ",Region_" + std::to_string(region) +
                       ",Somewhere,Region_Sysop,-Unpublished-,300,CM,INA:r" + std::to_string(region) + ".example");
     } else if (n % 40 == 0) {
       net = region * 100 + n / 40 % 1000;
