@@ -1,5 +1,6 @@
 #include "tosser/Tosser.h"
 
+#include <atomic>
 #include <exception>
 #include <string>
 
@@ -10,19 +11,12 @@ namespace {
 std::atomic<bool> importRunning = false;
 }  // namespace
 
-TTosser::~TTosser() {
-  Abort();
-  Wait();
-}
-
 bool TTosser::StartImport(TTossConfig config, TTossContext context,
                           std::function<void(const TTossRun& run)> finished) {
   bool expected = false;
   if (!importRunning.compare_exchange_strong(expected, true)) return false;
-  Wait();
-  running_ = true;
-  worker_ = std::jthread([this, config = std::move(config), context = std::move(context),
-                          finished = std::move(finished)](std::stop_token stop) mutable {
+  const bool started = job_.Start([this, config = std::move(config), context = std::move(context),
+                                   finished = std::move(finished)](std::stop_token stop) mutable {
     try {
       TTossRun run(std::move(config), std::move(context), view_);
       run.Run(stop);
@@ -31,16 +25,8 @@ bool TTosser::StartImport(TTossConfig config, TTossContext context,
       LogError(std::string("Import failed: ") + e.what());
       view_.TossFinished({});
     }
-    running_ = false;
     importRunning = false;
   });
-  return true;
-}
-
-void TTosser::Abort() {
-  if (worker_.joinable()) worker_.request_stop();
-}
-
-void TTosser::Wait() {
-  if (worker_.joinable()) worker_.join();
+  if (!started) importRunning = false;
+  return started;
 }
