@@ -36,7 +36,8 @@ public:
   TQLDevice(const TQLDevice&) = delete;
   TQLDevice& operator=(const TQLDevice&) = delete;
 
-  // Set while the device is idle; none: events go nowhere.
+  // Set while the device is idle; both must outlive the device. No
+  // events: they go nowhere; no filter: bytes pass unchanged.
   void SetEvents(TQLDeviceEvents* events) { events_ = events; }
   void SetFilter(TQLCustomFilter* filter) { filter_ = filter; }
   TQLDeviceLog& Log() { return log_; }

@@ -1,5 +1,6 @@
 #include "comm/Protocol.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -20,28 +21,24 @@ void TQLProtocol::ProtocolBegin() {
 }
 
 void TQLProtocol::ProtocolEnd() {
-  rxStream_.reset();
-  txStream_.reset();
+  rx_.Stream.reset();
+  tx_.Stream.reset();
   active_ = false;
   events_.Notice(TQLNotice::ProtocolEnd);
 }
 
 TQLAccept TQLProtocol::BeginRxFile(const TQLFileInfo& offered, TQLTime now) {
-  rxFile_ = offered;
+  rx_ = TTransfer{offered, nullptr, 0, -1, now};
   rxLocalName_ = offered.Name;
-  rxStartPosition_ = 0;
-  rxPosition_ = -1;
-  rxStream_.reset();
   TQLAccept answer = OpenRxStream();
   switch (answer) {
     case TQLAccept::accNow:
-      events_.FileEvent(TQLFileEvent::FileReceive, rxFile_);
-      rxStartTime_ = now;
-      SetRxStartPosition(rxStream_->Position());
-      RxProgress(rxStream_->Position(), now);
+      events_.FileEvent(TQLFileEvent::FileReceive, rx_.File);
+      SetRxStartPosition(rx_.Stream->Position());
+      RxProgress(rx_.Stream->Position(), now);
       break;
     case TQLAccept::accLater:
-      events_.FileEvent(TQLFileEvent::FileLocallySkipped, rxFile_);
+      events_.FileEvent(TQLFileEvent::FileLocallySkipped, rx_.File);
       break;
     case TQLAccept::accNever:
       events_.ProtocolState(TQLProtocolState::qlpsRecvRefuse);
@@ -58,33 +55,33 @@ TQLAccept TQLProtocol::OpenRxStream() {
     if (rxLocalName_.empty()) break;
     std::string path = RxPath();
     if (!files_.Exists(path)) {
-      rxStream_ = files_.Create(path);
-      if (rxStream_) return accept;
+      rx_.Stream = files_.Create(path);
+      if (rx_.Stream) return accept;
       events_.FileSystemError(TQLPFSError::qlfeCouldNotCreate);
       continue;
     }
-    rxStream_ = files_.OpenForUpdate(path);
-    if (!rxStream_) {
+    rx_.Stream = files_.OpenForUpdate(path);
+    if (!rx_.Stream) {
       events_.FileSystemError(TQLPFSError::qlfeCouldNotReopen);
       continue;
     }
-    if (rxStream_->Seek(rxStream_->Size())) return accept;
-    rxStream_.reset();
+    if (rx_.Stream->Seek(rx_.Stream->Size())) return accept;
+    rx_.Stream.reset();
     events_.FileSystemError(TQLPFSError::qlfeResumeError);
   }
   return TQLAccept::accLater;
 }
 
 void TQLProtocol::FileReceived() {
-  rxStream_.reset();
-  files_.SetDate(RxPath(), rxFile_.Date);
-  events_.FileEvent(TQLFileEvent::FileReceived, rxFile_);
+  rx_.Stream.reset();
+  files_.SetDate(RxPath(), rx_.File.Date);
+  events_.FileEvent(TQLFileEvent::FileReceived, rx_.File);
 }
 
 bool TQLProtocol::NextTxFile(TQLTime now) {
   std::string path, alias;
   events_.TxFile(path, alias);
-  txStream_.reset();
+  tx_.Stream.reset();
   if (path.empty()) return false;
   if (alias.empty()) alias = std::filesystem::path(path).filename().string();
   std::unique_ptr<TQLStream> stream = files_.OpenForRead(path);
@@ -95,41 +92,36 @@ bool TQLProtocol::NextTxFile(TQLTime now) {
   TQLFileInfo file{alias, stream->Size(), files_.Date(path).value_or(TQLDateTime{})};
   int64_t position = stream->Position();
   SetTxFileInfo(std::move(stream), file, position, now);
-  events_.FileEvent(TQLFileEvent::FileSend, txFile_);
+  events_.FileEvent(TQLFileEvent::FileSend, tx_.File);
   return true;
 }
 
 void TQLProtocol::SetTxFileInfo(std::unique_ptr<TQLStream> stream, const TQLFileInfo& file, int64_t position,
                                 TQLTime now) {
-  txStream_ = std::move(stream);
-  txFile_ = file;
-  txStartPosition_ = position;
-  txPosition_ = position;
-  txStartTime_ = now;
+  tx_ = TTransfer{file, std::move(stream), position, position, now};
+}
+
+std::optional<TQLProgress> TQLProtocol::Advance(TTransfer& transfer, int64_t position, TQLTime now) {
+  if (position == transfer.Position) return std::nullopt;
+  transfer.Position = position;
+  transfer.File.Size = std::max(transfer.File.Size, position);
+  return TQLProgress{transfer.File.Name, transfer.File.Size, transfer.StartPosition, position,
+                     TransferRate(transfer.StartTime, now, position, transfer.StartPosition)};
 }
 
 void TQLProtocol::RxProgress(int64_t position, TQLTime now) {
-  if (position == rxPosition_) return;
-  rxPosition_ = position;
-  if (position > rxFile_.Size) rxFile_.Size = position;
-  events_.RxProgress({rxFile_.Name, rxFile_.Size, rxStartPosition_, position,
-                      TransferRate(rxStartTime_, now, position, rxStartPosition_)});
+  if (auto progress = Advance(rx_, position, now)) events_.RxProgress(*progress);
 }
 
 void TQLProtocol::TxProgress(int64_t position, TQLTime now) {
-  if (position == txPosition_) return;
-  txPosition_ = position;
-  if (position > txFile_.Size) txFile_.Size = position;
-  events_.TxProgress({txFile_.Name, txFile_.Size, txStartPosition_, position,
-                      TransferRate(txStartTime_, now, position, txStartPosition_)});
+  if (auto progress = Advance(tx_, position, now)) events_.TxProgress(*progress);
 }
 
-void TQLProtocol::SetRxStartPosition(int64_t position) {
-  rxStartPosition_ = position;
-  if (position > 0) events_.Notice(TQLNotice::RxResume);
+void TQLProtocol::SetStartPosition(TTransfer& transfer, int64_t position, TQLNotice resume) {
+  transfer.StartPosition = position;
+  if (position > 0) events_.Notice(resume);
 }
 
-void TQLProtocol::SetTxStartPosition(int64_t position) {
-  txStartPosition_ = position;
-  if (position > 0) events_.Notice(TQLNotice::TxResume);
-}
+void TQLProtocol::SetRxStartPosition(int64_t position) { SetStartPosition(rx_, position, TQLNotice::RxResume); }
+
+void TQLProtocol::SetTxStartPosition(int64_t position) { SetStartPosition(tx_, position, TQLNotice::TxResume); }

@@ -138,16 +138,27 @@ protected:
   void TxProgress(int64_t position, TQLTime now);
   void SetRxStartPosition(int64_t position);
   void SetTxStartPosition(int64_t position);
-  void CloseRxStream() { rxStream_.reset(); }
-  void CloseTxStream() { txStream_.reset(); }
-  std::unique_ptr<TQLStream> ReleaseTxStream() { return std::move(txStream_); }
+  void CloseRxStream() { rx_.Stream.reset(); }
+  void CloseTxStream() { tx_.Stream.reset(); }
+  std::unique_ptr<TQLStream> ReleaseTxStream() { return std::move(tx_.Stream); }
 
-  TQLStream* RxStream() const { return rxStream_.get(); }
-  TQLStream* TxStream() const { return txStream_.get(); }
-  const TQLFileInfo& RxFile() const { return rxFile_; }
-  const TQLFileInfo& TxFile() const { return txFile_; }
+  TQLStream* RxStream() const { return rx_.Stream.get(); }
+  TQLStream* TxStream() const { return tx_.Stream.get(); }
+  const TQLFileInfo& RxFile() const { return rx_.File; }  // as offered
+  const TQLFileInfo& TxFile() const { return tx_.File; }  // named by its alias
 
 private:
+  // One direction's file, its stream, where its transfer started and is.
+  struct TTransfer {
+    TQLFileInfo File;
+    std::unique_ptr<TQLStream> Stream;
+    int64_t StartPosition = 0;
+    int64_t Position = -1;
+    TQLTime StartTime{};
+  };
+  // The progress to report when `position` moved; none when it did not.
+  static std::optional<TQLProgress> Advance(TTransfer& transfer, int64_t position, TQLTime now);
+  void SetStartPosition(TTransfer& transfer, int64_t position, TQLNotice resume);
   TQLAccept OpenRxStream();
 
   TQLFileSystem& files_;
@@ -155,15 +166,6 @@ private:
   std::string output_;
   bool active_ = false;
   std::string destinationPath_;
-
-  TQLFileInfo rxFile_;  // as offered
+  TTransfer rx_, tx_;
   std::string rxLocalName_;
-  std::unique_ptr<TQLStream> rxStream_;
-  int64_t rxStartPosition_ = 0, rxPosition_ = -1;
-  TQLTime rxStartTime_{};
-
-  TQLFileInfo txFile_;  // named by its alias
-  std::unique_ptr<TQLStream> txStream_;
-  int64_t txStartPosition_ = 0, txPosition_ = -1;
-  TQLTime txStartTime_{};
 };

@@ -75,36 +75,13 @@ std::string TQLTelnetBinaryFilter::Decode(std::string_view data, std::string& re
 }
 
 void TQLTelnetBinaryFilter::Negotiate(TState verb, uint8_t option, std::string& reply) {
-  switch (verb) {
-    case TState::Will:
-      if (!RemoteMayEnable(option)) {
-        Answer(reply, DONT, option);
-      } else if (!remoteEnabled_[option]) {
-        remoteEnabled_[option] = true;
-        Answer(reply, DO, option);
-      }
-      break;
-    case TState::Do:
-      if (!WeEnable(option)) {
-        Answer(reply, WONT, option);
-      } else if (!localEnabled_[option]) {
-        localEnabled_[option] = true;
-        Answer(reply, WILL, option);
-      }
-      break;
-    case TState::Wont:
-      if (remoteEnabled_[option]) {
-        remoteEnabled_[option] = false;
-        Answer(reply, DONT, option);
-      }
-      break;
-    case TState::Dont:
-      if (localEnabled_[option]) {
-        localEnabled_[option] = false;
-        Answer(reply, WONT, option);
-      }
-      break;
-    default:
-      break;
-  }
+  bool remoteSide = verb == TState::Will || verb == TState::Wont;
+  bool on = verb == TState::Will || verb == TState::Do;
+  auto& enabled = remoteSide ? remoteEnabled_ : localEnabled_;
+  uint8_t agree = remoteSide ? DO : WILL;
+  uint8_t refuse = remoteSide ? DONT : WONT;
+  if (on && !(remoteSide ? RemoteMayEnable(option) : WeEnable(option))) return Answer(reply, refuse, option);
+  if (enabled[option] == on) return;  // already so: no answer, no loop
+  enabled[option] = on;
+  Answer(reply, on ? agree : refuse, option);
 }

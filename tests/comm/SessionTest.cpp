@@ -14,22 +14,28 @@ namespace {
 using namespace std::chrono_literals;
 using TRole = TToyFileProtocol::TRole;
 
-// The protocol thread runs a core over a real connection: the peer here
-// speaks the toy protocol's receiving side by hand.
-TEST(Session, RunsACoreOverATcpConnectionToTheEnd) {
-  TTestServer server;
-  ASSERT_TRUE(server.Ok());
-  TQLTCP device;
-  device.SetRemote("127.0.0.1:" + std::to_string(server.Port()));
-  device.Connect();
-  int peer = server.Accept();
-  ASSERT_GE(peer, 0);
-  for (int i = 0; i < 500 && device.State() != TQLDeviceState::Connected; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(device.State(), TQLDeviceState::Connected);
+// A TCP device connected to a peer that the test plays by hand.
+class Session : public testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.Ok());
+    device.SetRemote("127.0.0.1:" + std::to_string(server.Port()));
+    peer = ConnectToServer(device, server);
+    ASSERT_GE(peer, 0);
+  }
+  void TearDown() override { ::close(peer); }
 
+  TTestServer server;
+  TQLTCP device;
+  int peer = -1;
   TQLMemoryFiles files;
-  files.Put("/out/a.pkt", "packet bytes");
   TRecordingEvents owner;
+};
+
+// The protocol thread runs a core over a real connection: the peer
+// speaks the toy protocol's receiving side.
+TEST_F(Session, RunsACoreOverATcpConnectionToTheEnd) {
+  files.Put("/out/a.pkt", "packet bytes");
   owner.ToSend = {"/out/a.pkt"};
   TToyFileProtocol sender(TRole::Sender, files, owner);
   TQLSession session(device, sender);
@@ -46,22 +52,11 @@ TEST(Session, RunsACoreOverATcpConnectionToTheEnd) {
   EXPECT_EQ(owner.Starting("FileSent"), std::vector<std::string>{"FileSent a.pkt 12"});
   device.Disconnect();
   EXPECT_EQ(ReadUntilClosed(peer), "");
-  ::close(peer);
 }
 
-// A peer that neither talks nor hangs up does not hold the thread: the
-// core's time-out ends it, and Stop ends it before that.
-TEST(Session, StopAndTheConnectionsEndReleaseTheThread) {
-  TTestServer server;
-  ASSERT_TRUE(server.Ok());
-  TQLTCP device;
-  device.SetRemote("127.0.0.1:" + std::to_string(server.Port()));
-  device.Connect();
-  int peer = server.Accept();
-  for (int i = 0; i < 500 && device.State() != TQLDeviceState::Connected; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(device.State(), TQLDeviceState::Connected);
-  TQLMemoryFiles files;
-  TRecordingEvents owner;
+// A silent peer does not hold the thread: Stop ends it while it waits,
+// and so does the remote hanging up.
+TEST_F(Session, StopAndTheConnectionsEndReleaseTheThread) {
   TToyFileProtocol waiting(TRole::Receiver, files, owner);
   TQLSession session(device, waiting);
   session.Start();
@@ -75,7 +70,7 @@ TEST(Session, StopAndTheConnectionsEndReleaseTheThread) {
   TToyFileProtocol closing(TRole::Receiver, files, owner);
   TQLSession second(device, closing);
   second.Start();
-  ::close(peer);
+  ::shutdown(peer, SHUT_RDWR);
   second.Wait();
   EXPECT_TRUE(closing.Finished());
   EXPECT_EQ(owner.Lines.back(), "ProtocolEnd");

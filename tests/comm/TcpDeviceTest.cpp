@@ -97,10 +97,8 @@ TEST(TcpDevice, ConnectsExchangesBytesAndFlushesOnHangUp) {
   TTestServer server;
   ASSERT_TRUE(server.Ok());
   TClient client(Local(server.Port()));
-  client.Device.Connect();
-  int peer = server.Accept();
+  int peer = ConnectToServer(client.Device, server);
   ASSERT_GE(peer, 0);
-  ASSERT_TRUE(client.Log.WaitFor(E::Connected));
   EXPECT_EQ(client.Device.State(), S::Connected);
   EXPECT_EQ(client.Device.SendBuffer("hello"), 0);
   EXPECT_EQ(ReadBytes(peer, 5), "hello");
@@ -123,10 +121,8 @@ TEST(TcpDevice, MovesSixtyFourMegabytesBothWays) {
   TTestServer server;
   ASSERT_TRUE(server.Ok());
   TClient client(Local(server.Port()));
-  client.Device.Connect();
-  int peer = server.Accept();
+  int peer = ConnectToServer(client.Device, server);
   ASSERT_GE(peer, 0);
-  ASSERT_TRUE(client.Log.WaitFor(E::Connected));
   constexpr size_t Total = size_t{64} << 20;
   std::string data(Total, '\0');
   uint32_t x = 12345;
@@ -161,9 +157,8 @@ TEST(TcpDevice, RemoteHangUpDeliversTheLastBytesAndEnds) {
   TTestServer server;
   ASSERT_TRUE(server.Ok());
   TClient client(Local(server.Port()));
-  client.Device.Connect();
-  int peer = server.Accept();
-  ASSERT_TRUE(client.Log.WaitFor(E::Connected));
+  int peer = ConnectToServer(client.Device, server);
+  ASSERT_GE(peer, 0);
   WriteAll(peer, "M_GOT");
   ::close(peer);
   EXPECT_EQ(client.Receive(), "M_GOT");
@@ -235,9 +230,8 @@ TEST(TcpDevice, ConnectsOverIpv6Loopback) {
   TTestServer server("::1");
   if (!server.Ok()) GTEST_SKIP() << "no IPv6 loopback here";
   TClient client("[::1]:" + std::to_string(server.Port()));
-  client.Device.Connect();
-  int peer = server.Accept();
-  ASSERT_TRUE(client.Log.WaitFor(E::Connected));
+  int peer = ConnectToServer(client.Device, server);
+  ASSERT_GE(peer, 0);
   WriteAll(peer, "v6");
   EXPECT_EQ(client.Receive(), "v6");
   ::close(peer);
@@ -248,12 +242,11 @@ TEST(TcpDevice, ConnectsOverIpv6Loopback) {
 TEST(TcpDevice, TelnetFilterAgainstANegotiatingPeer) {
   TTestServer server;
   ASSERT_TRUE(server.Ok());
+  TQLTelnetBinaryFilter telnet;  // outlives the device
   TClient client(Local(server.Port()));
-  TQLTelnetBinaryFilter telnet;
   client.Device.SetFilter(&telnet);
-  client.Device.Connect();
-  int peer = server.Accept();
-  ASSERT_TRUE(client.Log.WaitFor(E::Connected));
+  int peer = ConnectToServer(client.Device, server);
+  ASSERT_GE(peer, 0);
   WriteAll(peer, "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFD\x18\xFF\xFA\x18\x01\xFF\xF0login:\xFF\xFF");
   EXPECT_EQ(client.Receive(), "login:\xFF");
   EXPECT_EQ(ReadBytes(peer, 9), "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFC\x18");

@@ -8,9 +8,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <thread>
+
+#include "comm/Device.h"
 
 class TTestServer {
 public:
@@ -85,4 +89,17 @@ inline bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(sent));
   }
   return true;
+}
+
+// Connects `device` to `server`: the server's side of the connection once
+// the device reports it connected, or −1 when that did not happen in 10 s.
+inline int ConnectToServer(TQLDevice& device, TTestServer& server) {
+  device.Connect();
+  int peer = server.Accept();
+  for (int i = 0; i < 1000 && device.State() != TQLDeviceState::Connected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (device.State() == TQLDeviceState::Connected) return peer;
+  if (peer >= 0) ::close(peer);
+  return -1;
 }
