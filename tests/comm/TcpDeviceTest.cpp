@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <future>
 #include <mutex>
@@ -113,6 +114,34 @@ TEST(TcpDevice, ConnectsExchangesBytesAndFlushesOnHangUp) {
   EXPECT_EQ(ReadUntilClosed(peer), last + "M_EOB");
   ::close(peer);
   EXPECT_EQ(client.Log.Events(), (std::vector<E>{E::Connecting, E::Connected, E::Disconnecting, E::Disconnected}));
+}
+
+// A peer that stops reading cannot hold a hang-up: what is still queued
+// is given up after the hang-up limit, and a sender waiting on the full
+// send channel is released.
+TEST(TcpDevice, AHangUpGivesUpOnAPeerThatDoesNotReadAfterTheLimit) {
+  TTestServer server;
+  ASSERT_TRUE(server.Ok());
+  TClient client(Local(server.Port()));
+  client.Device.SetHangupTimeout(300ms);
+  int peer = ConnectToServer(client.Device, server);
+  ASSERT_GE(peer, 0);
+  std::atomic<int> sent = 0;
+  auto sender = std::async(std::launch::async, [&] {
+    std::string block(1 << 20, 'x');
+    while (client.Device.SendBuffer(block) == 0) ++sent;
+  });
+  // The peer's and our socket buffers take some megabytes, the channel
+  // three more; then the sender waits.
+  for (int last = -1; last != sent; std::this_thread::sleep_for(300ms)) last = sent;
+  ASSERT_EQ(sender.wait_for(0s), std::future_status::timeout) << "the sender was not held back";
+  auto started = std::chrono::steady_clock::now();
+  client.Device.Disconnect();
+  EXPECT_EQ(sender.wait_for(5s), std::future_status::ready);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 250ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+  EXPECT_EQ(client.Device.State(), S::Idle);
+  ::close(peer);
 }
 
 // 64 MiB out and back through an echoing peer: every byte arrives once,
