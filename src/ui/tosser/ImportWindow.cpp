@@ -14,6 +14,7 @@
 #include "tosser/TossTexts.h"
 #include "ui/common/FormLangRes.h"
 #include "ui/common/ThreadCalls.h"
+#include "ui/common/ThreadEndGuard.h"
 
 namespace {
 // The window's texts besides the import's own (TossText), in the same section.
@@ -23,22 +24,6 @@ const TMsgText Texts[] = {
 const TsmlMsgLangRes Messages("TImportWindow", Texts);
 
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
-
-// Tells the window that the import thread has ended. The thread holds it
-// through the run's completion callback and drops it as its very last act,
-// after a run that failed too (whichever holder drops it last posts the
-// call); a start that was refused drops it at once, which the window
-// ignores.
-class TThreadEndGuard {
-public:
-  explicit TThreadEndGuard(std::function<void()> ended) : ended_(std::move(ended)) {}
-  ~TThreadEndGuard() { ended_(); }
-  TThreadEndGuard(const TThreadEndGuard&) = delete;
-  TThreadEndGuard& operator=(const TThreadEndGuard&) = delete;
-
-private:
-  std::function<void()> ended_;
-};
 
 QLabel* Value(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
