@@ -2,11 +2,13 @@
 
 #include <QTimer>
 
+#include "app/ExportSetup.h"
 #include "app/PlaceholderUplink.h"
 #include "app/SettingsModel.h"
 #include "ui/areamgr/AddLinkAssistant.h"
 #include "ui/areamgr/KillLinkAssistant.h"
 #include "ui/settings/SettingsDialog.h"
+#include "ui/tosser/ExportWindow.h"
 #include "ui/tosser/ImportWindow.h"
 
 TDesktopWindows::TDesktopWindows(TSettingsModel& model)
@@ -19,11 +21,13 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
       .AddLink = [this] { OpenAddLinkAssistant(settings_); },
       .KillLink = [this](TNetLink& link) { KillLink(link); },
       .AddArea = [this] { window_.ShowAddAreaAssistant(); },
-      .WorkRunning = [this] { return window_.ImportWindow()->Running(); },
+      .WorkRunning = [this] { return window_.ImportWindow()->Running() || window_.ExportWindow()->Running(); },
+      .PacketProcessors = &model.PacketProcessors(),
   };
   settings_ = new TSettingsDialog({model.Settings(), model.Registry(), model.Uplinks(), model.Mailboxes(),
                                    model.Packers(), model.TextGroups(), model.Areas(), charsets_, model.Profile()},
                                   std::move(hooks), &window_);
+  window_.SetExportSetup([this] { return std::make_pair(ExportConfigFrom(model_), ExportContextFrom(model_)); });
   window_.SetConfigurationHooks(
       {.SettingsWindow = settings_, .SaveConfiguration = [this] { model_.SaveConfiguration(); }});
 }
@@ -45,10 +49,15 @@ TAddLinkAssistant* TDesktopWindows::OpenAddLinkAssistant(QWidget* parent) {
 }
 
 void TDesktopWindows::LinkAdded(TNetLink& link) {
+  // The import and the export find uplinks by position from their threads:
+  // the placeholder goes once they have ended.
   TImportWindow* import = window_.ImportWindow();
+  TExportWindow* exporter = window_.ExportWindow();
   if (import->Running())
-    // The import finds uplinks by position from its thread: the placeholder goes once it has ended.
     QObject::connect(import, &TImportWindow::ImportFinished, &window_, [this, &link] { LinkAdded(link); },
+                     Qt::SingleShotConnection);
+  else if (exporter->Running())
+    QObject::connect(exporter, &TExportWindow::ExportFinished, &window_, [this, &link] { LinkAdded(link); },
                      Qt::SingleShotConnection);
   else
     ReplacePlaceholderUplink(model_.Uplinks(), model_.Areas(), link);

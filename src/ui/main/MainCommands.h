@@ -65,6 +65,7 @@ struct TMainWindowState {
   bool OutboundRowSelected = false;
   bool ContactSelected = false;
   bool CanImport = false;  // the window knows how to set up an import
+  bool CanExport = false;  // ... and an export
   bool HasSettingsWindow = false;
 };
 

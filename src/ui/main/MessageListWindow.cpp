@@ -51,16 +51,20 @@
 #include "ui/main/ListColumnFit.h"
 #include "ui/main/MainTexts.h"
 #include "ui/main/MessageListModel.h"
+#include "ui/main/OutboundRows.h"
 #include "ui/main/ReadingQuote.h"
 #include "ui/main/ReadingView.h"
 #include "ui/main/ThreadModel.h"
 #include "ui/msgbase/AreaProperties.h"
 #include "ui/msgbase/CharsetSubMenuController.h"
+#include "ui/tosser/ExportWindow.h"
 #include "ui/tosser/ImportWindow.h"
 
 namespace {
 const char* const LayoutKey = "Layout";
 const char* const FormKey = "Forms\\MainForm";
+// How long "Nicht senden" waits for another program to give up a node's busy flag.
+constexpr std::chrono::seconds OutboundBusyWait{1};
 
 struct TSortChoice {
   TSortKey Key;
@@ -113,8 +117,15 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
   connect(importWindow_, &TImportWindow::ImportFinished, this, &TMessageListWindow::RefreshMessageList,
           Qt::QueuedConnection);
   TrackWork(importWindow_, &TImportWindow::ImportFinished, [this] { return importWindow_->Running(); });
+  exportWindow_ = new TExportWindow(this);
+  connect(exportWindow_, &TExportWindow::AreaChanged, this, &TMessageListWindow::RefreshAreaNode);
+  connect(exportWindow_, &TExportWindow::ExportFinished, this, &TMessageListWindow::RefreshMessageList,
+          Qt::QueuedConnection);
+  connect(exportWindow_, &TExportWindow::ExportFinished, this, &TMessageListWindow::RefreshOutboundView,
+          Qt::QueuedConnection);
+  TrackWork(exportWindow_, &TExportWindow::ExportFinished, [this] { return exportWindow_->Running(); });
   addArea_ = new TAddAreaAssistant(areas_, uplinks_, this);
-  addArea_->SetWorkRunning([this] { return importWindow_->Running(); });
+  addArea_->SetWorkRunning([this] { return MailRunning(); });
   connect(addArea_, &TAddAreaAssistant::AreaAdded, this, [this] {
     RebuildFolderTree();
     SaveConfiguration();
@@ -194,6 +205,9 @@ QWidget* TMessageListWindow::CreateFolderPane() {
   outbound_ = new QTreeWidget;
   outbound_->setObjectName(QStringLiteral("OutboundView"));
   outbound_->setRootIsDecorated(false);
+  outbound_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  outbound_->addActions({Action(TMainCommand::AcRemoveFromOutbound), Action(TMainCommand::AcRescan)});
+  connect(outbound_, &QTreeWidget::currentItemChanged, this, &TMessageListWindow::UpdateCommands);
   sideTabs_->addTab(folderTree_, QString());
   sideTabs_->addTab(contacts_, QString());
   sideTabs_->addTab(outbound_, QString());
@@ -525,6 +539,9 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcAreaProperties, [this] { ShowAreaProperties(); });
   on(C::AcFolderProperties, [this] { ShowAreaProperties(); });
   on(C::AcImport, [this] { StartImport(); });
+  on(C::AcExport, [this] { StartExport(); });
+  on(C::AcRescan, [this] { RefreshOutboundView(); });
+  on(C::AcRemoveFromOutbound, [this] { RemoveFromOutbound(); });
   for (C command : {C::AcNewMail, C::AcWriteToAreas, C::AcReply, C::AcReplyNetmail, C::AcComment, C::AcForward,
                     C::AcEditMsg})
     on(command, [this, command] { Compose(command); });
@@ -543,6 +560,7 @@ TMainWindowState TMessageListWindow::State() const {
   s.OutboundRowSelected = outbound_->currentItem() != nullptr;
   s.ContactSelected = contacts_->currentItem() != nullptr;
   s.CanImport = static_cast<bool>(importSetup_);
+  s.CanExport = static_cast<bool>(exportSetup_);
   s.HasSettingsWindow = configuration_.SettingsWindow != nullptr;
   return s;
 }
@@ -690,9 +708,37 @@ void TMessageListWindow::RebuildFolderTree() {
 }
 
 void TMessageListWindow::RefreshOutboundView() {
-  // The outbound directory scan fills this view once the outbound exists;
-  // until then it stays empty with its columns.
   outbound_->clear();
+  outboundListing_.reset();
+  // Without an outbound directory there is nothing to show, and none is made.
+  if (settings_.Outbound.empty()) return;
+  outboundListing_ = std::make_shared<TOutboundListing>(settings_.Outbound, static_cast<uint16_t>(settings_.Zone));
+  const std::vector<TOutboundRow>& rows = outboundListing_->Rows;
+  for (size_t i = 0; i < rows.size(); ++i)
+    (new QTreeWidgetItem(outbound_, rows[i].Columns))->setData(0, Qt::UserRole, static_cast<int>(i));
+}
+
+void TMessageListWindow::RemoveFromOutbound() {
+  QTreeWidgetItem* item = outbound_->currentItem();
+  if (!item || !outboundListing_) return;
+  // The row's listing stays valid through the questions, whatever refills the view meanwhile.
+  const std::shared_ptr<TOutboundListing> listing = outboundListing_;
+  const TOutboundRow& row = listing->Rows[static_cast<size_t>(item->data(0, Qt::UserRole).toInt())];
+  const QString destination = QString::fromStdString(AddrToStr(row.Destination));
+  if (!notifier_->AskYesNo(U16(MainText("Msg_ConfirmDeleteOutbound", {row.FileName, destination})))) return;
+  const bool deleteFile =
+      row.Listed && row.Consumed() && notifier_->AskYesNo(U16(MainText("Msg_ConfirmDeleteOutboundFile", {row.FileName})));
+  const QString failed = MainText("Msg_OutboundRemoveFailed", {row.FileName, destination});
+  try {
+    switch (WithdrawRow(*listing, row, deleteFile, OutboundBusyWait)) {
+      case TWithdrawal::Withdrawn: break;
+      case TWithdrawal::Busy: notifier_->ShowInfo(U16(MainText("Msg_OutboundBusy", {destination}))); return;
+      case TWithdrawal::Failed: notifier_->ShowError(U16(failed)); break;
+    }
+  } catch (const EHarbinet& e) {
+    notifier_->ShowError(U16(failed + QLatin1Char('\n') + QString::fromUtf8(e.what())));
+  }
+  RefreshOutboundView();
 }
 
 void TMessageListWindow::ApplyLanguage(const QString& name) {
@@ -712,6 +758,8 @@ void TMessageListWindow::Retranslate() {
   outbound_->setHeaderLabels({MainText("Lv_Outbound_Filename"), MainText("Lv_Outbound_Destination"),
                               MainText("Lv_Outbound_Size"), MainText("Lv_Outbound_Type"),
                               MainText("Lv_Outbound_Action"), MainText("Lv_Outbound_Path")});
+  // The rows are composed anew; the first time, at start, this is the first scan.
+  RefreshOutboundView();
   QList<QAction*> sortActions = sortButton_->menu()->actions();
   for (qsizetype i = 0; i < sortActions.size(); ++i) sortActions[i]->setText(MainText(SortChoices[i].TextKey));
   ShowAreaTexts();
@@ -1181,7 +1229,7 @@ TAreaReleaseHooks TMessageListWindow::AreaReleaseHooks() {
               [this](TArea* area) {
                 if (area == area_) SelectArea(areas_.FindByName("NETMAIL"));
               },
-          .WorkRunning = [this] { return importWindow_->Running() || editors_->Saving(); },
+          .WorkRunning = [this] { return MailRunning() || editors_->Saving(); },
           .AreasChanged = [this] { RebuildFolderTree(); }};
 }
 
@@ -1195,6 +1243,19 @@ void TMessageListWindow::StartImport() {
   auto [config, context] = importSetup_();
   importWindow_->StartImport(std::move(config), std::move(context));
 }
+
+void TMessageListWindow::SetExportSetup(TExportSetup setup) {
+  exportSetup_ = std::move(setup);
+  UpdateCommands();
+}
+
+void TMessageListWindow::StartExport() {
+  if (!exportSetup_ || closing_) return;
+  auto [config, context] = exportSetup_();
+  exportWindow_->StartExport(std::move(config), std::move(context));
+}
+
+bool TMessageListWindow::MailRunning() const { return importWindow_->Running() || exportWindow_->Running(); }
 
 bool TMessageListWindow::WorkRunning() {
   std::erase_if(work_, [](const TWork& w) { return w.Object.isNull(); });

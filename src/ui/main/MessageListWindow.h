@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "msgbase/view/AreaView.h"
+#include "tosser/ExportRun.h"
 #include "tosser/TossRun.h"
 #include "ui/areamgr/AreaAssistantHooks.h"
 #include "ui/main/MainCommands.h"
@@ -49,12 +50,14 @@ class QTabWidget;
 class TAddAreaAssistant;
 class TAreaList;
 class TCharsetRegistry;
+class TExportWindow;
 class TFolderTreeView;
 class TImportWindow;
 class TLinkList;
 class TMail;
 class TMessageListModel;
 class TOpenEditors;
+struct TOutboundListing;
 class TPubLst;
 class TReadingView;
 class TSettings;
@@ -97,6 +100,21 @@ public:
   // the list refreshed, keeping the user's place.
   void StartImport();
   TImportWindow* ImportWindow() const { return importWindow_; }
+  // Builds the configuration and context of one export from the current
+  // settings; until it is set, "Export" stays disabled.
+  using TExportSetup = std::function<std::pair<TExportConfig, TExportContext>()>;
+  void SetExportSetup(TExportSetup setup);
+  // "Export": starts an export in the background unless one runs, and shows
+  // the export window; when it has ended the list and the outbound view are
+  // refreshed.
+  void StartExport();
+  TExportWindow* ExportWindow() const { return exportWindow_; }
+  // "Nicht senden" on the outbound view's current row: after the user
+  // confirmed, the file leaves its node's send list; it stays on the disk
+  // unless it would have gone after sending and the user also confirms
+  // deleting it. Another program holding the node's busy flag is told and
+  // nothing changes.
+  void RemoveFromOutbound();
   // Where the window's questions and notes go (default: message boxes).
   void SetNotifier(TUserNotifier* notifier);
 
@@ -224,6 +242,8 @@ private:
   void Compose(TMainCommand command);
   void OnWorkFinished();
   bool WorkRunning();
+  // An import or an export reads and writes the areas.
+  bool MailRunning() const;
 
   // What the user looks at in the message pane and the reading pane, kept
   // across a refresh of the list.
@@ -267,6 +287,9 @@ private:
   std::vector<TWork> work_;
   TImportWindow* importWindow_ = nullptr;
   TImportSetup importSetup_;
+  TExportWindow* exportWindow_ = nullptr;
+  TExportSetup exportSetup_;
+  std::shared_ptr<TOutboundListing> outboundListing_;  // what the outbound view shows
   TConfigurationHooks configuration_;
   TAddAreaAssistant* addArea_ = nullptr;
   TOpenEditors* editors_ = nullptr;
