@@ -29,6 +29,7 @@
 #include "msgbase/text/CharsetNames.h"
 #include "msgbase/text/CharsetRegistry.h"
 #include "msgbase/text/TextGroupList.h"
+#include "tosser/PacketProcessor.h"
 #include "tosser/PckList.h"
 #include "ui/msgbase/AreaProperties.h"
 #include "ui/msgbase/CharsetComboController.h"
@@ -426,6 +427,33 @@ TEST_F(SettingsDialog, CancelLeavesTheDirectories) {
   EXPECT_EQ(settings.NextStartPath("Outbound"), "Outbound/");
   Open();
   EXPECT_EQ(Child<QLineEdit>(window.get(), "PathOutbound")->text(), QStringLiteral("Outbound/"));
+}
+
+TEST_F(SettingsDialog, PacketProcessorsAreSetForTheRunningProgramOnly) {
+  Open();
+  EXPECT_FALSE(Child<QLineEdit>(window.get(), "ImportProcessor")->isEnabled()) << "no processors to set";
+  window->reject();
+  window.reset();
+
+  TPacketProcessors processors;
+  processors.SetCommand(TPacketDirection::Import, "check %filename");
+  hooks.PacketProcessors = &processors;
+  Open();
+  auto* import = Child<QLineEdit>(window.get(), "ImportProcessor");
+  auto* exported = Child<QLineEdit>(window.get(), "ExportProcessor");
+  EXPECT_TRUE(import->isEnabled());
+  EXPECT_EQ(import->text(), QStringLiteral("check %filename"));
+  EXPECT_EQ(exported->text(), QString());
+  exported->setText(QStringLiteral(" sign %filename "));
+  Click(window.get(), "BtnCancel");
+  EXPECT_EQ(processors.Command(TPacketDirection::Export), "");
+
+  Open();
+  exported->setText(QStringLiteral(" sign %filename "));
+  import->clear();
+  Click(window.get(), "BtnOK");
+  EXPECT_EQ(processors.Command(TPacketDirection::Export), "sign %filename");
+  EXPECT_EQ(processors.Command(TPacketDirection::Import), "");
 }
 
 }  // namespace

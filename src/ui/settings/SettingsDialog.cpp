@@ -29,6 +29,7 @@
 #include "mailer/MBList.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/text/TextGroupList.h"
+#include "tosser/PacketProcessor.h"
 #include "tosser/PckList.h"
 #include "ui/areamgr/EntryReason.h"
 #include "ui/areamgr/NetLinkProperties.h"
@@ -387,8 +388,21 @@ QWidget* TSettingsDialog::BuildTosserPage() {
   names_->setLineWrapMode(QPlainTextEdit::NoWrap);
   (new QVBoxLayout(namesBox))->addWidget(names_);
 
+  auto* processors = NewGroup(QStringLiteral("ProcessorsBox"), QStringLiteral(" Packet-Prozessoren "), page);
+  auto* processorForm = new QFormLayout(processors);
+  auto processor = [processors, processorForm](const char* name, const QString& caption) {
+    auto* edit = new QLineEdit(processors);
+    edit->setObjectName(QString::fromLatin1(name));
+    processorForm->addRow(caption, edit);
+    return edit;
+  };
+  importProcessor_ = processor("ImportProcessor", QStringLiteral("für Import:"));
+  exportProcessor_ = processor("ExportProcessor", QStringLiteral("für Export:"));
+  processorsBox_ = processors;
+
   layout->addWidget(box);
   layout->addWidget(namesBox, 1);
+  layout->addWidget(processors);
   return page;
 }
 
@@ -448,6 +462,11 @@ void TSettingsDialog::ShowValues() {
   QStringList names;
   for (const std::string& name : s.Names) names << QString::fromStdString(name);
   names_->setPlainText(names.join(u'\n'));
+  if (const TPacketProcessors* processors = hooks_.PacketProcessors) {
+    importProcessor_->setText(QString::fromStdString(processors->Command(TPacketDirection::Import)));
+    exportProcessor_->setText(QString::fromStdString(processors->Command(TPacketDirection::Export)));
+  }
+  processorsBox_->setEnabled(hooks_.PacketProcessors != nullptr);
   for (const TDirectoryField& field : directories_)
     field.Edit->setText(QString::fromStdString(s.NextStartPath(field.Key)));
   uplinks_->Select(lists_.Uplinks.Count() > 0 ? 0 : -1);
@@ -533,6 +552,10 @@ bool TSettingsDialog::StoreValues() {
   s.Dupes = dupes_->currentIndex();
   s.Zone = zone_->value();
   s.Names = NamesOf(names_->toPlainText());
+  if (TPacketProcessors* processors = hooks_.PacketProcessors) {
+    processors->SetCommand(TPacketDirection::Import, importProcessor_->text().trimmed().toStdString());
+    processors->SetCommand(TPacketDirection::Export, exportProcessor_->text().trimmed().toStdString());
+  }
   for (const TDirectoryField& field : directories_)
     if (const std::string typed = field.Edit->text().trimmed().toStdString(); typed != s.NextStartPath(field.Key))
       s.SetNextStartPath(field.Key, typed);

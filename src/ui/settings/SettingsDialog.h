@@ -9,7 +9,9 @@
 // - "Packer", "Verbindungen", "Mailboxen": the lists, edited at once, each
 //   entry's own properties window by "&Eigenschaften" or a double click;
 // - "Textgruppen": the text group page;
-// - "Tosser": the import's choices, the default zone and the user's names;
+// - "Tosser": the import's choices, the default zone, the user's names and
+//   the packet processors' command lines (for the running program only,
+//   never stored);
 // - "Verzeichnisse": the directories, taken at the next start.
 //
 // Showing the window fills every page from the live values. "&OK" takes the
@@ -46,6 +48,7 @@ class TEntryReason;
 class TLinkList;
 class TMBList;
 class TNetLink;
+class TPacketProcessors;
 class TPckList;
 class TVPTexts;
 class TWinRegistry;
@@ -75,7 +78,8 @@ struct TSettingsHooks {
   std::function<void()> AddLink;                          // opens the add-link assistant
   std::function<void(TNetLink&)> KillLink;                // opens the kill-link assistant for that uplink
   std::function<void()> AddArea;                          // shows the add-area assistant
-  std::function<bool()> WorkRunning;                      // an import (later: scan, compile) is running
+  std::function<bool()> WorkRunning;                      // an import or an export (later: compile) is running
+  TPacketProcessors* PacketProcessors = nullptr;          // the running program's; without, their fields are disabled
 };
 
 class TSettingsDialog : public QDialog {
@@ -148,6 +152,9 @@ private:
   QComboBox* dupes_ = nullptr;
   QSpinBox* zone_ = nullptr;
   QPlainTextEdit* names_ = nullptr;
+  QWidget* processorsBox_ = nullptr;
+  QLineEdit* importProcessor_ = nullptr;
+  QLineEdit* exportProcessor_ = nullptr;
   struct TDirectoryField {
     const char* Key;  // the "Paths" value
     QLineEdit* Edit;
