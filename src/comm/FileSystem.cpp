@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
@@ -72,3 +73,7 @@ std::unique_ptr<TQLStream> TQLDiskFiles::OpenForRead(const std::string& path) { 
 std::optional<TQLDateTime> TQLDiskFiles::Date(const std::string& path) { return FileDateTime(path); }
 
 void TQLDiskFiles::SetDate(const std::string& path, TQLDateTime date) { SetFileDateTime(path, date); }
+
+bool TQLDiskFiles::Rename(const std::string& from, const std::string& to) {
+  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}

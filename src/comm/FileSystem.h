@@ -33,6 +33,9 @@ public:
   virtual std::unique_ptr<TQLStream> OpenForRead(const std::string& path) = 0;
   virtual std::optional<TQLDateTime> Date(const std::string& path) = 0;
   virtual void SetDate(const std::string& path, TQLDateTime date) = 0;
+  // Gives `from` the name `to`; false when `to` exists (it is never
+  // replaced) or the move fails.
+  virtual bool Rename(const std::string& from, const std::string& to) = 0;
 };
 
 // The files of the local disk; paths are UTF-8.
@@ -44,4 +47,5 @@ public:
   std::unique_ptr<TQLStream> OpenForRead(const std::string& path) override;
   std::optional<TQLDateTime> Date(const std::string& path) override;
   void SetDate(const std::string& path, TQLDateTime date) override;
+  bool Rename(const std::string& from, const std::string& to) override;
 };

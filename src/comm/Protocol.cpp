@@ -13,10 +13,13 @@ void TQLProtocol::SetDestinationPath(std::string path) {
   destinationPath_ = std::move(path);
 }
 
-std::string TQLProtocol::RxPath() const { return destinationPath_ + SafeFileNameComponent(rxLocalName_); }
+std::string TQLProtocol::RxPath() const {
+  return destinationPath_ + SafeFileNameComponent(rxPartName_.empty() ? rxLocalName_ : rxPartName_);
+}
 
 void TQLProtocol::ProtocolBegin() {
   active_ = true;
+  txPathsGiven_.clear();
   events_.Notice(TQLNotice::ProtocolBegin);
 }
 
@@ -27,9 +30,10 @@ void TQLProtocol::ProtocolEnd() {
   events_.Notice(TQLNotice::ProtocolEnd);
 }
 
-TQLAccept TQLProtocol::BeginRxFile(const TQLFileInfo& offered, TQLTime now) {
+TQLAccept TQLProtocol::BeginRxFile(const TQLFileInfo& offered, TQLTime now, std::string partName) {
   rx_ = TTransfer{offered, nullptr, 0, -1, now};
   rxLocalName_ = offered.Name;
+  rxPartName_ = std::move(partName);
   TQLAccept answer = OpenRxStream();
   switch (answer) {
     case TQLAccept::accNow:
@@ -75,13 +79,37 @@ TQLAccept TQLProtocol::OpenRxStream() {
 void TQLProtocol::FileReceived() {
   rx_.Stream.reset();
   files_.SetDate(RxPath(), rx_.File.Date);
+  if (!rxPartName_.empty()) MovePartFile();
   events_.FileEvent(TQLFileEvent::FileReceived, rx_.File);
+}
+
+void TQLProtocol::MovePartFile() {
+  static constexpr int MaxNameAttempts = 1000;
+  const std::string part = RxPath();
+  const std::string name = SafeFileNameComponent(rxLocalName_);
+  const size_t dot = name.find('.', 1);
+  for (int n = 0; n < MaxNameAttempts; ++n) {
+    std::string candidate =
+        n == 0 ? name : name.substr(0, dot) + "_" + std::to_string(n) + (dot == std::string::npos ? "" : name.substr(dot));
+    candidate = SafeFileNameComponent(candidate);
+    if (files_.Exists(destinationPath_ + candidate)) continue;
+    if (!files_.Rename(part, destinationPath_ + candidate)) break;
+    rxLocalName_ = candidate;
+    rxPartName_.clear();
+    return;
+  }
+  events_.FileSystemError(TQLPFSError::qlfeWriteError);
 }
 
 bool TQLProtocol::NextTxFile(TQLTime now) {
   std::string path, alias;
-  events_.TxFile(path, alias);
+  do {
+    path.clear();
+    alias.clear();
+    events_.TxFile(path, alias);
+  } while (!path.empty() && !txPathsGiven_.insert(path).second);
   tx_.Stream.reset();
+  txPath_ = path;
   if (path.empty()) return false;
   if (alias.empty()) alias = std::filesystem::path(path).filename().string();
   std::unique_ptr<TQLStream> stream = files_.OpenForRead(path);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -100,7 +101,10 @@ public:
 // file system and tell the owner through its events. Received files are
 // stored under the destination directory with their name reduced to one
 // safe file name component; opening one is tried a bounded number of
-// times, then the file is skipped for this session.
+// times, then the file is skipped for this session. A protocol that gives
+// a part name keeps the bytes under it until the file is complete, then
+// moves them to the local name, or to a new one when that name exists, so
+// a received file never replaces another.
 class TQLProtocol : public TQLProtocolCore {
 public:
   static constexpr int MaxRxOpenAttempts = 3;
@@ -112,7 +116,7 @@ public:
   // A non-empty directory ends in "/".
   void SetDestinationPath(std::string path);
   const std::string& DestinationPath() const { return destinationPath_; }
-  // Where the file being received is stored.
+  // Where the file being received is stored; once received, where it is.
   std::string RxPath() const;
 
 protected:
@@ -124,13 +128,15 @@ protected:
   void ProtocolEnd();
 
   // An offered file: asks the owner, opens it (an existing file to resume
-  // at its end) and returns the answer for the remote. accNow comes only
-  // with an open stream.
-  TQLAccept BeginRxFile(const TQLFileInfo& offered, TQLTime now);
-  // The received file is complete: closed, dated, reported.
+  // at its end; with `partName` that part file) and returns the answer for
+  // the remote. accNow comes only with an open stream.
+  TQLAccept BeginRxFile(const TQLFileInfo& offered, TQLTime now, std::string partName = {});
+  // The received file is complete: closed, dated, moved from its part
+  // file (on a failed move it stays there), reported.
   void FileReceived();
   // The next file to send; false when there is none (also when it cannot
-  // be opened, which is reported).
+  // be opened, which is reported). A path the owner names again in the
+  // same session is passed over: the remote would see the same offer.
   bool NextTxFile(TQLTime now);
   // Installs a send stream the protocol obtained itself.
   void SetTxFileInfo(std::unique_ptr<TQLStream> stream, const TQLFileInfo& file, int64_t position, TQLTime now);
@@ -146,6 +152,7 @@ protected:
   TQLStream* TxStream() const { return tx_.Stream.get(); }
   const TQLFileInfo& RxFile() const { return rx_.File; }  // as offered
   const TQLFileInfo& TxFile() const { return tx_.File; }  // named by its alias
+  const std::string& TxPath() const { return txPath_; }
 
 private:
   // One direction's file, its stream, where its transfer started and is.
@@ -160,6 +167,9 @@ private:
   static std::optional<TQLProgress> Advance(TTransfer& transfer, int64_t position, TQLTime now);
   void SetStartPosition(TTransfer& transfer, int64_t position, TQLNotice resume);
   TQLAccept OpenRxStream();
+  // Moves the completed part file to the local name, or the first free
+  // "name_N.ext" beside it.
+  void MovePartFile();
 
   TQLFileSystem& files_;
   TQLProtocolEvents& events_;
@@ -168,4 +178,7 @@ private:
   std::string destinationPath_;
   TTransfer rx_, tx_;
   std::string rxLocalName_;
+  std::string rxPartName_;
+  std::string txPath_;
+  std::set<std::string> txPathsGiven_;  // this session
 };

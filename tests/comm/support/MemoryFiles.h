@@ -49,6 +49,12 @@ public:
   void SetDate(const std::string& path, TQLDateTime date) override {
     if (files_.count(path)) files_[path]->Date = date;
   }
+  bool Rename(const std::string& from, const std::string& to) override {
+    if (files_.count(to) || !files_.count(from)) return false;
+    files_[to] = files_[from];
+    files_.erase(from);
+    return true;
+  }
 
 private:
   class TStream : public TQLStream {

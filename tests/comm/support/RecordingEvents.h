@@ -2,14 +2,16 @@
 // A protocol owner for tests: records every event as one line of text
 // ("FileReceive a 5", "Error qlpeTimeOut") and answers the questions from
 // what the test set: the files to send, a renaming or an answer for
-// offered files.
+// offered files. A protocol with more events records them in a subclass
+// of TRecordingEventsOf its own event class.
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "comm/Protocol.h"
 
-class TRecordingEvents : public TQLProtocolEvents {
+template <class TEvents = TQLProtocolEvents>
+class TRecordingEventsOf : public TEvents {
 public:
   std::vector<std::string> Lines;
   std::deque<std::string> ToSend;            // paths, in order
@@ -67,3 +69,5 @@ private:
            std::to_string(p.FileSize);
   }
 };
+
+using TRecordingEvents = TRecordingEventsOf<>;

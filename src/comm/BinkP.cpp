@@ -1,0 +1,513 @@
+#include "comm/BinkP.h"
+
+#include <algorithm>
+
+#include "comm/BinkPAuth.h"
+#include "comm/BinkPCompress.h"
+#include "core/FidoAddr.h"
+#include "core/SafeFileName.h"
+
+namespace {
+
+// A core with data to send asks for the next step at once.
+constexpr std::chrono::nanoseconds Immediately{1};
+// Data frames made in one step before received frames are looked at again.
+constexpr int FramesPerStep = 4;
+constexpr std::string_view Masked = "********";
+
+bool SameAddress(std::string_view a, std::string_view b) {
+  TFidoAddr x, y;
+  if (StrToAddr(a, x) && StrToAddr(b, y)) return x == y;
+  return a == b;
+}
+
+std::string Seconds(std::chrono::seconds limit) { return std::to_string(limit.count()) + " s"; }
+
+}  // namespace
+
+TQLBinkP::TQLBinkP(TQLBinkPRole role, TQLFileSystem& files, TQLBinkPEvents& events)
+    : TQLProtocol(files, events), fileSystem_(files), owner_(events), role_(role) {}
+
+TQLBinkP::~TQLBinkP() = default;
+
+void TQLBinkP::SetCalled(std::string address, std::string password) {
+  calledAddress_ = std::move(address);
+  password_ = std::move(password);
+}
+
+void TQLBinkP::Start(TQLTime now) {
+  now_ = started_ = lastActivity_ = now;
+  ProtocolBegin();
+  if (role_ == TQLBinkPRole::Answerer) ourChallenge_ = NewBinkPChallenge();
+  SendOwnInformation();
+}
+
+void TQLBinkP::SendOwnInformation() {
+  std::string options = "OPT";
+  if (!ourChallenge_.empty()) options += " CRAM-MD5-" + ourChallenge_;
+  if (options_.NonReliable) options += " NR";
+  if (options_.Compression) options += " EXTCMD GZ";
+  if (options != "OPT") SendCommand(TBinkPCommand::M_NUL, options);
+  SendCommand(TBinkPCommand::M_NUL, "SYS " + identity_.SystemName);
+  SendCommand(TBinkPCommand::M_NUL, "ZYZ " + identity_.SysopName);
+  SendCommand(TBinkPCommand::M_NUL, "LOC " + identity_.Location);
+  SendCommand(TBinkPCommand::M_NUL, "VER " + identity_.MailerVersion + " binkp/1.1");
+  std::string addresses;
+  for (const std::string& address : identity_.Addresses) addresses += (addresses.empty() ? "" : " ") + address;
+  SendCommand(TBinkPCommand::M_ADR, addresses);
+}
+
+void TQLBinkP::SendCommand(TBinkPCommand command, std::string_view argument) {
+  Send(EncodeBinkPCommand(command, argument));
+  if (command >= TBinkPCommand::M_FILE && command != TBinkPCommand::M_OK && command != TBinkPCommand::M_EOB &&
+      command != TBinkPCommand::M_ERR && command != TBinkPCommand::M_BSY) {
+    activity_ = true;
+  }
+  const int number = static_cast<int>(command);
+  owner_.Debug("SEND " + BinkPCommandName(number) + " \"" +
+               std::string(command == TBinkPCommand::M_PWD ? Masked : argument) + "\"");
+}
+
+void TQLBinkP::Receive(std::string_view bytes, TQLTime now) {
+  if (Finished()) return;
+  now_ = lastActivity_ = now;
+  parser_.Feed(bytes);
+  while (!Finished()) {
+    bool malformed = false;
+    std::optional<TBinkPFrame> frame = parser_.Next(malformed);
+    if (malformed) return Fail(TQLBinkPEnd::ProtocolError, "Command frame without a command", true);
+    if (!frame) break;
+    Frame(*frame, now);
+  }
+  Pump(now);
+}
+
+void TQLBinkP::Tick(TQLTime now) {
+  if (Finished()) return;
+  now_ = now;
+  const bool transfer = phase_ == TPhase::Transfer;
+  if (!transfer && now >= started_ + options_.HandshakeTimeout) {
+    owner_.ProtocolError(TQLProtocolError::qlpeTimeOut);
+    return Fail(TQLBinkPEnd::TimedOut, "Handshake time-out: no answer in " + Seconds(options_.HandshakeTimeout), true);
+  }
+  if (transfer && now >= lastActivity_ + options_.IdleTimeout) {
+    owner_.ProtocolError(TQLProtocolError::qlpeTimeOut);
+    return Fail(TQLBinkPEnd::TimedOut, "Transfer time-out: nothing moved in " + Seconds(options_.IdleTimeout), true);
+  }
+  Pump(now);
+}
+
+void TQLBinkP::Closed(TQLTime now) {
+  if (Finished()) return;
+  now_ = now;
+  const bool quietBatch = phase_ == TPhase::Transfer && batches_ > 0 && !activity_ && rx_ == TRxState::WaitFile &&
+                          tx_ != TTxState::Data && tx_ != TTxState::WaitGet && awaitingAck_.empty() && resend_.empty();
+  if (quietBatch) return Finish(TQLBinkPEnd::Completed);
+  owner_.Notice(TQLNotice::Aborted);
+  Fail(TQLBinkPEnd::Aborted, "Connection closed during the session", false);
+}
+
+std::optional<TQLTime> TQLBinkP::Deadline() const {
+  if (Finished()) return std::nullopt;
+  if (phase_ != TPhase::Transfer) return started_ + options_.HandshakeTimeout;
+  if (tx_ == TTxState::Next || tx_ == TTxState::Data || (tx_ == TTxState::Done && !resend_.empty())) {
+    return now_ + Immediately;
+  }
+  return lastActivity_ + options_.IdleTimeout;
+}
+
+void TQLBinkP::Frame(const TBinkPFrame& frame, TQLTime now) {
+  if (!frame.IsCommand) {
+    if (phase_ != TPhase::Transfer) return Fail(TQLBinkPEnd::ProtocolError, "Unexpected data frame during init", true);
+    return Data(frame.Body, now);
+  }
+  const int number = frame.Number();
+  const std::string_view argument = frame.Argument();
+  owner_.Debug("RECV " + BinkPCommandName(number) + " \"" +
+               std::string(number == static_cast<int>(TBinkPCommand::M_PWD) ? Masked : argument) + "\"");
+  if (number > static_cast<int>(TBinkPCommand::M_SKIP)) return;
+  const auto command = static_cast<TBinkPCommand>(number);
+  switch (command) {
+    case TBinkPCommand::M_NUL:
+      RemoteOptions(argument);
+      return owner_.Nul(argument);
+    case TBinkPCommand::M_ERR:
+      return Fail(TQLBinkPEnd::Refused, std::string(argument), false);
+    case TBinkPCommand::M_BSY:
+      endText_ = "Remote busy: " + std::string(argument);
+      return Finish(TQLBinkPEnd::Refused);
+    default:
+      break;
+  }
+  if (phase_ == TPhase::Transfer) return TransferFrame(command, argument, now);
+  HandshakeFrame(command, argument, now);
+}
+
+void TQLBinkP::RemoteOptions(std::string_view text) {
+  const std::vector<std::string_view> words = BinkPWords(text);
+  if (words.empty()) return;
+  if (words.front() == "VER") {
+    for (std::string_view word : words) {
+      if (word.starts_with("binkp/") && word.substr(6) >= "1.1") remoteMultiBatch_ = true;
+    }
+  }
+  if (words.front() != "OPT") return;
+  for (std::string_view word : words) {
+    remoteNR_ = remoteNR_ || word == "NR";
+    remoteExtCmd_ = remoteExtCmd_ || word == "EXTCMD";
+    remoteGZ_ = remoteGZ_ || word == "GZ";
+  }
+  if (auto challenge = CramChallengeOf(text)) remoteChallenge_ = *challenge;
+}
+
+void TQLBinkP::HandshakeFrame(TBinkPCommand command, std::string_view argument, TQLTime now) {
+  switch (phase_) {
+    case TPhase::WaitAddress:
+      if (command != TBinkPCommand::M_ADR) return Unexpected(static_cast<int>(command), "WaitAddr");
+      return RemoteAddressesArrived(argument);
+    case TPhase::WaitPassword:
+      if (command != TBinkPCommand::M_PWD) return Unexpected(static_cast<int>(command), "WaitPwd");
+      return CheckPassword(argument, now);
+    case TPhase::WaitOk:
+      if (command != TBinkPCommand::M_OK) return Unexpected(static_cast<int>(command), "WaitOK");
+      secure_ = !password_.empty() && argument != "non-secure";
+      owner_.SessionEstablished(argument);
+      return BeginTransfer(now);
+    case TPhase::Transfer:
+      break;
+  }
+}
+
+void TQLBinkP::RemoteAddressesArrived(std::string_view argument) {
+  for (std::string_view word : BinkPWords(argument)) remoteAddresses_.emplace_back(word);
+  if (remoteAddresses_.empty()) return Fail(TQLBinkPEnd::ProtocolError, "No addresses from the remote", true);
+  owner_.RemoteAddresses(remoteAddresses_);
+  if (role_ == TQLBinkPRole::Answerer) {
+    phase_ = TPhase::WaitPassword;
+    return;
+  }
+  if (!CalledAddressAmongRemote()) {
+    return Fail(TQLBinkPEnd::Refused, "The remote does not present the called address " + calledAddress_, true);
+  }
+  std::string answer = password_.empty() ? "-" : password_;
+  if (!password_.empty() && !remoteChallenge_.empty()) answer = CramMd5Answer(password_, remoteChallenge_);
+  SendCommand(TBinkPCommand::M_PWD, answer);
+  phase_ = TPhase::WaitOk;
+}
+
+bool TQLBinkP::CalledAddressAmongRemote() const {
+  return std::any_of(remoteAddresses_.begin(), remoteAddresses_.end(),
+                     [this](const std::string& address) { return SameAddress(address, calledAddress_); });
+}
+
+void TQLBinkP::CheckPassword(std::string_view given, TQLTime now) {
+  std::vector<std::string> configured;
+  for (const std::string& text : remoteAddresses_) {
+    TFidoAddr address;
+    if (!passwords_ || !StrToAddr(text, address)) continue;
+    std::optional<std::string> password = passwords_->PasswordFor(AddrToStr(address));
+    if (password && !password->empty()) configured.push_back(*password);
+  }
+  for (const std::string& password : configured) {
+    if (!BinkPPasswordMatches(password, given, ourChallenge_)) {
+      return Fail(TQLBinkPEnd::Refused, "Bad password", true);
+    }
+  }
+  secure_ = !configured.empty();
+  const char* text = secure_ ? "secure" : "non-secure";
+  SendCommand(TBinkPCommand::M_OK, text);
+  owner_.SessionEstablished(text);
+  BeginTransfer(now);
+}
+
+void TQLBinkP::BeginTransfer(TQLTime now) {
+  phase_ = TPhase::Transfer;
+  lastActivity_ = now;
+  sentEob_ = gotEob_ = activity_ = false;
+  tx_ = TTxState::Next;
+  rx_ = TRxState::WaitFile;
+}
+
+void TQLBinkP::TransferFrame(TBinkPCommand command, std::string_view argument, TQLTime now) {
+  const char* state = gotEob_ ? "RxEOB" : "RxWaitF";
+  switch (command) {
+    case TBinkPCommand::M_FILE:
+      if (gotEob_) return Unexpected(static_cast<int>(command), state);
+      if (rx_ == TRxState::Data) {
+        owner_.FileEvent(TQLFileEvent::FileTooShort, RxFile());
+        CloseRxStream();
+        rx_ = TRxState::WaitFile;
+      }
+      return Offered(argument, now);
+    case TBinkPCommand::M_EOB:
+      if (rx_ == TRxState::Data || gotEob_) return Unexpected(static_cast<int>(command), state);
+      if (rx_ == TRxState::WaitOffset) CloseRxStream();
+      rx_ = TRxState::WaitFile;
+      gotEob_ = true;
+      owner_.Notice(TQLNotice::ReceiveBatchComplete);
+      return CheckBatchEnd();
+    case TBinkPCommand::M_GOT:
+    case TBinkPCommand::M_GET:
+    case TBinkPCommand::M_SKIP:
+      activity_ = true;
+      Acknowledged(command, argument, now);
+      return CheckBatchEnd();
+    case TBinkPCommand::M_OK:
+      return;
+    default:
+      return Unexpected(static_cast<int>(command), state);
+  }
+}
+
+std::optional<TQLBinkP::TWireFile> TQLBinkP::ParseWireFile(const std::vector<std::string_view>& words) {
+  if (words.size() < 3) return std::nullopt;
+  std::optional<int64_t> size = ParseBinkPNumber(words[1]), time = ParseBinkPNumber(words[2]);
+  std::string name = UnescapeBinkPName(words[0]);
+  if (!size || !time || name.empty()) return std::nullopt;
+  return TWireFile{std::move(name), *size, *time};
+}
+
+std::string TQLBinkP::WireArgument(const TWireFile& file) {
+  return EscapeBinkPName(file.Name) + " " + std::to_string(file.Size) + " " + std::to_string(file.Time);
+}
+
+void TQLBinkP::Offered(std::string_view argument, TQLTime now) {
+  const std::vector<std::string_view> words = BinkPWords(argument);
+  std::optional<TWireFile> file = ParseWireFile(words);
+  std::optional<int64_t> offset = words.size() >= 4 ? ParseBinkPNumber(words[3], true) : std::nullopt;
+  if (!file || !offset) return Fail(TQLBinkPEnd::ProtocolError, "Error parsing M_FILE", true);
+  const bool compressed = std::find(words.begin() + 4, words.end(), "GZ") != words.end();
+  activity_ = true;
+  const bool sameFile = file->Name == rxWire_.Name && file->Size == rxWire_.Size && file->Time == rxWire_.Time;
+  if (rx_ == TRxState::WaitOffset) {
+    rx_ = TRxState::WaitFile;
+    if (sameFile && *offset == RxStream()->Position()) {
+      rx_ = TRxState::Data;
+      inflater_ = compressed ? std::make_unique<TBinkPInflater>() : nullptr;
+      return;
+    }
+    CloseRxStream();
+  }
+  if (*offset < -1 || *offset > file->Size) {
+    owner_.Error("Offset outside the file in M_FILE (" + file->Name + ")");
+    return SendCommand(TBinkPCommand::M_SKIP, WireArgument(*file));
+  }
+  rxWire_ = *file;
+  const std::string part = SafeFileNameComponent(file->Name, 120) + "." + std::to_string(file->Size) + "." +
+                           std::to_string(file->Time) + ".part";
+  switch (BeginRxFile({file->Name, file->Size, BinkPLocalTime(file->Time)}, now, part)) {
+    case TQLAccept::accLater:
+      return SendCommand(TBinkPCommand::M_SKIP, WireArgument(*file));
+    case TQLAccept::accNever:
+      return SendCommand(TBinkPCommand::M_GOT, WireArgument(*file));
+    case TQLAccept::accNow:
+      break;
+  }
+  const int64_t position = RxStream()->Position();
+  if (position == file->Size) return Received();
+  if (position > file->Size) {
+    owner_.Error("Local file is bigger (" + file->Name + ")");
+    CloseRxStream();
+    return SendCommand(TBinkPCommand::M_SKIP, WireArgument(*file));
+  }
+  if (position == *offset) {
+    rx_ = TRxState::Data;
+    inflater_ = compressed ? std::make_unique<TBinkPInflater>() : nullptr;
+    return;
+  }
+  SendCommand(TBinkPCommand::M_GET, WireArgument(*file) + " " + std::to_string(position));
+  rx_ = TRxState::WaitOffset;
+}
+
+void TQLBinkP::Data(std::string_view bytes, TQLTime now) {
+  if (rx_ != TRxState::Data) return;
+  if (!inflater_) return Store(bytes, now);
+  std::string plain;
+  if (!inflater_->Inflate(bytes, rxWire_.Size - RxStream()->Position(), plain)) {
+    CloseRxStream();
+    owner_.FileEvent(TQLFileEvent::FileTooLong, RxFile());
+    return Fail(TQLBinkPEnd::ProtocolError, "Bad compressed data (" + rxWire_.Name + ")", true);
+  }
+  Store(plain, now);
+}
+
+void TQLBinkP::Store(std::string_view bytes, TQLTime now) {
+  const int64_t position = RxStream()->Position();
+  if (static_cast<int64_t>(bytes.size()) > rxWire_.Size - position) {
+    CloseRxStream();
+    owner_.FileEvent(TQLFileEvent::FileTooLong, RxFile());
+    SendCommand(TBinkPCommand::M_ERR, "Received data beyond end of file (" + rxWire_.Name + ")");
+    return Fail(TQLBinkPEnd::ProtocolError, "Received data beyond end of file", false);
+  }
+  if (!RxStream()->Write(bytes)) {
+    owner_.FileSystemError(TQLPFSError::qlfeWriteError);
+    SendCommand(TBinkPCommand::M_ERR, "Local write error");
+    return Fail(TQLBinkPEnd::ProtocolError, "Disk write error", false);
+  }
+  RxProgress(position + static_cast<int64_t>(bytes.size()), now);
+  if (RxStream()->Position() == rxWire_.Size) Received();
+}
+
+void TQLBinkP::Received() {
+  FileReceived();
+  SendCommand(TBinkPCommand::M_GOT, WireArgument(rxWire_));
+  rx_ = TRxState::WaitFile;
+  inflater_.reset();
+}
+
+bool TQLBinkP::IsCurrent(const TWireFile& file) const {
+  return (tx_ == TTxState::Data || tx_ == TTxState::WaitGet) && file.Name == TxFile().Name &&
+         file.Size == TxFile().Size;
+}
+
+void TQLBinkP::Acknowledged(TBinkPCommand command, std::string_view argument, TQLTime now) {
+  const std::vector<std::string_view> words = BinkPWords(argument);
+  std::optional<TWireFile> file = ParseWireFile(words);
+  if (!file) return Fail(TQLBinkPEnd::ProtocolError, "Error parsing " + BinkPCommandName(static_cast<int>(command)), true);
+  const bool current = IsCurrent(*file);
+  auto sent = std::find_if(awaitingAck_.begin(), awaitingAck_.end(), [&](const TSentFile& s) {
+    return s.File.Name == file->Name && s.File.Size == file->Size;
+  });
+  std::optional<TSentFile> acked;
+  if (!current && sent != awaitingAck_.end()) {
+    acked = std::move(*sent);
+    awaitingAck_.erase(sent);
+  }
+  const TQLFileInfo info = current ? TxFile() : acked ? acked->File : TQLFileInfo{file->Name, file->Size, {}};
+  auto dropCurrent = [this] {
+    CloseTxStream();
+    deflater_.reset();
+    tx_ = TTxState::Next;
+  };
+  if (command == TBinkPCommand::M_GOT || command == TBinkPCommand::M_SKIP) {
+    if (!current && !acked) return;
+    if (current) dropCurrent();
+    return owner_.FileEvent(command == TBinkPCommand::M_GOT ? TQLFileEvent::FileSent : TQLFileEvent::FileRemotelySkipped,
+                            info);
+  }
+  std::optional<int64_t> offset = words.size() >= 4 ? ParseBinkPNumber(words[3]) : std::nullopt;
+  if (!current && !acked) return owner_.FileEvent(TQLFileEvent::GetUnknownFile, info);
+  if (!offset || *offset > file->Size) {
+    owner_.Error("Offset outside the file in M_GET (" + file->Name + ")");
+    if (current) dropCurrent();
+    return owner_.FileEvent(TQLFileEvent::FileLocallySkipped, info);
+  }
+  if (*offset == file->Size) {
+    if (current) dropCurrent();
+    return owner_.FileEvent(TQLFileEvent::FileRemotelyRefused, info);
+  }
+  if (acked) {
+    resend_.push_back({std::move(*acked), *offset});
+    return;
+  }
+  if (!TxStream()->Seek(*offset)) return Fail(TQLBinkPEnd::ProtocolError, "Error seeking in local file", true);
+  SetTxStartPosition(*offset);
+  TxProgress(*offset, now);
+  OfferCurrent(*offset);
+  tx_ = TTxState::Data;
+}
+
+void TQLBinkP::ResendFrom(TSentFile sent, int64_t offset, TQLTime now) {
+  std::unique_ptr<TQLStream> stream = fileSystem_.OpenForRead(sent.Path);
+  if (!stream) return owner_.FileSystemError(TQLPFSError::qlfeFileNotFound);
+  if (!stream->Seek(offset)) return Fail(TQLBinkPEnd::ProtocolError, "Error seeking in local file", true);
+  SetTxFileInfo(std::move(stream), sent.File, offset, now);
+  SetTxStartPosition(offset);
+  txPath_ = sent.Path;
+  OfferCurrent(offset);
+  tx_ = TTxState::Data;
+}
+
+void TQLBinkP::OfferCurrent(int64_t offset) {
+  const TQLFileInfo& file = TxFile();
+  const bool compressed = options_.Compression && remoteExtCmd_ && remoteGZ_ && offset >= 0 && file.Size > offset &&
+                          BinkPWorthCompressing(file.Name);
+  deflater_ = compressed ? std::make_unique<TBinkPDeflater>() : nullptr;
+  SendCommand(TBinkPCommand::M_FILE, WireArgument({file.Name, file.Size, BinkPWireTime(file.Date)}) + " " +
+                                         std::to_string(offset) + (compressed ? " GZ" : ""));
+}
+
+void TQLBinkP::Pump(TQLTime now) {
+  for (int step = 0; step < FramesPerStep && !Finished() && phase_ == TPhase::Transfer; ++step) {
+    if (tx_ == TTxState::Next || (tx_ == TTxState::Done && !resend_.empty())) {
+      NextFile(now);
+    } else if (tx_ == TTxState::Data) {
+      SendData(now);
+    } else {
+      break;
+    }
+  }
+  if (!Finished() && phase_ == TPhase::Transfer) CheckBatchEnd();
+}
+
+void TQLBinkP::NextFile(TQLTime now) {
+  if (!resend_.empty()) {
+    TResend next = std::move(resend_.front());
+    resend_.erase(resend_.begin());
+    return ResendFrom(std::move(next.Sent), next.Offset, now);
+  }
+  if (!sentEob_ && NextTxFile(now)) {
+    txPath_ = TxPath();
+    OfferCurrent(remoteNR_ ? -1 : 0);
+    tx_ = remoteNR_ ? TTxState::WaitGet : TTxState::Data;
+    return;
+  }
+  if (!sentEob_) SendCommand(TBinkPCommand::M_EOB, "");
+  sentEob_ = true;
+  tx_ = TTxState::Done;
+}
+
+void TQLBinkP::SendData(TQLTime now) {
+  const int64_t position = TxStream()->Position();
+  const int64_t size = TxFile().Size;
+  std::string chunk(static_cast<size_t>(std::min<int64_t>(BinkPMaxFrame, size - position)), '\0');
+  if (TxStream()->Read(chunk.data(), static_cast<int64_t>(chunk.size())) != static_cast<int64_t>(chunk.size())) {
+    owner_.FileSystemError(TQLPFSError::qlfeReadError);
+    return Fail(TQLBinkPEnd::ProtocolError, "Local read error", true);
+  }
+  const bool last = position + static_cast<int64_t>(chunk.size()) == size;
+  if (deflater_) chunk = deflater_->Compress(chunk, last);
+  for (size_t at = 0; at < chunk.size(); at += BinkPMaxFrame) {
+    Send(EncodeBinkPData(std::string_view(chunk).substr(at, BinkPMaxFrame)));
+  }
+  lastActivity_ = now;
+  TxProgress(TxStream()->Position(), now);
+  if (!last) return;
+  awaitingAck_.push_back({TxFile(), txPath_});
+  CloseTxStream();
+  deflater_.reset();
+  tx_ = TTxState::Next;
+}
+
+void TQLBinkP::CheckBatchEnd() {
+  if (!sentEob_ || !gotEob_ || tx_ != TTxState::Done || !resend_.empty() || !awaitingAck_.empty() ||
+      rx_ != TRxState::WaitFile) {
+    return;
+  }
+  owner_.Notice(TQLNotice::SendBatchComplete);
+  if (!activity_ || !remoteMultiBatch_) return Finish(TQLBinkPEnd::Completed);
+  ++batches_;
+  sentEob_ = gotEob_ = activity_ = false;
+  tx_ = TTxState::Next;
+}
+
+void TQLBinkP::Unexpected(int number, const char* state) {
+  Fail(TQLBinkPEnd::ProtocolError,
+       "Unexpected command frame (" + std::to_string(number) + ") in " + std::string(state) + " state", true);
+}
+
+void TQLBinkP::Fail(TQLBinkPEnd why, const std::string& text, bool tellRemote) {
+  if (tellRemote) SendCommand(TBinkPCommand::M_ERR, text);
+  endText_ = text;
+  owner_.Error(text);
+  Finish(why);
+}
+
+void TQLBinkP::Finish(TQLBinkPEnd why) {
+  end_ = why;
+  inflater_.reset();
+  deflater_.reset();
+  if (why == TQLBinkPEnd::Completed) return ProtocolEnd();
+  CloseRxStream();
+  CloseTxStream();
+}

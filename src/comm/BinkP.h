@@ -1,0 +1,176 @@
+#pragma once
+// BinkP (FTS-1026 with the batches of binkp/1.1) on either side of a
+// connection, as a protocol core. The caller sends its password only to
+// the address it meant to call, after that remote's M_ADR, as the keyed
+// MD5 answer when the remote offered a challenge (FTS-1027); the answerer
+// offers a fresh challenge and accepts a caller only with the password
+// configured for its addresses. The transfer sends and receives files in
+// batches until a batch moves nothing; it resumes with M_GET and M_SKIP,
+// offers with offset -1 when the remote asked for it (FTS-1028) and
+// compresses data frames when both sides speak GZ (FTS-1029). Every
+// number from the wire is checked; received data never goes beyond the
+// announced size, received files never replace existing ones, and a
+// silent remote ends the session after the handshake or idle time-out.
+// The password goes only onto the wire.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comm/BinkPFrames.h"
+#include "comm/Protocol.h"
+
+class TBinkPDeflater;
+class TBinkPInflater;
+
+// Who we are, as the handshake tells the remote.
+struct TQLBinkPIdentity {
+  std::string SystemName, SysopName, Location;
+  std::string MailerVersion = "Harbinet/1.0";
+  std::vector<std::string> Addresses;  // own addresses, the main one first
+};
+
+// The answering side's password list: the password configured for an
+// address ("zone:net/node.point"), none when the address has none.
+class TQLBinkPPasswords {
+public:
+  virtual ~TQLBinkPPasswords() = default;
+  virtual std::optional<std::string> PasswordFor(const std::string& address) const = 0;
+};
+
+// What BinkP tells its owner beyond the file events, on the session thread.
+class TQLBinkPEvents : public TQLProtocolEvents {
+public:
+  virtual void Nul(std::string_view /*text*/) {}
+  // The remote's addresses, before any file moves.
+  virtual void RemoteAddresses(const std::vector<std::string>& /*addresses*/) {}
+  virtual void SessionEstablished(std::string_view /*text*/) {}
+  virtual void Error(std::string_view /*text*/) {}
+};
+
+enum class TQLBinkPRole : uint8_t { Caller, Answerer };
+
+// Why a session ended.
+enum class TQLBinkPEnd : uint8_t {
+  Running,
+  Completed,    // a batch moved nothing
+  Refused,      // the remote's M_ERR or M_BSY, or the password check failed
+  ProtocolError,
+  TimedOut,
+  Aborted,      // the connection ended first
+};
+
+struct TQLBinkPOptions {
+  bool NonReliable = false;  // ask the remote to wait for our M_GET (OPT NR)
+  bool Compression = true;   // offer and use GZ data frames (OPT EXTCMD GZ)
+  std::chrono::seconds HandshakeTimeout{60};
+  std::chrono::seconds IdleTimeout{300};
+};
+
+class TQLBinkP : public TQLProtocol {
+public:
+  TQLBinkP(TQLBinkPRole role, TQLFileSystem& files, TQLBinkPEvents& events);
+  ~TQLBinkP() override;
+
+  void SetIdentity(TQLBinkPIdentity identity) { identity_ = std::move(identity); }
+  void SetOptions(const TQLBinkPOptions& options) { options_ = options; }
+  // Caller: the address called and its session password (empty: none).
+  void SetCalled(std::string address, std::string password);
+  // Answerer: where caller passwords are looked up; must outlive the core.
+  void SetPasswords(const TQLBinkPPasswords* passwords) { passwords_ = passwords; }
+
+  TQLBinkPEnd End() const { return end_; }
+  // The error that ended the session, as given to Error.
+  const std::string& EndText() const { return endText_; }
+  const std::vector<std::string>& RemoteAddresses() const { return remoteAddresses_; }
+  // Whether the session was protected by a password.
+  bool Secure() const { return secure_; }
+
+  void Start(TQLTime now) override;
+  void Receive(std::string_view bytes, TQLTime now) override;
+  void Tick(TQLTime now) override;
+  void Closed(TQLTime now) override;
+  std::optional<TQLTime> Deadline() const override;
+  bool Finished() const override { return end_ != TQLBinkPEnd::Running; }
+
+private:
+  enum class TPhase : uint8_t { WaitAddress, WaitPassword, WaitOk, Transfer };
+  enum class TTxState : uint8_t { Next, WaitGet, Data, Done };
+  enum class TRxState : uint8_t { WaitFile, WaitOffset, Data };
+  // A file whose data went out, kept until the remote acknowledges it.
+  struct TSentFile {
+    TQLFileInfo File;
+    std::string Path;
+  };
+  struct TResend {
+    TSentFile Sent;
+    int64_t Offset = 0;
+  };
+  // The wire's view of a file: its name, size and time.
+  struct TWireFile {
+    std::string Name;
+    int64_t Size = 0;
+    int64_t Time = 0;
+  };
+
+  void SendCommand(TBinkPCommand command, std::string_view argument);
+  void SendOwnInformation();
+  void Frame(const TBinkPFrame& frame, TQLTime now);
+  void HandshakeFrame(TBinkPCommand command, std::string_view argument, TQLTime now);
+  void RemoteOptions(std::string_view text);
+  void RemoteAddressesArrived(std::string_view argument);
+  bool CalledAddressAmongRemote() const;
+  void CheckPassword(std::string_view given, TQLTime now);
+  void BeginTransfer(TQLTime now);
+  void TransferFrame(TBinkPCommand command, std::string_view argument, TQLTime now);
+  void Offered(std::string_view argument, TQLTime now);
+  void Data(std::string_view bytes, TQLTime now);
+  void Store(std::string_view bytes, TQLTime now);
+  void Received();
+  void Acknowledged(TBinkPCommand command, std::string_view argument, TQLTime now);
+  void ResendFrom(TSentFile sent, int64_t offset, TQLTime now);
+  void Pump(TQLTime now);
+  void NextFile(TQLTime now);
+  void OfferCurrent(int64_t offset);
+  void SendData(TQLTime now);
+  void CheckBatchEnd();
+  void Fail(TQLBinkPEnd why, const std::string& text, bool tellRemote);
+  void Unexpected(int number, const char* state);
+  void Finish(TQLBinkPEnd why);
+  bool IsCurrent(const TWireFile& file) const;
+  static std::string WireArgument(const TWireFile& file);
+  static std::optional<TWireFile> ParseWireFile(const std::vector<std::string_view>& words);
+
+  TQLFileSystem& fileSystem_;
+  TQLBinkPEvents& owner_;
+  TQLBinkPRole role_;
+  TQLBinkPIdentity identity_;
+  TQLBinkPOptions options_;
+  std::string calledAddress_, password_;
+  const TQLBinkPPasswords* passwords_ = nullptr;
+
+  TBinkPFrameParser parser_;
+  TPhase phase_ = TPhase::WaitAddress;
+  TQLBinkPEnd end_ = TQLBinkPEnd::Running;
+  std::string endText_;
+  std::vector<std::string> remoteAddresses_;
+  bool secure_ = false;
+  std::string ourChallenge_, remoteChallenge_;
+  bool remoteNR_ = false, remoteGZ_ = false, remoteExtCmd_ = false, remoteMultiBatch_ = false;
+  TQLTime started_{}, lastActivity_{}, now_{};
+
+  // The batch: what each side said and whether anything moved.
+  bool sentEob_ = false, gotEob_ = false, activity_ = false;
+  int batches_ = 0;  // ended with something moved
+  TTxState tx_ = TTxState::Next;
+  std::string txPath_;  // of the file being sent
+  std::unique_ptr<TBinkPDeflater> deflater_;
+  std::vector<TSentFile> awaitingAck_;
+  std::vector<TResend> resend_;
+  TRxState rx_ = TRxState::WaitFile;
+  TWireFile rxWire_;
+  std::unique_ptr<TBinkPInflater> inflater_;
+};

@@ -1,0 +1,72 @@
+#include "comm/BinkPCompress.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <stdexcept>
+
+namespace {
+
+constexpr size_t Step = 65536;
+
+}  // namespace
+
+TBinkPDeflater::TBinkPDeflater() : stream_(std::make_unique<z_stream_s>()) {
+  if (deflateInit(stream_.get(), Z_DEFAULT_COMPRESSION) != Z_OK) throw std::runtime_error("zlib deflate init failed");
+}
+
+TBinkPDeflater::~TBinkPDeflater() { deflateEnd(stream_.get()); }
+
+std::string TBinkPDeflater::Compress(std::string_view input, bool finish) {
+  std::string output;
+  stream_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  stream_->avail_in = static_cast<uInt>(input.size());
+  int result = Z_OK;
+  do {
+    const size_t used = output.size();
+    output.resize(used + Step);
+    stream_->next_out = reinterpret_cast<Bytef*>(output.data() + used);
+    stream_->avail_out = static_cast<uInt>(Step);
+    result = deflate(stream_.get(), finish ? Z_FINISH : Z_NO_FLUSH);
+    output.resize(used + Step - stream_->avail_out);
+  } while (stream_->avail_out == 0 || (finish && result != Z_STREAM_END));
+  return output;
+}
+
+TBinkPInflater::TBinkPInflater() : stream_(std::make_unique<z_stream_s>()) {
+  if (inflateInit(stream_.get()) != Z_OK) throw std::runtime_error("zlib inflate init failed");
+}
+
+TBinkPInflater::~TBinkPInflater() { inflateEnd(stream_.get()); }
+
+bool TBinkPInflater::Inflate(std::string_view input, int64_t limit, std::string& output) {
+  stream_->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+  stream_->avail_in = static_cast<uInt>(input.size());
+  const size_t start = output.size();
+  while (stream_->avail_in > 0) {
+    const size_t used = output.size();
+    if (static_cast<int64_t>(used - start) > limit) return false;
+    output.resize(used + Step);
+    stream_->next_out = reinterpret_cast<Bytef*>(output.data() + used);
+    stream_->avail_out = static_cast<uInt>(Step);
+    const int result = inflate(stream_.get(), Z_NO_FLUSH);
+    output.resize(used + Step - stream_->avail_out);
+    if (result == Z_STREAM_END) break;
+    if (result != Z_OK) return false;
+  }
+  return static_cast<int64_t>(output.size() - start) <= limit;
+}
+
+bool BinkPWorthCompressing(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return true;
+  std::string ext(name.substr(dot + 1));
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  static const std::array<std::string_view, 7> days = {"mo", "tu", "we", "th", "fr", "sa", "su"};
+  if (ext.size() == 3 && std::find(days.begin(), days.end(), ext.substr(0, 2)) != days.end()) return false;
+  static const std::array<std::string_view, 12> packed = {"zip", "arj", "rar", "lzh", "lha", "gz",
+                                                          "tgz", "bz2", "xz",  "7z",  "arc", "zst"};
+  return std::find(packed.begin(), packed.end(), ext) == packed.end();
+}

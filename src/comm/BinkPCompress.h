@@ -1,0 +1,41 @@
+#pragma once
+// The compressed data frames of BinkP (FTS-1029, "GZ"): one zlib stream
+// per file, from the offered offset to its end. The inflater never makes
+// more than it is allowed to, so a small frame cannot grow without bound.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct z_stream_s;
+
+class TBinkPDeflater {
+public:
+  TBinkPDeflater();
+  ~TBinkPDeflater();
+  TBinkPDeflater(const TBinkPDeflater&) = delete;
+  TBinkPDeflater& operator=(const TBinkPDeflater&) = delete;
+  // Compressed bytes of `input`; with `finish` the end of the stream too.
+  std::string Compress(std::string_view input, bool finish);
+
+private:
+  std::unique_ptr<z_stream_s> stream_;
+};
+
+class TBinkPInflater {
+public:
+  TBinkPInflater();
+  ~TBinkPInflater();
+  TBinkPInflater(const TBinkPInflater&) = delete;
+  TBinkPInflater& operator=(const TBinkPInflater&) = delete;
+  // Appends what `input` decompresses to, at most `limit` bytes, to
+  // `output`; false on a corrupt stream or when more would come out.
+  bool Inflate(std::string_view input, int64_t limit, std::string& output);
+
+private:
+  std::unique_ptr<z_stream_s> stream_;
+};
+
+// Whether a file of this name is worth compressing: not an archive, a
+// mail bundle or another already compressed format.
+bool BinkPWorthCompressing(std::string_view name);

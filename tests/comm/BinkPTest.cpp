@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "comm/BinkPAuth.h"
+#include "comm/support/BinkPScript.h"
+#include "comm/support/FakeClock.h"
+#include "comm/support/MemoryFiles.h"
+#include "comm/support/ScriptedFeed.h"
+
+namespace {
+
+using C = TBinkPCommand;
+using V = std::vector<std::string>;
+using namespace std::chrono_literals;
+
+const std::string Challenge = "000102030405060708090a0b0c0d0e0f";
+const std::string HubAddress = "2:5020/1042@fidonet";
+
+// The hub's side of a handshake up to its M_ADR, offering `options`.
+std::string HubHello(const std::string& options = "OPT CRAM-MD5-" + Challenge) {
+  return (options.empty() ? "" : Cmd(C::M_NUL, options)) + Cmd(C::M_NUL, "SYS Loop Hub") +
+         Cmd(C::M_NUL, "VER binkd/1.0.4 binkp/1.1") + Cmd(C::M_ADR, HubAddress);
+}
+
+// Our calling side, with the files it would send, against a scripted hub.
+struct Caller {
+  TFakeClock Clock;
+  TQLMemoryFiles Files;
+  TBinkPRecording Owner;
+  TQLBinkP Core{TQLBinkPRole::Caller, Files, Owner};
+  TScriptedFeed Feed{Core, Clock};
+  std::string Sent;
+
+  explicit Caller(const std::string& password = "secret", TQLBinkPOptions options = {}) {
+    Core.SetIdentity({"Point", "Sysop", "Here", "Test/1", {"2:5020/1042.7@fidonet"}});
+    Core.SetCalled("2:5020/1042", password);
+    Core.SetOptions(options);
+    Core.SetDestinationPath("/in");
+  }
+  // The handshake up to the established session.
+  void Login(const std::string& options = "OPT CRAM-MD5-" + Challenge) {
+    Feed.Start();
+    Feed.Feed(HubHello(options) + Cmd(C::M_OK, "secure"));
+    Take();
+  }
+  // Feeds `bytes` and gathers what the core sent.
+  void Hub(const std::string& bytes, const std::vector<size_t>& sizes = {}) {
+    Feed.Feed(bytes, sizes);
+    Take();
+  }
+  std::string Take() {
+    std::string now = Feed.Sent();
+    Sent += now;
+    return now;
+  }
+  // Runs the send side's steps that need no answer.
+  void Pump() {
+    Feed.Wait(1ms);
+    Take();
+  }
+};
+
+TEST(BinkP, ThePasswordGoesOnlyAfterTheRemoteAddressAndAsTheDigestOfItsChallenge) {
+  struct Case {
+    std::string password, options, expected;
+  } cases[] = {
+      {"TESTPASS", "OPT CRAM-MD5-" + Challenge, "CRAM-MD5-5b49898c5e8e2fad0b9e366b951be5c6"},
+      {"secret", "OPT NR", "secret"},
+      {"", "OPT CRAM-MD5-" + Challenge, "-"},
+  };
+  for (const auto& c : cases) {
+    Caller caller(c.password);
+    caller.Feed.Start();
+    std::string hello = HubHello(c.options);
+    const size_t adr = hello.rfind(Cmd(C::M_ADR, HubAddress));
+    caller.Hub(hello.substr(0, adr));
+    EXPECT_TRUE(FramesStarting(caller.Sent, "M_PWD").empty()) << "nothing before the remote's M_ADR";
+    caller.Hub(hello.substr(adr));
+    EXPECT_EQ(FramesStarting(caller.Sent, "M_PWD"), V{"M_PWD " + c.expected});
+    caller.Hub(Cmd(C::M_OK, "secure"));
+    EXPECT_EQ(caller.Owner.Starting("Established"), V{"Established secure"});
+    for (const std::string& line : caller.Owner.Debugs) {
+      if (!c.password.empty()) {
+        EXPECT_EQ(line.find(c.password), std::string::npos) << line;
+      }
+    }
+  }
+}
+
+TEST(BinkP, ASessionWithAnotherNodeThanTheCalledOneEndsWithoutThePassword) {
+  Caller caller;
+  caller.Feed.Start();
+  caller.Hub(Cmd(C::M_NUL, "OPT CRAM-MD5-" + Challenge) + Cmd(C::M_ADR, "2:5020/9999@fidonet 2:5020/1042.1"));
+  EXPECT_TRUE(FramesStarting(caller.Sent, "M_PWD").empty());
+  EXPECT_EQ(FramesStarting(caller.Sent, "M_ERR"), V{"M_ERR The remote does not present the called address 2:5020/1042"});
+  EXPECT_EQ(caller.Core.End(), TQLBinkPEnd::Refused);
+}
+
+// The hub's first batch: one file to us and its end of batch; an empty
+// second batch follows once we have ended the first.
+std::string HubSession() {
+  return HubHello() + Cmd(C::M_OK, "secure") + Cmd(C::M_FILE, "a\\x20b.pkt 10 1700000000 0") +
+         EncodeBinkPData("hello") + EncodeBinkPData("world") + Cmd(C::M_EOB);
+}
+
+TEST(BinkP, AReceivedSessionIsTheSameWhereverTheChunksAreCut) {
+  const std::vector<std::vector<size_t>> cuts = {{}, {1}, {2}, {3}, {5, 11}, {7, 1, 300}};
+  std::string firstSent;
+  for (const auto& sizes : cuts) {
+    Caller caller;
+    caller.Feed.Start();
+    caller.Hub(HubSession(), sizes);
+    caller.Pump();
+    caller.Hub(Cmd(C::M_EOB), sizes);
+    EXPECT_EQ(caller.Core.End(), TQLBinkPEnd::Completed);
+    EXPECT_EQ(caller.Files.Paths(), std::set<std::string>{"/in/a b.pkt"});
+    EXPECT_EQ(caller.Files.Bytes("/in/a b.pkt"), "helloworld");
+    EXPECT_EQ(caller.Files.DateOf("/in/a b.pkt"), BinkPLocalTime(1700000000));
+    EXPECT_EQ(FramesStarting(caller.Sent, "M_GOT"), V{"M_GOT a\\x20b.pkt 10 1700000000"});
+    EXPECT_EQ(FramesStarting(caller.Sent, "M_EOB").size(), 2u) << "one per batch";
+    EXPECT_EQ(caller.Owner.Starting("FileReceived"), V{"FileReceived a b.pkt 10"});
+    EXPECT_EQ(caller.Owner.Starting("ProtocolEnd"), V{"ProtocolEnd"});
+  }
+}
+
+TEST(BinkP, APartlyReceivedFileIsResumedWhereItsPartEnds) {
+  Caller caller;
+  caller.Files.Put("/in/a.pkt.10.1700000000.part", "hello");
+  caller.Login();
+  caller.Hub(Cmd(C::M_FILE, "a.pkt 10 1700000000 0") + EncodeBinkPData("hellowor"));
+  EXPECT_EQ(FramesStarting(caller.Sent, "M_GET"), V{"M_GET a.pkt 10 1700000000 5"});
+  EXPECT_EQ(caller.Files.Bytes("/in/a.pkt.10.1700000000.part"), "hello") << "data of the old offer is not written";
+  caller.Hub(Cmd(C::M_FILE, "a.pkt 10 1700000000 5") + EncodeBinkPData("world"));
+  EXPECT_EQ(caller.Files.Paths(), std::set<std::string>{"/in/a.pkt"});
+  EXPECT_EQ(caller.Files.Bytes("/in/a.pkt"), "helloworld");
+}
+
+TEST(BinkP, AReceivedFileNeverReplacesAnExistingOne) {
+  Caller caller;
+  caller.Files.Put("/in/a.pkt", "old");
+  caller.Files.Put("/in/a_1.pkt", "older");
+  caller.Login();
+  caller.Hub(Cmd(C::M_FILE, "a.pkt 3 1700000000 0") + EncodeBinkPData("new"));
+  EXPECT_EQ(caller.Files.Bytes("/in/a.pkt"), "old");
+  EXPECT_EQ(caller.Files.Bytes("/in/a_1.pkt"), "older");
+  EXPECT_EQ(caller.Files.Bytes("/in/a_2.pkt"), "new");
+  EXPECT_EQ(caller.Core.RxPath(), "/in/a_2.pkt") << "the owner learns where it went";
+}
+
+TEST(BinkP, RemoteNamesAreMadeSafe) {
+  const std::string longName(1000, 'n');
+  for (const std::string& name : {std::string("..\\x2f..\\x2fetc\\x2fpasswd"), std::string(".."), std::string("-rf"),
+                                  std::string("\\x01\\x1b[2J"), std::string(".profile"), longName}) {
+    Caller caller;
+    caller.Login();
+    caller.Hub(Cmd(C::M_FILE, name + " 1 0 0") + EncodeBinkPData("x"));
+    ASSERT_EQ(caller.Files.Paths().size(), 1u) << name;
+    const std::string path = *caller.Files.Paths().begin();
+    const std::string stored = path.substr(4);
+    EXPECT_TRUE(path.starts_with("/in/")) << path;
+    EXPECT_EQ(stored.find('/'), std::string::npos) << path;
+    EXPECT_NE(stored, "..");
+    EXPECT_NE(stored.front(), '-');
+    EXPECT_LE(stored.size(), 200u);
+    EXPECT_TRUE(std::none_of(stored.begin(), stored.end(), [](char c) { return static_cast<unsigned char>(c) < 32; }));
+  }
+}
+
+TEST(BinkP, HostileFramesEndTheSessionOrTheFileWithAClearError) {
+  struct Case {
+    std::string bytes;
+    TQLBinkPEnd end;
+    std::string error;  // the M_ERR or M_SKIP we send
+  } cases[] = {
+      {Cmd(C::M_FILE, "a 3 0 0") + EncodeBinkPData("abcdef"), TQLBinkPEnd::ProtocolError,
+       "M_ERR Received data beyond end of file (a)"},
+      {Cmd(C::M_FILE, "a 99999999999999999999 0 0"), TQLBinkPEnd::ProtocolError, "M_ERR Error parsing M_FILE"},
+      {Cmd(C::M_FILE, "a 5"), TQLBinkPEnd::ProtocolError, "M_ERR Error parsing M_FILE"},
+      {Cmd(C::M_FILE, "a -5 0 0"), TQLBinkPEnd::ProtocolError, "M_ERR Error parsing M_FILE"},
+      {Cmd(C::M_FILE, "a 5 0 7"), TQLBinkPEnd::Running, "M_SKIP a 5 0"},
+      {Cmd(C::M_FILE, "a 5 0 -2"), TQLBinkPEnd::Running, "M_SKIP a 5 0"},
+      {std::string("\x80\x00", 2), TQLBinkPEnd::ProtocolError, "M_ERR Command frame without a command"},
+      {Cmd(C::M_FILE, "a 5 0 0") + EncodeBinkPData("ab") + Cmd(C::M_EOB), TQLBinkPEnd::ProtocolError,
+       "M_ERR Unexpected command frame (5) in RxWaitF state"},
+      {Cmd(C::M_EOB) + Cmd(C::M_FILE, "a 5 0 0"), TQLBinkPEnd::ProtocolError,
+       "M_ERR Unexpected command frame (3) in RxEOB state"},
+      {Cmd(C::M_PWD, "x"), TQLBinkPEnd::ProtocolError, "M_ERR Unexpected command frame (2) in RxWaitF state"},
+      {Cmd(C::M_GOT, "a"), TQLBinkPEnd::ProtocolError, "M_ERR Error parsing M_GOT"},
+      {Cmd(C::M_ERR, "Bad password"), TQLBinkPEnd::Refused, ""},
+  };
+  for (const auto& c : cases) {
+    Caller caller;
+    caller.Owner.ToSend = {"/out/big"};
+    caller.Files.Put("/out/big", std::string(1 << 20, 'b'));
+    caller.Login();
+    caller.Hub(c.bytes);
+    EXPECT_EQ(caller.Core.End(), c.end) << c.error;
+    if (!c.error.empty()) {
+      EXPECT_EQ(FramesStarting(caller.Sent, c.error.substr(0, 6)), V{c.error});
+    }
+    EXPECT_LE(caller.Files.Bytes("/in/a.3.0.part").size(), 3u);
+    if (c.end != TQLBinkPEnd::Running) {
+      EXPECT_EQ(caller.Owner.Starting("BinkPError").size(), 1u) << c.error;
+      EXPECT_EQ(caller.Core.Deadline(), std::nullopt);
+    }
+  }
+  Caller handshake;
+  handshake.Feed.Start();
+  handshake.Hub(EncodeBinkPData("early"));
+  EXPECT_EQ(FramesStarting(handshake.Sent, "M_ERR"), V{"M_ERR Unexpected data frame during init"});
+}
+
+TEST(BinkP, SendingOffersEachFileOnceAndTakesItsGotAsDelivered) {
+  Caller caller;
+  caller.Files.Put("/out/a.pkt", std::string(1000000, 'a'), UnixToDateTime(1700000000));
+  caller.Files.Put("/out/b.pkt", "bb", UnixToDateTime(1700000000));
+  caller.Owner.ToSend = {"/out/a.pkt", "/out/a.pkt", "/out/b.pkt"};
+  caller.Login("OPT CRAM-MD5-" + Challenge);
+  const std::string aTime = std::to_string(BinkPWireTime(UnixToDateTime(1700000000)));
+  EXPECT_EQ(FramesStarting(caller.Sent, "M_FILE"), V{"M_FILE a.pkt 1000000 " + aTime + " 0"});
+  caller.Hub(Cmd(C::M_GOT, "a.pkt 1000000 " + aTime));
+  EXPECT_EQ(caller.Owner.Starting("FileSent"), V{"FileSent a.pkt 1000000"}) << "the remote has it: delivered";
+  for (int i = 0; i < 10; ++i) caller.Pump();
+  EXPECT_EQ(FramesStarting(caller.Sent, "M_FILE"),
+            (V{"M_FILE a.pkt 1000000 " + aTime + " 0", "M_FILE b.pkt 2 " + aTime + " 0"}));
+  EXPECT_LT(FramesStarting(caller.Sent, "DATA").size(), 10u) << "a's data stopped at its M_GOT";
+  caller.Hub(Cmd(C::M_GOT, "b.pkt 2 " + aTime) + Cmd(C::M_EOB));
+  caller.Pump();
+  caller.Hub(Cmd(C::M_EOB));
+  EXPECT_EQ(caller.Owner.Starting("FileSent"), (V{"FileSent a.pkt 1000000", "FileSent b.pkt 2"}));
+  EXPECT_EQ(caller.Core.End(), TQLBinkPEnd::Completed);
+}
+
+TEST(BinkP, GetAndSkipMoveTheFileBeingSent) {
+  Caller caller;
+  caller.Files.Put("/out/a.pkt", std::string(70000, 'a'));
+  caller.Files.Put("/out/b.pkt", std::string(10, 'b'));
+  caller.Owner.ToSend = {"/out/a.pkt", "/out/b.pkt"};
+  caller.Login();
+  const std::string a = "a.pkt 70000 " + std::to_string(BinkPWireTime(TQLDateTime{}));
+  caller.Hub(Cmd(C::M_GET, a + " 65000"));
+  EXPECT_EQ(FramesStarting(caller.Sent, "M_FILE a.pkt").back(), "M_FILE " + a + " 65000");
+  caller.Pump();
+  EXPECT_EQ(caller.Owner.Starting("TxProgress a.pkt").back(), "TxProgress a.pkt 70000/70000");
+  caller.Hub(Cmd(C::M_GET, a + " 70001") + Cmd(C::M_SKIP, "b.pkt 10 0"));
+  EXPECT_EQ(caller.Owner.Starting("BinkPError"), V{"BinkPError Offset outside the file in M_GET (a.pkt)"});
+  EXPECT_EQ(caller.Core.End(), TQLBinkPEnd::Running) << "an error for that file only";
+}
+
+TEST(BinkP, NonReliableRemotesGetOffsetMinusOneAndNoDataBeforeTheirGet) {
+  Caller caller;
+  caller.Files.Put("/out/a.pkt", "0123456789");
+  caller.Owner.ToSend = {"/out/a.pkt"};
+  caller.Login("OPT NR");
+  caller.Pump();
+  V offers = FramesStarting(caller.Sent, "M_FILE");
+  ASSERT_EQ(offers.size(), 1u);
+  EXPECT_TRUE(offers[0].ends_with(" -1"));
+  EXPECT_TRUE(FramesStarting(caller.Sent, "DATA").empty());
+  const std::string name = offers[0].substr(7, offers[0].size() - 10);
+  caller.Hub(Cmd(C::M_GET, name + " 4"));
+  caller.Pump();
+  EXPECT_EQ(FramesStarting(caller.Sent, "M_FILE").back(), "M_FILE " + name + " 4");
+  EXPECT_EQ(FramesStarting(caller.Sent, "DATA"), V{"DATA 6"});
+}
+
+TEST(BinkP, ASilentRemoteEndsTheSessionAfterTheTimeOut) {
+  TQLBinkPOptions options;
+  options.HandshakeTimeout = 30s;
+  options.IdleTimeout = 120s;
+  Caller handshake("secret", options);
+  handshake.Feed.Start();
+  handshake.Feed.Wait(29s);
+  EXPECT_EQ(handshake.Core.End(), TQLBinkPEnd::Running);
+  handshake.Feed.Wait(2s);
+  EXPECT_EQ(handshake.Core.End(), TQLBinkPEnd::TimedOut);
+  EXPECT_EQ(handshake.Core.EndText(), "Handshake time-out: no answer in 30 s");
+
+  Caller transfer("secret", options);
+  transfer.Login();
+  transfer.Feed.Wait(100s);
+  transfer.Hub(Cmd(C::M_FILE, "a 5 0 0"));
+  transfer.Feed.Wait(100s);
+  EXPECT_EQ(transfer.Core.End(), TQLBinkPEnd::Running) << "the offer moved the clock on";
+  transfer.Feed.Wait(30s);
+  EXPECT_EQ(transfer.Core.End(), TQLBinkPEnd::TimedOut);
+  EXPECT_EQ(transfer.Core.EndText(), "Transfer time-out: nothing moved in 120 s");
+  EXPECT_EQ(transfer.Owner.Starting("Error"), V{"Error qlpeTimeOut"});
+}
+
+TEST(BinkP, ALostConnectionAbortsTheSession) {
+  Caller caller;
+  caller.Login();
+  caller.Hub(Cmd(C::M_FILE, "a 5 0 0") + EncodeBinkPData("ab"));
+  caller.Feed.Close();
+  EXPECT_EQ(caller.Core.End(), TQLBinkPEnd::Aborted);
+  EXPECT_EQ(caller.Owner.Starting("Aborted"), V{"Aborted"});
+  EXPECT_EQ(caller.Files.Bytes("/in/a.5.0.part"), "ab") << "kept for the next session";
+}
+
+// Our answering side with a password list, against a scripted caller.
+struct Answerer {
+  TFakeClock Clock;
+  TQLMemoryFiles Files;
+  TBinkPRecording Owner;
+  TPasswordList Passwords;
+  TQLBinkP Core{TQLBinkPRole::Answerer, Files, Owner};
+  TScriptedFeed Feed{Core, Clock};
+  std::string Sent;
+
+  Answerer() {
+    Core.SetIdentity({"Hub", "Sysop", "Here", "Test/1", {"2:5020/1042@fidonet"}});
+    Core.SetPasswords(&Passwords);
+    Core.SetDestinationPath("/in");
+    Files.Put("/out/for-point", "mail");
+    Owner.ToSend = {"/out/for-point"};
+  }
+  std::string OurChallenge() {
+    Feed.Start();
+    Sent = Feed.Sent();
+    return *CramChallengeOf(FramesStarting(Sent, "M_NUL OPT")[0].substr(6));
+  }
+};
+
+TEST(BinkP, TheAnsweringSideChecksTheCallersPassword) {
+  struct Case {
+    std::string addresses;
+    std::map<std::string, std::string> passwords;
+    std::string given;  // "CRAM:pw" answers our challenge
+    std::string answer;
+  } cases[] = {
+      {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "secret", "M_OK secure"},
+      {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "CRAM:secret", "M_OK secure"},
+      {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "wrong", "M_ERR Bad password"},
+      {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "CRAM:wrong", "M_ERR Bad password"},
+      {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "-", "M_ERR Bad password"},
+      {"2:5020/1042.7 2:5020/1042.8", {{"2:5020/1042.7", "secret"}, {"2:5020/1042.8", "other"}}, "secret",
+       "M_ERR Bad password"},
+      {"2:5020/1042.9@fidonet", {{"2:5020/1042.7", "secret"}}, "-", "M_OK non-secure"},
+  };
+  for (const auto& c : cases) {
+    Answerer answerer;
+    answerer.Passwords.Passwords = c.passwords;
+    const std::string challenge = answerer.OurChallenge();
+    EXPECT_EQ(challenge.size(), 32u);
+    const std::string given =
+        c.given.starts_with("CRAM:") ? CramMd5Answer(c.given.substr(5), challenge) : c.given;
+    answerer.Feed.Feed(Cmd(C::M_NUL, "VER binkd/1.0.4 binkp/1.1") + Cmd(C::M_ADR, c.addresses) +
+                       Cmd(C::M_PWD, given));
+    answerer.Feed.Wait(1ms);
+    answerer.Sent += answerer.Feed.Sent();
+    V answers = FramesStarting(answerer.Sent, c.answer.substr(0, 4));
+    EXPECT_EQ(answers, V{c.answer}) << c.given;
+    if (c.answer.starts_with("M_ERR")) {
+      EXPECT_TRUE(FramesStarting(answerer.Sent, "M_FILE").empty()) << "no files for a refused caller";
+      EXPECT_EQ(answerer.Core.End(), TQLBinkPEnd::Refused);
+    } else {
+      EXPECT_EQ(FramesStarting(answerer.Sent, "M_FILE").size(), 1u);
+    }
+  }
+}
+
+TEST(BinkP, OnDiskACompletedPartNeverReplacesAFile) {
+  TTempDir dir;
+  TQLDiskFiles files;
+  const std::string in = dir.Path().string() + "/";
+  std::ofstream(in + "a.pkt") << "old";
+  TBinkPRecording owner;
+  TQLBinkP core{TQLBinkPRole::Caller, files, owner};
+  core.SetIdentity({"Point", "Sysop", "Here", "Test/1", {"2:5020/1042.7"}});
+  core.SetCalled("2:5020/1042", "");
+  core.SetDestinationPath(in);
+  TFakeClock clock;
+  TScriptedFeed feed{core, clock};
+  feed.Start();
+  feed.Feed(HubHello("") + Cmd(C::M_OK, "non-secure") + Cmd(C::M_FILE, "a.pkt 3 1700000000 0") +
+            EncodeBinkPData("new"));
+  std::ifstream old(in + "a.pkt"), received(in + "a_1.pkt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(received), {}), "new");
+  EXPECT_FALSE(std::filesystem::exists(in + "a.pkt.3.1700000000.part"));
+  EXPECT_FALSE(files.Rename(in + "a_1.pkt", in + "a.pkt"));
+}
+
+}  // namespace
