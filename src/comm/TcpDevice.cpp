@@ -1,5 +1,6 @@
 #include "comm/TcpDevice.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -10,6 +11,7 @@
 #include <charconv>
 #include <climits>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -94,10 +96,28 @@ std::string TQLTCP::Description() const {
   return host + ":" + std::to_string(port_);
 }
 
+bool TQLTCP::Accept(int fd) {
+  {
+    std::lock_guard lock(StateLock());
+    if (State() != S::Idle) {
+      ::close(fd);
+      return false;
+    }
+    accepted_ = fd;
+  }
+  Connect();
+  return true;
+}
+
 void TQLTCP::DoConnect() {
   ++generation_;
   remoteClosed_ = false;
   wake_.Reset();
+  if (accepted_ >= 0) {
+    const int fd = std::exchange(accepted_, -1);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return Connected(generation_, fd);
+  }
   connector_ = std::jthread([this, generation = generation_, host = remote_, port = port_,
                              deadline = TClock::now() + connectTimeout_] { ConnectThread(generation, host, port, deadline); });
 }

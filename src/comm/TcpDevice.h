@@ -36,6 +36,10 @@ public:
   int DefaultPort() const { return defaultPort_; }
   void SetDefaultPort(int port) { defaultPort_ = port; }
   void SetConnectTimeout(std::chrono::milliseconds limit) { connectTimeout_ = limit; }
+  // Takes a connected socket (one a listener accepted) as the connection:
+  // the idle device passes through Connecting to Connected without
+  // connecting anywhere. False, and the socket closed, when it is not idle.
+  bool Accept(int fd);
   void SetHangupTimeout(std::chrono::milliseconds limit) { hangupTimeout_ = limit; }
 
 protected:
@@ -63,6 +67,7 @@ private:
   // Guarded by the state lock: which connection is current, its socket.
   uint64_t generation_ = 0;
   int socket_ = -1;
+  int accepted_ = -1;  // handed in by Accept, taken by DoConnect
   bool remoteClosed_ = false;
   TWakeFd wake_;  // signalled when the connection ends
 

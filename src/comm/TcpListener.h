@@ -1,0 +1,31 @@
+#pragma once
+// The answering side of TCP: a socket listening on one local address that
+// hands each connection it accepts to an idle TCP device. Every wait is
+// limited and ends early on a stop request.
+#include <chrono>
+#include <stop_token>
+#include <string>
+
+#include "comm/TcpDevice.h"
+
+class TQLTcpListener {
+public:
+  TQLTcpListener() = default;
+  ~TQLTcpListener() { Close(); }
+  TQLTcpListener(const TQLTcpListener&) = delete;
+  TQLTcpListener& operator=(const TQLTcpListener&) = delete;
+
+  // Listens on a numeric address ("127.0.0.1", "::") and a port (0: a free
+  // one); false when that is not possible.
+  bool Listen(const std::string& address, int port);
+  // The port listened on; 0 when not listening.
+  int Port() const { return port_; }
+  // Waits for one connection and makes it `device`'s; false when none came
+  // within `limit`, on `stop`, or when the device is not idle.
+  bool AcceptInto(TQLTCP& device, std::chrono::milliseconds limit, std::stop_token stop = {});
+  void Close();
+
+private:
+  int fd_ = -1;
+  int port_ = 0;
+};
