@@ -19,6 +19,7 @@
 #include "ui/msgbase/AreaProperties.h"
 #include "ui/msgbase/TextGroupPage.h"
 #include "ui/settings/SettingsDialog.h"
+#include "ui/tosser/ExportWindow.h"
 #include "ui/tosser/PackerProperties.h"
 
 TWindowCatalog::TWindowCatalog() {
@@ -43,6 +44,7 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(new TKillAreaAssistant({QStringLiteral("NETMAIL")}, m.Areas(), {}));
   windows_.push_back(TMBProperties::ShowFor(*m.Mailboxes().Item(0), m.Mailboxes()));
   windows_.push_back(TPackerProperties::ShowFor(*m.Packers().Item(0), m.Packers()));
+  windows_.push_back(new TExportWindow);
   windows_.push_back(new TTextGroupPage(m.TextGroups(), [] { return std::u16string(u"Sysop"); }));
   windows_.push_back(new TSettingsDialog({m.Settings(), m.Registry(), m.Uplinks(), m.Mailboxes(), m.Packers(),
                                           m.TextGroups(), m.Areas(), *charsets_, m.Profile()},
