@@ -17,6 +17,7 @@
 #include "ui/editor/MessageEditor.h"
 #include "ui/editor/OpenEditors.h"
 #include "ui/main/MessageListWindow.h"
+#include "ui/tosser/ExportWindow.h"
 
 namespace {
 struct TShot {
@@ -133,6 +134,19 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
        [=]() -> QWidget* {
          w->Editors()->CloseAll();
          return nullptr;
+       }},
+      {"export.png",
+       [=]() -> QWidget* {
+         w->Action(TMainCommand::AcExport)->trigger();
+         return w->ExportWindow();
+       }},
+      {"main-outbound.png",
+       [=] {
+         w->ExportWindow()->hide();
+         auto* outbound = w->findChild<QWidget*>(QStringLiteral("OutboundView"));
+         for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
+           if (tabs->indexOf(outbound) >= 0) tabs->setCurrentWidget(outbound);
+         return w;
        }},
   });
 

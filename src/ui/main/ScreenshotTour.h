@@ -1,13 +1,15 @@
 #pragma once
-// Pictures of the main window in its main states, of the message editor
-// with a reply, of every page of the settings window and of the add-link
-// assistant's pages up to the one that would make the uplink, for the
-// documentation and for checking the look: when the desktop program runs
-// with HARBINET_SCREENSHOT_DIR set, it shows each state, saves it as PNG
-// into that directory and closes the window. The tour changes no
+// Pictures of the main window in its main states (its outbound view too),
+// of the message editor with a reply, of the export window after an export
+// of the profile's waiting mail, of every page of the settings window and
+// of the add-link assistant's pages up to the one that would make the
+// uplink, for the documentation and for checking the look: when the desktop
+// program runs with HARBINET_SCREENSHOT_DIR set, it shows each state, saves
+// it as PNG into that directory and closes the window. The tour changes no
 // configuration: the reply is closed unsaved, the assistant is cancelled
 // before it adds an uplink, the settings window is closed without taking
-// anything.
+// anything. The export does what "Export" does: it sends the waiting mail
+// into the outbound and posts its report.
 #include <QString>
 #include <functional>
 
