@@ -1,12 +1,11 @@
 #include "app/NodelistCommands.h"
 
+#include <algorithm>
 #include <istream>
 #include <ostream>
 
 #include "app/ConsoleText.h"
 #include "core/AtomicFile.h"
-#include "core/CharsetCodePage.h"
-#include "core/CodePages.h"
 #include "core/Profile.h"
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
@@ -14,6 +13,7 @@
 #include "nodelist/NodeDiff.h"
 #include "nodelist/NodeListProcessor.h"
 #include "nodelist/NodelistLookup.h"
+#include "nodelist/NodelistSearch.h"
 
 namespace fs = std::filesystem;
 
@@ -95,30 +95,14 @@ int Compile(const std::vector<std::string>& args, const TProfile& profile, std::
   return compiled && (diffs == 0 || diffs == 3) ? ExitDone : ExitFailed;
 }
 
-// A text of the index for the terminal: code page 437 to UTF-8,
-// underscores as blanks and control characters as "?", so no escape
-// sequence of a list reaches the terminal.
-std::string Shown(std::string_view text) {
-  static const TSingleByteCodePage oem(437, Cp437Unicode);
-  std::string clean(text);
-  for (char& c : clean) {
-    if (c == '_') c = ' ';
-    else if ((c >= 0 && c < 0x20) || c == 0x7F) c = '?';
-  }
-  return Utf16ToUtf8(oem.Decode(clean));
-}
+std::string Shown(std::string_view text) { return Utf16ToUtf8(DisplayText(text)); }
 
 std::string LookupLine(const TNodelistLookup& reader, TFidoAddr addr) {
   const int pos = reader.FindAddress(addr);
   if (pos < 0) return AddrToStr(addr) + "\t" + ConsoleText(Messages, "MSG_NotListed");
-  // The rest of the line: phone, speed, flags.
-  const std::string misc = reader.MiscAt(pos);
-  const size_t first = misc.find(',');
-  const size_t second = first == std::string::npos ? first : misc.find(',', first + 1);
-  const std::string phone = misc.substr(0, first);
-  const std::string flags = second == std::string::npos ? std::string() : misc.substr(second + 1);
+  const TMiscFields misc = SplitMisc(reader.MiscAt(pos));
   return AddrToStr(addr) + "\t" + Shown(reader.NameAt(pos)) + "\t" + Shown(reader.LocationAt(pos)) + "\t" +
-         Shown(reader.SysopAt(pos)) + "\t" + Shown(phone) + "\t" + Shown(flags);
+         Shown(reader.SysopAt(pos)) + "\t" + Shown(misc.Phone) + "\t" + Shown(misc.Flags);
 }
 
 int Lookup(const std::vector<std::string>& args, const TProfile& profile, std::istream& in, std::ostream& out,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/CharsetCodePage.h"
+#include "core/CodePages.h"
 #include "nodelist/NodelistLookup.h"
 
 namespace {
@@ -28,6 +30,27 @@ std::string UpperAscii(std::string_view text) {
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return upper;
+}
+
+TMiscFields SplitMisc(std::string_view misc) {
+  const size_t first = misc.find(',');
+  if (first == std::string_view::npos) return {std::string(misc), {}, {}};
+  const size_t second = misc.find(',', first + 1);
+  if (second == std::string_view::npos) return {std::string(misc.substr(0, first)), std::string(misc.substr(first + 1)), {}};
+  return {std::string(misc.substr(0, first)), std::string(misc.substr(first + 1, second - first - 1)),
+          std::string(misc.substr(second + 1))};
+}
+
+std::u16string DisplayText(std::string_view text) {
+  static const TSingleByteCodePage oem(437, Cp437Unicode);
+  std::string clean(text);
+  for (char& c : clean) {
+    if (c == '_')
+      c = ' ';
+    else if ((c >= 0 && c < 0x20) || c == 0x7F)
+      c = '?';
+  }
+  return oem.Decode(clean);
 }
 
 std::vector<int> SearchNodelist(const TNodelistLookup& reader, const TSearchCriteria& criteria, std::stop_token stop) {

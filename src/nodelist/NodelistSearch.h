@@ -24,3 +24,16 @@ std::vector<int> SearchNodelist(const TNodelistLookup& reader, const TSearchCrit
                                 std::stop_token stop = {});
 
 std::string UpperAscii(std::string_view text);
+
+// The rest of a list line as the lookup shows it: the text before the
+// first comma is the phone number, the text up to the second the rate, the
+// remainder the flags (one comma: no flags; none: all of it is the phone).
+struct TMiscFields {
+  std::string Phone, Rate, Flags;
+};
+TMiscFields SplitMisc(std::string_view misc);
+
+// A text of the index for people: code page 437 decoded, underscores as
+// blanks, control characters as "?" (so no escape sequence of a list
+// reaches a terminal).
+std::u16string DisplayText(std::string_view text);

@@ -8,6 +8,7 @@
 #include "msgbase/model/HBMail.h"
 #include "msgbase/model/Mail.h"
 #include "msgbase/text/CharsetRegistry.h"
+#include "nodelist/NodelistLookup.h"
 #include "ui/areamgr/AddAreaAssistant.h"
 #include "ui/areamgr/AddLinkAssistant.h"
 #include "ui/areamgr/KillAreaAssistant.h"
@@ -17,6 +18,7 @@
 #include "ui/mailer/MBProperties.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/msgbase/AreaProperties.h"
+#include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/msgbase/TextGroupPage.h"
 #include "ui/settings/SettingsDialog.h"
 #include "ui/tosser/ExportWindow.h"
@@ -65,6 +67,10 @@ TWindowCatalog::TWindowCatalog() {
   editorContext_ = std::make_unique<TEditorContext>(
       TEditorContext{m.Areas(), m.Uplinks(), *charsets_, m.Registry(), m.Settings(), nullptr, {}});
   windows_.push_back(new TMessageEditor(*editorContext_, std::move(reply)));
+
+  // The nodelist lookup over a reader without an index (it outlives the window).
+  static TNodelistLookup noIndex;
+  windows_.push_back(new TNodelistLookupWindow(noIndex));
 }
 
 TWindowCatalog::~TWindowCatalog() {

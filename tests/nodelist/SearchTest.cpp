@@ -65,3 +65,21 @@ TEST_F(Search, AStoppedSearchEndsAtOnce) {
   EXPECT_TRUE(SearchNodelist(reader_, {}, stop.get_token()).empty());
 }
 }  // namespace
+
+namespace {
+TEST(MiscFields, PhoneRateAndFlagsAtTheFirstTwoCommas) {
+  const std::pair<const char*, TMiscFields> cases[] = {
+      {"7-095-1,33600,CM,XA", {"7-095-1", "33600", "CM,XA"}},
+      {"-Unpublished-,300", {"-Unpublished-", "300", ""}},
+      {"-Unpublished-", {"-Unpublished-", "", ""}},
+      {",,", {"", "", ""}},
+  };
+  for (const auto& [misc, expected] : cases) {
+    const TMiscFields got = SplitMisc(misc);
+    EXPECT_EQ(got.Phone, expected.Phone) << misc;
+    EXPECT_EQ(got.Rate, expected.Rate) << misc;
+    EXPECT_EQ(got.Flags, expected.Flags) << misc;
+  }
+  EXPECT_EQ(DisplayText("My_BBS\x1b[2J\x84"), u"My BBS?[2J\u00e4");
+}
+}  // namespace

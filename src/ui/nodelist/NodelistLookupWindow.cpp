@@ -1,0 +1,246 @@
+#include "ui/nodelist/NodelistLookupWindow.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "core/MsgLangRes.h"
+#include "core/TextHelpers.h"
+#include "nodelist/NodelistLookup.h"
+#include "ui/common/FormLangRes.h"
+#include "ui/common/ThreadCalls.h"
+#include "ui/nodelist/NodelistResultsModel.h"
+
+namespace {
+const TMsgText Texts[] = {
+    {"Msg_Results", u"%d von %d Einträgen angezeigt"},
+    {"Msg_Updating", u"Aktualisiere ..."},
+};
+const TsmlMsgLangRes Messages("TNodelistLookupWindow", Texts);
+
+QString Msg(std::string_view name, const std::vector<std::u16string>& args = {}) {
+  return QString::fromStdU16String(Messages.Format(name, args));
+}
+
+QSpinBox* NumberField(QWidget* parent, const char* name) {
+  auto* box = new QSpinBox(parent);
+  box->setObjectName(QString::fromLatin1(name));
+  box->setRange(-1, 65535);
+  box->setSpecialValueText(QStringLiteral("*"));
+  box->setValue(-1);
+  return box;
+}
+
+QLineEdit* TextField(QWidget* parent, const char* name, bool readOnly = false) {
+  auto* edit = new QLineEdit(parent);
+  edit->setObjectName(QString::fromLatin1(name));
+  edit->setReadOnly(readOnly);
+  return edit;
+}
+
+// The criteria are 8-bit texts as the list has them; what people type is
+// taken as Latin-1 (the list's blanks are typed as blanks).
+std::string Criterion(const QLineEdit* edit) { return edit->text().trimmed().toLatin1().toStdString(); }
+}  // namespace
+
+TNodelistLookupWindow::TNodelistLookupWindow(TNodelistLookup& reader, QWidget* parent)
+    : QDialog(parent), reader_(reader) {
+  setObjectName(QStringLiteral("NodelistLookup"));
+  setWindowTitle(QStringLiteral("Nodelistensuche"));
+  reader_.BeginUse();
+  model_ = new TNodelistResultsModel(reader_, this);
+  calls_ = new TThreadCalls(this);
+
+  auto* criteria = new QGroupBox(QStringLiteral("Suchkriterien"), this);
+  criteria->setObjectName(QStringLiteral("GrpCriteria"));
+  auto* form = new QGridLayout(criteria);
+  zone_ = NumberField(criteria, "EdZone");
+  net_ = NumberField(criteria, "EdNet");
+  node_ = NumberField(criteria, "EdNode");
+  point_ = NumberField(criteria, "EdPoint");
+  name_ = TextField(criteria, "EdName");
+  sysop_ = TextField(criteria, "EdSysop");
+  location_ = TextField(criteria, "EdLocation");
+  flags_ = TextField(criteria, "EdFlags");
+  const std::pair<QWidget*, QString> fields[] = {
+      {zone_, QStringLiteral("Zone")},      {net_, QStringLiteral("Net")},      {node_, QStringLiteral("Node")},
+      {point_, QStringLiteral("Point")},    {name_, QStringLiteral("Name")},    {sysop_, QStringLiteral("Sysop")},
+      {location_, QStringLiteral("Ort")},   {flags_, QStringLiteral("Flags")}};
+  for (int i = 0; i < 8; ++i) {
+    auto* label = new QLabel(fields[i].second, criteria);
+    label->setBuddy(fields[i].first);
+    form->addWidget(label, i % 4, (i / 4) * 2);
+    form->addWidget(fields[i].first, i % 4, (i / 4) * 2 + 1);
+  }
+  auto* apply = new QPushButton(QStringLiteral("&Anwenden"), criteria);
+  apply->setObjectName(QStringLiteral("BtnApply"));
+  apply->setDefault(true);
+  auto* reset = new QPushButton(QStringLiteral("&Zurücksetzen"), criteria);
+  reset->setObjectName(QStringLiteral("BtnReset"));
+  form->addWidget(apply, 0, 4);
+  form->addWidget(reset, 1, 4);
+
+  resultsGroup_ = new QGroupBox(this);
+  resultsGroup_->setObjectName(QStringLiteral("GrpResults"));
+  auto* resultsLayout = new QVBoxLayout(resultsGroup_);
+  list_ = new QTreeView(resultsGroup_);
+  list_->setObjectName(QStringLiteral("ResultList"));
+  list_->setRootIsDecorated(false);
+  list_->setUniformRowHeights(true);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setModel(model_);
+  resultsLayout->addWidget(list_);
+
+  auto* details = new QGroupBox(QStringLiteral("Details"), this);
+  details->setObjectName(QStringLiteral("GrpDetails"));
+  auto* detailForm = new QFormLayout(details);
+  detailAddress_ = TextField(details, "EdDetailAddress", true);
+  detailName_ = TextField(details, "EdDetailName", true);
+  detailSysop_ = TextField(details, "EdDetailSysop", true);
+  detailLocation_ = TextField(details, "EdDetailLocation", true);
+  detailPhone_ = TextField(details, "EdDetailPhone", true);
+  detailRate_ = TextField(details, "EdDetailRate", true);
+  detailFlags_ = TextField(details, "EdDetailFlags", true);
+  detailForm->addRow(QStringLiteral("Adresse"), detailAddress_);
+  detailForm->addRow(QStringLiteral("Name"), detailName_);
+  detailForm->addRow(QStringLiteral("Sysop"), detailSysop_);
+  detailForm->addRow(QStringLiteral("Ort"), detailLocation_);
+  detailForm->addRow(QStringLiteral("Telefon"), detailPhone_);
+  detailForm->addRow(QStringLiteral("Rate"), detailRate_);
+  detailForm->addRow(QStringLiteral("Flags"), detailFlags_);
+
+  okRow_ = new QDialogButtonBox(this);
+  ok_ = okRow_->addButton(QStringLiteral("Ok"), QDialogButtonBox::AcceptRole);
+  ok_->setObjectName(QStringLiteral("BtnOk"));
+  QPushButton* cancel = okRow_->addButton(QStringLiteral("Abbruch"), QDialogButtonBox::RejectRole);
+  cancel->setObjectName(QStringLiteral("BtnCancel"));
+  okRow_->setVisible(false);
+
+  auto* lower = new QHBoxLayout;
+  lower->addWidget(resultsGroup_, 3);
+  lower->addWidget(details, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(criteria);
+  layout->addLayout(lower, 1);
+  layout->addWidget(okRow_);
+  resize(900, 560);
+
+  connect(apply, &QPushButton::clicked, this, &TNodelistLookupWindow::StartSearch);
+  connect(reset, &QPushButton::clicked, this, &TNodelistLookupWindow::ResetCriteria);
+  for (QLineEdit* edit : {name_, sysop_, location_, flags_})
+    connect(edit, &QLineEdit::returnPressed, this, &TNodelistLookupWindow::StartSearch);
+  connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          &TNodelistLookupWindow::ShowDetails);
+  connect(list_, &QTreeView::doubleClicked, this, [this] {
+    if (selectMode_ && ok_->isEnabled()) accept();
+  });
+  connect(okRow_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(okRow_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+  auto* lang = new TsmlFormLangRes(this, "TNodelistLookupWindow");
+  lang->IgnoreControls = {QStringLiteral("GrpResults")};
+  lang->Retranslate = [this] { Retranslate(); };
+  lang->Apply();
+  ShowDetails();
+}
+
+TNodelistLookupWindow::~TNodelistLookupWindow() {
+  search_.request_stop();
+  if (search_.joinable()) search_.join();
+  reader_.EndUse();
+}
+
+void TNodelistLookupWindow::SetCriteria(const TSearchCriteria& c) {
+  zone_->setValue(c.Zone);
+  net_->setValue(c.Net);
+  node_->setValue(c.Node);
+  point_->setValue(c.Point);
+  name_->setText(QString::fromLatin1(c.Name.c_str()));
+  sysop_->setText(QString::fromLatin1(c.Sysop.c_str()));
+  location_->setText(QString::fromLatin1(c.Location.c_str()));
+  flags_->setText(QString::fromLatin1(c.Flags.c_str()));
+}
+
+TSearchCriteria TNodelistLookupWindow::Criteria() const {
+  return {zone_->value(),      net_->value(),        node_->value(),          point_->value(),
+          Criterion(name_),    Criterion(sysop_),    Criterion(location_),    Criterion(flags_)};
+}
+
+void TNodelistLookupWindow::ResetCriteria() {
+  SetCriteria({});
+  StartSearch();
+}
+
+void TNodelistLookupWindow::StartSearch() {
+  if (searching_) {
+    restart_ = true;
+    return;
+  }
+  if (search_.joinable()) search_.join();
+  searching_ = true;
+  model_->SetResults({});
+  ShowDetails();
+  list_->setEnabled(false);
+  resultsGroup_->setTitle(Msg("Msg_Updating"));
+  search_ = std::jthread([this, criteria = Criteria()](std::stop_token stop) {
+    std::vector<int> found = SearchNodelist(reader_, criteria, stop);
+    if (!stop.stop_requested()) calls_->Post([this, found = std::move(found)]() mutable { Finished(std::move(found)); });
+  });
+}
+
+void TNodelistLookupWindow::Finished(std::vector<int> found) {
+  searching_ = false;
+  if (restart_) {
+    restart_ = false;
+    StartSearch();
+    return;
+  }
+  model_->SetResults(std::move(found));
+  list_->setEnabled(true);
+  Retranslate();
+  if (model_->rowCount() > 0) list_->setCurrentIndex(model_->index(0, 0));
+  ShowDetails();
+}
+
+void TNodelistLookupWindow::ShowDetails() {
+  const int row = list_->currentIndex().isValid() ? list_->currentIndex().row() : -1;
+  const std::pair<QLineEdit*, int> fields[] = {
+      {detailAddress_, TNodelistResultsModel::ColAddress}, {detailName_, TNodelistResultsModel::ColName},
+      {detailSysop_, TNodelistResultsModel::ColSysop},     {detailLocation_, TNodelistResultsModel::ColLocation},
+      {detailPhone_, TNodelistResultsModel::ColPhone},     {detailRate_, TNodelistResultsModel::ColRate},
+      {detailFlags_, TNodelistResultsModel::ColFlags}};
+  for (const auto& [edit, column] : fields) edit->setText(row >= 0 ? model_->Text(row, column) : QString());
+  selectedAddress_ = row >= 0 ? reader_.AddressAt(model_->PositionAt(row)) : TFidoAddr{};
+  selectedSysop_ = row >= 0 ? model_->Text(row, TNodelistResultsModel::ColSysop) : QString();
+  ok_->setEnabled(row >= 0);
+}
+
+void TNodelistLookupWindow::Retranslate() {
+  model_->Retranslate();
+  if (!searching_)
+    resultsGroup_->setTitle(
+        Msg("Msg_Results", {NumberText(model_->rowCount()), NumberText(reader_.Count())}));
+}
+
+bool TNodelistLookupWindow::SelectNode(const QString& caption) {
+  selectMode_ = true;
+  setWindowTitle(caption);
+  setWindowFlags(windowFlags() & ~(Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
+  okRow_->setVisible(true);
+  setModal(true);
+  return exec() == QDialog::Accepted;
+}
+
+void TNodelistLookupWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  StartSearch();
+}

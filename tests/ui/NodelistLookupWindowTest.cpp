@@ -1,0 +1,96 @@
+// The nodelist lookup window over a compiled index: a search fills the
+// list and the details, a search asked for while one runs makes exactly one
+// more, select mode closes with "Ok" on a double click, and closing during a
+// search does not wait for it to finish.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include "FileText.h"
+#include "TempDir.h"
+#include "nodelist/NodeListProcessor.h"
+#include "nodelist/NodelistFixtures.h"
+#include "nodelist/NodelistLookup.h"
+#include "ui/QtApp.h"
+#include "ui/nodelist/NodelistLookupWindow.h"
+#include "ui/nodelist/NodelistResultsModel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class NodelistLookupWindow : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TestApp();
+    fs::create_directories(dir_.Path() / "lists");
+    WriteFileText(dir_.Path() / "lists/NODELIST.001", MakeList(1, RealShapedLines(entries_)));
+    TNodeListProcessor({{{"NODELIST", "", 2}}, {}}, dir_.Path() / "lists", dir_.Path(), nullptr).Compile();
+    reader_.SetIndexDirectory(dir_.Path());
+  }
+  static void WaitForSearch(const TNodelistLookupWindow& w) {
+    for (int i = 0; i < 3000 && w.Searching(); ++i) QTest::qWait(5);
+  }
+  int entries_ = 500;
+  TTempDir dir_;
+  TNodelistLookup reader_;
+};
+
+TEST_F(NodelistLookupWindow, ShowsTheMatchesAndTheFocusedDetails) {
+  TNodelistLookupWindow w(reader_);
+  w.SetCriteria({1, 1001, -1, -1, "", "", "", ""});
+  w.show();
+  WaitForSearch(w);
+  const TNodelistResultsModel& results = w.Results();
+  ASSERT_GT(results.rowCount(), 1);
+  for (int row = 0; row < results.rowCount(); ++row)
+    EXPECT_TRUE(results.Text(row, TNodelistResultsModel::ColAddress).startsWith(QStringLiteral("1:1001/")));
+  EXPECT_EQ(results.Text(0, TNodelistResultsModel::ColType), QStringLiteral("Host"));
+  EXPECT_EQ(w.SelectedAddress(), (TFidoAddr{1, 1001, 0, 0}));
+  EXPECT_EQ(w.SelectedSysop(), QStringLiteral("Host Sysop 0"));
+  auto* group = w.findChild<QWidget*>(QStringLiteral("GrpResults"));
+  EXPECT_TRUE(group->property("title").toString().endsWith(QStringLiteral("von 500 Einträgen angezeigt")));
+}
+
+TEST_F(NodelistLookupWindow, ASearchAskedForDuringOneRunsOnceMore) {
+  TNodelistLookupWindow w(reader_);
+  w.show();  // starts a search for everything
+  w.SetCriteria({-1, -1, -1, -1, "bbs 1", "", "", ""});
+  w.StartSearch();
+  w.StartSearch();
+  WaitForSearch(w);
+  ASSERT_GT(w.Results().rowCount(), 0);
+  EXPECT_LT(w.Results().rowCount(), 500);
+  for (int row = 0; row < w.Results().rowCount(); ++row)
+    EXPECT_TRUE(w.Results().Text(row, TNodelistResultsModel::ColName).startsWith(QStringLiteral("BBS 1")));
+}
+
+TEST_F(NodelistLookupWindow, SelectModeClosesWithOkOnADoubleClick) {
+  TNodelistLookupWindow w(reader_);
+  w.SetCriteria({1, 1001, -1, -1, "", "", "", ""});
+  QTimer::singleShot(0, &w, [&w] {
+    WaitForSearch(w);
+    auto* list = w.findChild<QTreeView*>(QStringLiteral("ResultList"));
+    const QRect cell = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+  });
+  QTimer::singleShot(10000, &w, &QDialog::reject);  // a double click that does nothing fails, not hangs
+  EXPECT_TRUE(w.SelectNode(QStringLiteral("Empfänger wählen")));
+  EXPECT_EQ(w.SelectedAddress(), (TFidoAddr{1, 1001, 0, 0}));
+}
+
+TEST_F(NodelistLookupWindow, ClosingDuringASearchStopsIt) {
+  entries_ = 40000;
+  SetUp();
+  auto w = std::make_unique<TNodelistLookupWindow>(reader_);
+  w->SetCriteria({-1, -1, -1, -1, "", "", "", "nothing like this"});
+  w->show();
+  ASSERT_TRUE(w->Searching());
+  const auto start = std::chrono::steady_clock::now();
+  w.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+}  // namespace
