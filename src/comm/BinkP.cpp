@@ -11,8 +11,10 @@ namespace {
 
 // A core with data to send asks for the next step at once.
 constexpr std::chrono::nanoseconds Immediately{1};
-// Data frames made in one step before received frames are looked at again.
-constexpr int FramesPerStep = 4;
+// Bytes made in one step before received frames are looked at again; an
+// offer counts as a small frame, so many small files share one step.
+constexpr size_t BytesPerStep = 4 * BinkPMaxFrame;
+constexpr size_t OfferBytes = 64;
 constexpr std::string_view Masked = "********";
 
 bool SameAddress(std::string_view a, std::string_view b) {
@@ -428,11 +430,12 @@ void TQLBinkP::OfferCurrent(int64_t offset) {
 }
 
 void TQLBinkP::Pump(TQLTime now) {
-  for (int step = 0; step < FramesPerStep && !Finished() && phase_ == TPhase::Transfer; ++step) {
+  for (size_t made = 0; made < BytesPerStep && !Finished() && phase_ == TPhase::Transfer;) {
     if (tx_ == TTxState::Next || (tx_ == TTxState::Done && !resend_.empty())) {
       NextFile(now);
+      made += OfferBytes;
     } else if (tx_ == TTxState::Data) {
-      SendData(now);
+      made += SendData(now);
     } else {
       break;
     }
@@ -457,13 +460,14 @@ void TQLBinkP::NextFile(TQLTime now) {
   tx_ = TTxState::Done;
 }
 
-void TQLBinkP::SendData(TQLTime now) {
+size_t TQLBinkP::SendData(TQLTime now) {
   const int64_t position = TxStream()->Position();
   const int64_t size = TxFile().Size;
   std::string chunk(static_cast<size_t>(std::min<int64_t>(BinkPMaxFrame, size - position)), '\0');
   if (TxStream()->Read(chunk.data(), static_cast<int64_t>(chunk.size())) != static_cast<int64_t>(chunk.size())) {
     owner_.FileSystemError(TQLPFSError::qlfeReadError);
-    return Fail(TQLBinkPEnd::ProtocolError, "Local read error", true);
+    Fail(TQLBinkPEnd::ProtocolError, "Local read error", true);
+    return 0;
   }
   const bool last = position + static_cast<int64_t>(chunk.size()) == size;
   if (deflater_) chunk = deflater_->Compress(chunk, last);
@@ -472,11 +476,13 @@ void TQLBinkP::SendData(TQLTime now) {
   }
   lastActivity_ = now;
   TxProgress(TxStream()->Position(), now);
-  if (!last) return;
-  awaitingAck_.push_back({TxFile(), txPath_});
-  CloseTxStream();
-  deflater_.reset();
-  tx_ = TTxState::Next;
+  if (last) {
+    awaitingAck_.push_back({TxFile(), txPath_});
+    CloseTxStream();
+    deflater_.reset();
+    tx_ = TTxState::Next;
+  }
+  return std::max(chunk.size(), OfferBytes);
 }
 
 void TQLBinkP::CheckBatchEnd() {

@@ -135,7 +135,8 @@ private:
   void Pump(TQLTime now);
   void NextFile(TQLTime now);
   void OfferCurrent(int64_t offset);
-  void SendData(TQLTime now);
+  // One frame of the file being sent; the bytes it took.
+  size_t SendData(TQLTime now);
   void CheckBatchEnd();
   void Fail(TQLBinkPEnd why, const std::string& text, bool tellRemote);
   void Unexpected(int number, const char* state);

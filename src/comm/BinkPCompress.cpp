@@ -14,7 +14,7 @@ constexpr size_t Step = 65536;
 }  // namespace
 
 TBinkPDeflater::TBinkPDeflater() : stream_(std::make_unique<z_stream_s>()) {
-  if (deflateInit(stream_.get(), Z_DEFAULT_COMPRESSION) != Z_OK) throw std::runtime_error("zlib deflate init failed");
+  if (deflateInit(stream_.get(), Z_BEST_SPEED) != Z_OK) throw std::runtime_error("zlib deflate init failed");
 }
 
 TBinkPDeflater::~TBinkPDeflater() { deflateEnd(stream_.get()); }

@@ -1,0 +1,318 @@
+// BinkP benchmark: the same files moved over loopback TCP, in one run, by
+//   binkd  -> binkd   (both without their encryption, "-r")
+//   ours   -> ours    (our calling side sends to our answering side)
+//   ours   -> binkd   (we call binkd and send)
+//   binkd  -> ours    (binkd calls our answering side and sends)
+//   raw TCP           (the files' bytes through one socket: the limit)
+// for one big file and for many small ones; then whether compressed data
+// frames pay on packets and on bundles. Files go from the caller to the
+// answerer; every received file is checked against its size.
+// Usage: binkp_bench [BIG_MB] [SMALL_COUNT]   (default 512 and 1000 x 4 KB)
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../tests/Process.h"
+#include "../tests/TempDir.h"
+#include "../tests/interop/BinkdPeer.h"
+#include "comm/BinkP.h"
+#include "comm/BinkPCompress.h"
+#include "comm/Session.h"
+#include "comm/TcpDevice.h"
+#include "comm/TcpListener.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+double Seconds(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Hands out a list of files to send; keeps nothing else.
+class TSender : public TQLBinkPEvents {
+public:
+  std::deque<std::string> ToSend;
+  void TxFile(std::string& path, std::string& /*alias*/) override {
+    if (ToSend.empty()) return;
+    path = ToSend.front();
+    ToSend.pop_front();
+  }
+};
+
+// One side of ours: a core on a TCP device.
+struct TOurs {
+  TQLDiskFiles Files;
+  TSender Owner;
+  TQLBinkP Core;
+  TQLTCP Device;
+  struct TPasswords : TQLBinkPPasswords {
+    std::optional<std::string> PasswordFor(const std::string&) const override { return "secret"; }
+  } Passwords;
+
+  TOurs(TQLBinkPRole role, const fs::path& inbound, bool compression) : Core(role, Files, Owner) {
+    const bool caller = role == TQLBinkPRole::Caller;
+    Core.SetIdentity({"Bench", "Sysop", "Here", "Harbinet/bench", {caller ? "2:5020/1042.7" : "2:5020/1042"}});
+    Core.SetCalled("2:5020/1042", "secret");
+    Core.SetPasswords(&Passwords);
+    Core.SetDestinationPath(inbound.string());
+    TQLBinkPOptions options;
+    options.Compression = compression;
+    Core.SetOptions(options);
+  }
+  void Run() {
+    TQLSession session(Device, Core);
+    session.Start();
+    session.Wait();
+    Device.Disconnect();
+    for (int i = 0; i < 1000 && Device.State() != TQLDeviceState::Idle; ++i) std::this_thread::sleep_for(1ms);
+  }
+  void Call(uint16_t port) {
+    Device.SetRemote("127.0.0.1:" + std::to_string(port));
+    Device.Connect();
+    for (int i = 0; i < 10000 && Device.State() != TQLDeviceState::Connected; ++i) std::this_thread::sleep_for(1ms);
+    Run();
+  }
+  void Answer(TQLTcpListener& listener) {
+    if (listener.AcceptInto(Device, 60s)) Run();
+  }
+};
+
+struct TBench {
+  fs::path Root;
+  std::vector<fs::path> Files;
+  uint64_t Bytes = 0;
+
+  fs::path Dir(const char* name) const { return Root / name; }
+  void ClearInbound(const fs::path& d) const {
+    fs::remove_all(d / "in");
+    fs::create_directories(d / "in");
+  }
+  bool Arrived(const fs::path& inbound) const {
+    for (const fs::path& file : Files) {
+      std::error_code error;
+      if (fs::file_size(inbound / file.filename(), error) != fs::file_size(file)) return false;
+    }
+    return true;
+  }
+  std::string Flow() const {
+    std::string flow;
+    for (const fs::path& file : Files) flow += file.string() + "\n";
+    return flow;
+  }
+
+  // binkd as the answering hub; returns it running.
+  std::unique_ptr<TProcess> StartBinkdHub(uint16_t port) const {
+    WriteWholeFile(Dir("hub") / "binkd.cfg",
+                   BinkdConfigFor(Dir("hub"), "2:5020/1042", "2:5020/1042.7", "secret", port, true));
+    ClearInbound(Dir("hub"));
+    auto hub = std::make_unique<TProcess>(std::vector<std::string>{BinkdProgram, "-s", "-q", "-r",
+                                                                   (Dir("hub") / "binkd.cfg").string()},
+                                          std::vector<std::string>{});
+    WaitListening(port);
+    return hub;
+  }
+  // binkd as the calling point, sending every file to `port`.
+  std::unique_ptr<TProcess> StartBinkdPoint(uint16_t port) const {
+    WriteWholeFile(Dir("point") / "binkd.cfg",
+                   BinkdConfigFor(Dir("point"), "2:5020/1042.7", "2:5020/1042", "secret", port, false));
+    WriteWholeFile(Dir("point") / "outb" / "139c0412.flo", Flow());
+    return std::make_unique<TProcess>(std::vector<std::string>{BinkdProgram, "-p", "-q", "-r", "-P", "2:5020/1042",
+                                                               (Dir("point") / "binkd.cfg").string()},
+                                      std::vector<std::string>{});
+  }
+  void Stop(std::unique_ptr<TProcess>& process) const {
+    process->Signal(SIGTERM);
+    process->Wait(30s);
+  }
+
+  double BinkdToBinkd() const {
+    const uint16_t port = FreeLoopbackPort();
+    auto hub = StartBinkdHub(port);
+    double seconds = Seconds([&] { StartBinkdPoint(port)->Wait(600s); });
+    Stop(hub);
+    return Arrived(Dir("hub") / "in") ? seconds : -1;
+  }
+  double OursToOurs(bool compression = false) const {
+    ClearInbound(Dir("ours"));
+    TQLTcpListener listener;
+    listener.Listen("127.0.0.1", 0);
+    TOurs caller(TQLBinkPRole::Caller, Dir("unused"), compression);
+    TOurs answerer(TQLBinkPRole::Answerer, Dir("ours") / "in", compression);
+    for (const fs::path& file : Files) caller.Owner.ToSend.push_back(file.string());
+    double seconds = Seconds([&] {
+      std::jthread answering([&] { answerer.Answer(listener); });
+      caller.Call(static_cast<uint16_t>(listener.Port()));
+    });
+    return Arrived(Dir("ours") / "in") && caller.Core.End() == TQLBinkPEnd::Completed ? seconds : -1;
+  }
+  double OursToBinkd() const {
+    const uint16_t port = FreeLoopbackPort();
+    auto hub = StartBinkdHub(port);
+    TOurs caller(TQLBinkPRole::Caller, Dir("unused"), false);
+    for (const fs::path& file : Files) caller.Owner.ToSend.push_back(file.string());
+    double seconds = Seconds([&] { caller.Call(port); });
+    Stop(hub);
+    return Arrived(Dir("hub") / "in") ? seconds : -1;
+  }
+  double BinkdToOurs() const {
+    ClearInbound(Dir("ours"));
+    TQLTcpListener listener;
+    listener.Listen("127.0.0.1", 0);
+    TOurs answerer(TQLBinkPRole::Answerer, Dir("ours") / "in", false);
+    double seconds = Seconds([&] {
+      auto point = StartBinkdPoint(static_cast<uint16_t>(listener.Port()));
+      answerer.Answer(listener);
+      point->Wait(600s);
+    });
+    return Arrived(Dir("ours") / "in") ? seconds : -1;
+  }
+};
+
+// The files' bytes through one plain loopback socket into one file each.
+double RawTcp(const TBench& bench) {
+  const fs::path inbound = bench.Dir("raw") / "in";
+  fs::remove_all(inbound);
+  fs::create_directories(inbound);
+  int listening = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = LoopbackAddress(0);
+  ::bind(listening, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  ::listen(listening, 1);
+  socklen_t size = sizeof a;
+  ::getsockname(listening, reinterpret_cast<sockaddr*>(&a), &size);
+  return Seconds([&] {
+    std::jthread sender([&] {
+      int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+      ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      std::vector<char> buffer(1 << 16);
+      for (const fs::path& file : bench.Files) {
+        FILE* in = std::fopen(file.c_str(), "rb");
+        for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
+          for (size_t at = 0; at < got;) at += static_cast<size_t>(std::max<ssize_t>(0, ::send(fd, buffer.data() + at, got - at, 0)));
+        }
+        std::fclose(in);
+      }
+      ::close(fd);
+    });
+    int fd = ::accept(listening, nullptr, nullptr);
+    std::vector<char> buffer(1 << 16);
+    for (const fs::path& file : bench.Files) {
+      FILE* out = std::fopen((inbound / file.filename()).c_str(), "wb");
+      for (uintmax_t left = fs::file_size(file); left > 0;) {
+        ssize_t got = ::recv(fd, buffer.data(), std::min<uintmax_t>(left, buffer.size()), 0);
+        if (got <= 0) break;
+        std::fwrite(buffer.data(), 1, static_cast<size_t>(got), out);
+        left -= static_cast<uintmax_t>(got);
+      }
+      std::fclose(out);
+    }
+    ::close(fd);
+    ::close(listening);
+  });
+}
+
+std::string RandomBytes(size_t size, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i + 4 <= size; i += 4) {
+    const uint32_t word = random();
+    bytes.replace(i, 4, reinterpret_cast<const char*>(&word), 4);
+  }
+  return bytes;
+}
+
+// Text shaped like echomail packets.
+std::string PacketText(size_t size, uint32_t seed) {
+  static const char* const words[] = {"the", "point", "hub", "echo", "mail", "FidoNet", "binkp", "AREA:TEST",
+                                      "SEEN-BY:", "5020/1042", "PATH:", "Hello", "regards", "quoted", ">"};
+  std::mt19937 random(seed);
+  std::string text;
+  while (text.size() < size) {
+    text += words[random() % std::size(words)];
+    text += random() % 9 == 0 ? "\r" : " ";
+  }
+  return text.substr(0, size);
+}
+
+void Row(const char* what, double seconds, const TBench& bench) {
+  if (seconds < 0) {
+    std::printf("  %-16s failed (files missing or session not completed)\n", what);
+    return;
+  }
+  std::printf("  %-16s %8.3f s  %9.1f MB/s  %9.0f files/s\n", what, seconds, bench.Bytes / seconds / 1e6,
+              bench.Files.size() / seconds);
+}
+
+void Compare(TBench& bench, const char* title) {
+  std::printf("%s (%zu files, %.1f MB)\n", title, bench.Files.size(), bench.Bytes / 1e6);
+  Row("raw TCP", RawTcp(bench), bench);
+  Row("binkd -> binkd", bench.BinkdToBinkd(), bench);
+  Row("ours -> ours", bench.OursToOurs(), bench);
+  Row("ours -> binkd", bench.OursToBinkd(), bench);
+  Row("binkd -> ours", bench.BinkdToOurs(), bench);
+}
+
+void MakeFiles(TBench& bench, const fs::path& dir, size_t count, size_t size, const char* ext,
+               const std::function<std::string(size_t, uint32_t)>& content) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  bench.Files.clear();
+  bench.Bytes = 0;
+  for (size_t i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%08zx.%s", i, ext);
+    WriteWholeFile(dir / name, content(size, static_cast<uint32_t>(i)));
+    bench.Files.push_back(dir / name);
+    bench.Bytes += size;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (::access(BinkdProgram, X_OK) != 0) {
+    std::printf("binkd is not installed (Debian package binkd); run scripts/setup\n");
+    return 1;
+  }
+  const size_t bigMb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 512;
+  const size_t smallCount = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1000;
+  TTempDir temp;
+  TBench bench{temp.Path(), {}, 0};
+
+  MakeFiles(bench, temp.Path() / "big", 1, bigMb << 20, "bin", RandomBytes);
+  Compare(bench, "One big file");
+  MakeFiles(bench, temp.Path() / "small", smallCount, 4096, "pkt", RandomBytes);
+  Compare(bench, "Small files");
+
+  std::printf("Compressed data frames, ours -> ours (loopback; ratio = bytes on the wire / file bytes)\n");
+  for (const auto& [what, ext, content] :
+       {std::tuple{"packets", "pkt", std::function<std::string(size_t, uint32_t)>(PacketText)},
+        std::tuple{"bundles", "pkt", std::function<std::string(size_t, uint32_t)>(RandomBytes)}}) {
+    MakeFiles(bench, temp.Path() / what, 20, 1 << 20, ext, content);
+    std::string all;
+    for (const fs::path& file : bench.Files) all += ReadWholeFile(file);
+    TBinkPDeflater deflater;
+    double deflate = 0;
+    size_t wire = 0;
+    deflate = Seconds([&] { wire = deflater.Compress(all, true).size(); });
+    const double plain = bench.OursToOurs(false), compressed = bench.OursToOurs(true);
+    std::printf("  %-8s ratio %5.1f%%  deflate %6.1f MB/s  plain %7.1f MB/s  GZ %7.1f MB/s\n", what,
+                100.0 * static_cast<double>(wire) / static_cast<double>(all.size()), all.size() / deflate / 1e6,
+                bench.Bytes / plain / 1e6, bench.Bytes / compressed / 1e6);
+  }
+  return 0;
+}
