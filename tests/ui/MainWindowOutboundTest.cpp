@@ -11,10 +11,10 @@
 
 #include "ExportProfile.h"
 #include "FileText.h"
+#include "MessageEditorSupport.h"
 #include "QtApp.h"
 #include "areamgr/LinkList.h"
 #include "core/Settings.h"
-#include "core/UserNotifier.h"
 #include "core/WinRegistry.h"
 #include "msgbase/text/CharsetRegistry.h"
 #include "msgbase/text/TextGroupList.h"
@@ -28,20 +28,15 @@ namespace {
 using namespace exporttest;
 namespace fs = std::filesystem;
 
-// Answers the questions in turn ("no" when none are left) and keeps every text.
-class TScriptedNotifier : public TUserNotifier {
+// Answers the questions in turn ("no" when none are left).
+class TScriptedNotifier : public TAnsweringNotifier {
 public:
-  void ShowError(const std::u16string& text) override { Errors << QString::fromStdU16String(text); }
-  void ShowInfo(const std::u16string& text) override { Infos << QString::fromStdU16String(text); }
   bool AskYesNo(const std::u16string& text) override {
-    Questions << QString::fromStdU16String(text);
-    if (Answers.empty()) return false;
-    bool answer = Answers.front();
-    Answers.pop_front();
-    return answer;
+    Answer = !Answers.empty() && Answers.front();
+    if (!Answers.empty()) Answers.pop_front();
+    return TAnsweringNotifier::AskYesNo(text);
   }
   std::deque<bool> Answers;
-  QStringList Questions, Errors, Infos;
 };
 
 // The node 2:5020/1042 ("139c0412") waits for a packet, a bundle, a TIC file,
