@@ -1,0 +1,174 @@
+#include "mailer/MailerCall.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "comm/Session.h"
+#include "core/TextHelpers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
+
+// Wakes the waiting thread on every state change of the device.
+class TStateWaiter : public TQLDeviceEvents {
+public:
+  explicit TStateWaiter(TQLDevice& device) : device_(device) { device_.SetEvents(this); }
+  ~TStateWaiter() override { device_.SetEvents(nullptr); }
+  void DeviceEvent(TQLDeviceEvent /*event*/) override {
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+  }
+  // Waits until the device is in one of `states`; false on `stop`.
+  bool WaitFor(std::initializer_list<TQLDeviceState> states, std::stop_token stop) {
+    std::unique_lock lock(mutex_);
+    while (std::find(states.begin(), states.end(), device_.State()) == states.end()) {
+      if (stop.stop_requested()) return false;
+      changed_.wait_for(lock, 50ms);
+    }
+    return true;
+  }
+
+private:
+  TQLDevice& device_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+TPollEnd EndOf(TQLBinkPEnd end) {
+  switch (end) {
+    case TQLBinkPEnd::Completed: return TPollEnd::Completed;
+    case TQLBinkPEnd::Refused: return TPollEnd::Refused;
+    default: return TPollEnd::Broken;
+  }
+}
+
+bool AnyActive(const std::vector<TMailerUplink>& uplinks) {
+  return std::any_of(uplinks.begin(), uplinks.end(), [](const TMailerUplink& u) { return u.Active; });
+}
+
+// Sleeps `wait`; false on `stop`.
+bool Pause(std::chrono::seconds wait, std::stop_token stop) {
+  std::mutex mutex;
+  std::condition_variable_any cv;
+  std::unique_lock lock(mutex);
+  cv.wait_for(lock, stop, wait, [] { return false; });
+  return !stop.stop_requested();
+}
+
+TPollOutcome Ended(TPollEnd end) {
+  TPollOutcome outcome;
+  outcome.End = end;
+  return outcome;
+}
+
+}  // namespace
+
+TMailerCall::TMailerCall(TMailerSetup setup, TCallOptions options, TMailerView* view)
+    : setup_(std::move(setup)), options_(options), view_(view), log_(view) {}
+
+TPollOutcome TMailerCall::Poll(const TPollTarget& target, std::stop_token stop) {
+  log_.Clear();
+  if (!AnyActive(setup_.Uplinks)) {
+    log_.Add("FAIL", "MSG_NoUplink");
+    return Ended(TPollEnd::NoUplink);
+  }
+  log_.Add("DSYS", "MSG_DSYS", {U(target.SystemName), U(AddrToStr(target.Address))});
+  const TTransport transport = ChooseTransport(target.Flags, target.SystemName);
+  if (transport.Mode != TTransportMode::BinkP || transport.Host.empty()) {
+    if (transport.Mode == TTransportMode::Modem) log_.Add("DIAL", "MSG_NoDev");
+    else log_.Add("DIAL", "MSG_NoTransport", {U(AddrToStr(target.Address))});
+    return Ended(TPollEnd::NoTransport);
+  }
+  log_.Add("TBNK", "MSG_TBNK");
+  for (int redialsLeft = options_.ReDials;; --redialsLeft) {
+    TPollOutcome outcome = Attempt(target, transport, stop);
+    if (outcome.End != TPollEnd::ConnectFailed || redialsLeft <= 0) return outcome;
+    log_.Add("FAIL", "MSG_Redial", {U(std::to_string(options_.ReDialWait.count()))});
+    if (!Pause(options_.ReDialWait, stop)) {
+      log_.Add("USRD", "MSG_USRD");
+      return Ended(TPollEnd::Stopped);
+    }
+    if (redialsLeft == 1) log_.Add("RDIA", "MSG_TooManyRedials");
+  }
+}
+
+TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& transport, std::stop_token stop) {
+  TMailerSession session(setup_, log_, view_, TQLBinkPRole::Caller);
+  session.Core().SetOptions(options_.BinkP);
+  if (!session.Call(target.Address)) return Ended(TPollEnd::NodeBusy);
+  TQLTCP device;
+  device.SetConnectTimeout(options_.ConnectTimeout);
+  device.SetHangupTimeout(options_.HangupGrace);
+  device.SetRemote(transport.Host);
+  device.SetPort(transport.Port);
+  log_.Add("HOST", "MSG_HOST", {U(device.Description())});
+  TStateWaiter waiter(device);
+  device.Connect();
+  log_.Add("MAKE", "MSG_MAKE");
+  if (!waiter.WaitFor({TQLDeviceState::Connected, TQLDeviceState::Idle}, stop)) {
+    log_.Add("UBRK", "MSG_UBRK");
+    device.ChangeState(TQLDeviceState::Idle);
+    waiter.WaitFor({TQLDeviceState::Idle}, {});
+    return Ended(TPollEnd::Stopped);
+  }
+  if (device.State() != TQLDeviceState::Connected) {
+    log_.Add("FAIL", "MSG_ConnectFailed");
+    return Ended(TPollEnd::ConnectFailed);
+  }
+  return Run(device, session, stop);
+}
+
+TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop) {
+  log_.Clear();
+  log_.Add("CONN", "MSG_Answered", {U(device.Description())});
+  device.SetHangupTimeout(options_.HangupGrace);
+  TMailerSession session(setup_, log_, view_, TQLBinkPRole::Answerer);
+  session.Core().SetOptions(options_.BinkP);
+  session.Answer();
+  return Run(device, session, stop);
+}
+
+TPollOutcome TMailerCall::Run(TQLTCP& device, TMailerSession& session, std::stop_token stop) {
+  const auto connected = std::chrono::steady_clock::now();
+  log_.Add("CONN", "MSG_Connected");
+  TStateWaiter waiter(device);
+  {
+    TQLSession protocol(device, session.Core());
+    protocol.Start();
+    std::stop_callback hangUp(stop, [&] { protocol.Stop(); });
+    protocol.Wait();
+  }
+  if (stop.stop_requested()) log_.Add("UBRK", "MSG_UBRK");
+  if (device.State() == TQLDeviceState::Connected) log_.Add("DISG", "MSG_Disconnecting");
+  device.Disconnect();
+  waiter.WaitFor({TQLDeviceState::Idle}, {});
+  log_.Add("DISC", "MSG_Disconnected");
+  TPollOutcome outcome;
+  outcome.Connected = true;
+  outcome.ConnectTime = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - connected);
+  log_.Add("TIME", "MSG_ConnectTime", {U(MailerDuration(outcome.ConnectTime))});
+  outcome.FilesReceived = session.FilesReceived();
+  outcome.End = stop.stop_requested() ? TPollEnd::Stopped : EndOf(session.Core().End());
+  if (session.Core().End() == TQLBinkPEnd::Running) outcome.End = TPollEnd::Broken;
+  outcome.Reason = session.Core().EndText();
+  return outcome;
+}
+
+TReportMessage MailerReport(const TPollTarget& target, const TPollOutcome& outcome,
+                            const std::vector<std::u16string>& lines, TFidoAddr ownAddress) {
+  TReportMessage report;
+  const std::u16string system = U(target.SystemName), address = U(AddrToStr(target.Address));
+  report.From = TMailerLog::Text("MSG_Report_From");
+  report.To = TMailerLog::Text("MSG_Report_To");
+  report.Subject = outcome.Connected ? TMailerLog::Text("MSG_Report_SubjectSuccess",
+                                                        {system, address, U(MailerDuration(outcome.ConnectTime))})
+                                     : TMailerLog::Text("MSG_Report_SubjectFailed", {system, address});
+  report.Lines = lines;
+  report.Origin = TMailerLog::Text("MSG_Report_Origin", {u"Integrated Mailer"});
+  report.Address = ownAddress;
+  return report;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// A mail session over TCP from start to end, without a window: the poll
+// of a node (transport from its flags, connect, BinkP, hang-up, redialling
+// while connecting fails) and the answer to one accepted call. Each ends
+// with an outcome that says why, and the session log holds every step.
+//
+// Guarantees: the device is idle again when Poll or Answer returns; after
+// the protocol ended (also by a fatal error) the connection is closed by
+// this side after at most the hang-up grace time, so a remote that never
+// closes cannot keep the mailer busy; a stop request hangs up at once.
+// EMSI transports (raw TCP, telnet, modem) are recognised but not called.
+#include <chrono>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "comm/TcpDevice.h"
+#include "mailer/MailerSession.h"
+#include "mailer/MailerTransport.h"
+#include "tosser/PostReport.h"
+
+struct TPollTarget {
+  std::string SystemName;
+  TFidoAddr Address{};
+  std::vector<std::string> Numbers;
+  std::string Flags;  // nodelist style
+};
+
+enum class TPollEnd {
+  Completed,      // the session ended normally
+  NoUplink,       // no active uplink: nobody to be
+  NoTransport,    // no BinkP host in the flags
+  NodeBusy,       // another program holds the node's busy flag
+  ConnectFailed,  // refused, unreachable, timed out (after every redial)
+  Refused,        // the remote refused the session (password, busy, address)
+  Broken,         // the session ended before it was complete
+  Stopped,        // the user hung up
+};
+
+struct TPollOutcome {
+  TPollEnd End = TPollEnd::Completed;
+  bool Connected = false;
+  std::chrono::seconds ConnectTime{0};
+  bool FilesReceived = false;
+  std::string Reason;  // the protocol's words for Refused and Broken
+};
+
+struct TCallOptions {
+  int ReDials = 0;
+  std::chrono::seconds ReDialWait{30};
+  std::chrono::milliseconds ConnectTimeout{60000};
+  std::chrono::milliseconds HangupGrace{5000};
+  TQLBinkPOptions BinkP;
+};
+
+class TMailerCall {
+public:
+  TMailerCall(TMailerSetup setup, TCallOptions options, TMailerView* view);
+
+  TPollOutcome Poll(const TPollTarget& target, std::stop_token stop = {});
+  // Runs the answering session on `device`, which a listener connected.
+  TPollOutcome Answer(TQLTCP& device, std::stop_token stop = {});
+  // This session's lines (cleared at each Poll and Answer).
+  TMailerLog& Log() { return log_; }
+
+private:
+  TPollOutcome Attempt(const TPollTarget& target, const TTransport& transport, std::stop_token stop);
+  TPollOutcome Run(TQLTCP& device, TMailerSession& session, std::stop_token stop);
+
+  TMailerSetup setup_;
+  TCallOptions options_;
+  TMailerView* view_;
+  TMailerLog log_;
+};
+
+// The session report: the subject tells the system, the address and the
+// time connected (or that connecting failed); the body is the log.
+TReportMessage MailerReport(const TPollTarget& target, const TPollOutcome& outcome,
+                            const std::vector<std::u16string>& lines, TFidoAddr ownAddress);

@@ -1,0 +1,50 @@
+#pragma once
+// The mailer's own settings: this system's identification for the
+// handshakes (name, sysop, location, phone), the redial policy, the
+// protocols a session may offer, whether an empty batch carries a dummy
+// packet, the ordered modem devices with their capability flags and the
+// dial translations. Loading gives every missing value its default, so a
+// store without a "Mailer" key reads as a fresh configuration.
+#include <string>
+#include <vector>
+
+class TWinRegistry;
+
+class TMailerCfg {
+public:
+  static constexpr const char* Key = "Mailer";
+  static constexpr const char* DialTransKey = "DialTrans";
+  static constexpr const char* Unpublished = "-Unpublished-";
+
+  // The defaults for a user whose first sysop name is `sysop` (empty: none).
+  explicit TMailerCfg(const std::string& sysop = {});
+
+  int ReDials = 0;
+  int ReDialWait = 30;  // seconds
+  bool SendDummy = true;
+  std::string Location = Unpublished;
+  std::string Name;
+  std::string Phone = Unpublished;
+  std::string Sysop;
+  bool ZedZap = true;
+  bool Hydra = true;
+  std::vector<std::string> DeviceNames;
+  std::vector<std::string> DeviceFlags;  // parallel to DeviceNames
+  std::vector<std::string> DialTrans;    // "from to", one rule a line
+
+  // `sysop` gives the defaults of the values the store lacks.
+  void Load(const TWinRegistry& store, const std::string& key, const std::string& sysop);
+  void Save(TWinRegistry& store, const std::string& key) const;
+
+  // The first device, in the configured order, sharing a flag with
+  // `nodeFlags` once these are completed (V32T adds V32b, ...); empty
+  // when none does.
+  std::string FindDevice(const std::string& nodeFlags) const;
+  // `number` with the prefix of the first matching rule replaced.
+  std::string TranslateNumber(const std::string& number) const;
+  // The flags of all devices, sorted, empty ones left out, joined by ",".
+  std::string AllDeviceFlags() const;
+};
+
+// The sysop the mailer names when the user configured none.
+inline constexpr const char* DefaultMailerSysop = "Dr. No";

@@ -1,0 +1,119 @@
+#include "mailer/MailerLog.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include "core/TextHelpers.h"
+
+namespace {
+const TMsgText Texts[] = {
+    {"MSG_DSYS", u"Verbinde mit %s(%s)"},
+    {"MSG_IDEN", u"Benutze Identifikation für Verbindung %s"},
+    {"MSG_PASS", u"Benutze Sessionpasswort"},
+    {"MSG_NOPA", u"Kein Passwort definiert"},
+    {"MSG_TBNK", u"Verwende BinkP Protokoll"},
+    {"MSG_NoDev", u"Kein Gerät zugewiesen!"},
+    {"MSG_NoTransport", u"Für %s ist nur BinkP über TCP/IP möglich; es fehlt ein IBN-Flag mit Host"},
+    {"MSG_HOST", u"Verbinde mit Host %s ..."},
+    {"MSG_DERR", u"Konnte nicht verbinden!"},
+    {"MSG_MAKE", u"Verbinde ..."},
+    {"MSG_Connected", u"Verbunden"},
+    {"MSG_Answered", u"Anruf von %s angenommen"},
+    {"MSG_RAKA0", u"%s - %d Bytes in %d Dateien zu verschicken"},
+    {"MSG_RAKA1", u"%s - Keine Mail fuer diese AKA"},
+    {"MSG_RAKABusy", u"%s - Node ist belegt (%s); keine Mail fuer diese AKA"},
+    {"MSG_RAKAPassword", u"%s - anderes Sessionpasswort; keine Mail fuer diese AKA"},
+    {"MSG_WARNAKA", u"Warnung: Die AKA %s ist doppelt!"},
+    {"MSG_DELERR", u"Interner Fehler: Datei %s wurde nicht im Batch gefunden"},
+    {"MSG_BSTA", u"Batchanfang"},
+    {"MSG_SEND", u"Datei %s wird gesendet (%d Bytes)"},
+    {"MSG_SENT", u"Datei %s wurde gesendet"},
+    {"MSG_KEEP", u"Datei %s wird behalten"},
+    {"MSG_DELE", u"Datei %s wurde gelöscht"},
+    {"MSG_TRUN", u"Truncated %s"},
+    {"MSG_DoneFailed", u"Datei %s wurde gesendet, konnte aber im Outbound nicht erledigt werden"},
+    {"MSG_RECV", u"Datei %s (%d Bytes) wird empfangen"},
+    {"MSG_RECD", u"Datei %s wurde empfangen"},
+    {"MSG_TxResume", u"Sende ab Position %d"},
+    {"MSG_RxResume", u"Empfange ab Position %d"},
+    {"MSG_RSKP", u"Datei %s (%d Bytes) wird beim Empfang übersprungen"},
+    {"MSG_SREF", u"Datei %s (%d Bytes) wurde von der Gegenseite abgelehnt"},
+    {"MSG_OpenError", u"Konnte Datei %s nicht öffnen"},
+    {"MSG_CreateError", u"Datei %s kann nicht angelegt werden"},
+    {"MSG_WriteError", u"In Datei %s konnte nicht geschrieben werden - Medium voll ?"},
+    {"MSG_ReadError", u"Datei %s konnte nicht gelesen werden - Medium beschädigt ?"},
+    {"MSG_RDON", u"Empfangen komplett"},
+    {"MSG_SDON", u"Senden komplett"},
+    {"MSG_ENDS", u"Sitzung komplett"},
+    {"MSG_SESSBinkP", u"Sitzung etabliert, Gegenseite erklärt "},
+    {"MSG_BinkPErr", u"BinkP Error: %s"},
+    {"MSG_Disconnecting", u"Trenne Verbindung ..."},
+    {"MSG_Disconnected", u"Verbindung getrennt"},
+    {"MSG_ConnectTime", u"Verbindung dauerte %s"},
+    {"MSG_ConnectFailed", u"Verbindung konnte nicht hergestellt werden"},
+    {"MSG_IREM", u"Ungültige Adresse oder Telefonnummer"},
+    {"MSG_NodeBusy", u"%s ist belegt (%s); es wird nicht gepollt"},
+    {"MSG_UBRK", u"Benutzer fordert zum Auflegen auf"},
+    {"MSG_USRD", u"Wahlwiederholung abgebrochen"},
+    {"MSG_Redial", u"Neuer Wahlversuch in %d Sekunden"},
+    {"MSG_TooManyRedials", u"Wahlwiederholung abgelaufen!"},
+    {"MSG_NoUplink", u"Keine aktive Verbindung (Uplink)!"},
+    {"MSG_Report_SubjectSuccess", u"Connected to %s(%s) for %s"},
+    {"MSG_Report_SubjectFailed", u"Failed to connect to %s(%s)"},
+    {"MSG_Report_From", u"Integrierter Mailer"},
+    {"MSG_Report_To", u"Sysop"},
+    {"MSG_Report_Origin", u"Integrierter Mailer (%s)"},
+};
+const TsmlMsgLangRes MessageList("TMailerSession", Texts);
+
+constexpr int CodeWidth = 4;
+}  // namespace
+
+const TsmlMsgLangRes& TMailerLog::Messages() { return MessageList; }
+
+std::u16string TMailerLog::Text(std::string_view key, const std::vector<std::u16string>& args) {
+  return MessageList.Format(key, args);
+}
+
+void TMailerLog::Add(std::string_view code, std::string_view key, const std::vector<std::u16string>& args) {
+  AddText(code, Text(key, args));
+}
+
+void TMailerLog::AddText(std::string_view code, const std::u16string& text) {
+  std::string head = MailerLogTime(std::chrono::system_clock::now()) + " " + std::string(code);
+  head.resize(head.size() + CodeWidth - std::min<size_t>(code.size(), CodeWidth), ' ');
+  const std::u16string line = Utf8ToUtf16(head + " ") + text;
+  {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(line);
+  }
+  if (view_) view_->LogLine(line);
+}
+
+std::vector<std::u16string> TMailerLog::Lines() const {
+  std::lock_guard lock(mutex_);
+  return lines_;
+}
+
+void TMailerLog::Clear() {
+  std::lock_guard lock(mutex_);
+  lines_.clear();
+}
+
+std::string MailerLogTime(std::chrono::system_clock::time_point when) {
+  const std::time_t t = std::chrono::system_clock::to_time_t(when);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%d/%m/%y %H:%M:%S", &local);
+  return text;
+}
+
+std::string MailerDuration(std::chrono::seconds duration) {
+  const long long s = duration.count();
+  char text[48];
+  if (s < 60) std::snprintf(text, sizeof text, "%lld s", s);
+  else if (s < 3600) std::snprintf(text, sizeof text, "%lld:%02lld min", s / 60, s % 60);
+  else std::snprintf(text, sizeof text, "%lld:%02lld:%02lld h", s / 3600, s / 60 % 60, s % 60);
+  return text;
+}

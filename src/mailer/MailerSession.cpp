@@ -1,0 +1,255 @@
+#include "mailer/MailerSession.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/TextHelpers.h"
+#include "tosser/FlowFile.h"
+#include "tosser/PacketName.h"
+
+namespace {
+
+std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
+std::u16string Number(int64_t n) { return U(std::to_string(n)); }
+
+bool SameAddress(TFidoAddr a, TFidoAddr b) { return AddrEqual(a, b); }
+
+// A "?UT" packet of the outbound (out, cut, hut, dut, iut).
+bool IsOutboundPacket(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext.size() == 4 && ext[2] == 'u' && ext[3] == 't';
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+std::optional<std::string> TMailerPasswords::PasswordFor(const std::string& address) const {
+  TFidoAddr a;
+  if (!StrToAddr(address, a)) return std::nullopt;
+  for (const TMailerUplink& uplink : uplinks_) {
+    if (uplink.Active && SameAddress(uplink.UplinkAddress, a)) return uplink.Session;
+  }
+  return std::nullopt;
+}
+
+TMailerSession::TMailerSession(const TMailerSetup& setup, TMailerLog& log, TMailerView* view, TQLBinkPRole role)
+    : setup_(setup),
+      log_(log),
+      view_(view),
+      role_(role),
+      passwords_(setup_.Uplinks),
+      core_(role, files_, *this),
+      outbound_(setup.Outbound, setup.Zone) {
+  core_.SetDestinationPath(setup_.Inbound.string());
+}
+
+TMailerSession::~TMailerSession() = default;
+
+bool TMailerSession::Call(TFidoAddr called) {
+  called_ = called;
+  if (!HoldNode(called, "MSG_NodeBusy")) return false;
+  const TMailerUplink* uplink = nullptr;
+  for (const TMailerUplink& u : setup_.Uplinks) {
+    if (u.Active && SameAddress(u.UplinkAddress, called)) {
+      uplink = &u;
+      break;
+    }
+  }
+  core_.SetIdentity(Identity(uplink));
+  if (uplink) {
+    log_.Add("IDEN", "MSG_IDEN", {uplink->Name});
+    sessionPassword_ = uplink->Session;
+    log_.Add(sessionPassword_.empty() ? "NOPA" : "PASS", sessionPassword_.empty() ? "MSG_NOPA" : "MSG_PASS");
+  }
+  core_.SetCalled(AddrToStr(called), sessionPassword_);
+  return true;
+}
+
+void TMailerSession::Answer() {
+  core_.SetIdentity(Identity(nullptr));
+  core_.SetPasswords(&passwords_);
+}
+
+TQLBinkPIdentity TMailerSession::Identity(const TMailerUplink* called) {
+  TQLBinkPIdentity identity;
+  identity.SystemName = setup_.SystemName;
+  identity.SysopName = called ? Utf16ToUtf8(called->Sysop) : setup_.Sysop;
+  identity.Location = setup_.Location;
+  for (const TMailerUplink& u : setup_.Uplinks) {
+    if (!u.Active) continue;
+    std::string address = AddrToStr(u.OwnAddress) + (u.Domain.empty() ? "" : "@" + u.Domain);
+    if (std::find(identity.Addresses.begin(), identity.Addresses.end(), address) != identity.Addresses.end()) continue;
+    if (&u == called) identity.Addresses.insert(identity.Addresses.begin(), address);
+    else identity.Addresses.push_back(address);
+  }
+  return identity;
+}
+
+std::string TMailerSession::PasswordOf(TFidoAddr address) const {
+  return passwords_.PasswordFor(AddrToStr(address)).value_or("");
+}
+
+bool TMailerSession::HoldNode(TFidoAddr address, std::string_view busyKey) {
+  const std::filesystem::path path = outbound_.BusyFlagPath(address);
+  if (flags_.count(path)) return true;
+  std::filesystem::create_directories(path.parent_path());
+  std::optional<TBusyFlag> flag = TBusyFlag::Acquire(path, std::chrono::milliseconds(0));
+  if (!flag) {
+    log_.Add(busyKey == "MSG_NodeBusy" ? "BUSY" : "RAKA", busyKey, {U(AddrToStr(address)), U(path.filename().string())});
+    return false;
+  }
+  flags_.emplace(path, std::move(*flag));
+  return true;
+}
+
+void TMailerSession::RemoteAddresses(const std::vector<std::string>& addresses) {
+  remote_.clear();
+  for (const std::string& text : addresses) {
+    TFidoAddr address;
+    if (!StrToAddr(text, address)) continue;
+    if (std::any_of(remote_.begin(), remote_.end(), [&](TFidoAddr a) { return SameAddress(a, address); })) {
+      log_.Add("WARN", "MSG_WARNAKA", {U(text)});
+      continue;
+    }
+    remote_.push_back(address);
+  }
+}
+
+void TMailerSession::BuildSendList() {
+  listBuilt_ = true;
+  // The caller's session is protected by the called node's password; the
+  // answerer's by every password the remote's addresses have, once the
+  // protocol accepted it.
+  const bool secure = core_.Secure();
+  std::vector<TFidoAddr> served;
+  for (TFidoAddr address : remote_) {
+    const std::string configured = PasswordOf(address);
+    const bool conflicting = role_ == TQLBinkPRole::Caller
+                                 ? !SameAddress(address, called_) && !configured.empty() && configured != sessionPassword_
+                                 : !configured.empty() && !secure;
+    if (conflicting) {
+      log_.Add("RAKA", "MSG_RAKAPassword", {U(AddrToStr(address))});
+      continue;
+    }
+    if (!HoldNode(address, "MSG_RAKABusy")) continue;
+    int64_t bytes = 0;
+    int files = 0;
+    for (TOutboundItem* item : outbound_.SendList({address})) {
+      bytes += item->GetSize();
+      ++files;
+    }
+    if (files == 0) log_.Add("RAKA", "MSG_RAKA1", {U(AddrToStr(address))});
+    else log_.Add("RAKA", "MSG_RAKA0", {U(AddrToStr(address)), Number(bytes), Number(files)});
+    served.push_back(address);
+  }
+  sendList_ = outbound_.SendList(served);
+}
+
+void TMailerSession::TxFile(std::string& path, std::string& alias) {
+  if (!listBuilt_) BuildSendList();
+  if (next_ >= sendList_.size()) return;
+  const std::filesystem::path file = sendList_[next_++]->GetPath();
+  path = file.string();
+  alias = IsOutboundPacket(file) ? Lower(NewPacketName()) + ".pkt" : std::string();
+  given_.push_back({alias.empty() ? file.filename().string() : alias, file});
+}
+
+void TMailerSession::Sent(const TQLFileInfo& file) {
+  log_.Add("SENT", "MSG_SENT", {U(file.Name)});
+  auto given = std::find_if(given_.begin(), given_.end(),
+                            [&](const TGiven& g) { return !g.Acknowledged && g.Name == file.Name; });
+  if (given == given_.end()) return log_.Add("WARN", "MSG_DELERR", {U(file.Name)});
+  given->Acknowledged = true;
+  ++sent_;
+  for (const auto& [item, done] : DoneAfterSending(sendList_, given->Path)) {
+    const std::u16string name = U(item->GetPath().filename().string());
+    if (!done) {
+      log_.Add("WARN", "MSG_DoneFailed", {name});
+      continue;
+    }
+    const auto* listed = dynamic_cast<const TReferenceFileItem*>(item);
+    if (!listed) continue;
+    switch (listed->Disposition()) {
+      case TDisposition::Keep: log_.Add("KEEP", "MSG_KEEP", {name}); break;
+      case TDisposition::Delete: log_.Add("DELE", "MSG_DELE", {name}); break;
+      case TDisposition::Truncate: log_.Add("TRUN", "MSG_TRUN", {name}); break;
+    }
+  }
+}
+
+void TMailerSession::FileEvent(TQLFileEvent event, const TQLFileInfo& file) {
+  switch (event) {
+    case TQLFileEvent::FileSend: return log_.Add("SEND", "MSG_SEND", {U(file.Name), Number(file.Size)});
+    case TQLFileEvent::FileSent: return Sent(file);
+    case TQLFileEvent::FileReceive: return log_.Add("RECV", "MSG_RECV", {U(file.Name), Number(file.Size)});
+    case TQLFileEvent::FileReceived:
+      ++received_;
+      return log_.Add("RECD", "MSG_RECD", {U(std::filesystem::path(core_.RxPath()).filename().string())});
+    case TQLFileEvent::FileRemotelySkipped: return log_.Add("RSKP", "MSG_RSKP", {U(file.Name), Number(file.Size)});
+    case TQLFileEvent::FileRemotelyRefused: return log_.Add("SREF", "MSG_SREF", {U(file.Name), Number(file.Size)});
+    default: return;
+  }
+}
+
+void TMailerSession::Notice(TQLNotice notice) {
+  switch (notice) {
+    case TQLNotice::ProtocolBegin: return log_.Add("BSTA", "MSG_BSTA");
+    case TQLNotice::ProtocolEnd: return log_.Add("ENDS", "MSG_ENDS");
+    case TQLNotice::SendBatchComplete: return log_.Add("SDON", "MSG_SDON");
+    case TQLNotice::ReceiveBatchComplete: return log_.Add("RDON", "MSG_RDON");
+    default: return;
+  }
+}
+
+void TMailerSession::RxProgress(const TQLProgress& progress) {
+  if (view_) view_->Progress(true, progress);
+}
+
+void TMailerSession::TxProgress(const TQLProgress& progress) {
+  if (view_) view_->Progress(false, progress);
+}
+
+void TMailerSession::FileSystemError(TQLPFSError error) {
+  const std::u16string rx = U(std::filesystem::path(core_.RxPath()).filename().string());
+  switch (error) {
+    case TQLPFSError::qlfeFileNotFound:
+    case TQLPFSError::qlfeCouldNotReopen: return log_.Add("FSER", "MSG_OpenError", {rx});
+    case TQLPFSError::qlfeCouldNotCreate: return log_.Add("FSER", "MSG_CreateError", {rx});
+    case TQLPFSError::qlfeWriteError: return log_.Add("FSER", "MSG_WriteError", {rx});
+    default: return log_.Add("FSER", "MSG_ReadError", {U(given_.empty() ? std::string() : given_.back().Name)});
+  }
+}
+
+void TMailerSession::Nul(std::string_view text) {
+  const size_t blank = text.find(' ');
+  const std::string word(text.substr(0, blank));
+  std::string rest(blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1));
+  rest.erase(0, rest.find_first_not_of(' '));
+  struct TInfo {
+    const char* Word;
+    const char* Code;
+    std::string* Shown;
+  } const infos[] = {{"SYS", "RSYS", &remoteSystem_}, {"ZYZ", "RSOP", &remoteSysop_}, {"LOC", "RLOC", nullptr},
+                     {"NDL", "RFLG", nullptr},        {"VER", "RVER", &remoteMailer_}};
+  for (const TInfo& info : infos) {
+    if (word != info.Word) continue;
+    log_.AddText(info.Code, U(rest));
+    if (info.Shown) {
+      *info.Shown = rest;
+      if (view_) view_->RemoteInfo(remoteSystem_, remoteSysop_, remoteMailer_);
+    }
+    return;
+  }
+  log_.AddText("BNUL", U(std::string(text)));
+}
+
+void TMailerSession::SessionEstablished(std::string_view text) {
+  log_.AddText("SESS", TMailerLog::Text("MSG_SESSBinkP") + u"\"" + U(std::string(text)) + u"\"");
+}
+
+void TMailerSession::Error(std::string_view text) { log_.Add("BERR", "MSG_BinkPErr", {U(std::string(text))}); }

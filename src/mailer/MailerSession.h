@@ -1,0 +1,135 @@
+#pragma once
+// One BinkP session's owner, calling or answering: it names this system,
+// gives the called node's session password to the protocol only, builds
+// the send list from the outbound for the remote's addresses, hands out
+// its files, reports each sent file back to the outbound, files received
+// files into the inbound and writes every step into the session log.
+//
+// Guarantees:
+// - mail leaves only for the called address and for remote addresses
+//   whose configured session password does not conflict with this
+//   session's (an address with a password needs a session protected by
+//   it), and only for nodes whose busy flag this session holds; a node
+//   another program holds is left out and said so. The flags are held
+//   until the session object goes.
+// - a sent file is done in the outbound (its disposition carried out) by
+//   its full path, only once the remote acknowledged it.
+// - "?UT" packets go out named "xxxxxxxx.pkt" (fresh packet names), as
+//   other tossers take only those.
+// - received files keep a temporary name until complete and synced
+//   (TMailerFiles) and never replace an existing file.
+// - no password reaches the log or the view.
+// Protocol events arrive on the session's thread.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "comm/BinkP.h"
+#include "core/FidoAddr.h"
+#include "mailer/MailerFiles.h"
+#include "mailer/MailerLog.h"
+#include "tosser/BusyFlag.h"
+#include "tosser/Outbound.h"
+
+// An uplink as the mailer needs it.
+struct TMailerUplink {
+  std::u16string Name, Sysop;
+  TFidoAddr UplinkAddress{}, OwnAddress{};
+  std::string Domain;
+  std::string Session;  // session password
+  bool Active = true;
+};
+
+// What a session needs of the configuration, copied.
+struct TMailerSetup {
+  std::string SystemName, Sysop, Location;
+  std::vector<TMailerUplink> Uplinks;
+  std::filesystem::path Inbound, Outbound;
+  uint16_t Zone = 2;
+};
+
+// The window's or console's view of a session; the log lines go through
+// TMailerLogView. Called on the session's thread.
+class TMailerView : public TMailerLogView {
+public:
+  void LogLine(const std::u16string& /*line*/) override {}
+  virtual void RemoteInfo(const std::string& /*system*/, const std::string& /*sysop*/, const std::string& /*mailer*/) {}
+  virtual void Progress(bool /*receiving*/, const TQLProgress& /*progress*/) {}
+};
+
+// The answering side's passwords: the session passwords of the active
+// uplinks by uplink address.
+class TMailerPasswords : public TQLBinkPPasswords {
+public:
+  explicit TMailerPasswords(const std::vector<TMailerUplink>& uplinks) : uplinks_(uplinks) {}
+  std::optional<std::string> PasswordFor(const std::string& address) const override;
+
+private:
+  const std::vector<TMailerUplink>& uplinks_;
+};
+
+class TMailerSession : public TQLBinkPEvents {
+public:
+  TMailerSession(const TMailerSetup& setup, TMailerLog& log, TMailerView* view, TQLBinkPRole role);
+  ~TMailerSession() override;
+
+  // Caller: takes the busy flag of `called` and sets identity and password
+  // (logging IDEN and PASS or NOPA). False, logged, when another program
+  // holds the flag: that node is not polled.
+  bool Call(TFidoAddr called);
+  // Answerer: identity and the passwords of the uplinks.
+  void Answer();
+
+  TQLBinkP& Core() { return core_; }
+  bool FilesReceived() const { return received_ > 0; }
+  int FilesSent() const { return sent_; }
+
+  void Notice(TQLNotice notice) override;
+  void FileEvent(TQLFileEvent event, const TQLFileInfo& file) override;
+  void RxProgress(const TQLProgress& progress) override;
+  void TxProgress(const TQLProgress& progress) override;
+  void FileSystemError(TQLPFSError error) override;
+  void TxFile(std::string& path, std::string& alias) override;
+  void Nul(std::string_view text) override;
+  void RemoteAddresses(const std::vector<std::string>& addresses) override;
+  void SessionEstablished(std::string_view text) override;
+  void Error(std::string_view text) override;
+
+private:
+  // A file handed to the protocol and the name the remote sees.
+  struct TGiven {
+    std::string Name;
+    std::filesystem::path Path;
+    bool Acknowledged = false;
+  };
+  TQLBinkPIdentity Identity(const TMailerUplink* called);
+  // The configured session password of `address`; empty when none.
+  std::string PasswordOf(TFidoAddr address) const;
+  // Holds the node's busy flag (already held: true); false when another
+  // program holds it or it cannot be made (logged with `code`).
+  bool HoldNode(TFidoAddr address, std::string_view busyKey);
+  void BuildSendList();
+  void Sent(const TQLFileInfo& file);
+
+  TMailerSetup setup_;
+  TMailerLog& log_;
+  TMailerView* view_;
+  TQLBinkPRole role_;
+  TMailerFiles files_;
+  TMailerPasswords passwords_;
+  TQLBinkP core_;
+  TOutbound outbound_;
+  TFidoAddr called_{};
+  std::string sessionPassword_;  // the caller's, for the address checks
+  std::vector<TFidoAddr> remote_;
+  std::map<std::filesystem::path, TBusyFlag> flags_;
+  bool listBuilt_ = false;
+  std::vector<TOutboundItem*> sendList_;
+  size_t next_ = 0;
+  std::vector<TGiven> given_;
+  std::string remoteSystem_, remoteSysop_, remoteMailer_;
+  int received_ = 0, sent_ = 0;
+};

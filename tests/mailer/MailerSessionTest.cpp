@@ -1,0 +1,189 @@
+// Two mailer sessions, ours calling ours answering, joined by an
+// in-memory loopback over their own disks: what the outbound lists goes
+// to the right remote and is done afterwards, received files land whole
+// in the inbound, busy nodes and wrong passwords keep mail queued, and no
+// password reaches the log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "FileText.h"
+#include "TempDir.h"
+#include "comm/support/FakeClock.h"
+#include "comm/support/Loopback.h"
+#include "core/TextHelpers.h"
+#include "mailer/MailerSession.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr TFidoAddr Hub{2, 5020, 1042, 0}, Leaf{2, 5020, 99, 0}, OtherAka{2, 5020, 2000, 0}, FreeAka{2, 5020, 3000, 0};
+
+TMailerUplink Uplink(const char16_t* name, TFidoAddr uplink, TFidoAddr own, const std::string& session) {
+  TMailerUplink u;
+  u.Name = name;
+  u.Sysop = u"Test Sysop";
+  u.UplinkAddress = uplink;
+  u.OwnAddress = own;
+  u.Domain = "fidonet";
+  u.Session = session;
+  return u;
+}
+
+std::string AllLines(const TMailerLog& log) {
+  std::string text;
+  for (const std::u16string& line : log.Lines()) text += Utf16ToUtf8(line) + "\n";
+  return text;
+}
+
+std::set<std::string> FileNames(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+  return names;
+}
+
+class MailerSessionTest : public ::testing::Test {
+protected:
+  MailerSessionTest() {
+    for (const char* d : {"leaf/in", "leaf/out", "hub/in", "hub/out", "files"}) fs::create_directories(dir_.Path() / d);
+    leaf_.SystemName = "Leaf";
+    leaf_.Sysop = "Leaf Sysop";
+    leaf_.Location = "Here";
+    leaf_.Inbound = dir_.Path() / "leaf/in";
+    leaf_.Outbound = dir_.Path() / "leaf/out";
+    leaf_.Uplinks = {Uplink(u"Hub", Hub, Leaf, "secret"), Uplink(u"Other net", OtherAka, Leaf, "other")};
+    hub_.SystemName = "Hub";
+    hub_.Inbound = dir_.Path() / "hub/in";
+    hub_.Outbound = dir_.Path() / "hub/out";
+    hub_.Uplinks = {Uplink(u"Leaf", Leaf, Hub, "secret"), Uplink(u"x", {2, 5020, 1, 0}, OtherAka, ""),
+                    Uplink(u"y", {2, 5020, 2, 0}, FreeAka, "")};
+  }
+
+  fs::path LeafOut(const std::string& name) const { return dir_.Path() / "leaf/out" / name; }
+
+  // Runs one session; the hub answers. False when the loopback stalls.
+  bool Run(TFidoAddr called = Hub) {
+    TMailerSession leaf(leaf_, leafLog_, nullptr, TQLBinkPRole::Caller);
+    TMailerSession hub(hub_, hubLog_, nullptr, TQLBinkPRole::Answerer);
+    if (!leaf.Call(called)) return called_ = false, true;
+    called_ = true;
+    hub.Answer();
+    TFakeClock clock;
+    TLoopback loopback(leaf.Core(), hub.Core(), clock, 7);
+    const bool ran = loopback.Run();
+    leafEnd_ = leaf.Core().End();
+    hubEnd_ = hub.Core().End();
+    leafReceived_ = leaf.FilesReceived();
+    return ran;
+  }
+
+  TTempDir dir_;
+  TMailerSetup leaf_, hub_;
+  TMailerLog leafLog_, hubLog_;
+  bool called_ = false, leafReceived_ = false;
+  TQLBinkPEnd leafEnd_{}, hubEnd_{};
+};
+
+TEST_F(MailerSessionTest, QueuedMailCrossesBothWaysAndIsDoneInTheOutbound) {
+  WriteFileText(LeafOut("139c0412.out"), "packet for the hub");
+  WriteFileText(dir_.Path() / "files/news.tic", "tic");
+  WriteFileText(dir_.Path() / "files/keep.txt", "kept");
+  WriteFileText(LeafOut("139c0412.flo"),
+                "^" + (dir_.Path() / "files/news.tic").string() + "\n" + (dir_.Path() / "files/keep.txt").string() + "\n");
+  WriteFileText(LeafOut("139c07d0.out"), "for an AKA with another password");
+  WriteFileText(LeafOut("139c0bb8.cut"), "for an AKA without a password");
+  WriteFileText(dir_.Path() / "hub/out/139c0063.out", "packet for the leaf");
+  WriteFileText(dir_.Path() / "hub/out/readme.txt", "new readme");
+  WriteFileText(dir_.Path() / "hub/out/139c0063.flo", "^" + (dir_.Path() / "hub/out/readme.txt").string() + "\n");
+  WriteFileText(dir_.Path() / "leaf/in/readme.txt", "old readme");
+
+  ASSERT_TRUE(Run());
+  ASSERT_TRUE(called_);
+  EXPECT_EQ(leafEnd_, TQLBinkPEnd::Completed) << AllLines(leafLog_);
+  EXPECT_EQ(hubEnd_, TQLBinkPEnd::Completed) << AllLines(hubLog_);
+
+  // At the hub: both packets under fresh ".pkt" names, the listed files.
+  std::multiset<std::string> packets;
+  for (const std::string& name : FileNames(dir_.Path() / "hub/in")) {
+    if (name.ends_with(".pkt")) {
+      EXPECT_EQ(name.size(), 12u) << name;
+      packets.insert(ReadFileText(dir_.Path() / "hub/in" / name));
+    }
+  }
+  EXPECT_EQ(packets, (std::multiset<std::string>{"packet for the hub", "for an AKA without a password"}));
+  EXPECT_EQ(ReadFileText(dir_.Path() / "hub/in/news.tic"), "tic");
+  EXPECT_EQ(ReadFileText(dir_.Path() / "hub/in/keep.txt"), "kept");
+  EXPECT_EQ(FileNames(dir_.Path() / "hub/in").size(), 4u) << "nothing for the AKA with another password";
+
+  // At the leaf: the outbound did what the flow file said, the other AKA's
+  // mail waits, no busy flag is left.
+  EXPECT_FALSE(fs::exists(LeafOut("139c0412.out")));
+  EXPECT_FALSE(fs::exists(LeafOut("139c0bb8.cut")));
+  EXPECT_FALSE(fs::exists(dir_.Path() / "files/news.tic"));
+  EXPECT_TRUE(fs::exists(dir_.Path() / "files/keep.txt"));
+  EXPECT_EQ(ReadFileText(LeafOut("139c0412.flo")), "");
+  EXPECT_TRUE(fs::exists(LeafOut("139c07d0.out")));
+  for (const std::string& name : FileNames(dir_.Path() / "leaf/out")) EXPECT_FALSE(name.ends_with(".bsy")) << name;
+
+  // Received: the hub's packet and a readme that did not replace ours.
+  EXPECT_TRUE(leafReceived_);
+  EXPECT_EQ(ReadFileText(dir_.Path() / "leaf/in/readme.txt"), "old readme");
+  EXPECT_EQ(ReadFileText(dir_.Path() / "leaf/in/readme_1.txt"), "new readme");
+  for (const std::string& name : FileNames(dir_.Path() / "leaf/in")) EXPECT_FALSE(name.ends_with(".part")) << name;
+
+  const std::string log = AllLines(leafLog_);
+  for (const char* expected : {" IDEN Benutze Identifikation für Verbindung Hub", " PASS ",
+                               " RAKA 2:5020/1042 - 25 Bytes in 3 Dateien zu verschicken",
+                               " RAKA 2:5020/2000 - anderes Sessionpasswort", " RAKA 2:5020/3000 - 29 Bytes in 1 Dateien",
+                               " DELE Datei news.tic wurde gelöscht", " KEEP Datei keep.txt wird behalten",
+                               " RSYS Hub", " RECD Datei readme_1.txt wurde empfangen", " SESS "})
+    EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+  EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+  EXPECT_EQ(AllLines(hubLog_).find("secret"), std::string::npos);
+}
+
+TEST_F(MailerSessionTest, ABusyNodeIsNotCalledAndABusyAkaGetsNothing) {
+  WriteFileText(LeafOut("139c0412.out"), "packet for the hub");
+  WriteFileText(LeafOut("139c0412.bsy"), "another mailer");
+  ASSERT_TRUE(Run());
+  EXPECT_FALSE(called_);
+  EXPECT_NE(AllLines(leafLog_).find(" BUSY 2:5020/1042 ist belegt (139c0412.bsy)"), std::string::npos)
+      << AllLines(leafLog_);
+  EXPECT_TRUE(fs::exists(LeafOut("139c0412.bsy"))) << "another program's flag stays";
+
+  fs::remove(LeafOut("139c0412.bsy"));
+  WriteFileText(LeafOut("139c0bb8.out"), "for the busy AKA");
+  WriteFileText(LeafOut("139c0bb8.bsy"), "another mailer");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(leafEnd_, TQLBinkPEnd::Completed);
+  EXPECT_FALSE(fs::exists(LeafOut("139c0412.out")));
+  EXPECT_TRUE(fs::exists(LeafOut("139c0bb8.out")));
+  EXPECT_TRUE(fs::exists(LeafOut("139c0bb8.bsy")));
+  EXPECT_NE(AllLines(leafLog_).find(" RAKA 2:5020/3000 - Node ist belegt"), std::string::npos) << AllLines(leafLog_);
+}
+
+TEST_F(MailerSessionTest, AWrongPasswordOrAWrongHostMovesNothing) {
+  struct Case {
+    const char* what;
+    std::string hubPassword;
+    TFidoAddr called;
+  } cases[] = {{"wrong password", "not the secret", Hub}, {"host without the called address", "secret", {2, 5020, 5555, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    leafLog_.Clear();
+    hub_.Uplinks[0].Session = c.hubPassword;
+    leaf_.Uplinks.push_back(Uplink(u"Elsewhere", {2, 5020, 5555, 0}, Leaf, "secret"));
+    WriteFileText(LeafOut("139c0412.out"), "packet for the hub");
+    WriteFileText(LeafOut("139c15b3.out"), "packet for 5555");
+    ASSERT_TRUE(Run(c.called));
+    EXPECT_EQ(leafEnd_, TQLBinkPEnd::Refused) << AllLines(leafLog_);
+    EXPECT_TRUE(FileNames(dir_.Path() / "hub/in").empty());
+    EXPECT_TRUE(fs::exists(LeafOut("139c0412.out")) && fs::exists(LeafOut("139c15b3.out")));
+    EXPECT_NE(AllLines(leafLog_).find(" BERR "), std::string::npos) << AllLines(leafLog_);
+    EXPECT_EQ(AllLines(leafLog_).find("secret"), std::string::npos) << AllLines(leafLog_);
+  }
+}
+
+}  // namespace
