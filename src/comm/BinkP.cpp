@@ -13,8 +13,10 @@ namespace {
 constexpr std::chrono::nanoseconds Immediately{1};
 // Bytes made in one step before received frames are looked at again; an
 // offer counts as a small frame, so many small files share one step.
-constexpr size_t BytesPerStep = 4 * BinkPMaxFrame;
+constexpr size_t BytesPerStep = 8 * BinkPMaxFrame;
 constexpr size_t OfferBytes = 64;
+// Received data is written in pieces of this size (and at the file's end).
+constexpr size_t WriteBytes = 1 << 17;
 constexpr std::string_view Masked = "********";
 
 bool SameAddress(std::string_view a, std::string_view b) {
@@ -35,6 +37,7 @@ TQLBinkP::~TQLBinkP() = default;
 void TQLBinkP::SetCalled(std::string address, std::string password) {
   calledAddress_ = std::move(address);
   password_ = std::move(password);
+  secrets_.push_back(std::make_unique<TQLSecret>(password_));
 }
 
 void TQLBinkP::Start(TQLTime now) {
@@ -112,7 +115,7 @@ void TQLBinkP::Closed(TQLTime now) {
 std::optional<TQLTime> TQLBinkP::Deadline() const {
   if (Finished()) return std::nullopt;
   if (phase_ != TPhase::Transfer) return started_ + options_.HandshakeTimeout;
-  if (tx_ == TTxState::Next || tx_ == TTxState::Data || (tx_ == TTxState::Done && !resend_.empty())) {
+  if (TxReady() || tx_ == TTxState::Data) {
     return now_ + Immediately;
   }
   return lastActivity_ + options_.IdleTimeout;
@@ -208,7 +211,9 @@ void TQLBinkP::CheckPassword(std::string_view given, TQLTime now) {
     TFidoAddr address;
     if (!passwords_ || !StrToAddr(text, address)) continue;
     std::optional<std::string> password = passwords_->PasswordFor(AddrToStr(address));
-    if (password && !password->empty()) configured.push_back(*password);
+    if (!password || password->empty()) continue;
+    secrets_.push_back(std::make_unique<TQLSecret>(*password));
+    configured.push_back(*password);
   }
   for (const std::string& password : configured) {
     if (!BinkPPasswordMatches(password, given, ourChallenge_)) {
@@ -234,17 +239,15 @@ void TQLBinkP::TransferFrame(TBinkPCommand command, std::string_view argument, T
   const char* state = gotEob_ ? "RxEOB" : "RxWaitF";
   switch (command) {
     case TBinkPCommand::M_FILE:
-      if (gotEob_) return Unexpected(static_cast<int>(command), state);
+      if (gotEob_ && rx_ != TRxState::WaitOffset) return Unexpected(static_cast<int>(command), state);
       if (rx_ == TRxState::Data) {
         owner_.FileEvent(TQLFileEvent::FileTooShort, RxFile());
-        CloseRxStream();
+        CloseRx();
         rx_ = TRxState::WaitFile;
       }
       return Offered(argument, now);
     case TBinkPCommand::M_EOB:
       if (rx_ == TRxState::Data || gotEob_) return Unexpected(static_cast<int>(command), state);
-      if (rx_ == TRxState::WaitOffset) CloseRxStream();
-      rx_ = TRxState::WaitFile;
       gotEob_ = true;
       owner_.Notice(TQLNotice::ReceiveBatchComplete);
       return CheckBatchEnd();
@@ -253,6 +256,7 @@ void TQLBinkP::TransferFrame(TBinkPCommand command, std::string_view argument, T
     case TBinkPCommand::M_SKIP:
       activity_ = true;
       Acknowledged(command, argument, now);
+      if (tx_ == TTxState::WaitAcks && awaitingAck_.empty()) tx_ = TTxState::Next;
       return CheckBatchEnd();
     case TBinkPCommand::M_OK:
       return;
@@ -283,12 +287,12 @@ void TQLBinkP::Offered(std::string_view argument, TQLTime now) {
   const bool sameFile = file->Name == rxWire_.Name && file->Size == rxWire_.Size && file->Time == rxWire_.Time;
   if (rx_ == TRxState::WaitOffset) {
     rx_ = TRxState::WaitFile;
-    if (sameFile && *offset == RxStream()->Position()) {
+    if (sameFile && *offset == RxPosition()) {
       rx_ = TRxState::Data;
       inflater_ = compressed ? std::make_unique<TBinkPInflater>() : nullptr;
       return;
     }
-    CloseRxStream();
+    CloseRx();
   }
   if (*offset < -1 || *offset > file->Size) {
     owner_.Error("Offset outside the file in M_FILE (" + file->Name + ")");
@@ -305,11 +309,11 @@ void TQLBinkP::Offered(std::string_view argument, TQLTime now) {
     case TQLAccept::accNow:
       break;
   }
-  const int64_t position = RxStream()->Position();
+  const int64_t position = RxPosition();
   if (position == file->Size) return Received();
   if (position > file->Size) {
     owner_.Error("Local file is bigger (" + file->Name + ")");
-    CloseRxStream();
+    CloseRx();
     return SendCommand(TBinkPCommand::M_SKIP, WireArgument(*file));
   }
   if (position == *offset) {
@@ -325,8 +329,8 @@ void TQLBinkP::Data(std::string_view bytes, TQLTime now) {
   if (rx_ != TRxState::Data) return;
   if (!inflater_) return Store(bytes, now);
   std::string plain;
-  if (!inflater_->Inflate(bytes, rxWire_.Size - RxStream()->Position(), plain)) {
-    CloseRxStream();
+  if (!inflater_->Inflate(bytes, rxWire_.Size - RxPosition(), plain)) {
+    CloseRx();
     owner_.FileEvent(TQLFileEvent::FileTooLong, RxFile());
     return Fail(TQLBinkPEnd::ProtocolError, "Bad compressed data (" + rxWire_.Name + ")", true);
   }
@@ -334,20 +338,35 @@ void TQLBinkP::Data(std::string_view bytes, TQLTime now) {
 }
 
 void TQLBinkP::Store(std::string_view bytes, TQLTime now) {
-  const int64_t position = RxStream()->Position();
+  const int64_t position = RxPosition();
   if (static_cast<int64_t>(bytes.size()) > rxWire_.Size - position) {
-    CloseRxStream();
+    CloseRx();
     owner_.FileEvent(TQLFileEvent::FileTooLong, RxFile());
     SendCommand(TBinkPCommand::M_ERR, "Received data beyond end of file (" + rxWire_.Name + ")");
     return Fail(TQLBinkPEnd::ProtocolError, "Received data beyond end of file", false);
   }
-  if (!RxStream()->Write(bytes)) {
+  rxPending_.append(bytes);
+  const bool complete = RxPosition() == rxWire_.Size;
+  if ((complete || rxPending_.size() >= WriteBytes) && !FlushRx()) {
     owner_.FileSystemError(TQLPFSError::qlfeWriteError);
     SendCommand(TBinkPCommand::M_ERR, "Local write error");
     return Fail(TQLBinkPEnd::ProtocolError, "Disk write error", false);
   }
   RxProgress(position + static_cast<int64_t>(bytes.size()), now);
-  if (RxStream()->Position() == rxWire_.Size) Received();
+  if (complete) Received();
+}
+
+int64_t TQLBinkP::RxPosition() const { return RxStream()->Position() + static_cast<int64_t>(rxPending_.size()); }
+
+bool TQLBinkP::FlushRx() {
+  const bool written = rxPending_.empty() || RxStream()->Write(rxPending_);
+  rxPending_.clear();
+  return written;
+}
+
+void TQLBinkP::CloseRx() {
+  if (RxStream()) FlushRx();
+  CloseRxStream();
 }
 
 void TQLBinkP::Received() {
@@ -429,9 +448,13 @@ void TQLBinkP::OfferCurrent(int64_t offset) {
                                          std::to_string(offset) + (compressed ? " GZ" : ""));
 }
 
+bool TQLBinkP::TxReady() const {
+  return tx_ == TTxState::Next || ((tx_ == TTxState::WaitAcks || tx_ == TTxState::Done) && !resend_.empty());
+}
+
 void TQLBinkP::Pump(TQLTime now) {
   for (size_t made = 0; made < BytesPerStep && !Finished() && phase_ == TPhase::Transfer;) {
-    if (tx_ == TTxState::Next || (tx_ == TTxState::Done && !resend_.empty())) {
+    if (TxReady()) {
       NextFile(now);
       made += OfferBytes;
     } else if (tx_ == TTxState::Data) {
@@ -453,6 +476,10 @@ void TQLBinkP::NextFile(TQLTime now) {
     txPath_ = TxPath();
     OfferCurrent(remoteNR_ ? -1 : 0);
     tx_ = remoteNR_ ? TTxState::WaitGet : TTxState::Data;
+    return;
+  }
+  if (!awaitingAck_.empty()) {
+    tx_ = TTxState::WaitAcks;
     return;
   }
   if (!sentEob_) SendCommand(TBinkPCommand::M_EOB, "");
@@ -514,6 +541,6 @@ void TQLBinkP::Finish(TQLBinkPEnd why) {
   inflater_.reset();
   deflater_.reset();
   if (why == TQLBinkPEnd::Completed) return ProtocolEnd();
-  CloseRxStream();
+  CloseRx();
   CloseTxStream();
 }

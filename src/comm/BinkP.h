@@ -22,6 +22,7 @@
 
 #include "comm/BinkPFrames.h"
 #include "comm/Protocol.h"
+#include "comm/Secrets.h"
 
 class TBinkPDeflater;
 class TBinkPInflater;
@@ -78,6 +79,8 @@ public:
   void SetIdentity(TQLBinkPIdentity identity) { identity_ = std::move(identity); }
   void SetOptions(const TQLBinkPOptions& options) { options_ = options; }
   // Caller: the address called and its session password (empty: none).
+  // Files for the remote's other addresses are the owner's choice: it
+  // learns them through RemoteAddresses before the first file is asked for.
   void SetCalled(std::string address, std::string password);
   // Answerer: where caller passwords are looked up; must outlive the core.
   void SetPasswords(const TQLBinkPPasswords* passwords) { passwords_ = passwords; }
@@ -98,7 +101,10 @@ public:
 
 private:
   enum class TPhase : uint8_t { WaitAddress, WaitPassword, WaitOk, Transfer };
-  enum class TTxState : uint8_t { Next, WaitGet, Data, Done };
+  // Next file; offered with -1, waiting for M_GET; sending its data; all
+  // sent, waiting for the acknowledgements before M_EOB (a remote may ask
+  // again for a file it has not acknowledged); M_EOB sent.
+  enum class TTxState : uint8_t { Next, WaitGet, Data, WaitAcks, Done };
   enum class TRxState : uint8_t { WaitFile, WaitOffset, Data };
   // A file whose data went out, kept until the remote acknowledges it.
   struct TSentFile {
@@ -130,8 +136,17 @@ private:
   void Data(std::string_view bytes, TQLTime now);
   void Store(std::string_view bytes, TQLTime now);
   void Received();
+  // Where the received file stands, its bytes not yet written counted.
+  int64_t RxPosition() const;
+  // Writes what is held back; false on a write error.
+  bool FlushRx();
+  // Closes the received file, its held-back bytes written first, so a
+  // part keeps all that arrived.
+  void CloseRx();
   void Acknowledged(TBinkPCommand command, std::string_view argument, TQLTime now);
   void ResendFrom(TSentFile sent, int64_t offset, TQLTime now);
+  // Whether the send side has a file to offer or its M_EOB to send.
+  bool TxReady() const;
   void Pump(TQLTime now);
   void NextFile(TQLTime now);
   void OfferCurrent(int64_t offset);
@@ -151,6 +166,8 @@ private:
   TQLBinkPIdentity identity_;
   TQLBinkPOptions options_;
   std::string calledAddress_, password_;
+  // Every password of this session, masked in the device log and trace.
+  std::vector<std::unique_ptr<TQLSecret>> secrets_;
   const TQLBinkPPasswords* passwords_ = nullptr;
 
   TBinkPFrameParser parser_;
@@ -174,4 +191,5 @@ private:
   TRxState rx_ = TRxState::WaitFile;
   TWireFile rxWire_;
   std::unique_ptr<TBinkPInflater> inflater_;
+  std::string rxPending_;  // received data not yet written
 };

@@ -170,7 +170,7 @@ void TQLTCP::Connected(uint64_t generation, int fd) {
 }
 
 void TQLTCP::ReadThread(std::stop_token stop, uint64_t generation, int fd) {
-  char buffer[4096];
+  char buffer[65536];
   ssize_t got = 0;
   for (;;) {
     if (!WaitReady(fd, POLLIN, wake_.Fd(), std::nullopt)) return;

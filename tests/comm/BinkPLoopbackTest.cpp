@@ -43,7 +43,7 @@ TEST(BinkPLoopback, FilesCrossBothWaysWhateverTheChunksAndOptions) {
     bool nonReliable, compression;
   } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
   for (const auto& c : cases) {
-    for (uint32_t seed = 1; seed <= 4; ++seed) {
+    for (uint32_t seed = 1; seed <= 10; ++seed) {
       TQLBinkPOptions options;
       options.NonReliable = c.nonReliable;
       options.Compression = c.compression;

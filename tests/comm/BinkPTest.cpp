@@ -86,6 +86,10 @@ TEST(BinkP, ThePasswordGoesOnlyAfterTheRemoteAddressAndAsTheDigestOfItsChallenge
     EXPECT_EQ(FramesStarting(caller.Sent, "M_PWD"), V{"M_PWD " + c.expected});
     caller.Hub(Cmd(C::M_OK, "secure"));
     EXPECT_EQ(caller.Owner.Starting("Established"), V{"Established secure"});
+    if (!c.password.empty()) {
+      EXPECT_EQ(MaskSecrets("PWD " + c.password), "PWD " + std::string(c.password.size(), '*'))
+          << "masked in the device log while the session lives";
+    }
     for (const std::string& line : caller.Owner.Debugs) {
       if (!c.password.empty()) {
         EXPECT_EQ(line.find(c.password), std::string::npos) << line;
@@ -137,7 +141,8 @@ TEST(BinkP, APartlyReceivedFileIsResumedWhereItsPartEnds) {
   caller.Hub(Cmd(C::M_FILE, "a.pkt 10 1700000000 0") + EncodeBinkPData("hellowor"));
   EXPECT_EQ(FramesStarting(caller.Sent, "M_GET"), V{"M_GET a.pkt 10 1700000000 5"});
   EXPECT_EQ(caller.Files.Bytes("/in/a.pkt.10.1700000000.part"), "hello") << "data of the old offer is not written";
-  caller.Hub(Cmd(C::M_FILE, "a.pkt 10 1700000000 5") + EncodeBinkPData("world"));
+  caller.Hub(Cmd(C::M_EOB) + Cmd(C::M_FILE, "a.pkt 10 1700000000 5") + EncodeBinkPData("world"));
+  EXPECT_EQ(caller.Core.End(), TQLBinkPEnd::Running) << "a sender may answer M_GET after its M_EOB";
   EXPECT_EQ(caller.Files.Paths(), std::set<std::string>{"/in/a.pkt"});
   EXPECT_EQ(caller.Files.Bytes("/in/a.pkt"), "helloworld");
 }
@@ -231,6 +236,7 @@ TEST(BinkP, SendingOffersEachFileOnceAndTakesItsGotAsDelivered) {
   EXPECT_EQ(FramesStarting(caller.Sent, "M_FILE"),
             (V{"M_FILE a.pkt 1000000 " + aTime + " 0", "M_FILE b.pkt 2 " + aTime + " 0"}));
   EXPECT_LT(FramesStarting(caller.Sent, "DATA").size(), 10u) << "a's data stopped at its M_GOT";
+  EXPECT_TRUE(FramesStarting(caller.Sent, "M_EOB").empty()) << "not before every file is acknowledged";
   caller.Hub(Cmd(C::M_GOT, "b.pkt 2 " + aTime) + Cmd(C::M_EOB));
   caller.Pump();
   caller.Hub(Cmd(C::M_EOB));
