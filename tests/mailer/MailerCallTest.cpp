@@ -1,0 +1,147 @@
+// A poll over real TCP on 127.0.0.1: our caller against our answering
+// side, a port nobody listens on (with redials), a remote that breaks the
+// protocol and never closes, and polls that cannot start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "FileText.h"
+#include "TempDir.h"
+#include "comm/TcpListener.h"
+#include "comm/support/TestServer.h"
+#include "core/TextHelpers.h"
+#include "mailer/MailerCall.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr TFidoAddr Hub{2, 5020, 1042, 0}, Leaf{2, 5020, 99, 0};
+
+TMailerSetup SiteSetup(const fs::path& dir, TFidoAddr uplink, TFidoAddr own) {
+  for (const char* d : {"in", "out"}) fs::create_directories(dir / d);
+  TMailerSetup setup;
+  setup.SystemName = dir.filename().string();
+  setup.Inbound = dir / "in";
+  setup.Outbound = dir / "out";
+  TMailerUplink u;
+  u.Name = u"Loop";
+  u.UplinkAddress = uplink;
+  u.OwnAddress = own;
+  u.Session = "secret";
+  setup.Uplinks = {u};
+  return setup;
+}
+
+std::string AllLines(TMailerLog& log) {
+  std::string text;
+  for (const std::u16string& line : log.Lines()) text += Utf16ToUtf8(line) + "\n";
+  return text;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TPollTarget Target(const std::string& flags) { return {"Loop Hub", Hub, {}, flags}; }
+
+TEST(MailerCall, OurPollAndOurAnswerExchangeMailOverTcp) {
+  TTempDir dir;
+  TMailerSetup leaf = SiteSetup(dir.Path() / "leaf", Hub, Leaf), hub = SiteSetup(dir.Path() / "hub", Leaf, Hub);
+  WriteFileText(leaf.Outbound / "139c0412.out", "up");
+  WriteFileText(hub.Outbound / "139c0063.out", "down");
+  TQLTcpListener listener;
+  ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
+  TMailerCall answering(hub, {}, nullptr);
+  TPollOutcome answered;
+  std::jthread answer([&] {
+    TQLTCP device;
+    if (listener.AcceptInto(device, 20s)) answered = answering.Answer(device);
+  });
+  TMailerCall calling(leaf, {}, nullptr);
+  const TPollOutcome polled = calling.Poll(Target("INA:127.0.0.1,IBN:" + std::to_string(listener.Port())));
+  answer.join();
+  EXPECT_EQ(polled.End, TPollEnd::Completed) << AllLines(calling.Log());
+  EXPECT_EQ(answered.End, TPollEnd::Completed) << AllLines(answering.Log());
+  EXPECT_TRUE(polled.Connected && polled.FilesReceived && answered.FilesReceived);
+  EXPECT_FALSE(fs::exists(leaf.Outbound / "139c0412.out"));
+  EXPECT_FALSE(fs::exists(hub.Outbound / "139c0063.out"));
+  const std::string log = AllLines(calling.Log());
+  for (const char* code : {" DSYS Verbinde mit Loop Hub(2:5020/1042)", " TBNK ", " HOST Verbinde mit Host 127.0.0.1:",
+                           " CONN ", " SENT ", " RECD ", " DISC ", " TIME "})
+    EXPECT_NE(log.find(code), std::string::npos) << code << "\n" << log;
+}
+
+TEST(MailerCall, ARefusedConnectionIsRedialledThenFails) {
+  TTempDir dir;
+  TMailerSetup leaf = SiteSetup(dir.Path() / "leaf", Hub, Leaf);
+  WriteFileText(leaf.Outbound / "139c0412.out", "up");
+  int port;
+  {
+    TTestServer closed;
+    port = closed.Port();
+  }
+  TCallOptions options;
+  options.ReDials = 2;
+  options.ReDialWait = 0s;
+  TMailerCall call(leaf, options, nullptr);
+  const TPollOutcome outcome = call.Poll(Target("INA:127.0.0.1,IBN:" + std::to_string(port)));
+  EXPECT_EQ(outcome.End, TPollEnd::ConnectFailed);
+  EXPECT_FALSE(outcome.Connected);
+  const std::string log = AllLines(call.Log());
+  EXPECT_EQ(Count(log, " HOST "), 3u) << log;
+  EXPECT_EQ(Count(log, " FAIL Verbindung konnte nicht hergestellt werden"), 3u) << log;
+  EXPECT_EQ(Count(log, " RDIA "), 1u) << log;
+  EXPECT_TRUE(fs::exists(leaf.Outbound / "139c0412.out"));
+  EXPECT_FALSE(fs::exists(leaf.Outbound / "139c0412.bsy"));
+}
+
+TEST(MailerCall, AFatalProtocolErrorHangsUpThoughTheRemoteStaysConnected) {
+  TTempDir dir;
+  TMailerSetup leaf = SiteSetup(dir.Path() / "leaf", Hub, Leaf);
+  TTestServer server;
+  ASSERT_TRUE(server.Ok());
+  TCallOptions options;
+  options.HangupGrace = 500ms;
+  TMailerCall call(leaf, options, nullptr);
+  int peer = -1;
+  std::jthread remote([&] {
+    peer = server.Accept();
+    WriteAll(peer, std::string("\x00\x03xyz", 5));  // a data frame before the handshake
+  });
+  const auto started = std::chrono::steady_clock::now();
+  const TPollOutcome outcome = call.Poll(Target("INA:127.0.0.1,IBN:" + std::to_string(server.Port())));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+  remote.join();
+  EXPECT_EQ(outcome.End, TPollEnd::Broken) << AllLines(call.Log());
+  EXPECT_TRUE(outcome.Connected);
+  EXPECT_NE(AllLines(call.Log()).find(" DISC "), std::string::npos);
+  if (peer >= 0) ::close(peer);
+}
+
+TEST(MailerCall, PollsThatCannotStartSayWhy) {
+  TTempDir dir;
+  TMailerSetup leaf = SiteSetup(dir.Path() / "leaf", Hub, Leaf);
+  struct Case {
+    std::string flags;
+    bool uplinkActive;
+    TPollEnd end;
+    std::string line;
+  } cases[] = {
+      {"INA:127.0.0.1,IBN", false, TPollEnd::NoUplink, " FAIL Keine aktive Verbindung"},
+      {"V34", true, TPollEnd::NoTransport, " DIAL Kein Gerät zugewiesen!"},
+      {"INA:127.0.0.1,ITN", true, TPollEnd::NoTransport, " DIAL Für 2:5020/1042 ist nur BinkP"},
+  };
+  for (const Case& c : cases) {
+    leaf.Uplinks[0].Active = c.uplinkActive;
+    TMailerCall call(leaf, {}, nullptr);
+    EXPECT_EQ(call.Poll(Target(c.flags)).End, c.end) << c.flags;
+    EXPECT_NE(AllLines(call.Log()).find(c.line), std::string::npos) << AllLines(call.Log());
+  }
+}
+
+}  // namespace
