@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../tests/nodelist/NodelistFixtures.h"
 #include "DemoAreas.h"
 #include "app/SettingsModel.h"
 #include "core/AtomicFile.h"
@@ -18,6 +19,7 @@
 #include "msgbase/storage/AreaType.h"
 #include "msgbase/text/CharsetRegistry.h"
 #include "msgbase/view/ThreadTree.h"
+#include "nodelist/NodeListProcessor.h"
 #include "ui/main/MessageListWindow.h"
 
 namespace {
@@ -154,6 +156,9 @@ int MakeDemoProfile(const std::filesystem::path& dir) {
     area.SetSettings(settings);
   }
   WriteFileAtomically(areas.Directory() / "Folderlayout.xml", DemoFolderLayout);
+  // A nodelist of 4,000 entries, compiled, for the lookup window.
+  WriteFileAtomically(std::filesystem::path(model.Settings().FTSLists) / "NODELIST.001", MakeList(1, RealShapedLines(4000)));
+  TNodeListProcessor({{{"NODELIST", "", 2}}, {}}, model.Settings().FTSLists, model.Settings().HBLists, nullptr).Compile();
   model.SaveSettings();
   std::printf("demo profile written to %s\n", dir.c_str());
   return 0;

@@ -28,6 +28,8 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
                                    model.Packers(), model.TextGroups(), model.Areas(), charsets_, model.Profile()},
                                   std::move(hooks), &window_);
   window_.SetExportSetup([this] { return std::make_pair(ExportConfigFrom(model_), ExportContextFrom(model_)); });
+  nodelist_.SetIndexDirectory(model_.Settings().HBLists);
+  window_.SetNodelistReader(&nodelist_);
   window_.SetConfigurationHooks(
       {.SettingsWindow = settings_, .SaveConfiguration = [this] { model_.SaveConfiguration(); }});
 }

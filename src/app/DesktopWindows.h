@@ -10,6 +10,7 @@
 // after the main window appears; the uplink made there takes the
 // placeholder's place. Cancelling it leaves the program as it was.
 #include "msgbase/text/CharsetRegistry.h"
+#include "nodelist/NodelistLookup.h"
 #include "ui/main/MessageListWindow.h"
 
 class TAddLinkAssistant;
@@ -37,6 +38,7 @@ private:
 
   TSettingsModel& model_;
   TCharsetRegistry charsets_;
+  TNodelistLookup nodelist_;  // the index of "Paths" HBLists; outlives the windows
   TMessageListWindow window_;
   TSettingsDialog* settings_;  // owned by the main window
 };

@@ -119,6 +119,7 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcAreaDelete: case C::AcAreaProperties: case C::AcFolderProperties: case C::AcImport:
     case C::AcNewMail: case C::AcWriteToAreas: case C::AcReply: case C::AcReplyNetmail: case C::AcComment:
     case C::AcForward: case C::AcEditMsg: case C::AcExport: case C::AcRemoveFromOutbound: case C::AcRescan:
+    case C::AcShowNodelistSearch:
       return true;
     default:
       return false;
@@ -163,6 +164,7 @@ TMainCommandStates CommandStates(const TMainWindowState& s) {
       case C::AcDelContact: case C::AcContactProperties: return s.ContactSelected;
       case C::AcImport: return s.CanImport;
       case C::AcExport: return s.CanExport;
+      case C::AcShowNodelistSearch: return s.HasNodelist;
       case C::AcOptions: return s.HasSettingsWindow;
       default: return true;
     }

@@ -58,6 +58,7 @@
 #include "ui/msgbase/AreaProperties.h"
 #include "ui/msgbase/CharsetSubMenuController.h"
 #include "ui/tosser/ExportWindow.h"
+#include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/tosser/ImportWindow.h"
 
 namespace {
@@ -540,6 +541,7 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcFolderProperties, [this] { ShowAreaProperties(); });
   on(C::AcImport, [this] { StartImport(); });
   on(C::AcExport, [this] { StartExport(); });
+  on(C::AcShowNodelistSearch, [this] { ShowNodelistSearch(); });
   on(C::AcRescan, [this] { RefreshOutboundView(); });
   on(C::AcRemoveFromOutbound, [this] { RemoveFromOutbound(); });
   for (C command : {C::AcNewMail, C::AcWriteToAreas, C::AcReply, C::AcReplyNetmail, C::AcComment, C::AcForward,
@@ -561,6 +563,7 @@ TMainWindowState TMessageListWindow::State() const {
   s.ContactSelected = contacts_->currentItem() != nullptr;
   s.CanImport = static_cast<bool>(importSetup_);
   s.CanExport = static_cast<bool>(exportSetup_);
+  s.HasNodelist = nodelist_ != nullptr;
   s.HasSettingsWindow = configuration_.SettingsWindow != nullptr;
   return s;
 }
@@ -1247,6 +1250,22 @@ void TMessageListWindow::StartImport() {
 void TMessageListWindow::SetExportSetup(TExportSetup setup) {
   exportSetup_ = std::move(setup);
   UpdateCommands();
+}
+
+void TMessageListWindow::SetNodelistReader(TNodelistLookup* reader) {
+  nodelist_ = reader;
+  UpdateCommands();
+}
+
+void TMessageListWindow::ShowNodelistSearch() {
+  if (!nodelist_ || closing_) return;
+  if (!nodelistWindow_) {
+    nodelistWindow_ = new TNodelistLookupWindow(*nodelist_, this);
+    nodelistWindow_->setAttribute(Qt::WA_DeleteOnClose);
+    nodelistWindow_->setWindowFlag(Qt::Window);
+  }
+  nodelistWindow_->show();
+  nodelistWindow_->raise();
 }
 
 void TMessageListWindow::StartExport() {

@@ -56,6 +56,8 @@ class TImportWindow;
 class TLinkList;
 class TMail;
 class TMessageListModel;
+class TNodelistLookup;
+class TNodelistLookupWindow;
 class TOpenEditors;
 struct TOutboundListing;
 class TPubLst;
@@ -109,6 +111,11 @@ public:
   // refreshed.
   void StartExport();
   TExportWindow* ExportWindow() const { return exportWindow_; }
+  // The nodelist reader "Nodelistensuche ..." searches (it outlives the
+  // window); until it is set, the command stays disabled.
+  void SetNodelistReader(TNodelistLookup* reader);
+  // "Nodelistensuche ...": the lookup window in browse mode, one at a time.
+  void ShowNodelistSearch();
   // "Nicht senden" on the outbound view's current row: after the user
   // confirmed, the file leaves its node's send list; it stays on the disk
   // unless it would have gone after sending and the user also confirms
@@ -289,6 +296,8 @@ private:
   TImportSetup importSetup_;
   TExportWindow* exportWindow_ = nullptr;
   TExportSetup exportSetup_;
+  TNodelistLookup* nodelist_ = nullptr;
+  QPointer<TNodelistLookupWindow> nodelistWindow_;
   std::shared_ptr<TOutboundListing> outboundListing_;  // what the outbound view shows
   TConfigurationHooks configuration_;
   TAddAreaAssistant* addArea_ = nullptr;

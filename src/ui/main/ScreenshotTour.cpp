@@ -17,6 +17,7 @@
 #include "ui/editor/MessageEditor.h"
 #include "ui/editor/OpenEditors.h"
 #include "ui/main/MessageListWindow.h"
+#include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/tosser/ExportWindow.h"
 
 namespace {
@@ -140,9 +141,20 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
          w->Action(TMainCommand::AcExport)->trigger();
          return w->ExportWindow();
        }},
+      {"nodelist-lookup.png",
+       [=]() -> QWidget* {
+         w->ExportWindow()->hide();
+         w->Action(TMainCommand::AcShowNodelistSearch)->trigger();
+         auto* lookup = w->findChild<TNodelistLookupWindow*>();
+         if (!lookup) return nullptr;
+         lookup->resize(1100, 600);
+         lookup->SetCriteria({-1, -1, -1, -1, "bbs 12", "", "", ""});
+         lookup->StartSearch();
+         return lookup;
+       }},
       {"main-outbound.png",
        [=] {
-         w->ExportWindow()->hide();
+         if (auto* lookup = w->findChild<TNodelistLookupWindow*>()) lookup->close();
          auto* outbound = w->findChild<QWidget*>(QStringLiteral("OutboundView"));
          for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
            if (tabs->indexOf(outbound) >= 0) tabs->setCurrentWidget(outbound);
