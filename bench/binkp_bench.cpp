@@ -25,12 +25,10 @@
 
 #include "../tests/Process.h"
 #include "../tests/TempDir.h"
+#include "../tests/comm/support/BinkPNode.h"
 #include "../tests/interop/BinkdPeer.h"
 #include "comm/BinkP.h"
 #include "comm/BinkPCompress.h"
-#include "comm/Session.h"
-#include "comm/TcpDevice.h"
-#include "comm/TcpListener.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -54,41 +52,22 @@ public:
   }
 };
 
-// One side of ours: a core on a TCP device.
+// One side of ours: its owner, a password list that knows every caller,
+// and the node.
 struct TOurs {
-  TQLDiskFiles Files;
   TSender Owner;
-  TQLBinkP Core;
-  TQLTCP Device;
   struct TPasswords : TQLBinkPPasswords {
     std::optional<std::string> PasswordFor(const std::string&) const override { return "secret"; }
   } Passwords;
+  TBinkPNode Node;
 
-  TOurs(TQLBinkPRole role, const fs::path& inbound, bool compression) : Core(role, Files, Owner) {
-    const bool caller = role == TQLBinkPRole::Caller;
-    Core.SetIdentity({"Bench", "Sysop", "Here", "Harbinet/bench", {caller ? "2:5020/1042.7" : "2:5020/1042"}});
-    Core.SetCalled("2:5020/1042", "secret");
-    Core.SetPasswords(&Passwords);
-    Core.SetDestinationPath(inbound.string());
+  TOurs(TQLBinkPRole role, const fs::path& inbound, bool compression)
+      : Node(role, Owner, inbound.string(), role == TQLBinkPRole::Caller ? "2:5020/1042.7" : "2:5020/1042") {
+    Node.Core.SetCalled("2:5020/1042", "secret");
+    Node.Core.SetPasswords(&Passwords);
     TQLBinkPOptions options;
     options.Compression = compression;
-    Core.SetOptions(options);
-  }
-  void Run() {
-    TQLSession session(Device, Core);
-    session.Start();
-    session.Wait();
-    Device.Disconnect();
-    for (int i = 0; i < 1000 && Device.State() != TQLDeviceState::Idle; ++i) std::this_thread::sleep_for(1ms);
-  }
-  void Call(uint16_t port) {
-    Device.SetRemote("127.0.0.1:" + std::to_string(port));
-    Device.Connect();
-    for (int i = 0; i < 10000 && Device.State() != TQLDeviceState::Connected; ++i) std::this_thread::sleep_for(1ms);
-    Run();
-  }
-  void Answer(TQLTcpListener& listener) {
-    if (listener.AcceptInto(Device, 60s)) Run();
+    Node.Core.SetOptions(options);
   }
 };
 
@@ -155,17 +134,17 @@ struct TBench {
     TOurs answerer(TQLBinkPRole::Answerer, Dir("ours") / "in", compression);
     for (const fs::path& file : Files) caller.Owner.ToSend.push_back(file.string());
     double seconds = Seconds([&] {
-      std::jthread answering([&] { answerer.Answer(listener); });
-      caller.Call(static_cast<uint16_t>(listener.Port()));
+      std::jthread answering([&] { answerer.Node.Answer(listener); });
+      caller.Node.Call(static_cast<uint16_t>(listener.Port()));
     });
-    return Arrived(Dir("ours") / "in") && caller.Core.End() == TQLBinkPEnd::Completed ? seconds : -1;
+    return Arrived(Dir("ours") / "in") && caller.Node.Core.End() == TQLBinkPEnd::Completed ? seconds : -1;
   }
   double OursToBinkd() const {
     const uint16_t port = FreeLoopbackPort();
     auto hub = StartBinkdHub(port);
     TOurs caller(TQLBinkPRole::Caller, Dir("unused"), false);
     for (const fs::path& file : Files) caller.Owner.ToSend.push_back(file.string());
-    double seconds = Seconds([&] { caller.Call(port); });
+    double seconds = Seconds([&] { caller.Node.Call(port); });
     Stop(hub);
     return Arrived(Dir("hub") / "in") ? seconds : -1;
   }
@@ -176,7 +155,7 @@ struct TBench {
     TOurs answerer(TQLBinkPRole::Answerer, Dir("ours") / "in", false);
     double seconds = Seconds([&] {
       auto point = StartBinkdPoint(static_cast<uint16_t>(listener.Port()));
-      answerer.Answer(listener);
+      answerer.Node.Answer(listener);
       point->Wait(600s);
     });
     return Arrived(Dir("ours") / "in") ? seconds : -1;
@@ -223,16 +202,6 @@ double RawTcp(const TBench& bench) {
     ::close(fd);
     ::close(listening);
   });
-}
-
-std::string RandomBytes(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i + 4 <= size; i += 4) {
-    const uint32_t word = random();
-    bytes.replace(i, 4, reinterpret_cast<const char*>(&word), 4);
-  }
-  return bytes;
 }
 
 // Text shaped like echomail packets.

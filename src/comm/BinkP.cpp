@@ -490,16 +490,22 @@ void TQLBinkP::NextFile(TQLTime now) {
 size_t TQLBinkP::SendData(TQLTime now) {
   const int64_t position = TxStream()->Position();
   const int64_t size = TxFile().Size;
-  std::string chunk(static_cast<size_t>(std::min<int64_t>(BinkPMaxFrame, size - position)), '\0');
-  if (TxStream()->Read(chunk.data(), static_cast<int64_t>(chunk.size())) != static_cast<int64_t>(chunk.size())) {
+  const auto count = static_cast<size_t>(std::min<int64_t>(BinkPMaxFrame, size - position));
+  txFrame_.resize(2 + count);
+  if (TxStream()->Read(txFrame_.data() + 2, static_cast<int64_t>(count)) != static_cast<int64_t>(count)) {
     owner_.FileSystemError(TQLPFSError::qlfeReadError);
     Fail(TQLBinkPEnd::ProtocolError, "Local read error", true);
     return 0;
   }
-  const bool last = position + static_cast<int64_t>(chunk.size()) == size;
-  if (deflater_) chunk = deflater_->Compress(chunk, last);
-  for (size_t at = 0; at < chunk.size(); at += BinkPMaxFrame) {
-    Send(EncodeBinkPData(std::string_view(chunk).substr(at, BinkPMaxFrame)));
+  const bool last = position + static_cast<int64_t>(count) == size;
+  if (deflater_) {
+    const std::string packed = deflater_->Compress(std::string_view(txFrame_).substr(2), last);
+    for (size_t at = 0; at < packed.size(); at += BinkPMaxFrame) {
+      Send(EncodeBinkPData(std::string_view(packed).substr(at, BinkPMaxFrame)));
+    }
+  } else if (count > 0) {
+    PutBinkPDataHeader(txFrame_.data(), count);
+    Send(txFrame_);
   }
   lastActivity_ = now;
   TxProgress(TxStream()->Position(), now);
@@ -509,7 +515,7 @@ size_t TQLBinkP::SendData(TQLTime now) {
     deflater_.reset();
     tx_ = TTxState::Next;
   }
-  return std::max(chunk.size(), OfferBytes);
+  return std::max(count, OfferBytes);
 }
 
 void TQLBinkP::CheckBatchEnd() {

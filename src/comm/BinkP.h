@@ -186,6 +186,7 @@ private:
   TTxState tx_ = TTxState::Next;
   std::string txPath_;  // of the file being sent
   std::unique_ptr<TBinkPDeflater> deflater_;
+  std::string txFrame_;  // the data frame being made, header first
   std::vector<TSentFile> awaitingAck_;
   std::vector<TResend> resend_;
   TRxState rx_ = TRxState::WaitFile;

@@ -12,9 +12,16 @@ std::string BinkPCommandName(int number) {
 
 namespace {
 
-std::string Header(size_t length, bool command) {
+void PutHeader(char* out, size_t length, bool command) {
   const unsigned value = static_cast<unsigned>(length) | (command ? 0x8000u : 0u);
-  return {static_cast<char>(value >> 8), static_cast<char>(value & 0xff)};
+  out[0] = static_cast<char>(value >> 8);
+  out[1] = static_cast<char>(value & 0xff);
+}
+
+std::string Header(size_t length, bool command) {
+  std::string header(2, '\0');
+  PutHeader(header.data(), length, command);
+  return header;
 }
 
 bool Kept(unsigned char c) {
@@ -49,6 +56,8 @@ std::string EncodeBinkPCommand(TBinkPCommand command, std::string_view argument)
 
 std::string EncodeBinkPData(std::string_view data) { return Header(data.size(), false).append(data); }
 
+void PutBinkPDataHeader(char* header, size_t length) { PutHeader(header, length, false); }
+
 std::optional<TBinkPFrame> TBinkPFrameParser::Next(bool& malformed) {
   malformed = false;
   for (;;) {
@@ -61,7 +70,7 @@ std::optional<TBinkPFrame> TBinkPFrameParser::Next(bool& malformed) {
       continue;
     }
     if (input_.size() - used_ - 2 < length) break;
-    TBinkPFrame frame{command, input_.substr(used_ + 2, length)};
+    TBinkPFrame frame{command, std::string_view(input_).substr(used_ + 2, length)};
     used_ += 2 + length;
     if (command && length == 0) {
       malformed = true;

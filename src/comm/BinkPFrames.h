@@ -24,12 +24,16 @@ std::string BinkPCommandName(int number);
 std::string EncodeBinkPCommand(TBinkPCommand command, std::string_view argument);
 // `data` holds at most BinkPMaxFrame bytes.
 std::string EncodeBinkPData(std::string_view data);
+// The two header bytes of a data frame of `length` (at most BinkPMaxFrame).
+void PutBinkPDataHeader(char* header, size_t length);
 
+// A frame as the parser found it; its body lies in the parser's buffer and
+// stays valid until the parser is fed or asked for the next frame.
 struct TBinkPFrame {
   bool IsCommand = false;
-  std::string Body;  // for a command: the command number, then the argument
+  std::string_view Body;  // for a command: the command number, then the argument
   int Number() const { return static_cast<uint8_t>(Body.front()); }
-  std::string_view Argument() const { return std::string_view(Body).substr(1); }
+  std::string_view Argument() const { return Body.substr(1); }
 };
 
 class TBinkPFrameParser {

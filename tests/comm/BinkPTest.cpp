@@ -29,20 +29,27 @@ std::string HubHello(const std::string& options = "OPT CRAM-MD5-" + Challenge) {
          Cmd(C::M_NUL, "VER binkd/1.0.4 binkp/1.1") + Cmd(C::M_ADR, HubAddress);
 }
 
-// Our calling side, with the files it would send, against a scripted hub.
-struct Caller {
+// One of our sides against a scripted remote, its files in memory.
+struct Scripted {
   TFakeClock Clock;
   TQLMemoryFiles Files;
   TBinkPRecording Owner;
-  TQLBinkP Core{TQLBinkPRole::Caller, Files, Owner};
+  TQLBinkP Core;
   TScriptedFeed Feed{Core, Clock};
   std::string Sent;
 
-  explicit Caller(const std::string& password = "secret", TQLBinkPOptions options = {}) {
-    Core.SetIdentity({"Point", "Sysop", "Here", "Test/1", {"2:5020/1042.7@fidonet"}});
+  Scripted(TQLBinkPRole role, const std::string& address) : Core(role, Files, Owner) {
+    Core.SetIdentity({"Node", "Sysop", "Here", "Test/1", {address}});
+    Core.SetDestinationPath("/in");
+  }
+};
+
+// Our calling side, with the files it would send, against a scripted hub.
+struct Caller : Scripted {
+  explicit Caller(const std::string& password = "secret", TQLBinkPOptions options = {})
+      : Scripted(TQLBinkPRole::Caller, "2:5020/1042.7@fidonet") {
     Core.SetCalled("2:5020/1042", password);
     Core.SetOptions(options);
-    Core.SetDestinationPath("/in");
   }
   // The handshake up to the established session.
   void Login(const std::string& options = "OPT CRAM-MD5-" + Challenge) {
@@ -312,19 +319,11 @@ TEST(BinkP, ALostConnectionAbortsTheSession) {
 }
 
 // Our answering side with a password list, against a scripted caller.
-struct Answerer {
-  TFakeClock Clock;
-  TQLMemoryFiles Files;
-  TBinkPRecording Owner;
+struct Answerer : Scripted {
   TPasswordList Passwords;
-  TQLBinkP Core{TQLBinkPRole::Answerer, Files, Owner};
-  TScriptedFeed Feed{Core, Clock};
-  std::string Sent;
 
-  Answerer() {
-    Core.SetIdentity({"Hub", "Sysop", "Here", "Test/1", {"2:5020/1042@fidonet"}});
+  Answerer() : Scripted(TQLBinkPRole::Answerer, "2:5020/1042@fidonet") {
     Core.SetPasswords(&Passwords);
-    Core.SetDestinationPath("/in");
     Files.Put("/out/for-point", "mail");
     Owner.ToSend = {"/out/for-point"};
   }

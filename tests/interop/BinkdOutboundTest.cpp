@@ -16,6 +16,7 @@
 #include <iterator>
 #include <thread>
 
+#include "BinkdTest.h"
 #include "Process.h"
 #include "TempDir.h"
 #include "msgbase/model/HBMail.h"
@@ -28,42 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const BinkdProgram = "/usr/sbin/binkd";
-
-std::string ReadFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
-
-sockaddr_in Loopback(uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return a;
-}
-
-// A port on 127.0.0.1 that nobody listens on now.
-uint16_t FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = Loopback(0);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t size = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-bool Listening(uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = Loopback(port);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  ::close(fd);
-  return ok;
-}
 
 std::string BinkdConfig(const fs::path& d, const std::string& outbound, const std::string& address,
                         const std::string& node, uint16_t port, bool server) {
@@ -78,16 +43,8 @@ std::string BinkdConfig(const fs::path& d, const std::string& outbound, const st
   return c;
 }
 
-class BinkdOutboundTest : public ::testing::Test {
+class BinkdOutboundTest : public TBinkdTest {
 protected:
-  void SetUp() override {
-    if (::access(BinkdProgram, X_OK) != 0) {
-      const char* ci = std::getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true")
-        FAIL() << BinkdProgram << " is missing: install the Debian package binkd (scripts/setup)";
-      GTEST_SKIP() << BinkdProgram << " is not installed (Debian package binkd); run scripts/setup";
-    }
-  }
   TTempDir dir_;
 };
 
@@ -100,7 +57,7 @@ TEST_F(BinkdOutboundTest, BinkdSendsWhatOurFlowFileListsAndDisposesOfIt) {
   TArea& netmail = *areas.AddAreaSilently("NETMAIL", "NETMAIL", AreaType::Netmail, -1);
   const fs::path attached = dir_.Path() / "files" / "notes.txt";
   fs::create_directories(attached.parent_path());
-  WriteFile(attached, "attached file\n");
+  WriteWholeFile(attached, "attached file\n");
   for (const auto& [subject, status] : {std::pair{attached.string(), MailStatus::FileAttached},
                                         std::pair{std::string("plain"), uint16_t{0}}}) {
     THBMail b;
@@ -132,26 +89,26 @@ TEST_F(BinkdOutboundTest, BinkdSendsWhatOurFlowFileListsAndDisposesOfIt) {
   for (const std::string& line : ReadFlowLines(flow)) listed.push_back(ParseFlowLine(line).Path);
   ASSERT_EQ(listed.size(), 2u);  // the attached file and the packet
 
-  const uint16_t port = FreePort();
+  const uint16_t port = FreeLoopbackPort();
   const fs::path hub = dir_.Path() / "hub";
   const fs::path point = dir_.Path() / "point";
   for (const fs::path& d : {hub, point})
     for (const char* sub : {"in", "in-unsec", "tmp", "outb"}) fs::create_directories(d / sub);
-  WriteFile(hub / "binkd.cfg",
-            BinkdConfig(hub, (hub / "outb").string(), "2:5020/1042", "2:5020/1042.7", port, true));
-  WriteFile(point / "binkd.cfg", BinkdConfig(point, outbound.string(), "2:5020/1042.7", "2:5020/1042", port, false));
+  WriteWholeFile(hub / "binkd.cfg",
+                 BinkdConfig(hub, (hub / "outb").string(), "2:5020/1042", "2:5020/1042.7", port, true));
+  WriteWholeFile(point / "binkd.cfg",
+                 BinkdConfig(point, outbound.string(), "2:5020/1042.7", "2:5020/1042", port, false));
 
   TProcess server({BinkdProgram, "-s", "-q", (hub / "binkd.cfg").string()}, {});
-  for (int i = 0; i < 200 && !Listening(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(Listening(port)) << server.ErrSoFar() << ReadFile(hub / "binkd.log");
+  ASSERT_TRUE(WaitListening(port)) << server.ErrSoFar() << ReadWholeFile(hub / "binkd.log");
   TProcessResult poll = RunProcess({BinkdProgram, "-p", "-P", "2:5020/1042", (point / "binkd.cfg").string()});
   server.Signal(SIGTERM);
   server.Wait(std::chrono::seconds(20));
-  ASSERT_EQ(poll.Status, 0) << poll.Out << poll.Err << ReadFile(point / "binkd.log");
+  ASSERT_EQ(poll.Status, 0) << poll.Out << poll.Err << ReadWholeFile(point / "binkd.log");
 
   for (const fs::path& file : listed)
-    EXPECT_TRUE(fs::exists(hub / "in" / file.filename())) << file << "\n" << ReadFile(hub / "binkd.log");
-  EXPECT_EQ(ReadFile(hub / "in" / "notes.txt"), "attached file\n");
+    EXPECT_TRUE(fs::exists(hub / "in" / file.filename())) << file << "\n" << ReadWholeFile(hub / "binkd.log");
+  EXPECT_EQ(ReadWholeFile(hub / "in" / "notes.txt"), "attached file\n");
   EXPECT_FALSE(fs::exists(listed[1]));  // the packet: deleted after sending
   EXPECT_TRUE(fs::exists(attached));    // the attached file is kept
   EXPECT_TRUE(ReadFlowLines(flow).empty());

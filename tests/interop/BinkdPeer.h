@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -74,4 +75,15 @@ inline std::string BinkdConfigFor(const std::filesystem::path& d, const std::str
   if (server) c += "iport " + std::to_string(port) + "\nlisten 127.0.0.1\nnode " + node + "@fidonet - " + password + "\n";
   else c += "node " + node + "@fidonet 127.0.0.1:" + std::to_string(port) + " " + password + "\n";
   return c + extra;
+}
+
+// Bytes that do not compress, the same for the same seed.
+inline std::string RandomBytes(size_t size, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i + 4 <= size; i += 4) {
+    const uint32_t word = random();
+    bytes.replace(i, 4, reinterpret_cast<const char*>(&word), 4);
+  }
+  return bytes;
 }

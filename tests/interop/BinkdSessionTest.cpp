@@ -9,39 +9,19 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
-#include <random>
-#include <thread>
 
-#include "BinkdPeer.h"
+#include "BinkdTest.h"
 #include "Process.h"
 #include "TempDir.h"
 #include "comm/BinkP.h"
 #include "core/Crc32.h"
-#include "comm/Session.h"
-#include "comm/TcpDevice.h"
-#include "comm/TcpListener.h"
+#include "comm/support/BinkPNode.h"
 #include "comm/support/BinkPScript.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::string RandomBytes(size_t size, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i + 4 <= size; i += 4) {
-    const uint32_t word = random();
-    bytes.replace(i, 4, reinterpret_cast<const char*>(&word), 4);
-  }
-  return bytes;
-}
-
-bool WaitForState(TQLDevice& device, TQLDeviceState state) {
-  for (int i = 0; i < 1000 && device.State() != state; ++i) std::this_thread::sleep_for(10ms);
-  return device.State() == state;
-}
 
 // An owner that answers the first file it receives with `Reply` in a
 // later batch, and records what the remote said.
@@ -59,50 +39,23 @@ public:
   }
 };
 
-// Our end of a session over a real socket: the core on a TCP device run by
-// a session thread.
+// Our end of a session: the owner, its password list and the node.
 struct TOurNode {
-  TQLDiskFiles Files;
   TOwner Owner;
-  TQLBinkP Core;
-  TQLTCP Device;
   TPasswordList Passwords;
+  TBinkPNode Node;
 
-  TOurNode(TQLBinkPRole role, const fs::path& inbound, const std::string& address) : Core(role, Files, Owner) {
-    fs::create_directories(inbound);
-    Core.SetIdentity({"Harbinet Test", "Test Point", "Loopback", "Harbinet/test", {address + "@fidonet"}});
-    Core.SetDestinationPath(inbound.string());
-    Core.SetPasswords(&Passwords);
-    TQLBinkPOptions options;
-    options.HandshakeTimeout = 20s;
-    options.IdleTimeout = 30s;
-    Core.SetOptions(options);
-  }
-  void Run() {
-    TQLSession session(Device, Core);
-    session.Start();
-    session.Wait();
-    Device.Disconnect();
-    WaitForState(Device, TQLDeviceState::Idle);
-  }
-  bool Call(uint16_t port) {
-    Device.SetRemote("127.0.0.1:" + std::to_string(port));
-    Device.Connect();
-    if (!WaitForState(Device, TQLDeviceState::Connected)) return false;
-    Run();
-    return true;
+  TOurNode(TQLBinkPRole role, const fs::path& inbound, const std::string& address)
+      : Node(role, Owner, inbound.string(), address) {
+    Node.Core.SetPasswords(&Passwords);
+    Node.Core.SetOptions({false, true, 20s, 30s});
   }
 };
 
-class BinkdSessionTest : public ::testing::Test {
+class BinkdSessionTest : public TBinkdTest {
 protected:
   void SetUp() override {
-    if (::access(BinkdProgram, X_OK) != 0) {
-      const char* ci = std::getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true")
-        FAIL() << BinkdProgram << " is missing: install the Debian package binkd (scripts/setup)";
-      GTEST_SKIP() << BinkdProgram << " is not installed (Debian package binkd); run scripts/setup";
-    }
+    TBinkdTest::SetUp();
     port_ = FreeLoopbackPort();
   }
   // binkd as the hub 2:5020/1042 knowing the point with `password`; the
@@ -152,17 +105,17 @@ TEST_F(BinkdSessionTest, OurCallExchangesFilesBothWaysInSeveralBatches) {
     StartHub("secret", {down, spaced, empty});
 
     TOurNode point(TQLBinkPRole::Caller, ours_ / "in", "2:5020/1042.7");
-    point.Core.SetCalled("2:5020/1042", "secret");
+    point.Node.Core.SetCalled("2:5020/1042", "secret");
     TQLBinkPOptions options = {nonReliable, true, 20s, 30s};
-    point.Core.SetOptions(options);
+    point.Node.Core.SetOptions(options);
     const std::string upBytes = std::string(40000, 'U') + RandomBytes(1000, 2);
     point.Owner.ToSend = {Put(ours_ / "out" / "up.pkt", upBytes).string(),
                           Put(ours_ / "out" / "my file.txt", "mine").string()};
     point.Owner.Reply = Put(ours_ / "out" / "reply.pkt", "later batch").string();
-    ASSERT_TRUE(point.Call(port_));
+    ASSERT_TRUE(point.Node.Call(port_));
 
-    EXPECT_EQ(point.Core.End(), TQLBinkPEnd::Completed) << point.Core.EndText() << HubLog();
-    EXPECT_TRUE(point.Core.Secure());
+    EXPECT_EQ(point.Node.Core.End(), TQLBinkPEnd::Completed) << point.Node.Core.EndText() << HubLog();
+    EXPECT_TRUE(point.Node.Core.Secure());
     EXPECT_TRUE(point.Owner.OfferedCram()) << "binkd offered a challenge, so the digest was answered";
     EXPECT_TRUE(ReadWholeFile(ours_ / "in" / "down.pkt") == packet);
     EXPECT_EQ(ReadWholeFile(ours_ / "in" / "a b+c.txt"), "escaped name");
@@ -181,11 +134,11 @@ TEST_F(BinkdSessionTest, APlainPasswordWhenBinkdOffersNoChallenge) {
   const fs::path down = Put(hub_ / "files" / "down.pkt", "plain");
   StartHub("secret", {down}, {"-m"});
   TOurNode point(TQLBinkPRole::Caller, ours_ / "in", "2:5020/1042.7");
-  point.Core.SetCalled("2:5020/1042", "secret");
-  ASSERT_TRUE(point.Call(port_));
-  EXPECT_EQ(point.Core.End(), TQLBinkPEnd::Completed) << point.Core.EndText() << HubLog();
+  point.Node.Core.SetCalled("2:5020/1042", "secret");
+  ASSERT_TRUE(point.Node.Call(port_));
+  EXPECT_EQ(point.Node.Core.End(), TQLBinkPEnd::Completed) << point.Node.Core.EndText() << HubLog();
   EXPECT_FALSE(point.Owner.OfferedCram());
-  EXPECT_TRUE(point.Core.Secure());
+  EXPECT_TRUE(point.Node.Core.Secure());
   EXPECT_EQ(ReadWholeFile(ours_ / "in" / "down.pkt"), "plain");
 }
 
@@ -193,11 +146,11 @@ TEST_F(BinkdSessionTest, AWrongPasswordIsRefusedAndNothingMoves) {
   const fs::path down = Put(hub_ / "files" / "down.pkt", "kept");
   StartHub("secret", {down});
   TOurNode point(TQLBinkPRole::Caller, ours_ / "in", "2:5020/1042.7");
-  point.Core.SetCalled("2:5020/1042", "wrong");
+  point.Node.Core.SetCalled("2:5020/1042", "wrong");
   point.Owner.ToSend = {Put(ours_ / "out" / "up.pkt", "never").string()};
-  ASSERT_TRUE(point.Call(port_));
-  EXPECT_EQ(point.Core.End(), TQLBinkPEnd::Refused);
-  EXPECT_NE(point.Core.EndText().find("password"), std::string::npos) << point.Core.EndText();
+  ASSERT_TRUE(point.Node.Call(port_));
+  EXPECT_EQ(point.Node.Core.End(), TQLBinkPEnd::Refused);
+  EXPECT_NE(point.Node.Core.EndText().find("password"), std::string::npos) << point.Node.Core.EndText();
   EXPECT_TRUE(fs::is_empty(ours_ / "in"));
   EXPECT_TRUE(fs::is_empty(hub_ / "in") && fs::is_empty(hub_ / "in-unsec"));
   EXPECT_TRUE(fs::exists(down));
@@ -211,9 +164,9 @@ TEST_F(BinkdSessionTest, APartFromABrokenSessionIsResumedAtItsOffset) {
   Put(ours_ / "in" / ("big.bin.300000." + std::to_string(st.st_mtime) + ".part"), bytes.substr(0, 123456));
   StartHub("secret", {big});
   TOurNode point(TQLBinkPRole::Caller, ours_ / "in", "2:5020/1042.7");
-  point.Core.SetCalled("2:5020/1042", "secret");
-  ASSERT_TRUE(point.Call(port_));
-  EXPECT_EQ(point.Core.End(), TQLBinkPEnd::Completed) << point.Core.EndText() << HubLog();
+  point.Node.Core.SetCalled("2:5020/1042", "secret");
+  ASSERT_TRUE(point.Node.Call(port_));
+  EXPECT_EQ(point.Node.Core.End(), TQLBinkPEnd::Completed) << point.Node.Core.EndText() << HubLog();
   EXPECT_TRUE(ReadWholeFile(ours_ / "in" / "big.bin") == bytes);
   EXPECT_EQ(point.Owner.Starting("RxResume").size(), 1u);
   EXPECT_EQ(point.Owner.Starting("RxProgress big.bin 123456/300000").size(), 1u) << "started at the part's end";
@@ -224,10 +177,10 @@ TEST_F(BinkdSessionTest, HundredMegabytesEachWayArriveUnchanged) {
   const fs::path downFile = Put(hub_ / "files" / "down.bin", down);
   StartHub("secret", {downFile});
   TOurNode point(TQLBinkPRole::Caller, ours_ / "in", "2:5020/1042.7");
-  point.Core.SetCalled("2:5020/1042", "secret");
+  point.Node.Core.SetCalled("2:5020/1042", "secret");
   point.Owner.ToSend = {Put(ours_ / "out" / "up.bin", up).string()};
-  ASSERT_TRUE(point.Call(port_));
-  EXPECT_EQ(point.Core.End(), TQLBinkPEnd::Completed) << point.Core.EndText() << HubLog();
+  ASSERT_TRUE(point.Node.Call(port_));
+  EXPECT_EQ(point.Node.Core.End(), TQLBinkPEnd::Completed) << point.Node.Core.EndText() << HubLog();
   EXPECT_EQ(StrCrc32(ReadWholeFile(ours_ / "in" / "down.bin")), StrCrc32(down));
   EXPECT_EQ(StrCrc32(ReadWholeFile(hub_ / "in" / "up.bin")), StrCrc32(up));
 }
@@ -242,7 +195,7 @@ protected:
                    BinkdConfigFor(point, "2:5020/1042.7", "2:5020/1042", password, listener_.Port(), false));
     WriteWholeFile(point / "outb" / "139c0412.flo", "^" + file.string() + "\n");
     TProcess binkd({BinkdProgram, "-p", "-q", "-P", "2:5020/1042", (point / "binkd.cfg").string()}, {});
-    if (listener_.AcceptInto(hub.Device, 20s)) hub.Run();
+    hub.Node.Answer(listener_);
     pointLog_ = ReadWholeFile(point / "binkd.log");
     return binkd.Wait(30s);
   }
@@ -261,8 +214,8 @@ TEST_F(BinkdCallsUsTest, BinkdCallingOurAnsweringSideExchangesFiles) {
   const fs::path file = Put(dir_.Path() / "point" / "files" / "from point.pkt", RandomBytes(70000, 6));
   const std::string bytes = ReadWholeFile(file);
   TProcessResult binkd = CallUs(hub, "secret", file);
-  EXPECT_EQ(hub.Core.End(), TQLBinkPEnd::Completed) << hub.Core.EndText() << pointLog_;
-  EXPECT_TRUE(hub.Core.Secure());
+  EXPECT_EQ(hub.Node.Core.End(), TQLBinkPEnd::Completed) << hub.Node.Core.EndText() << pointLog_;
+  EXPECT_TRUE(hub.Node.Core.Secure());
   EXPECT_EQ(binkd.Status, 0) << pointLog_;
   EXPECT_TRUE(ReadWholeFile(ours_ / "in" / "from point.pkt") == bytes) << pointLog_;
   EXPECT_EQ(ReadWholeFile(dir_.Path() / "point" / "in" / "crash.pkt"), "for the point") << pointLog_;
@@ -275,8 +228,8 @@ TEST_F(BinkdCallsUsTest, ACallerWithTheWrongPasswordGetsNothing) {
   hub.Owner.ToSend = {Put(ours_ / "out" / "crash.pkt", "not for strangers").string()};
   const fs::path file = Put(dir_.Path() / "point" / "files" / "x.pkt", "x");
   CallUs(hub, "guess", file);
-  EXPECT_EQ(hub.Core.End(), TQLBinkPEnd::Refused);
-  EXPECT_EQ(hub.Core.EndText(), "Bad password");
+  EXPECT_EQ(hub.Node.Core.End(), TQLBinkPEnd::Refused);
+  EXPECT_EQ(hub.Node.Core.EndText(), "Bad password");
   EXPECT_TRUE(fs::is_empty(ours_ / "in"));
   EXPECT_TRUE(fs::is_empty(dir_.Path() / "point" / "in"));
   EXPECT_TRUE(fs::exists(file));
