@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -226,13 +227,23 @@ void Row(const char* what, double seconds, const TBench& bench) {
               bench.Files.size() / seconds);
 }
 
+// The best of three runs (the machine may be shared); -1 when one failed.
+double Best(const std::function<double()>& run) {
+  double best = run();
+  for (int i = 1; i < 3 && best >= 0; ++i) {
+    const double seconds = run();
+    best = seconds < 0 ? seconds : std::min(best, seconds);
+  }
+  return best;
+}
+
 void Compare(TBench& bench, const char* title) {
-  std::printf("%s (%zu files, %.1f MB)\n", title, bench.Files.size(), bench.Bytes / 1e6);
-  Row("raw TCP", RawTcp(bench), bench);
-  Row("binkd -> binkd", bench.BinkdToBinkd(), bench);
-  Row("ours -> ours", bench.OursToOurs(), bench);
-  Row("ours -> binkd", bench.OursToBinkd(), bench);
-  Row("binkd -> ours", bench.BinkdToOurs(), bench);
+  std::printf("%s (%zu files, %.1f MB; best of 3)\n", title, bench.Files.size(), bench.Bytes / 1e6);
+  Row("raw TCP", Best([&] { return RawTcp(bench); }), bench);
+  Row("binkd -> binkd", Best([&] { return bench.BinkdToBinkd(); }), bench);
+  Row("ours -> ours", Best([&] { return bench.OursToOurs(); }), bench);
+  Row("ours -> binkd", Best([&] { return bench.OursToBinkd(); }), bench);
+  Row("binkd -> ours", Best([&] { return bench.BinkdToOurs(); }), bench);
 }
 
 void MakeFiles(TBench& bench, const fs::path& dir, size_t count, size_t size, const char* ext,

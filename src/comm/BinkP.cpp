@@ -37,6 +37,7 @@ TQLBinkP::~TQLBinkP() = default;
 void TQLBinkP::SetCalled(std::string address, std::string password) {
   calledAddress_ = std::move(address);
   password_ = std::move(password);
+  secrets_.clear();
   secrets_.push_back(std::make_unique<TQLSecret>(password_));
 }
 
@@ -287,7 +288,9 @@ void TQLBinkP::Offered(std::string_view argument, TQLTime now) {
   const bool sameFile = file->Name == rxWire_.Name && file->Size == rxWire_.Size && file->Time == rxWire_.Time;
   if (rx_ == TRxState::WaitOffset) {
     rx_ = TRxState::WaitFile;
-    if (sameFile && *offset == RxPosition()) {
+    // The offer we asked for, or one from earlier in the part (its bytes
+    // are written again): either ends the exchange of offers.
+    if (sameFile && *offset >= 0 && *offset <= RxPosition() && RxStream()->Seek(*offset)) {
       rx_ = TRxState::Data;
       inflater_ = compressed ? std::make_unique<TBinkPInflater>() : nullptr;
       return;

@@ -11,7 +11,8 @@
 // number from the wire is checked; received data never goes beyond the
 // announced size, received files never replace existing ones, and a
 // silent remote ends the session after the handshake or idle time-out.
-// The password goes only onto the wire.
+// The password goes only onto the wire. A core runs one session; the next
+// session gets a new core.
 #include <chrono>
 #include <cstdint>
 #include <memory>

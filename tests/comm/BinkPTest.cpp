@@ -152,6 +152,14 @@ TEST(BinkP, APartlyReceivedFileIsResumedWhereItsPartEnds) {
   EXPECT_EQ(caller.Core.End(), TQLBinkPEnd::Running) << "a sender may answer M_GET after its M_EOB";
   EXPECT_EQ(caller.Files.Paths(), std::set<std::string>{"/in/a.pkt"});
   EXPECT_EQ(caller.Files.Bytes("/in/a.pkt"), "helloworld");
+
+  Caller stubborn;
+  stubborn.Files.Put("/in/b.10.0.part", "hello");
+  stubborn.Login();
+  stubborn.Hub(Cmd(C::M_FILE, "b 10 0 0"));
+  stubborn.Hub(Cmd(C::M_FILE, "b 10 0 0") + EncodeBinkPData("HELLOworld"));
+  EXPECT_EQ(FramesStarting(stubborn.Sent, "M_GET").size(), 1u) << "a sender that starts again is followed";
+  EXPECT_EQ(stubborn.Files.Bytes("/in/b"), "HELLOworld");
 }
 
 TEST(BinkP, AReceivedFileNeverReplacesAnExistingOne) {
