@@ -396,7 +396,7 @@ void TTossRun::MarkPersonal(TMail& mail, const TArea& area) {
 }
 
 void TTossRun::ImportArealist(TMail& mail) {
-  std::optional<TArealistImport> imported = context_.Arealists->TryImport(mail);
+  std::optional<TArealistImport> imported = context_.Arealists->TryImport(mail, view_);
   if (!imported) return;
   mail.Header.Status &= static_cast<uint16_t>(~MailStatus::Unread);
   const uint8_t charset = mail.CharsetFromKludges();

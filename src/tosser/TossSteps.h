@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class TAreaListOwner;
 class TMail;
 class TTossView;
 
@@ -47,6 +48,7 @@ class TArealistStep {
 public:
   virtual ~TArealistStep() = default;
   // Imports the area list when the message is one (sender address, robot
-  // name and subject of an uplink); no value when it is not one.
-  virtual std::optional<TArealistImport> TryImport(const TMail& mail) = 0;
+  // name and subject of an uplink); no value when it is not one. Changes to
+  // what the owner's windows show run through `owner`.
+  virtual std::optional<TArealistImport> TryImport(const TMail& mail, TAreaListOwner& owner) = 0;
 };

@@ -1,0 +1,69 @@
+#include "areamgr/ArealistImport.h"
+
+#include <algorithm>
+
+#include "areamgr/LinkList.h"
+#include "core/AtomicFile.h"
+#include "core/TextHelpers.h"
+#include "core/UserNotifier.h"
+#include "msgbase/model/Mail.h"
+#include "msgbase/text/Charset.h"
+#include "msgbase/text/TextCase.h"
+#include "tosser/AreaListOwner.h"
+
+namespace {
+
+bool HasTitle(const std::vector<std::u16string>& titles, const std::u16string& subject) {
+  const std::u16string wanted = UpperText(subject);
+  return std::any_of(titles.begin(), titles.end(), [&](const std::u16string& t) { return UpperText(t) == wanted; });
+}
+
+}  // namespace
+
+std::optional<TArealistMatch> RecognizeArealist(const TMail& mail, const TLinkList& links) {
+  const TNetLink* link = nullptr;
+  int uplink = 0;
+  for (; uplink < links.Count(); ++uplink) {
+    if (links.Item(uplink)->UplinkAddress == mail.Header.OrigAddr) {
+      link = links.Item(uplink);
+      break;
+    }
+  }
+  if (link == nullptr) return std::nullopt;
+  const uint8_t charset = mail.CharsetFromKludges();
+  const std::u16string from = DecodeCharset(mail.Header.FromName.View(), charset);
+  const std::u16string subject = DecodeCharset(mail.Header.Subject.View(), charset);
+  TArealistMatch match;
+  match.Uplink = uplink;
+  TAreaListLayout layout;
+  if (from == link->AFSender) {
+    if (!HasTitle(link->AreaFixTitles, subject)) return std::nullopt;
+    layout = {link->AFNameO, link->AFDescO, link->AFDescL};
+  } else if (from == link->FSSender) {
+    if (!HasTitle(link->FileScanTitles, subject)) return std::nullopt;
+    match.Kind = TAreaKind::File;
+    layout = {link->FSNameO, link->FSDescO, link->FSDescL};
+  } else {
+    return std::nullopt;
+  }
+  match.Areas = ParseAreaList(mail.TextLines(true), layout);
+  return match;
+}
+
+TAreaManagerStep::TAreaManagerStep(const TLinkList& links, TAreaManager& echo, TAreaManager& file)
+    : links_(links), echo_(echo), file_(file) {}
+
+std::optional<TArealistImport> TAreaManagerStep::TryImport(const TMail& mail, TAreaListOwner& owner) {
+  std::optional<TArealistMatch> match = RecognizeArealist(mail, links_);
+  if (!match) return std::nullopt;
+  TArealistImport imported{links_.Item(match->Uplink)->Name};
+  owner.RunOnOwnerThread([&] {
+    TAreaManager& manager = match->Kind == TAreaKind::Echo ? echo_ : file_;
+    try {
+      imported.NewAreas = manager.Merge(match->Uplink, match->Areas);
+    } catch (const EIoError& error) {
+      UserNotifier().ShowError(Utf8ToUtf16(error.what()));
+    }
+  });
+  return imported;
+}
