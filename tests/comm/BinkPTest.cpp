@@ -162,6 +162,33 @@ TEST(BinkP, APartlyReceivedFileIsResumedWhereItsPartEnds) {
   EXPECT_EQ(stubborn.Files.Bytes("/in/b"), "HELLOworld");
 }
 
+TEST(BinkP, EdgesOfTheBatch) {
+  Caller quiet;
+  quiet.Login();
+  quiet.Hub(Cmd(C::M_EOB));
+  quiet.Pump();
+  EXPECT_EQ(FramesStarting(quiet.Sent, "M_EOB").size(), 1u) << "nothing to move: one M_EOB each";
+  EXPECT_EQ(quiet.Core.End(), TQLBinkPEnd::Completed);
+  EXPECT_EQ(quiet.Owner.Starting("ProtocolEnd"), V{"ProtocolEnd"});
+
+  Caller complete;
+  complete.Files.Put("/in/c.3.0.part", "abc");
+  complete.Login();
+  complete.Hub(Cmd(C::M_FILE, "c 3 0 0"));
+  EXPECT_EQ(FramesStarting(complete.Sent, "M_GOT"), V{"M_GOT c 3 0"}) << "a complete part needs no data";
+  EXPECT_EQ(complete.Files.Bytes("/in/c"), "abc");
+
+  Caller refused;
+  refused.Files.Put("/out/a.pkt", std::string(100000, 'a'));
+  refused.Files.Put("/out/b.pkt", "b");
+  refused.Owner.ToSend = {"/out/a.pkt", "/out/b.pkt"};
+  refused.Login();
+  refused.Hub(Cmd(C::M_GET, "a.pkt 100000 " + std::to_string(BinkPWireTime({})) + " 100000"));
+  refused.Pump();
+  EXPECT_EQ(refused.Owner.Starting("FileRemotelyRefused"), V{"FileRemotelyRefused a.pkt 100000"});
+  EXPECT_EQ(FramesStarting(refused.Sent, "M_FILE b.pkt").size(), 1u) << "and the next file follows";
+}
+
 TEST(BinkP, AReceivedFileNeverReplacesAnExistingOne) {
   Caller caller;
   caller.Files.Put("/in/a.pkt", "old");
