@@ -178,7 +178,7 @@ double RawTcp(const TBench& bench) {
     std::jthread sender([&] {
       int fd = ::socket(AF_INET, SOCK_STREAM, 0);
       ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-      std::vector<char> buffer(1 << 16);
+      std::vector<char> buffer(1 << 20);
       for (const fs::path& file : bench.Files) {
         FILE* in = std::fopen(file.c_str(), "rb");
         for (size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
@@ -189,7 +189,7 @@ double RawTcp(const TBench& bench) {
       ::close(fd);
     });
     int fd = ::accept(listening, nullptr, nullptr);
-    std::vector<char> buffer(1 << 16);
+    std::vector<char> buffer(1 << 20);
     for (const fs::path& file : bench.Files) {
       FILE* out = std::fopen((inbound / file.filename()).c_str(), "wb");
       for (uintmax_t left = fs::file_size(file); left > 0;) {
