@@ -5,11 +5,13 @@
 #include <iterator>
 #include <ostream>
 
+#include "app/AnswerCommand.h"
 #include "app/AreaCommands.h"
 #include "app/ConsoleText.h"
 #include "app/HeadlessNotifier.h"
 #include "app/LanguageChoice.h"
 #include "app/NodelistCommands.h"
+#include "app/PollCommand.h"
 #include "app/PostCommand.h"
 #include "app/SettingsModel.h"
 #include "app/ScanCommand.h"
@@ -107,6 +109,14 @@ int RunLocked(const std::vector<std::string>& command, const TProfile& profile, 
     TSettingsModel model(profile);
     model.LoadSettings();
     int status = RunScanCommand(model, out, err);
+    model.SaveSettings();
+    return status;
+  }
+  if (!command.empty() && (command[0] == "poll" || command[0] == "answer")) {
+    TSettingsModel model(profile);
+    model.LoadSettings();
+    const std::vector<std::string> args(command.begin() + 1, command.end());
+    int status = command[0] == "poll" ? RunPollCommand(args, model, out, err) : RunAnswerCommand(args, model, out, err);
     model.SaveSettings();
     return status;
   }

@@ -53,6 +53,7 @@ void TSettingsModel::LoadSettings() {
   settings_.LoadAutomatic(registry_);
   textGroups_.Load(registry_);
   settings_.LoadReport(registry_);
+  mailer_.Load(registry_, TMailerCfg::Key, settings_.Names.empty() ? std::string() : settings_.Names.front());
   settings_.LoadLanguage(registry_);
   uplinks_.EnsureDefaultUplink();
   ApplyPackerUpgrades(packers_, registry_);
@@ -82,6 +83,7 @@ void TSettingsModel::SaveConfiguration() {
   settings_.SaveGateway(registry_);
   areas_.Save(registry_);
   textGroups_.Save(registry_);
+  mailer_.Save(registry_, TMailerCfg::Key);
   registry_.Save(profile_.ConfigFile());
   // Last: a message base directory that cannot be written keeps the
   // configuration from nothing.

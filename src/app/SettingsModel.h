@@ -23,6 +23,7 @@
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
 #include "mailer/MBList.h"
+#include "mailer/MailerCfg.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/text/TextGroupList.h"
 #include "nodelist/NLData.h"
@@ -40,6 +41,7 @@ public:
   const TSettings& Settings() const { return settings_; }
   TLinkList& Uplinks() { return uplinks_; }
   TMBList& Mailboxes() { return mailboxes_; }
+  TMailerCfg& Mailer() { return mailer_; }
   TVPTexts& TextGroups() { return textGroups_; }
   TPckList& Packers() { return packers_; }
   TAreaList& Areas() { return areas_; }
@@ -68,6 +70,7 @@ private:
   TSettings settings_;
   TLinkList uplinks_;
   TMBList mailboxes_;
+  TMailerCfg mailer_;
   TVPTexts textGroups_;
   TPckList packers_;
   TAreaList areas_;

@@ -1,0 +1,61 @@
+#include "app/MailerSetup.h"
+
+#include <algorithm>
+
+#include "app/SettingsModel.h"
+#include "core/TextHelpers.h"
+#include "nodelist/NodelistLookup.h"
+#include "nodelist/NodelistSearch.h"
+#include "tosser/AreaListOwner.h"
+
+TMailerSetup MailerSetupFrom(TSettingsModel& model) {
+  const TSettings& settings = model.Settings();
+  const TMailerCfg& cfg = model.Mailer();
+  TMailerSetup setup;
+  setup.SystemName = cfg.Name;
+  setup.Sysop = cfg.Sysop;
+  setup.Location = cfg.Location;
+  setup.Inbound = settings.Inbound;
+  setup.Outbound = settings.Outbound;
+  setup.Zone = static_cast<uint16_t>(settings.Zone);
+  const TLinkList& uplinks = model.Uplinks();
+  for (int i = 0; i < uplinks.Count(); ++i) {
+    const TNetLink& link = *uplinks.Item(i);
+    setup.Uplinks.push_back(
+        {link.Name, link.Sysop, link.UplinkAddress, link.SysopAddress, link.Domain, link.Session, link.Active});
+  }
+  return setup;
+}
+
+TCallOptions CallOptionsFrom(TSettingsModel& model) {
+  TCallOptions options;
+  options.ReDials = std::max(0, model.Mailer().ReDials);
+  options.ReDialWait = std::chrono::seconds(std::max(0, model.Mailer().ReDialWait));
+  return options;
+}
+
+TPollTarget MailboxTarget(const TMailBox& box) {
+  return {Utf16ToUtf8(box.Name), box.Address.Address(), box.Numbers, box.Flags};
+}
+
+std::optional<TPollTarget> TargetForAddress(TSettingsModel& model, TFidoAddr address) {
+  const TMBList& boxes = model.Mailboxes();
+  for (int i = 0; i < boxes.Count(); ++i) {
+    if (AddrEqual(boxes.Item(i)->Address.Address(), address)) return MailboxTarget(*boxes.Item(i));
+  }
+  TNodelistLookup reader;
+  reader.SetIndexDirectory(model.Settings().HBLists);
+  const int pos = reader.Count() == 0 ? -1 : reader.FindAddress(address);
+  if (pos < 0) return std::nullopt;
+  const TMiscFields misc = SplitMisc(reader.MiscAt(pos));
+  return TPollTarget{Utf16ToUtf8(DisplayText(reader.NameAt(pos))), address, {"+" + misc.Phone},
+                     misc.Flags.empty() ? "X75,V32,V32b" : misc.Flags};
+}
+
+void PostSessionReport(TSettingsModel& model, const TPollTarget& target, const TPollOutcome& outcome,
+                       const std::vector<std::u16string>& lines) {
+  if (!model.Settings().ReportMailer || lines.empty()) return;
+  const TNetLink* own = model.Uplinks().FirstActive();
+  TAreaListOwner owner;
+  PostReport(model.Areas(), MailerReport(target, outcome, lines, own ? own->SysopAddress : TFidoAddr{}), owner);
+}

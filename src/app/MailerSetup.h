@@ -1,0 +1,28 @@
+#pragma once
+// A mail session's setup taken from the live configuration, the same for
+// the mailer window and for "harbinet poll" and "harbinet answer": this
+// system's identification, copies of the uplinks, the inbound and the
+// outbound, the redial policy; the poll target of a mailbox or of a node
+// the nodelist lists; and what follows a session (the report).
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mailer/MailerCall.h"
+
+class TMailBox;
+class TSettingsModel;
+
+TMailerSetup MailerSetupFrom(TSettingsModel& model);
+TCallOptions CallOptionsFrom(TSettingsModel& model);
+
+// The mailbox's name, address, numbers and flags.
+TPollTarget MailboxTarget(const TMailBox& box);
+// The first mailbox with `address`, else the nodelist's entry (system name
+// with blanks for underscores, its phone with "+" in front, its flags);
+// none when neither knows the address.
+std::optional<TPollTarget> TargetForAddress(TSettingsModel& model, TFidoAddr address);
+
+// Posts the session report into REPORT when the settings ask for it.
+void PostSessionReport(TSettingsModel& model, const TPollTarget& target, const TPollOutcome& outcome,
+                       const std::vector<std::u16string>& lines);

@@ -1,0 +1,55 @@
+#include "app/PollCommand.h"
+
+#include <ostream>
+
+#include "app/ConsoleText.h"
+#include "app/MailerSetup.h"
+#include "app/ScanCommand.h"
+#include "app/SettingsModel.h"
+#include "app/SessionConsole.h"
+#include "core/TextHelpers.h"
+
+namespace {
+constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
+
+const TMsgText Texts[] = {
+    {"MSG_Usage", u"Aufruf: harbinet poll [ADRESSE]"},
+    {"MSG_NotAnAddress", u"%s ist keine FidoNet-Adresse"},
+    {"MSG_NoMailbox", u"Es ist keine Mailbox eingerichtet"},
+    {"MSG_UnknownAddr", u"%s ist weder eine Mailbox noch in der Nodeliste"},
+};
+const TsmlMsgLangRes Messages("TPollCommand", Texts);
+}  // namespace
+
+int RunPollCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
+                   std::ostream& err) {
+  if (args.size() > 1) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
+    return ExitUsage;
+  }
+  std::optional<TPollTarget> target;
+  if (args.empty()) {
+    if (model.Mailboxes().Count() == 0) {
+      ErrorLine(err, ConsoleText(Messages, "MSG_NoMailbox"));
+      return ExitFailed;
+    }
+    target = MailboxTarget(*model.Mailboxes().Item(0));
+  } else {
+    TFidoAddr address;
+    if (!StrToAddr(args[0], address)) {
+      ErrorLine(err, ConsoleText(Messages, "MSG_NotAnAddress", {args[0]}));
+      return ExitUsage;
+    }
+    target = TargetForAddress(model, address);
+    if (!target) {
+      ErrorLine(err, ConsoleText(Messages, "MSG_UnknownAddr", {args[0]}));
+      return ExitFailed;
+    }
+  }
+  // Mail that stays unsent is named in the scan's report; the poll goes on.
+  RunScanCommand(model, out, err);
+  TSessionConsole console(out);
+  TMailerCall call(MailerSetupFrom(model), CallOptionsFrom(model), &console);
+  const TPollOutcome outcome = call.Poll(*target);
+  return FinishSession(model, *target, outcome, call.Log().Lines(), out, err) ? ExitDone : ExitFailed;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// A mail session in a console: the session log printed line by line as it
+// comes (from any thread), and what follows a session in a headless
+// command: the report, the toss when "Import nach Poll" is set and files
+// came, and the outcome as one line on the error stream when the session
+// did not end normally.
+#include <iosfwd>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "mailer/MailerCall.h"
+
+class TSettingsModel;
+
+class TSessionConsole : public TMailerView {
+public:
+  explicit TSessionConsole(std::ostream& out) : out_(out) {}
+  void LogLine(const std::u16string& line) override;
+
+private:
+  std::mutex mutex_;
+  std::ostream& out_;
+};
+
+// True when the session ended normally (and a toss after it succeeded).
+bool FinishSession(TSettingsModel& model, const TPollTarget& target, const TPollOutcome& outcome,
+                   const std::vector<std::u16string>& lines, std::ostream& out, std::ostream& err);
