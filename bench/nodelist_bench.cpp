@@ -6,11 +6,13 @@
 //   lookup:  10,000 addresses through one reader (and, given the program,
 //            one "harbinet nodelist lookup -") against one peer process per
 //            lookup (crashgetnode, nlookup; measured on 200, scaled up)
+// Each of ours and of the peers' single runs is the best of five.
 // Usage: nodelist_bench [PATH_TO_HARBINET] [ENTRIES]
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,13 @@ double Seconds(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best of five runs: the machine's other work only ever adds time.
+double Best(const std::function<void()>& work) {
+  double best = Seconds(work);
+  for (int i = 1; i < 5; ++i) best = std::min(best, Seconds(work));
+  return best;
 }
 
 // Runs a program (stdout to /dev/null, stdin from `input`); false when it
@@ -89,13 +98,13 @@ int main(int argc, char** argv) {
 
   std::printf("compile\n");
   TNodeListProcessor processor({{{"NODELIST", "NODEDIFF", 2}}, {}}, lists, index, nullptr);
-  Row("all nine index files", "harbinet", Seconds([&] { processor.Compile(); }));
+  Row("all nine index files", "harbinet", Best([&] { processor.Compile(); }));
   bool ran = true;
-  Row("address index", "crashlist", Seconds([&] { ran = Run({"/usr/bin/crashlist", peers.string()}); }), ran);
-  Row("nodelist index", "ifindex", Seconds([&] { ran = Run({"/usr/lib/ifmail/ifindex", "-I", cfg}); }), ran);
+  Row("address index", "crashlist", Best([&] { ran = Run({"/usr/bin/crashlist", peers.string()}); }), ran);
+  Row("nodelist index", "ifindex", Best([&] { ran = Run({"/usr/lib/ifmail/ifindex", "-I", cfg}); }), ran);
 
   std::printf("patch\n");
-  Row("apply NODEDIFF.008", "harbinet", Seconds([&] {
+  Row("apply NODEDIFF.008", "harbinet", Best([&] {
         std::string oldList, diff;
         ReadWholeFile(lists / "NODELIST.001", oldList);
         ReadWholeFile(lists / "NODEDIFF.008", diff);
@@ -103,7 +112,7 @@ int main(int argc, char** argv) {
       }));
   WriteFileAtomically(peers / "NODELIST.001", week.Old);
   WriteFileAtomically(peers / "NODEDIFF.008", week.Diff);
-  Row("apply NODEDIFF.008", "nlpatch", Seconds([&] {
+  Row("apply NODEDIFF.008", "nlpatch", Best([&] {
         ran = Run({"/usr/lib/ifmail/nlpatch", "-I", cfg, (peers / "NODELIST.001").string(),
                    (peers / "NODEDIFF.008").string()});
       }),
@@ -125,7 +134,7 @@ int main(int argc, char** argv) {
 
   std::printf("10,000 lookups\n");
   size_t found = 0;
-  Row("one reader, in process", "harbinet", Seconds([&] {
+  Row("one reader, in process", "harbinet", Best([&] {
         for (TFidoAddr a : addresses) {
           const int pos = reader.FindAddress(a);
           if (pos >= 0) found += reader.NameAt(pos).size() + reader.MiscAt(pos).size() + reader.SysopAt(pos).size();
@@ -135,7 +144,7 @@ int main(int argc, char** argv) {
     const fs::path home = dir / "home";
     fs::create_directories(home);
     Run({harbinet, "--home", home.string(), "nodelist", "compile", "--lists", lists.string()});
-    Row("one process, lookup -", "harbinet nodelist lookup", Seconds([&] {
+    Row("one process, lookup -", "harbinet nodelist lookup", Best([&] {
           ran = Run({harbinet, "--home", home.string(), "nodelist", "lookup", "-"}, {}, dir / "addresses.txt");
         }),
         ran);

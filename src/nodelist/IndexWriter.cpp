@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <exception>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <thread>
@@ -40,37 +41,71 @@ void AppendLE32(std::string& out, uint32_t value) {
 // The nine files of a set: name and content.
 using TSetFiles = std::vector<std::pair<std::string, std::string>>;
 
-// One text kind: its data file, its index file, and each entry's offset.
-void BuildTextKind(const std::vector<TNLEntry>& entries, TTextKind kind, std::string_view unknownText,
-                   std::vector<std::array<uint32_t, 4>>& offsets, TSetFiles& files) {
-  std::vector<std::string_view> texts(entries.size());
+// Runs the jobs each on a thread of its own and rethrows the first failure.
+void RunTogether(const std::vector<std::function<void()>>& jobs) {
+  std::vector<std::exception_ptr> errors(jobs.size());
+  {
+    std::vector<std::jthread> threads;
+    for (size_t i = 0; i < jobs.size(); ++i)
+      threads.emplace_back([&, i] {
+        try {
+          jobs[i]();
+        } catch (...) {
+          errors[i] = std::current_exception();
+        }
+      });
+  }
+  for (const std::exception_ptr& error : errors)
+    if (error) std::rethrow_exception(error);
+}
+
+// The first eight bytes of a text as one number, so that most comparisons
+// of the sort are one integer comparison (texts that share them are then
+// compared whole, which keeps the byte order exact).
+uint64_t PrefixKey(std::string_view text) {
+  uint64_t key = 0;
+  for (size_t i = 0; i < 8; ++i) key = (key << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  return key;
+}
+
+// One text kind: its data file and its index file; fills in each entry's
+// offset of that kind.
+std::pair<std::string, std::string> BuildTextKind(const std::vector<TNLEntry>& entries, TTextKind kind,
+                                                  std::string_view unknownText,
+                                                  std::vector<std::array<uint32_t, 4>>& offsets) {
+  struct TItem {
+    uint64_t Key;
+    uint32_t Entry;
+    std::string_view Text;
+  };
+  std::vector<TItem> order(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
-    texts[i] = TextOf(entries[i], kind);
-    if (texts[i].empty()) texts[i] = unknownText;
+    std::string_view text = TextOf(entries[i], kind);
+    if (text.empty()) text = unknownText;
+    order[i] = {PrefixKey(text), static_cast<uint32_t>(i), text};
   }
   // Entries with equal texts get equal or equally long records, so the
   // order among them changes nothing a reader sees.
-  std::vector<uint32_t> order(entries.size());
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return texts[a] < texts[b]; });
+  std::sort(order.begin(), order.end(), [](const TItem& a, const TItem& b) {
+    return a.Key != b.Key ? a.Key < b.Key : a.Text < b.Text;
+  });
   const bool shared = kind != TTextKind::Misc;
   std::string data, index;
   index.reserve(entries.size() * IndexFile::OffsetSize);
   uint32_t offset = 0;
   for (size_t r = 0; r < order.size(); ++r) {
-    const std::string_view text = texts[order[r]];
-    if (!(shared && r > 0 && text == texts[order[r - 1]])) {
+    const std::string_view text = order[r].Text;
+    if (!(shared && r > 0 && text == order[r - 1].Text)) {
       if (data.size() > UINT32_MAX - IndexFile::TextRead)
         throw EIoError("write", DataFileName(kind), "more than 4 GiB of texts");
       offset = static_cast<uint32_t>(data.size());
       data.append(text);
       data += '\r';
     }
-    offsets[order[r]][static_cast<int>(kind)] = offset;
+    offsets[order[r].Entry][static_cast<int>(kind)] = offset;
     AppendLE32(index, offset);
   }
-  files.emplace_back(DataFileName(kind), std::move(data));
-  files.emplace_back(IndexFileName(kind), std::move(index));
+  return {std::move(data), std::move(index)};
 }
 
 std::string AddressRecords(const std::vector<TNLEntry>& entries, const std::vector<std::array<uint32_t, 4>>& offsets) {
@@ -84,24 +119,26 @@ std::string AddressRecords(const std::vector<TNLEntry>& entries, const std::vect
   return records;
 }
 
-// Writes every file of the set on its own thread, so that the disk takes
-// their flushes as one batch instead of one after the other; each write
-// also flushes the set directory.
-void WriteFiles(const fs::path& set, const TSetFiles& files) {
-  std::vector<std::exception_ptr> errors(files.size());
-  {
-    std::vector<std::jthread> writers;
-    for (size_t i = 0; i < files.size(); ++i)
-      writers.emplace_back([&, i] {
-        try {
-          WriteFileAtomically(set / files[i].first, files[i].second);
-        } catch (...) {
-          errors[i] = std::current_exception();
-        }
-      });
+// The four text kinds are sorted at once, and every file of the set is
+// written and flushed on a thread of its own, so that the disk takes the
+// flushes as one batch instead of one after the other (each write also
+// flushes the set directory).
+void WriteSet(const fs::path& set, const std::vector<TNLEntry>& entries, std::string_view unknownText) {
+  std::vector<std::array<uint32_t, 4>> offsets(entries.size());
+  std::array<std::pair<std::string, std::string>, 4> kinds;
+  std::vector<std::function<void()>> jobs;
+  for (TTextKind kind : TextKinds)
+    jobs.push_back([&, kind] { kinds[static_cast<size_t>(kind)] = BuildTextKind(entries, kind, unknownText, offsets); });
+  RunTogether(jobs);
+  TSetFiles files;
+  for (TTextKind kind : TextKinds) {
+    files.emplace_back(DataFileName(kind), std::move(kinds[static_cast<size_t>(kind)].first));
+    files.emplace_back(IndexFileName(kind), std::move(kinds[static_cast<size_t>(kind)].second));
   }
-  for (const std::exception_ptr& error : errors)
-    if (error) std::rethrow_exception(error);
+  files.emplace_back(IndexFile::Addresses, AddressRecords(entries, offsets));
+  jobs.clear();
+  for (const auto& [name, bytes] : files) jobs.push_back([&] { WriteFileAtomically(set / name, bytes); });
+  RunTogether(jobs);
 }
 
 // Points "Current" at `set` in one rename, then drops the other sets.
@@ -137,11 +174,7 @@ TIndexStats WriteIndexSet(const fs::path& indexDir, std::vector<TNLEntry>& entri
   if (::mkdtemp(pattern.data()) == nullptr) throw EIoError("create", indexDir, errno);
   const fs::path set = pattern;
   try {
-    std::vector<std::array<uint32_t, 4>> offsets(entries.size());
-    TSetFiles files;
-    for (TTextKind kind : TextKinds) BuildTextKind(entries, kind, unknownText, offsets, files);
-    files.emplace_back(IndexFile::Addresses, AddressRecords(entries, offsets));
-    WriteFiles(set, files);
+    WriteSet(set, entries, unknownText);
     MakeCurrent(indexDir, set);
   } catch (...) {
     std::error_code ec;

@@ -218,7 +218,10 @@ void TNodelistLookupWindow::ShowDetails() {
       {detailSysop_, TNodelistResultsModel::ColSysop},     {detailLocation_, TNodelistResultsModel::ColLocation},
       {detailPhone_, TNodelistResultsModel::ColPhone},     {detailRate_, TNodelistResultsModel::ColRate},
       {detailFlags_, TNodelistResultsModel::ColFlags}};
-  for (const auto& [edit, column] : fields) edit->setText(row >= 0 ? model_->Text(row, column) : QString());
+  for (const auto& [edit, column] : fields) {
+    edit->setText(row >= 0 ? model_->Text(row, column) : QString());
+    edit->setCursorPosition(0);  // long flags show from their start
+  }
   selectedAddress_ = row >= 0 ? reader_.AddressAt(model_->PositionAt(row)) : TFidoAddr{};
   selectedSysop_ = row >= 0 ? model_->Text(row, TNodelistResultsModel::ColSysop) : QString();
   ok_->setEnabled(row >= 0);
