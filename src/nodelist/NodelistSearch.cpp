@@ -41,8 +41,16 @@ TMiscFields SplitMisc(std::string_view misc) {
           std::string(misc.substr(second + 1))};
 }
 
-std::u16string DisplayText(std::string_view text) {
+namespace {
+const TSingleByteCodePage& Oem() {
   static const TSingleByteCodePage oem(437, Cp437Unicode);
+  return oem;
+}
+}  // namespace
+
+std::string ListText(std::u16string_view text) { return Oem().Encode(text); }
+
+std::u16string DisplayText(std::string_view text) {
   std::string clean(text);
   for (char& c : clean) {
     if (c == '_')
@@ -50,7 +58,7 @@ std::u16string DisplayText(std::string_view text) {
     else if ((c >= 0 && c < 0x20) || c == 0x7F)
       c = '?';
   }
-  return oem.Decode(clean);
+  return Oem().Decode(clean);
 }
 
 std::vector<int> SearchNodelist(const TNodelistLookup& reader, const TSearchCriteria& criteria, std::stop_token stop) {

@@ -37,3 +37,6 @@ TMiscFields SplitMisc(std::string_view misc);
 // blanks, control characters as "?" (so no escape sequence of a list
 // reaches a terminal).
 std::u16string DisplayText(std::string_view text);
+// What people typed as a criterion, in the list's code page 437 (a
+// character it lacks becomes "?").
+std::string ListText(std::u16string_view text);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QToolButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -92,5 +93,30 @@ TEST_F(NodelistLookupWindow, ClosingDuringASearchStopsIt) {
   const auto start = std::chrono::steady_clock::now();
   w.reset();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+}  // namespace
+
+namespace {
+TEST_F(NodelistLookupWindow, TheDetailButtonsSearchForTheFocusedValue) {
+  TNodelistLookupWindow w(reader_);
+  w.SetCriteria({1, 1002, 0, -1, "", "", "", ""});  // the host, "Host_Sysop_1"
+  w.show();
+  WaitForSearch(w);
+  ASSERT_EQ(w.Results().rowCount(), 1);
+  const QString sysop = w.Results().Text(0, TNodelistResultsModel::ColSysop);
+  w.findChild<QToolButton*>(QStringLiteral("BtnSearchSysop"))->click();
+  WaitForSearch(w);
+  EXPECT_EQ(w.Criteria().Net, -1);
+  ASSERT_GT(w.Results().rowCount(), 1);
+  for (int row = 0; row < w.Results().rowCount(); ++row)
+    EXPECT_TRUE(w.Results().Text(row, TNodelistResultsModel::ColSysop).contains(sysop));
+  w.findChild<QToolButton*>(QStringLiteral("BtnSearchAddress"))->click();
+  WaitForSearch(w);
+  const TSearchCriteria c = w.Criteria();
+  EXPECT_EQ(c.Sysop, "");
+  EXPECT_EQ(c.Point, -1);
+  EXPECT_EQ(w.Results().Text(0, TNodelistResultsModel::ColAddress).section('.', 0, 0),
+            QString::fromStdString(AddrToStr({static_cast<uint16_t>(c.Zone), static_cast<uint16_t>(c.Net),
+                                              static_cast<uint16_t>(c.Node), 0})));
 }
 }  // namespace

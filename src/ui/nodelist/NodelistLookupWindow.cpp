@@ -1,6 +1,8 @@
 #include "ui/nodelist/NodelistLookupWindow.h"
 
 #include <QDialogButtonBox>
+#include <algorithm>
+#include <tuple>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -47,9 +50,11 @@ QLineEdit* TextField(QWidget* parent, const char* name, bool readOnly = false) {
   return edit;
 }
 
-// The criteria are 8-bit texts as the list has them; what people type is
-// taken as Latin-1 (the list's blanks are typed as blanks).
-std::string Criterion(const QLineEdit* edit) { return edit->text().trimmed().toLatin1().toStdString(); }
+// The criteria are texts in the list's code page (its blanks are typed as
+// blanks).
+std::string Criterion(const QLineEdit* edit) { return ListText(edit->text().trimmed().toStdU16String()); }
+
+QString CriterionText(const std::string& criterion) { return QString::fromStdU16String(DisplayText(criterion)); }
 }  // namespace
 
 TNodelistLookupWindow::TNodelistLookupWindow(TNodelistLookup& reader, QWidget* parent)
@@ -110,10 +115,24 @@ TNodelistLookupWindow::TNodelistLookupWindow(TNodelistLookup& reader, QWidget* p
   detailPhone_ = TextField(details, "EdDetailPhone", true);
   detailRate_ = TextField(details, "EdDetailRate", true);
   detailFlags_ = TextField(details, "EdDetailFlags", true);
-  detailForm->addRow(QStringLiteral("Adresse"), detailAddress_);
-  detailForm->addRow(QStringLiteral("Name"), detailName_);
-  detailForm->addRow(QStringLiteral("Sysop"), detailSysop_);
-  detailForm->addRow(QStringLiteral("Ort"), detailLocation_);
+  // The fields that can start a search for their value have a button.
+  const std::tuple<QLineEdit*, QString, const char*, TDetailSearch> searchable[] = {
+      {detailAddress_, QStringLiteral("Adresse"), "BtnSearchAddress", TDetailSearch::Address},
+      {detailName_, QStringLiteral("Name"), "BtnSearchName", TDetailSearch::Name},
+      {detailSysop_, QStringLiteral("Sysop"), "BtnSearchSysop", TDetailSearch::Sysop},
+      {detailLocation_, QStringLiteral("Ort"), "BtnSearchLocation", TDetailSearch::Location}};
+  for (const auto& [edit, text, buttonName, what] : searchable) {
+    auto* label = new QLabel(text, details);
+    label->setBuddy(edit);
+    auto* button = new QToolButton(details);
+    button->setObjectName(QString::fromLatin1(buttonName));
+    button->setText(QStringLiteral("Suchen"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit);
+    row->addWidget(button);
+    detailForm->addRow(label, row);
+    connect(button, &QToolButton::clicked, this, [this, what = what] { SearchForDetail(what); });
+  }
   detailForm->addRow(QStringLiteral("Telefon"), detailPhone_);
   detailForm->addRow(QStringLiteral("Rate"), detailRate_);
   detailForm->addRow(QStringLiteral("Flags"), detailFlags_);
@@ -164,10 +183,10 @@ void TNodelistLookupWindow::SetCriteria(const TSearchCriteria& c) {
   net_->setValue(c.Net);
   node_->setValue(c.Node);
   point_->setValue(c.Point);
-  name_->setText(QString::fromLatin1(c.Name.c_str()));
-  sysop_->setText(QString::fromLatin1(c.Sysop.c_str()));
-  location_->setText(QString::fromLatin1(c.Location.c_str()));
-  flags_->setText(QString::fromLatin1(c.Flags.c_str()));
+  name_->setText(CriterionText(c.Name));
+  sysop_->setText(CriterionText(c.Sysop));
+  location_->setText(CriterionText(c.Location));
+  flags_->setText(CriterionText(c.Flags));
 }
 
 TSearchCriteria TNodelistLookupWindow::Criteria() const {
@@ -225,6 +244,30 @@ void TNodelistLookupWindow::ShowDetails() {
   selectedAddress_ = row >= 0 ? reader_.AddressAt(model_->PositionAt(row)) : TFidoAddr{};
   selectedSysop_ = row >= 0 ? model_->Text(row, TNodelistResultsModel::ColSysop) : QString();
   ok_->setEnabled(row >= 0);
+}
+
+void TNodelistLookupWindow::SearchForDetail(TDetailSearch what) {
+  const int pos = model_->PositionAt(list_->currentIndex().isValid() ? list_->currentIndex().row() : -1);
+  if (pos < 0) return;
+  // The list's texts with their underscores as the search compares them.
+  auto asTyped = [](std::string text) {
+    std::replace(text.begin(), text.end(), '_', ' ');
+    return text;
+  };
+  TSearchCriteria c = Criteria();
+  c.Zone = c.Net = c.Node = c.Point = -1;
+  c.Name = what == TDetailSearch::Name ? asTyped(reader_.NameAt(pos)) : std::string();
+  c.Sysop = what == TDetailSearch::Sysop ? asTyped(reader_.SysopAt(pos)) : std::string();
+  c.Location = what == TDetailSearch::Location ? asTyped(reader_.LocationAt(pos)) : std::string();
+  if (what == TDetailSearch::Address) {
+    // The node and all its points.
+    const TFidoAddr a = reader_.AddressAt(pos);
+    c.Zone = a.Zone;
+    c.Net = a.Net;
+    c.Node = a.Node;
+  }
+  SetCriteria(c);
+  StartSearch();
 }
 
 void TNodelistLookupWindow::Retranslate() {

@@ -52,6 +52,10 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  enum class TDetailSearch { Address, Name, Sysop, Location };
+  // Searches for the focused result's value of `what`: its system name,
+  // sysop or location anywhere, or its node with all its points.
+  void SearchForDetail(TDetailSearch what);
   void Finished(std::vector<int> found);
   void ShowDetails();
   void ResetCriteria();
