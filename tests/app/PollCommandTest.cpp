@@ -4,21 +4,13 @@
 // and a bad address end the poll with a one-line reason, the mail queued.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "PointProfile.h"
 #include "Process.h"
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
-#include "mailer/MBList.h"
+#include "mailer/PollProfile.h"
 
 namespace fs = std::filesystem;
 
@@ -30,63 +22,6 @@ TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-sockaddr_in Loopback(uint16_t port) {
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(port);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return a;
-}
-
-// A port on 127.0.0.1 that nobody listens on now.
-uint16_t FreePort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = Loopback(0);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t size = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-  ::close(fd);
-  return ntohs(a.sin_port);
-}
-
-// Whether something listens on 127.0.0.1:`port`, without connecting (a
-// connection would be the answering side's one call).
-bool Listening(uint16_t port) {
-  char wanted[32];
-  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
-  std::ifstream table("/proc/net/tcp");
-  for (std::string line; std::getline(table, line);) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    fields >> slot >> local >> remote >> state;
-    if (local == wanted && state == "0A") return true;
-  }
-  return false;
-}
-
-// The profile's uplink gets `uplink`, `own` and the session password; with
-// a port, a mailbox for the uplink on 127.0.0.1 at that port.
-void Configure(const fs::path& home, TFidoAddr uplink, TFidoAddr own, const std::string& session, int port) {
-  TWinRegistry store;
-  store.Load(home / "harbinet.reg");
-  TLinkList links;
-  links.Load(store);
-  links.Item(0)->UplinkAddress = uplink;
-  links.Item(0)->SysopAddress = own;
-  links.Item(0)->Session = session;
-  links.Save(store);
-  if (port != 0) {
-    TMBList boxes;
-    auto box = std::make_unique<TMailBox>();
-    box->Name = u"Uplink";
-    box->Address.SetAddress(uplink);
-    box->Flags = "INA:127.0.0.1,IBN:" + std::to_string(port);
-    boxes.AddMailBox(std::move(box));
-    boxes.Save(store, TMBList::ListKey);
-  }
-  store.Save(home / "harbinet.reg");
-}
 
 constexpr TFidoAddr Uplink{2, 240, 5853, 0}, Point{2, 240, 5853, 1};
 
@@ -104,7 +39,7 @@ protected:
     auto hub = std::make_unique<TProcess>(std::vector<std::string>{Program, "--home", hub_.Path().string(), "answer",
                                                                    "--listen", "127.0.0.1:" + std::to_string(port), "--once"},
                                           std::vector<std::string>{BuiltInTexts});
-    for (int i = 0; i < 400 && !Listening(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int i = 0; i < 400 && !ListeningOnLoopback(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     return hub;
   }
   size_t Queued() const {
@@ -117,9 +52,9 @@ protected:
 };
 
 TEST_F(PollCommand, ThePointsMailReachesTheAnsweringUplinkAndIsTossedThere) {
-  const uint16_t port = FreePort();
-  Configure(point_.Path(), Uplink, Point, "geheim", port);
-  Configure(hub_.Path(), Point, Uplink, "geheim", 0);
+  const uint16_t port = FreeLoopbackPort();
+  ConfigurePoll(point_.Path(), Uplink, Point, "geheim", port);
+  ConfigurePoll(hub_.Path(), Point, Uplink, "geheim", 0);
   std::unique_ptr<TProcess> hub = Answer(port);
   TProcessResult poll = Harbinet(point_.Path(), {"poll"});
   TProcessResult answered = hub->Wait(std::chrono::seconds(30));
@@ -140,7 +75,7 @@ TEST_F(PollCommand, ThePointsMailReachesTheAnsweringUplinkAndIsTossedThere) {
 TEST_F(PollCommand, APollThatCannotBeDoneSaysWhyAndKeepsTheMail) {
   {
     SCOPED_TRACE("nobody listens");
-    Configure(point_.Path(), Uplink, Point, "geheim", FreePort());
+    ConfigurePoll(point_.Path(), Uplink, Point, "geheim", FreeLoopbackPort());
     TProcessResult poll = Harbinet(point_.Path(), {"poll", "2:240/5853"});
     EXPECT_EQ(poll.Status, 1) << poll.Out << poll.Err;
     EXPECT_TRUE(Has(poll.Err, "harbinet: keine Verbindung zu Uplink (2:240/5853); die Mail bleibt im Outbound\n"))
@@ -149,9 +84,9 @@ TEST_F(PollCommand, APollThatCannotBeDoneSaysWhyAndKeepsTheMail) {
   }
   {
     SCOPED_TRACE("wrong password");
-    const uint16_t port = FreePort();
-    Configure(point_.Path(), Uplink, Point, "geheim", port);
-    Configure(hub_.Path(), Point, Uplink, "anders", 0);
+    const uint16_t port = FreeLoopbackPort();
+    ConfigurePoll(point_.Path(), Uplink, Point, "geheim", port);
+    ConfigurePoll(hub_.Path(), Point, Uplink, "anders", 0);
     std::unique_ptr<TProcess> hub = Answer(port);
     TProcessResult poll = Harbinet(point_.Path(), {"poll"});
     TProcessResult answered = hub->Wait(std::chrono::seconds(30));
