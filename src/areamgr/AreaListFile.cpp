@@ -3,27 +3,14 @@
 #include <fstream>
 
 #include "core/AtomicFile.h"
-#include "core/CodePages.h"
 #include "core/Log.h"
 #include "core/TextHelpers.h"
-#include "msgbase/storage/NewAreaName.h"
+#include "areamgr/AreaListParse.h"
 #include "msgbase/text/TextCase.h"
 
 namespace {
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
-std::u16string Decode1252(std::string_view bytes) {
-  std::u16string text;
-  for (unsigned char c : bytes) text.push_back(Cp1252Unicode[c]);
-  return text;
-}
-
-bool UsableName(const std::string& name) {
-  std::u16string wide;
-  for (unsigned char c : name) wide.push_back(Cp1252Unicode[c]);
-  return CheckNewAreaName(wide) == TAreaNameFault::None;
-}
 
 }  // namespace
 
@@ -53,13 +40,12 @@ TStoredAreaList ReadAreaListFile(const std::filesystem::path& file) {
     entry.Linked = line[0] == '*';
     std::string rest = line.substr(2);
     ExtractParam(rest, entry.Name);
-    for (char& c : entry.Name)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (!UsableName(entry.Name)) {
+    entry.Name = UpperAreaName(std::move(entry.Name));
+    if (!UsableAreaName(entry.Name)) {
       LogWarning("Area list " + file.string() + ": line " + std::to_string(number) + " names no usable area; skipped");
       continue;
     }
-    entry.Description = std::u16string(TrimText(utf8 ? Utf8ToUtf16(rest) : Decode1252(rest)));
+    entry.Description = std::u16string(TrimText(utf8 ? Utf8ToUtf16(rest) : AreaNameText(rest)));
     list.Entries.push_back(std::move(entry));
   }
   return list;

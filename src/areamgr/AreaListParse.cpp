@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "core/CodePages.h"
 #include "core/Log.h"
 #include "msgbase/storage/NewAreaName.h"
 #include "msgbase/text/TextCase.h"
@@ -19,6 +20,20 @@ unsigned char Low8(char16_t c) { return static_cast<unsigned char>(c & 0xFF); }
 
 }  // namespace
 
+std::string UpperAreaName(std::string name) {
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+std::u16string AreaNameText(std::string_view bytes) {
+  std::u16string text;
+  for (unsigned char c : bytes) text.push_back(Cp1252Unicode[c]);
+  return text;
+}
+
+bool UsableAreaName(std::string_view name) { return CheckNewAreaName(AreaNameText(name)) == TAreaNameFault::None; }
+
 std::optional<std::string> ParseAreaName(std::u16string_view line, int column) {
   if (column < 1 || line.size() < static_cast<size_t>(column) + 1) return std::nullopt;
   const size_t start = static_cast<size_t>(column) - 1;
@@ -26,13 +41,10 @@ std::optional<std::string> ParseAreaName(std::u16string_view line, int column) {
   if (!IsAlnum(Low8(line[start]))) return std::nullopt;
   std::string name;
   size_t i = start;
-  for (; i < line.size() && InNameSet(Low8(line[i])); ++i) {
-    const unsigned char c = Low8(line[i]);
-    name.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
-  }
+  for (; i < line.size() && InNameSet(Low8(line[i])); ++i) name.push_back(static_cast<char>(Low8(line[i])));
   if (name.size() < 2) return std::nullopt;
   if (i < line.size() && line[i] > u' ' && line[i] != u',' && line[i] != u';') return std::nullopt;
-  return name;
+  return UpperAreaName(std::move(name));
 }
 
 std::optional<TListedArea> ParseAreaLine(const std::vector<std::u16string>& lines, size_t i,
@@ -55,9 +67,7 @@ std::vector<TListedArea> ParseAreaList(const std::vector<std::u16string>& lines,
   for (size_t i = 0; i < lines.size(); ++i) {
     std::optional<TListedArea> area = ParseAreaLine(lines, i, layout);
     if (!area) continue;
-    std::u16string wide;
-    for (char c : area->Name) wide.push_back(static_cast<unsigned char>(c));
-    if (CheckNewAreaName(wide) != TAreaNameFault::None) {
+    if (!UsableAreaName(area->Name)) {
       LogWarning("Area list: line " + std::to_string(i + 1) + " names no usable area; skipped");
       continue;
     }

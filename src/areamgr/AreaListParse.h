@@ -23,6 +23,13 @@ struct TListedArea {
   friend bool operator==(const TListedArea&, const TListedArea&) = default;
 };
 
+// ASCII letters upper-cased: how area names are kept and compared.
+std::string UpperAreaName(std::string name);
+// A name (or any text of the older list form) as wide text: Windows-1252.
+std::u16string AreaNameText(std::string_view bytes);
+// Whether the name can name an area (CheckNewAreaName).
+bool UsableAreaName(std::string_view name);
+
 // The name beginning at `column` of `line`: it starts with a digit or ASCII
 // letter that follows no digit or letter, runs over the characters of the
 // name set (digits, ASCII letters, ! % & - . / \ _ and the section sign,

@@ -6,24 +6,11 @@
 #include "areamgr/AreaListFile.h"
 #include "areamgr/LinkList.h"
 #include "core/AtomicFile.h"
-#include "core/CodePages.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
 #include "msgbase/text/TextCase.h"
 
 namespace {
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
-std::u16string Wide1252(std::string_view bytes) {
-  std::u16string text;
-  for (unsigned char c : bytes) text.push_back(Cp1252Unicode[c]);
-  return text;
-}
 
 }  // namespace
 
@@ -139,7 +126,7 @@ int TAreaManager::Merge(int uplink, const std::vector<TListedArea>& areas) {
 }
 
 bool TAreaManager::AddAreaDescription(const std::string& name, const std::u16string& description, int uplink) {
-  const std::string upper = UpperAscii(name);
+  const std::string upper = UpperAreaName(name);
   if (Find(upper, uplink)) return false;
   entries_.push_back({upper, description, uplink});
   Sort();
@@ -159,7 +146,7 @@ void TAreaManager::MarkExisting(const TAreaList& areas, const std::u16string& de
     const TArea* area = areas.Item(i);
     const int uplink = area->Settings().Uplink;
     if (area->Type() != AreaType::Echomail || uplink < 0 || uplink >= links_.Count()) continue;
-    const std::string name = UpperAscii(area->Name());
+    const std::string name = UpperAreaName(area->Name());
     auto it = std::find_if(entries_.begin(), entries_.end(), [&](const TAreaInfo& e) { return e.Name == name; });
     if (it == entries_.end()) {
       entries_.push_back({name, description, uplink});
@@ -195,7 +182,7 @@ void TAreaManager::Ordered(int uplink, const std::vector<TAreaOrder>& orders) {
 std::optional<size_t> TAreaManager::FindNext(const std::u16string& text, std::optional<size_t> from) const {
   const std::u16string wanted = UpperText(text);
   for (size_t i = from ? *from + 1 : 0; i < entries_.size(); ++i) {
-    if (UpperText(Wide1252(entries_[i].Name)).find(wanted) != std::u16string::npos ||
+    if (UpperText(AreaNameText(entries_[i].Name)).find(wanted) != std::u16string::npos ||
         UpperText(entries_[i].Description).find(wanted) != std::u16string::npos)
       return i;
   }

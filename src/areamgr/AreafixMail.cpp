@@ -41,7 +41,7 @@ std::unique_ptr<TMail> BuildRequest(const TNetLink& link, TAreaKind kind, const 
 
 std::vector<std::u16string> RequestLines(const TRobotRequest& request) {
   std::vector<std::u16string> lines;
-  for (const TAreaOrder& order : request.Orders) lines.push_back((order.Link ? u"+" : u"-") + Widen(order.Name));
+  for (const TAreaOrder& order : request.Orders) lines.push_back((order.Link ? u"+" : u"-") + AreaNameText(order.Name));
   if (request.List) lines.push_back(u"%LIST");
   return lines;
 }
