@@ -444,8 +444,8 @@ void TQLBinkP::ResendFrom(TSentFile sent, int64_t offset, TQLTime now) {
 
 void TQLBinkP::OfferCurrent(int64_t offset) {
   const TQLFileInfo& file = TxFile();
-  const bool compressed = options_.Compression && remoteExtCmd_ && remoteGZ_ && offset >= 0 && file.Size > offset &&
-                          BinkPWorthCompressing(file.Name);
+  const bool compressed = options_.Compression && remoteExtCmd_ && remoteGZ_ && offset >= 0 &&
+                          BinkPWorthCompressing(file.Name, file.Size - offset);
   deflater_ = compressed ? std::make_unique<TBinkPDeflater>() : nullptr;
   SendCommand(TBinkPCommand::M_FILE, WireArgument({file.Name, file.Size, BinkPWireTime(file.Date)}) + " " +
                                          std::to_string(offset) + (compressed ? " GZ" : ""));

@@ -59,7 +59,8 @@ bool TBinkPInflater::Inflate(std::string_view input, int64_t limit, std::string&
   return static_cast<int64_t>(output.size() - start) <= limit;
 }
 
-bool BinkPWorthCompressing(std::string_view name) {
+bool BinkPWorthCompressing(std::string_view name, int64_t bytes) {
+  if (bytes < BinkPCompressMinBytes) return false;
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return true;
   std::string ext(name.substr(dot + 1));

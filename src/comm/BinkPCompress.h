@@ -36,6 +36,9 @@ private:
   std::unique_ptr<z_stream_s> stream_;
 };
 
-// Whether a file of this name is worth compressing: not an archive, a
-// mail bundle or another already compressed format.
-bool BinkPWorthCompressing(std::string_view name);
+// Files smaller than this go uncompressed: a zlib stream would not pay.
+inline constexpr int64_t BinkPCompressMinBytes = 512;
+// Whether `bytes` of a file of this name are worth compressing: not fewer
+// than BinkPCompressMinBytes, not an archive, a mail bundle or another
+// already compressed format.
+bool BinkPWorthCompressing(std::string_view name, int64_t bytes);

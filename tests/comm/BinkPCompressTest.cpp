@@ -32,12 +32,13 @@ TEST(BinkPCompress, MoreThanTheLimitOrGarbageIsRefused) {
   EXPECT_FALSE(other.Inflate("not a zlib stream at all", 1000, out));
 }
 
-TEST(BinkPCompress, PacketsAreWorthItBundlesAndArchivesAreNot) {
+TEST(BinkPCompress, PacketsAreWorthItBundlesArchivesAndTinyFilesAreNot) {
   for (const char* name : {"0000abcd.pkt", "nodelist.123", "readme", "file.txt"}) {
-    EXPECT_TRUE(BinkPWorthCompressing(name)) << name;
+    EXPECT_TRUE(BinkPWorthCompressing(name, 4096)) << name;
+    EXPECT_FALSE(BinkPWorthCompressing(name, BinkPCompressMinBytes - 1)) << name;
   }
   for (const char* name : {"0000abcd.su0", "0000ABCD.MO1", "x.we9", "files.zip", "a.tar.gz", "b.RAR", "c.7z"}) {
-    EXPECT_FALSE(BinkPWorthCompressing(name)) << name;
+    EXPECT_FALSE(BinkPWorthCompressing(name, 1 << 20)) << name;
   }
 }
 

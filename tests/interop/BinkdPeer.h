@@ -60,11 +60,12 @@ inline bool WaitListening(uint16_t port) {
 }
 
 // binkd's configuration in `d` (which gets in, in-unsec, tmp and outb) as
-// `address`, knowing `node` with `password`: listening on `port` when
-// `server`, else calling `node` there. `extra` lines are appended.
+// `address`, knowing `node` with `password` and `nodeFlags` ("-nr" …):
+// listening on `port` when `server`, else calling `node` there. `extra`
+// lines are appended.
 inline std::string BinkdConfigFor(const std::filesystem::path& d, const std::string& address, const std::string& node,
                                   const std::string& password, uint16_t port, bool server,
-                                  const std::string& extra = "") {
+                                  const std::string& extra = "", const std::string& nodeFlags = "") {
   for (const char* sub : {"in", "in-unsec", "tmp", "outb"}) std::filesystem::create_directories(d / sub);
   const std::string D = d.string();
   std::string c = "domain fidonet " + D + "/outb 2\naddress " + address + "@fidonet\nsysname \"Loop\"\n"
@@ -72,8 +73,9 @@ inline std::string BinkdConfigFor(const std::filesystem::path& d, const std::str
                   "log " + D + "/binkd.log\nloglevel 6\nconlog 0\n"
                   "inbound " + D + "/in\ninbound-nonsecure " + D + "/in-unsec\ntemp-inbound " + D + "/tmp\n"
                   "pid-file " + D + "/binkd.pid\ntimeout 20s\n";
-  if (server) c += "iport " + std::to_string(port) + "\nlisten 127.0.0.1\nnode " + node + "@fidonet - " + password + "\n";
-  else c += "node " + node + "@fidonet 127.0.0.1:" + std::to_string(port) + " " + password + "\n";
+  const std::string flags = nodeFlags.empty() ? " " : " " + nodeFlags + " ";
+  if (server) c += "iport " + std::to_string(port) + "\nlisten 127.0.0.1\nnode " + node + "@fidonet" + flags + "- " + password + "\n";
+  else c += "node " + node + "@fidonet" + flags + "127.0.0.1:" + std::to_string(port) + " " + password + "\n";
   return c + extra;
 }
 

@@ -189,12 +189,15 @@ TEST_F(BinkdSessionTest, HundredMegabytesEachWayArriveUnchanged) {
 class BinkdCallsUsTest : public BinkdSessionTest {
 protected:
   // Runs one call of binkd with `password` sending `file`, answered by `hub`.
-  TProcessResult CallUs(TOurNode& hub, const std::string& password, const fs::path& file) {
+  // `flag` is a command-line flag of binkd's, `nodeFlags` those of its
+  // node line for us.
+  TProcessResult CallUs(TOurNode& hub, const std::string& password, const fs::path& file,
+                        const std::string& flag = "-q", const std::string& nodeFlags = "") {
     const fs::path point = dir_.Path() / "point";
-    WriteWholeFile(point / "binkd.cfg",
-                   BinkdConfigFor(point, "2:5020/1042.7", "2:5020/1042", password, listener_.Port(), false));
+    WriteWholeFile(point / "binkd.cfg", BinkdConfigFor(point, "2:5020/1042.7", "2:5020/1042", password,
+                                                       static_cast<uint16_t>(listener_.Port()), false, "", nodeFlags));
     WriteWholeFile(point / "outb" / "139c0412.flo", "^" + file.string() + "\n");
-    TProcess binkd({BinkdProgram, "-p", "-q", "-P", "2:5020/1042", (point / "binkd.cfg").string()}, {});
+    TProcess binkd({BinkdProgram, "-p", "-q", flag, "-P", "2:5020/1042", (point / "binkd.cfg").string()}, {});
     hub.Node.Answer(listener_);
     pointLog_ = ReadWholeFile(point / "binkd.log");
     return binkd.Wait(30s);
@@ -208,18 +211,31 @@ protected:
 };
 
 TEST_F(BinkdCallsUsTest, BinkdCallingOurAnsweringSideExchangesFiles) {
-  TOurNode hub(TQLBinkPRole::Answerer, ours_ / "in", "2:5020/1042");
-  hub.Passwords.Passwords = {{"2:5020/1042.7", "secret"}};
-  hub.Owner.ToSend = {Put(ours_ / "out" / "crash.pkt", "for the point").string()};
-  const fs::path file = Put(dir_.Path() / "point" / "files" / "from point.pkt", RandomBytes(70000, 6));
-  const std::string bytes = ReadWholeFile(file);
-  TProcessResult binkd = CallUs(hub, "secret", file);
-  EXPECT_EQ(hub.Node.Core.End(), TQLBinkPEnd::Completed) << hub.Node.Core.EndText() << pointLog_;
-  EXPECT_TRUE(hub.Node.Core.Secure());
-  EXPECT_EQ(binkd.Status, 0) << pointLog_;
-  EXPECT_TRUE(ReadWholeFile(ours_ / "in" / "from point.pkt") == bytes) << pointLog_;
-  EXPECT_EQ(ReadWholeFile(dir_.Path() / "point" / "in" / "crash.pkt"), "for the point") << pointLog_;
-  EXPECT_FALSE(fs::exists(file)) << "binkd took our M_GOT";
+  struct Variant {
+    const char* what;
+    std::string flag, nodeFlags;
+  } variants[] = {{"CRAM-MD5", "-q", ""}, {"plain password", "-m", ""}, {"non-reliable", "-q", "-nr"}};
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.what);
+    fs::remove_all(dir_.Path() / "point");
+    fs::remove_all(ours_);
+    TOurNode hub(TQLBinkPRole::Answerer, ours_ / "in", "2:5020/1042");
+    hub.Passwords.Passwords = {{"2:5020/1042.7", "secret"}};
+    hub.Owner.ToSend = {Put(ours_ / "out" / "crash.pkt", "for the point").string()};
+    const fs::path file = Put(dir_.Path() / "point" / "files" / "from point.pkt", RandomBytes(70000, 6));
+    const std::string bytes = ReadWholeFile(file);
+    TProcessResult binkd = CallUs(hub, "secret", file, v.flag, v.nodeFlags);
+    EXPECT_EQ(hub.Node.Core.End(), TQLBinkPEnd::Completed) << hub.Node.Core.EndText() << pointLog_;
+    EXPECT_TRUE(hub.Node.Core.Secure());
+    EXPECT_EQ(binkd.Status, 0) << pointLog_;
+    EXPECT_TRUE(ReadWholeFile(ours_ / "in" / "from point.pkt") == bytes) << pointLog_;
+    EXPECT_EQ(ReadWholeFile(dir_.Path() / "point" / "in" / "crash.pkt"), "for the point") << pointLog_;
+    EXPECT_FALSE(fs::exists(file)) << "binkd took our M_GOT";
+    const bool offeredWithoutOffset = std::any_of(hub.Owner.Debugs.begin(), hub.Owner.Debugs.end(), [](const std::string& d) {
+      return d.starts_with("SEND M_FILE \"crash.pkt") && d.ends_with(" -1\"");
+    });
+    EXPECT_EQ(offeredWithoutOffset, v.nodeFlags == "-nr") << "offset -1 only to a remote that asked for it";
+  }
 }
 
 TEST_F(BinkdCallsUsTest, ACallerWithTheWrongPasswordGetsNothing) {
