@@ -151,6 +151,7 @@ void TZParser::Byte(uint8_t byte) {
       collected_.clear();
       escaped_ = false;
       crc32_ = byte == ZBin32;
+      afterHex_ = byte == ZHex;
       state_ = byte == ZHex ? TState::HexHeader : (byte == ZBin || byte == ZBin32) ? TState::BinHeader : TState::Hunt;
       need_ = byte == ZHex ? 14 : byte == ZBin32 ? 9 : 7;
       return;
@@ -167,12 +168,17 @@ void TZParser::Byte(uint8_t byte) {
       collected_ += static_cast<char>(decoded);
       if (collected_.size() == need_) HeaderDone();
       return;
+    case TState::HexEnd:
+      if ((byte & 0x7F) == '\r') return;
+      state_ = TState::Data;
+      if ((byte & 0x7F) == '\n') return;
+      [[fallthrough]];
     case TState::Data:
       if (!Decode(byte, decoded, frameEnd)) return;
       if (frameEnd) {
         end_ = static_cast<TZEnd>(decoded);
         collected_.clear();
-        need_ = crc32_ ? 4 : 2;
+        need_ = crc32_ || afterHex_ ? 4 : 2;
         state_ = TState::DataCrc;
         return;
       }
@@ -189,7 +195,7 @@ void TZParser::Byte(uint8_t byte) {
         Report(TZFrame::TKind::BadData);
         return Hunt();
       }
-      if (collected_.size() == need_) DataDone();
+      if (collected_.size() == need_ || (afterHex_ && collected_.size() == 2 && Checks(false))) DataDone();
       return;
   }
 }
@@ -234,17 +240,22 @@ void TZParser::HeaderDone() {
   frame.Kind = TZFrame::TKind::Header;
   frame.Header.Type = static_cast<TZType>(static_cast<uint8_t>(bytes[0]));
   for (size_t i = 0; i < 4; ++i) frame.Header.Bytes[i] = static_cast<uint8_t>(bytes[i + 1]);
-  state_ = CarriesData(frame.Header.Type) ? TState::Data : TState::Hunt;
+  const bool hex = state_ == TState::HexHeader;
+  state_ = !CarriesData(frame.Header.Type) ? TState::Hunt : hex ? TState::HexEnd : TState::Data;
   ready_.push_back(std::move(frame));
   data_.clear();
   escaped_ = false;
 }
 
-void TZParser::DataDone() {
+bool TZParser::Checks(bool crc32) {
   data_ += static_cast<char>(end_);
-  const bool ok = crc32_ ? Crc32Bytes(data_) == collected_ : Crc16Bytes(data_) == collected_;
+  const bool ok = crc32 ? Crc32Bytes(data_) == collected_ : Crc16Bytes(data_) == collected_;
   data_.pop_back();
-  if (!ok) {
+  return ok;
+}
+
+void TZParser::DataDone() {
+  if (!Checks(collected_.size() == 4)) {
     Report(TZFrame::TKind::BadData);
     return Hunt();
   }

@@ -77,8 +77,10 @@ struct TZFrame {
 // Collects frames from the received bytes. After a header of a frame that
 // carries data (ZFILE, ZDATA, ZSINIT, ZCOMMAND) it collects subpackets
 // until one ends the frame; subpackets take the CRC kind of the binary
-// header before them. Five CAN bytes in a row are the remote's cancel,
-// after which nothing more is taken.
+// header before them. After a hex header senders differ (sz -e sends its
+// ZSINIT so, with CRC-32 data), so either CRC that matches is taken. Five
+// CAN bytes in a row are the remote's cancel, after which nothing more is
+// taken.
 class TZParser {
 public:
   static constexpr size_t MaxSubpacket = 16384;
@@ -88,7 +90,8 @@ public:
   bool Cancelled() const { return cancelled_; }
 
 private:
-  enum class TState : uint8_t { Hunt, Pad, Kind, HexHeader, BinHeader, Data, DataCrc };
+  // HexEnd: the carriage return and line feed after a hex header.
+  enum class TState : uint8_t { Hunt, Pad, Kind, HexHeader, BinHeader, HexEnd, Data, DataCrc };
   void Byte(uint8_t byte);
   // A byte of a binary collection with its ZDLE pairs decoded; false when
   // `byte` gave no data byte yet.
@@ -96,6 +99,8 @@ private:
   // A frame without contents: a damaged one or the cancel.
   void Report(TZFrame::TKind kind);
   void HeaderDone();
+  // Whether the collected CRC is that of the subpacket's data and end.
+  bool Checks(bool crc32);
   void DataDone();
   void Hunt() { state_ = TState::Hunt; }
 
@@ -103,6 +108,7 @@ private:
   TState state_ = TState::Hunt;
   bool escaped_ = false;
   bool crc32_ = false;
+  bool afterHex_ = false;
   size_t need_ = 0;
   std::string collected_;
   std::string data_;

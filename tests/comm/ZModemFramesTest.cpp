@@ -93,6 +93,19 @@ TEST(ZModemFrames, DamagedFramesAreReportedNotDelivered) {
   }
 }
 
+TEST(ZModemFrames, DataAfterAHexHeaderMayCarryEitherCrc) {
+  for (bool crc32 : {false, true}) {
+    const std::string wire = ZHexHeader(TZHeader::Flags(TZType::ZSINIT, ZEscCtl)) +
+                             ZSubpacket(std::string("\x03\0", 2), TZEnd::ZCRCW, crc32, {true, false}) +
+                             ZHexHeader(TZHeader::At(TZType::ZRPOS, 5));
+    const std::vector<TZFrame> frames = Parse(wire, 1);
+    ASSERT_EQ(frames.size(), 3u) << crc32;
+    EXPECT_EQ(frames[1].Kind, TZFrame::TKind::Data);
+    EXPECT_EQ(frames[1].Data, std::string("\x03\0", 2));
+    EXPECT_EQ(frames[2].Header.Type, TZType::ZRPOS);
+  }
+}
+
 TEST(ZModemFrames, OverlongSubpacketIsDroppedAndTheNextHeaderFound) {
   const std::string wire = ZBinaryHeader(TZHeader::At(TZType::ZDATA, 0), true, {}) +
                            std::string(TZParser::MaxSubpacket + 1, 'a') + ZHexHeader(TZHeader::At(TZType::ZEOF, 9));
