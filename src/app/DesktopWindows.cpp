@@ -3,10 +3,13 @@
 #include <QTimer>
 
 #include "app/ExportSetup.h"
+#include "app/MailerSetup.h"
 #include "app/PlaceholderUplink.h"
 #include "app/SettingsModel.h"
 #include "ui/areamgr/AddLinkAssistant.h"
+#include "ui/areamgr/AreaManagerWindow.h"
 #include "ui/areamgr/KillLinkAssistant.h"
+#include "ui/mailer/MailerWindow.h"
 #include "ui/settings/SettingsDialog.h"
 #include "ui/tosser/ExportWindow.h"
 #include "ui/tosser/ImportWindow.h"
@@ -28,10 +31,47 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
                                    model.Packers(), model.TextGroups(), model.Areas(), charsets_, model.Profile()},
                                   std::move(hooks), &window_);
   window_.SetExportSetup([this] { return std::make_pair(ExportConfigFrom(model_), ExportContextFrom(model_)); });
+  window_.SetPollSetup([this] {
+    TMessageListWindow::TPollSetup poll{MailerSetupFrom(model_), CallOptionsFrom(model_), {}};
+    for (int i = 0; i < model_.Mailboxes().Count(); ++i)
+      poll.Mailboxes.push_back(MailboxTarget(*model_.Mailboxes().Item(i)));
+    return poll;
+  });
+  TMailerWindow* mailer = window_.MailerWindow();
+  QObject::connect(mailer, &TMailerWindow::SessionFinished, &window_, [this, mailer] {
+    PostSessionReport(model_, mailer->LastTarget(), mailer->LastOutcome(), mailer->LastLines());
+    if (mailer->LastOutcome().FilesReceived && model_.Settings().AutoImport == 1) {
+      mailer->hide();
+      window_.StartImport();
+    }
+  });
   nodelist_.SetIndexDirectory(model_.Settings().HBLists);
   window_.SetNodelistReader(&nodelist_);
   window_.SetConfigurationHooks(
       {.SettingsWindow = settings_, .SaveConfiguration = [this] { model_.SaveConfiguration(); }});
+  OpenAreaManagers();
+}
+
+void TDesktopWindows::OpenAreaManagers() {
+  const TAreaManagerHooks hooks{
+      .CanChangeAreas = [this] { return !window_.ImportWindow()->Running() && !window_.ExportWindow()->Running(); },
+      .AreasCreated = [this] {
+        window_.SaveConfiguration();
+        window_.RebuildFolderTree();
+      },
+      .NetmailStored = [this] { window_.RefreshMessageList(); },
+  };
+  for (TAreaManager* manager : {&model_.EchoAreas(), &model_.FileAreas()}) {
+    auto* managerWindow = new TAreaManagerWindow(*manager, model_.Uplinks(), model_.Areas(), hooks, &window_);
+    managerWindow->setWindowFlag(Qt::Window);
+    const TMainCommand command = manager->Kind() == TAreaKind::Echo ? TMainCommand::AcShowEchoAreaMananger
+                                                                    : TMainCommand::AcShowFileAreaMananger;
+    QObject::connect(window_.Action(command), &QAction::triggered, managerWindow, [managerWindow] {
+      managerWindow->show();
+      managerWindow->raise();
+      managerWindow->activateWindow();
+    });
+  }
 }
 
 TDesktopWindows::~TDesktopWindows() = default;

@@ -33,6 +33,9 @@ public:
   TAddLinkAssistant* OpenAddLinkAssistant(QWidget* parent);
 
 private:
+  // The echo and the file area manager's windows, shown by the main
+  // window's commands; owned by the main window.
+  void OpenAreaManagers();
   void KillLink(TNetLink& link);
   void LinkAdded(TNetLink& link);
 

@@ -7,6 +7,7 @@
 
 #include "app/AnswerCommand.h"
 #include "app/AreaCommands.h"
+#include "app/AreafixCommand.h"
 #include "app/ConsoleText.h"
 #include "app/HeadlessNotifier.h"
 #include "app/LanguageChoice.h"
@@ -95,6 +96,13 @@ int RunLocked(const std::vector<std::string>& command, const TProfile& profile, 
     TSettingsModel model(profile);
     model.LoadSettings();
     return RunPostCommand({command.begin() + 1, command.end()}, model, std::cin, out, err);
+  }
+  if (!command.empty() && command[0] == "areafix") {
+    TSettingsModel model(profile);
+    model.LoadSettings();
+    int status = RunAreafixCommand({command.begin() + 1, command.end()}, model, out, err);
+    model.SaveSettings();
+    return status;
   }
   if (!command.empty() && command[0] == "nodelist")
     return RunNodelistCommand({command.begin() + 1, command.end()}, profile, std::cin, out, err);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/Log.h"
 #include "core/MsgLangRes.h"
 #include "core/TextHelpers.h"
 #include "tosser/PackerUpgrades.h"
@@ -28,9 +29,18 @@ TSettingsModel::TSettingsModel(TProfile profile) : profile_(std::move(profile)) 
   // Uplinks refer to mailboxes by position; they follow moves and deletes.
   mailboxes_.OnItemMoved = [this](int from, int to) { uplinks_.MailboxMoved(from, to); };
   mailboxes_.OnItemDeleted = [this](int index) { uplinks_.MailboxDeleted(index); };
-  // Areas refer to uplinks and text groups by position too.
-  uplinks_.OnItemMoved = [this](int from, int to) { areas_.UplinkMoved(from, to); };
-  uplinks_.OnItemDeleted = [this](int index) { areas_.UplinkDeleted(index); };
+  // Areas and the area managers' entries refer to uplinks and text groups
+  // by position too.
+  uplinks_.OnItemMoved = [this](int from, int to) {
+    areas_.UplinkMoved(from, to);
+    echoAreas_.UplinkMoved(from, to);
+    fileAreas_.UplinkMoved(from, to);
+  };
+  uplinks_.OnItemDeleted = [this](int index) {
+    areas_.UplinkDeleted(index);
+    echoAreas_.UplinkDeleted(index);
+    fileAreas_.UplinkDeleted(index);
+  };
   textGroups_.AddIndexObserver([this](const TTextGroupRemap& remap) { areas_.RemapTextGroups(remap); });
 }
 
@@ -56,6 +66,9 @@ void TSettingsModel::LoadSettings() {
   mailer_.Load(registry_, TMailerCfg::Key, settings_.Names.empty() ? std::string() : settings_.Names.front());
   settings_.LoadLanguage(registry_);
   uplinks_.EnsureDefaultUplink();
+  for (TAreaManager* manager : {&echoAreas_, &fileAreas_})
+    for (const std::filesystem::path& file : manager->LoadLists(settings_.Messagebase))
+      LogWarning("The area list " + file.string() + " has lines of an unknown form; the rest of it was not read");
   ApplyPackerUpgrades(packers_, registry_);
   for (const char* marker : FormatMarkers) SetUpdateMarker(registry_, marker);
   dupes_ = std::make_unique<TDupeChecker>(std::filesystem::path(settings_.Messagebase) / std::string(DupeFileName));

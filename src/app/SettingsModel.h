@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include "areamgr/AreaManager.h"
+#include "areamgr/ArealistImport.h"
 #include "areamgr/LinkList.h"
 #include "core/DataLock.h"
 #include "core/Profile.h"
@@ -45,6 +47,11 @@ public:
   TVPTexts& TextGroups() { return textGroups_; }
   TPckList& Packers() { return packers_; }
   TAreaList& Areas() { return areas_; }
+  // The echo and the file area manager, and the import's step that merges
+  // the area lists of uplinks' robots into them.
+  TAreaManager& EchoAreas() { return echoAreas_; }
+  TAreaManager& FileAreas() { return fileAreas_; }
+  TArealistStep& Arealists() { return arealists_; }
   TNLData& Nodelists() { return nodelists_; }
   TNLData& Pointlists() { return pointlists_; }
   // Exists once LoadSettings has run.
@@ -74,6 +81,9 @@ private:
   TVPTexts textGroups_;
   TPckList packers_;
   TAreaList areas_;
+  TAreaManager echoAreas_{TAreaKind::Echo, uplinks_};
+  TAreaManager fileAreas_{TAreaKind::File, uplinks_};
+  TAreaManagerStep arealists_{uplinks_, echoAreas_, fileAreas_};
   TNLData nodelists_;
   TNLData pointlists_;
   std::unique_ptr<TDupeChecker> dupes_;

@@ -32,5 +32,6 @@ TTossContext TossContextFrom(TSettingsModel& model) {
     return -1;
   };
   context.SaveConfiguration = [&model] { model.SaveConfiguration(); };
+  context.Arealists = &model.Arealists();
   return context;
 }

@@ -11,6 +11,7 @@
 #include "nodelist/NodelistLookup.h"
 #include "ui/areamgr/AddAreaAssistant.h"
 #include "ui/areamgr/AddLinkAssistant.h"
+#include "ui/areamgr/AreaManagerWindow.h"
 #include "ui/areamgr/KillAreaAssistant.h"
 #include "ui/areamgr/KillLinkAssistant.h"
 #include "ui/areamgr/NetLinkProperties.h"
@@ -71,6 +72,8 @@ TWindowCatalog::TWindowCatalog() {
   // The nodelist lookup over a reader without an index (it outlives the window).
   static TNodelistLookup noIndex;
   windows_.push_back(new TNodelistLookupWindow(noIndex));
+  windows_.push_back(new TAreaManagerWindow(m.EchoAreas(), m.Uplinks(), m.Areas(), {}));
+  windows_.push_back(new TAreaManagerWindow(m.FileAreas(), m.Uplinks(), m.Areas(), {}));
 }
 
 TWindowCatalog::~TWindowCatalog() {

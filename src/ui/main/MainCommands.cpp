@@ -118,8 +118,9 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcShowNextUnread: case C::AcShowNextUnreadToSysop: case C::AcNextArea: case C::AcAreaCatchup:
     case C::AcAreaDelete: case C::AcAreaProperties: case C::AcFolderProperties: case C::AcImport:
     case C::AcNewMail: case C::AcWriteToAreas: case C::AcReply: case C::AcReplyNetmail: case C::AcComment:
-    case C::AcForward: case C::AcEditMsg: case C::AcExport: case C::AcRemoveFromOutbound: case C::AcRescan:
-    case C::AcShowNodelistSearch:
+    case C::AcForward: case C::AcEditMsg: case C::AcExport: case C::AcPoll: case C::AcRemoveFromOutbound:
+    case C::AcRescan:
+    case C::AcShowNodelistSearch: case C::AcShowEchoAreaMananger: case C::AcShowFileAreaMananger:
       return true;
     default:
       return false;
@@ -164,6 +165,7 @@ TMainCommandStates CommandStates(const TMainWindowState& s) {
       case C::AcDelContact: case C::AcContactProperties: return s.ContactSelected;
       case C::AcImport: return s.CanImport;
       case C::AcExport: return s.CanExport;
+      case C::AcPoll: return s.CanPoll;
       case C::AcShowNodelistSearch: return s.HasNodelist;
       case C::AcOptions: return s.HasSettingsWindow;
       default: return true;

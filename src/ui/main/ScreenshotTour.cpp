@@ -160,6 +160,18 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
            if (tabs->indexOf(outbound) >= 0) tabs->setCurrentWidget(outbound);
          return w;
        }},
+      {"echo-area-manager.png",
+       [=]() -> QWidget* {
+         w->Action(TMainCommand::AcShowEchoAreaMananger)->trigger();
+         auto* manager = w->findChild<QWidget*>(QStringLiteral("EchoAreaManager"));
+         if (manager) manager->resize(900, 600);
+         return manager;
+       }},
+      {QString(),
+       [=]() -> QWidget* {
+         if (auto* manager = w->findChild<QWidget*>(QStringLiteral("EchoAreaManager"))) manager->hide();
+         return nullptr;
+       }},
   });
 
   QDialog* settings = &windows.Settings;

@@ -1,0 +1,92 @@
+#include "app/AreafixCommand.h"
+
+#include <ostream>
+
+#include "app/ConsoleText.h"
+#include "app/SettingsModel.h"
+#include "areamgr/AreafixMail.h"
+
+namespace {
+constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
+
+const TMsgText Texts[] = {
+    {"MSG_Usage", u"Aufruf: harbinet areafix [--uplink ADRESSE] +AREA|-AREA|%%LIST ..."},
+    {"MSG_BadTag", u"\"%s\" kann keine Area benennen"},
+    {"MSG_NoSuchUplink", u"Es gibt keinen Uplink mit der Adresse %s"},
+    {"MSG_NoActiveUplink", u"Es gibt keinen aktiven Uplink"},
+    {"MSG_NoNetmail", u"Sie haben keine NETMAIL Area!"},
+    {"MSG_NetmailInUse", u"Die Area NETMAIL ist in Benutzung!"},
+    {"MSG_StoreFailed", u"Die Netmail kann nicht in NETMAIL gespeichert werden; nichts bestellt"},
+    {"MSG_Queued", u"AreaFix-Netmail an %s bei %s (%s) gespeichert:"},
+    {"MSG_AreaCreated", u"Area %s angelegt"},
+    {"MSG_ListsNotStored", u"Die Arealisten können nicht gespeichert werden: %s"},
+};
+const TsmlMsgLangRes Messages("TAreafixCommand", Texts);
+
+// The request the words ask for; false on a word that is none of the commands.
+bool ParseRequest(const std::vector<std::string>& words, TRobotRequest& request, std::ostream& err) {
+  for (const std::string& word : words) {
+    if (UpperAreaName(word) == "%LIST") {
+      request.List = true;
+    } else if (word.size() > 1 && (word[0] == '+' || word[0] == '-')) {
+      const std::string tag = UpperAreaName(word.substr(1));
+      if (!UsableAreaName(tag)) {
+        ErrorLine(err, ConsoleText(Messages, "MSG_BadTag", {tag}));
+        return false;
+      }
+      request.Orders.push_back({tag, word[0] == '+'});
+    } else {
+      ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+int RunAreafixCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
+                      std::ostream& err) {
+  const bool named = !args.empty() && args[0] == "--uplink";
+  const size_t first = named ? 2 : 0;
+  if (args.size() <= first) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
+    return ExitUsage;
+  }
+  const std::string address = named ? args[1] : std::string();
+  const std::vector<std::string> words(args.begin() + static_cast<std::ptrdiff_t>(first), args.end());
+  TRobotRequest request;
+  if (!ParseRequest(words, request, err)) return ExitUsage;
+
+  TLinkList& links = model.Uplinks();
+  const TNetLink* link = nullptr;
+  if (named) {
+    TFidoAddr uplink;
+    if (StrToAddr(address, uplink)) link = links.FindByUplinkAddress(uplink, false);
+    if (link == nullptr) {
+      ErrorLine(err, ConsoleText(Messages, "MSG_NoSuchUplink", {address}));
+      return ExitFailed;
+    }
+  } else if ((link = links.FirstActive()) == nullptr) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_NoActiveUplink"));
+    return ExitFailed;
+  }
+  request.Uplink = links.IndexOfObject(link);
+
+  const TRequestResult result = QueueRequests(model.EchoAreas(), links, model.Areas(), {request});
+  switch (result.Status) {
+    case TRequestStatus::NoNetmail: ErrorLine(err, ConsoleText(Messages, "MSG_NoNetmail")); return ExitFailed;
+    case TRequestStatus::NetmailInUse: ErrorLine(err, ConsoleText(Messages, "MSG_NetmailInUse")); return ExitFailed;
+    case TRequestStatus::StoreFailed: ErrorLine(err, ConsoleText(Messages, "MSG_StoreFailed")); return ExitFailed;
+    default: break;
+  }
+  out << ConsoleText(Messages, "MSG_Queued",
+                     {Utf16ToUtf8(link->AFReceiver), AddrToStr(link->UplinkAddress), Utf16ToUtf8(link->Name)})
+      << "\n";
+  for (const std::u16string& line : RequestLines(request)) out << "  " << Utf16ToUtf8(line) << "\n";
+  for (const std::string& area : result.CreatedAreas) out << ConsoleText(Messages, "MSG_AreaCreated", {area}) << "\n";
+  if (!result.ListsNotStored.empty()) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_ListsNotStored", {result.ListsNotStored}));
+    return ExitFailed;
+  }
+  return ExitDone;
+}
