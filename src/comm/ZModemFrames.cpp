@@ -1,5 +1,7 @@
 #include "comm/ZModemFrames.h"
 
+#include <algorithm>
+
 #include "comm/Crc16.h"
 #include "core/Crc32.h"
 
@@ -109,9 +111,21 @@ std::string ZSubpacket(std::string_view data, TZEnd end, bool crc32, TZEscape es
 }
 
 void TZParser::Feed(std::string_view bytes) {
-  for (char c : bytes) {
-    if (cancelled_) return;
-    Byte(static_cast<uint8_t>(c));
+  while (!bytes.empty() && !cancelled_) {
+    // Subpacket data without ZDLE or flow control goes in whole.
+    if (state_ == TState::Data && !escaped_) {
+      size_t plain = 0;
+      const size_t room = std::min(bytes.size(), MaxSubpacket - data_.size());
+      while (plain < room && bytes[plain] != ZDle && !IsFlowControl(static_cast<uint8_t>(bytes[plain]))) ++plain;
+      if (plain > 0) {
+        data_.append(bytes.data(), plain);
+        bytes.remove_prefix(plain);
+        cans_ = 0;
+        continue;
+      }
+    }
+    Byte(static_cast<uint8_t>(bytes.front()));
+    bytes.remove_prefix(1);
   }
 }
 
@@ -261,7 +275,7 @@ void TZParser::DataDone() {
   }
   TZFrame frame;
   frame.Kind = TZFrame::TKind::Data;
-  frame.Data = std::move(data_);
+  frame.Data = data_;  // data_ keeps its room for the next subpacket
   frame.End = end_;
   ready_.push_back(std::move(frame));
   data_.clear();
