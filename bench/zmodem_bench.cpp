@@ -20,7 +20,6 @@
 #include "../tests/TempDir.h"
 #include "../tests/comm/support/BinkPNode.h"
 #include "../tests/interop/BinkdPeer.h"
-#include "comm/Session.h"
 #include "comm/ZModem.h"
 
 namespace fs = std::filesystem;
@@ -53,13 +52,7 @@ struct TOurs {
     Core.SetDestinationPath(inbound.string());
     Core.SetOptions({true, 10s, 10});
   }
-  void Run() {
-    TQLSession session(Device, Core);
-    session.Start();
-    session.Wait();
-    Device.Disconnect();
-    WaitForDeviceState(Device, TQLDeviceState::Idle);
-  }
+  void Run() { RunSession(Device, Core); }
 };
 
 struct TBench {

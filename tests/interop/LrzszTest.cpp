@@ -13,7 +13,6 @@
 #include "BinkdPeer.h"
 #include "Process.h"
 #include "TempDir.h"
-#include "comm/Session.h"
 #include "comm/TcpDevice.h"
 #include "comm/TcpListener.h"
 #include "comm/ZModem.h"
@@ -60,11 +59,7 @@ protected:
                    {});
     TQLTCP device;
     if (!listener_.AcceptInto(device, 20s)) return "no connection: " + socat.ErrSoFar();
-    TQLSession session(device, core);
-    session.Start();
-    session.Wait();
-    device.Disconnect();
-    WaitForDeviceState(device, TQLDeviceState::Idle);
+    RunSession(device, core);
     const TProcessResult result = socat.Wait(30s);
     return result.Status == 0 ? "" : "exit " + std::to_string(result.Status) + ": " + result.Err;
   }

@@ -18,6 +18,16 @@ inline bool WaitForDeviceState(TQLDevice& device, TQLDeviceState state) {
   return device.State() == state;
 }
 
+// Runs `core` on the connected `device` until the session ends, then
+// hangs up and waits for the device to be idle.
+inline void RunSession(TQLTCP& device, TQLProtocolCore& core) {
+  TQLSession session(device, core);
+  session.Start();
+  session.Wait();
+  device.Disconnect();
+  WaitForDeviceState(device, TQLDeviceState::Idle);
+}
+
 struct TBinkPNode {
   TQLDiskFiles Files;
   TQLBinkP Core;
@@ -31,13 +41,7 @@ struct TBinkPNode {
     Core.SetIdentity({"Harbinet Test", "Test Sysop", "Loopback", "Harbinet/test", {address + "@fidonet"}});
     Core.SetDestinationPath(inbound);
   }
-  void Run() {
-    TQLSession session(Device, Core);
-    session.Start();
-    session.Wait();
-    Device.Disconnect();
-    WaitForDeviceState(Device, TQLDeviceState::Idle);
-  }
+  void Run() { RunSession(Device, Core); }
   // A session calling 127.0.0.1:`port`; false when no connection was made.
   bool Call(uint16_t port) {
     Device.SetRemote("127.0.0.1:" + std::to_string(port));
