@@ -260,6 +260,20 @@ TEST(ZModemSender, SilentOrCancellingReceiverEndsTheSession) {
   EXPECT_TRUE(cancelling.Owner.Starting("FileSent").empty());
 }
 
+TEST(ZModemSender, LocalCancelSendsTheCancelSequenceAndNoZfin) {
+  Side s(TQLZModemDirection::Send);
+  s.Files.Put("/out/a", Pattern(100000, 1));
+  s.Owner.ToSend = {"/out/a"};
+  s.Feed.Start();
+  s.Feed.Feed(Rinit() + Hex(TZType::ZRPOS, 0));
+  s.Feed.Sent();
+  s.Core.Cancel();
+  EXPECT_EQ(s.Core.TakeOutput(), std::string(8, '\x18') + std::string(10, '\x08'));
+  EXPECT_EQ(s.Core.End(), TQLZModemEnd::Aborted);
+  EXPECT_FALSE(s.Core.Deadline());
+  EXPECT_EQ(s.Owner.Starting("State 5").size(), 1u) << "qlpsLocalAbort";
+}
+
 // ---- the receiver against a scripted sender ----
 
 TEST(ZModemReceiver, TakesAFileInAnyChunksUnderASafeNameBesideAnExistingOne) {
