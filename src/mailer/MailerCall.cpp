@@ -42,7 +42,7 @@ TPollEnd EndOf(TQLBinkPEnd end) {
   switch (end) {
     case TQLBinkPEnd::Completed: return TPollEnd::Completed;
     case TQLBinkPEnd::Refused: return TPollEnd::Refused;
-    default: return TPollEnd::Broken;
+    default: return TPollEnd::Broken;  // also a core still running when the connection ended
   }
 }
 
@@ -153,7 +153,6 @@ TPollOutcome TMailerCall::Run(TQLTCP& device, TMailerSession& session, std::stop
   log_.Add("TIME", "MSG_ConnectTime", {U(MailerDuration(outcome.ConnectTime))});
   outcome.FilesReceived = session.FilesReceived();
   outcome.End = stop.stop_requested() ? TPollEnd::Stopped : EndOf(session.Core().End());
-  if (session.Core().End() == TQLBinkPEnd::Running) outcome.End = TPollEnd::Broken;
   outcome.Reason = session.Core().EndText();
   return outcome;
 }

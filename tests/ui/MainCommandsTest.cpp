@@ -104,7 +104,10 @@ TEST(MainCommandsTest, CommandsStillWaitingForTheirWindowsStayOff) {
   s.HasArea = true;
   s.HasMessage = true;
   s.SelectedMessages = 1;
-  EXPECT_FALSE(CommandAvailable(C::AcPoll));
+  EXPECT_FALSE(CommandAvailable(C::AcHatch));
+  EXPECT_FALSE(On(s, C::AcPoll)) << "without a mailbox";
+  s.CanPoll = true;
+  EXPECT_TRUE(On(s, C::AcPoll));
   EXPECT_FALSE(On(s, C::AcPrint));
   for (int i = 0; i < MainCommandCount; ++i) {
     const TMainCommandInfo& info = CommandInfo(static_cast<TMainCommand>(i));

@@ -66,6 +66,7 @@ struct TMainWindowState {
   bool ContactSelected = false;
   bool CanImport = false;  // the window knows how to set up an import
   bool CanExport = false;  // ... and an export
+  bool CanPoll = false;    // ... and a poll: a mailbox exists
   bool HasNodelist = false;  // it has a nodelist reader
   bool HasSettingsWindow = false;
 };

@@ -57,6 +57,7 @@
 #include "ui/main/ThreadModel.h"
 #include "ui/msgbase/AreaProperties.h"
 #include "ui/msgbase/CharsetSubMenuController.h"
+#include "ui/mailer/MailerWindow.h"
 #include "ui/tosser/ExportWindow.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/tosser/ImportWindow.h"
@@ -125,6 +126,16 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
   connect(exportWindow_, &TExportWindow::ExportFinished, this, &TMessageListWindow::RefreshOutboundView,
           Qt::QueuedConnection);
   TrackWork(exportWindow_, &TExportWindow::ExportFinished, [this] { return exportWindow_->Running(); });
+  mailerWindow_ = new TMailerWindow(this);
+  connect(exportWindow_, &TExportWindow::ExportFinished, this, [this] {
+    if (!pollAfterScan_ || closing_) return;
+    TPollSetup poll = std::move(*pollAfterScan_);
+    pollAfterScan_.reset();
+    exportWindow_->hide();
+    mailerWindow_->Poll(std::move(poll.Setup), poll.Options, std::move(poll.Mailboxes.front()));
+  }, Qt::QueuedConnection);
+  connect(mailerWindow_, &TMailerWindow::SessionFinished, this, &TMessageListWindow::RefreshOutboundView);
+  TrackWork(mailerWindow_, &TMailerWindow::SessionFinished, [this] { return mailerWindow_->Running(); });
   addArea_ = new TAddAreaAssistant(areas_, uplinks_, this);
   addArea_->SetWorkRunning([this] { return MailRunning(); });
   connect(addArea_, &TAddAreaAssistant::AreaAdded, this, [this] {
@@ -541,6 +552,7 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcFolderProperties, [this] { ShowAreaProperties(); });
   on(C::AcImport, [this] { StartImport(); });
   on(C::AcExport, [this] { StartExport(); });
+  on(C::AcPoll, [this] { PollMailbox(0); });
   on(C::AcShowNodelistSearch, [this] { ShowNodelistSearch(); });
   on(C::AcRescan, [this] { RefreshOutboundView(); });
   on(C::AcRemoveFromOutbound, [this] { RemoveFromOutbound(); });
@@ -563,6 +575,7 @@ TMainWindowState TMessageListWindow::State() const {
   s.ContactSelected = contacts_->currentItem() != nullptr;
   s.CanImport = static_cast<bool>(importSetup_);
   s.CanExport = static_cast<bool>(exportSetup_);
+  s.CanPoll = pollSetup_ && exportSetup_ && !pollSetup_().Mailboxes.empty();
   s.HasNodelist = nodelist_ != nullptr;
   s.HasSettingsWindow = configuration_.SettingsWindow != nullptr;
   return s;
@@ -1272,6 +1285,20 @@ void TMessageListWindow::StartExport() {
   if (!exportSetup_ || closing_) return;
   auto [config, context] = exportSetup_();
   exportWindow_->StartExport(std::move(config), std::move(context));
+}
+
+void TMessageListWindow::SetPollSetup(std::function<TPollSetup()> setup) {
+  pollSetup_ = std::move(setup);
+  UpdateCommands();
+}
+
+void TMessageListWindow::PollMailbox(int index) {
+  if (!pollSetup_ || !exportSetup_ || closing_) return;
+  TPollSetup poll = pollSetup_();
+  if (index < 0 || index >= static_cast<int>(poll.Mailboxes.size())) return;
+  poll.Mailboxes = {poll.Mailboxes[static_cast<size_t>(index)]};
+  pollAfterScan_ = std::move(poll);
+  StartExport();
 }
 
 bool TMessageListWindow::MailRunning() const { return importWindow_->Running() || exportWindow_->Running(); }

@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "mailer/MailerCall.h"
 #include "msgbase/view/AreaView.h"
 #include "tosser/ExportRun.h"
 #include "tosser/TossRun.h"
@@ -51,6 +52,7 @@ class TAddAreaAssistant;
 class TAreaList;
 class TCharsetRegistry;
 class TExportWindow;
+class TMailerWindow;
 class TFolderTreeView;
 class TImportWindow;
 class TLinkList;
@@ -111,6 +113,20 @@ public:
   // refreshed.
   void StartExport();
   TExportWindow* ExportWindow() const { return exportWindow_; }
+  // What a poll needs of the current settings: the session setup and the
+  // mailboxes as targets, in their order; until it is set, or while there
+  // is no mailbox, "Pollen ..." stays disabled.
+  struct TPollSetup {
+    TMailerSetup Setup;
+    TCallOptions Options;
+    std::vector<TPollTarget> Mailboxes;
+  };
+  void SetPollSetup(std::function<TPollSetup()> setup);
+  // "Pollen ...": the first mailbox. A poll always follows a scan: the
+  // export starts (unless it runs already) and the poll starts when it has
+  // ended, in the mailer window.
+  void PollMailbox(int index);
+  TMailerWindow* MailerWindow() const { return mailerWindow_; }
   // The nodelist reader "Nodelistensuche ..." searches (it outlives the
   // window); until it is set, the command stays disabled.
   void SetNodelistReader(TNodelistLookup* reader);
@@ -296,6 +312,9 @@ private:
   TImportSetup importSetup_;
   TExportWindow* exportWindow_ = nullptr;
   TExportSetup exportSetup_;
+  TMailerWindow* mailerWindow_ = nullptr;
+  std::function<TPollSetup()> pollSetup_;
+  std::optional<TPollSetup> pollAfterScan_;  // the setup's one mailbox
   TNodelistLookup* nodelist_ = nullptr;
   QPointer<TNodelistLookupWindow> nodelistWindow_;
   std::shared_ptr<TOutboundListing> outboundListing_;  // what the outbound view shows
