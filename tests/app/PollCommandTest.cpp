@@ -34,13 +34,18 @@ protected:
                                                    "2:240/5853", "--subject", "Hallo Boss"});
     ASSERT_EQ(post.Status, 0) << post.Err;
   }
-  // The hub answering one call on `port`.
-  std::unique_ptr<TProcess> Answer(uint16_t port) {
-    auto hub = std::make_unique<TProcess>(std::vector<std::string>{Program, "--home", hub_.Path().string(), "answer",
-                                                                   "--listen", "127.0.0.1:" + std::to_string(port), "--once"},
-                                          std::vector<std::string>{BuiltInTexts});
+  // The point ("geheim") polls the hub answering one call with
+  // `hubPassword`; the poll's and the answer's results.
+  std::pair<TProcessResult, TProcessResult> PollTheHub(const std::string& hubPassword) {
+    const uint16_t port = FreeLoopbackPort();
+    ConfigurePoll(point_.Path(), Uplink, Point, "geheim", port);
+    ConfigurePoll(hub_.Path(), Point, Uplink, hubPassword, 0);
+    TProcess hub({Program, "--home", hub_.Path().string(), "answer", "--listen", "127.0.0.1:" + std::to_string(port),
+                  "--once"},
+                 {BuiltInTexts});
     for (int i = 0; i < 400 && !ListeningOnLoopback(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    return hub;
+    TProcessResult poll = Harbinet(point_.Path(), {"poll"});
+    return {poll, hub.Wait(std::chrono::seconds(30))};
   }
   size_t Queued() const {
     size_t n = 0;
@@ -52,12 +57,7 @@ protected:
 };
 
 TEST_F(PollCommand, ThePointsMailReachesTheAnsweringUplinkAndIsTossedThere) {
-  const uint16_t port = FreeLoopbackPort();
-  ConfigurePoll(point_.Path(), Uplink, Point, "geheim", port);
-  ConfigurePoll(hub_.Path(), Point, Uplink, "geheim", 0);
-  std::unique_ptr<TProcess> hub = Answer(port);
-  TProcessResult poll = Harbinet(point_.Path(), {"poll"});
-  TProcessResult answered = hub->Wait(std::chrono::seconds(30));
+  const auto [poll, answered] = PollTheHub("geheim");
   ASSERT_EQ(poll.Status, 0) << poll.Out << poll.Err;
   EXPECT_EQ(answered.Status, 0) << answered.Out << answered.Err;
   for (const char* line : {"  Insgesamt wurden 1 Mails exportiert\n", " DSYS Verbinde mit Uplink(2:240/5853)",
@@ -84,12 +84,7 @@ TEST_F(PollCommand, APollThatCannotBeDoneSaysWhyAndKeepsTheMail) {
   }
   {
     SCOPED_TRACE("wrong password");
-    const uint16_t port = FreeLoopbackPort();
-    ConfigurePoll(point_.Path(), Uplink, Point, "geheim", port);
-    ConfigurePoll(hub_.Path(), Point, Uplink, "anders", 0);
-    std::unique_ptr<TProcess> hub = Answer(port);
-    TProcessResult poll = Harbinet(point_.Path(), {"poll"});
-    TProcessResult answered = hub->Wait(std::chrono::seconds(30));
+    const auto [poll, answered] = PollTheHub("anders");
     EXPECT_EQ(poll.Status, 1) << poll.Out << poll.Err;
     EXPECT_TRUE(Has(poll.Err, "harbinet: Uplink (2:240/5853) hat die Sitzung abgelehnt")) << poll.Err;
     EXPECT_EQ(answered.Status, 1) << answered.Out << answered.Err;

@@ -12,6 +12,7 @@
 #include "comm/support/TestServer.h"
 #include "core/TextHelpers.h"
 #include "mailer/MailerCall.h"
+#include "mailer/MailerSites.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -19,21 +20,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr TFidoAddr Hub{2, 5020, 1042, 0}, Leaf{2, 5020, 99, 0};
-
-TMailerSetup SiteSetup(const fs::path& dir, TFidoAddr uplink, TFidoAddr own) {
-  for (const char* d : {"in", "out"}) fs::create_directories(dir / d);
-  TMailerSetup setup;
-  setup.SystemName = dir.filename().string();
-  setup.Inbound = dir / "in";
-  setup.Outbound = dir / "out";
-  TMailerUplink u;
-  u.Name = u"Loop";
-  u.UplinkAddress = uplink;
-  u.OwnAddress = own;
-  u.Session = "secret";
-  setup.Uplinks = {u};
-  return setup;
-}
 
 std::string AllLines(TMailerLog& log) {
   std::string text;
@@ -56,17 +42,13 @@ TEST(MailerCall, OurPollAndOurAnswerExchangeMailOverTcp) {
   WriteFileText(hub.Outbound / "139c0063.out", "down");
   TQLTcpListener listener;
   ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
-  TMailerCall answering(hub, {}, nullptr);
   TPollOutcome answered;
-  std::jthread answer([&] {
-    TQLTCP device;
-    if (listener.AcceptInto(device, 20s)) answered = answering.Answer(device);
-  });
+  std::jthread answer = AnswerOnce(listener, hub, answered);
   TMailerCall calling(leaf, {}, nullptr);
   const TPollOutcome polled = calling.Poll(Target("INA:127.0.0.1,IBN:" + std::to_string(listener.Port())));
   answer.join();
   EXPECT_EQ(polled.End, TPollEnd::Completed) << AllLines(calling.Log());
-  EXPECT_EQ(answered.End, TPollEnd::Completed) << AllLines(answering.Log());
+  EXPECT_EQ(answered.End, TPollEnd::Completed);
   EXPECT_TRUE(polled.Connected && polled.FilesReceived && answered.FilesReceived);
   EXPECT_FALSE(fs::exists(leaf.Outbound / "139c0412.out"));
   EXPECT_FALSE(fs::exists(hub.Outbound / "139c0063.out"));

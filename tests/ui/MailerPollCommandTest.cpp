@@ -17,6 +17,7 @@
 #include "msgbase/text/CharsetRegistry.h"
 #include "msgbase/text/TextGroupList.h"
 #include "tosser/PktReader.h"
+#include "mailer/MailerSites.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/mailer/MailerWindow.h"
 #include "ui/tosser/ExportWindow.h"
@@ -40,11 +41,8 @@ TEST(MailerPollCommand, ScansFirstThenPollsTheFirstMailbox) {
   hub.Uplinks = {{u"Point", u"Test Point", Own, Uplink, "fidonet", "secret", true}};
   TQLTcpListener listener;
   ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
-  std::jthread answer([&] {
-    TQLTCP device;
-    TMailerCall answering(hub, {}, nullptr);
-    if (listener.AcceptInto(device, 30s)) answering.Answer(device);
-  });
+  TPollOutcome answered;
+  std::jthread answer = AnswerOnce(listener, hub, answered);
 
   TLinkList uplinks;
   TVPTexts textGroups;

@@ -16,6 +16,7 @@
 #include "comm/TcpListener.h"
 #include "comm/support/TestServer.h"
 #include "ui/common/ConcurrentUpdater.h"
+#include "mailer/MailerSites.h"
 #include "ui/mailer/MailerWindow.h"
 
 namespace fs = std::filesystem;
@@ -24,16 +25,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr TFidoAddr Hub{2, 5020, 1042, 0}, Leaf{2, 5020, 99, 0};
-
-TMailerSetup SiteSetup(const fs::path& dir, TFidoAddr uplink, TFidoAddr own) {
-  for (const char* d : {"in", "out"}) fs::create_directories(dir / d);
-  TMailerSetup setup;
-  setup.SystemName = dir.filename().string();
-  setup.Inbound = dir / "in";
-  setup.Outbound = dir / "out";
-  setup.Uplinks = {{u"Loop", u"Sysop", uplink, own, "fidonet", "secret", true}};
-  return setup;
-}
 
 QString Shown(QWidget& window, const char* name) {
   auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
@@ -48,11 +39,8 @@ TEST(MailerWindow, ShowsASessionAndReportsItsEnd) {
   WriteFileText(leaf.Outbound / "139c0412.out", "up");
   TQLTcpListener listener;
   ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
-  std::jthread answer([&] {
-    TQLTCP device;
-    TMailerCall answering(hub, {}, nullptr);
-    if (listener.AcceptInto(device, 20s)) answering.Answer(device);
-  });
+  TPollOutcome answered;
+  std::jthread answer = AnswerOnce(listener, hub, answered);
   TMailerWindow window;
   window.Updater().SetInterval(20);
   bool finished = false;
