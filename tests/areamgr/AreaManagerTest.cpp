@@ -4,6 +4,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "TempDir.h"
 #include "areamgr/AreaListFile.h"
 #include "areamgr/AreaManager.h"
 #include "areamgr/LinkList.h"
@@ -35,15 +36,10 @@ std::unique_ptr<TNetLink> Link(const char16_t* name, TFidoAddr uplink) {
 class AreaManagerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("hb-areamgr-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     links.AddLink(Link(u"Far", {21, 1, 1, 0}));
     links.AddLink(Link(u"Near", {2, 1, 1, 0}));
     manager.LoadLists(dir);
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   std::vector<std::pair<std::string, int>> Order() const {
     std::vector<std::pair<std::string, int>> order;
@@ -51,7 +47,8 @@ protected:
     return order;
   }
 
-  fs::path dir;
+  TTempDir temp;
+  const fs::path dir = temp.Path();
   TLinkList links;
   TAreaManager manager{TAreaKind::Echo, links};
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TempDir.h"
 #include "areamgr/AreafixMail.h"
 #include "areamgr/LinkList.h"
 #include "core/WinRegistry.h"
@@ -29,10 +30,6 @@ std::unique_ptr<TNetLink> Link(const char16_t* name, TFidoAddr uplink, bool acti
 class AreafixMailTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("hb-areafix-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     links.AddLink(Link(u"Hub", {2, 5020, 1042, 0}, true));
     links.AddLink(Link(u"Old", {2, 5020, 1, 0}, false));
     TWinRegistry store;
@@ -42,10 +39,7 @@ protected:
     echo.Merge(0, {{"A/B", u""}, {"A.B", u""}, {"C.D", u""}});
     echo.Merge(1, {{"OLD.ECHO", u""}});
   }
-  void TearDown() override {
-    areas.CloseAll();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { areas.CloseAll(); }
 
   TArea& Netmail() { return *areas.FindByName("NETMAIL"); }
 
@@ -57,7 +51,8 @@ protected:
     return mails;
   }
 
-  fs::path dir;
+  TTempDir temp;
+  const fs::path dir = temp.Path();
   TLinkList links;
   TAreaList areas;
   TAreaManager echo{TAreaKind::Echo, links};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TempDir.h"
 #include "areamgr/ArealistImport.h"
 #include "areamgr/LinkList.h"
 #include "msgbase/model/HBMail.h"
@@ -47,10 +48,6 @@ public:
 class ArealistImportTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("hb-arealist-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     auto other = std::make_unique<TNetLink>();
     other->UplinkAddress = {2, 5020, 1, 0};
     other->AFSender = u"Hub Sysop";
@@ -74,9 +71,9 @@ protected:
     echo.OnChanged = [this] { EXPECT_TRUE(owner.Inside); };
     files.OnChanged = echo.OnChanged;
   }
-  void TearDown() override { fs::remove_all(dir); }
 
-  fs::path dir;
+  TTempDir temp;
+  const fs::path dir = temp.Path();
   TLinkList links;
   TAreaManager echo{TAreaKind::Echo, links};
   TAreaManager files{TAreaKind::File, links};
