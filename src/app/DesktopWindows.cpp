@@ -9,6 +9,7 @@
 #include "ui/areamgr/AddLinkAssistant.h"
 #include "ui/areamgr/AreaManagerWindow.h"
 #include "ui/areamgr/KillLinkAssistant.h"
+#include "ui/mailer/MailerProperties.h"
 #include "ui/mailer/MailerWindow.h"
 #include "ui/settings/SettingsDialog.h"
 #include "ui/tosser/ExportWindow.h"
@@ -37,6 +38,8 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
       poll.Mailboxes.push_back(MailboxTarget(*model_.Mailboxes().Item(i)));
     return poll;
   });
+  QObject::connect(window_.Action(TMainCommand::AcMailerSettings), &QAction::triggered, &window_,
+                   [this] { TMailerProperties::ShowFor(model_.Mailer(), &window_); });
   TMailerWindow* mailer = window_.MailerWindow();
   QObject::connect(mailer, &TMailerWindow::SessionFinished, &window_, [this, mailer] {
     PostSessionReport(model_, mailer->LastTarget(), mailer->LastOutcome(), mailer->LastLines());

@@ -63,7 +63,7 @@ std::string DefaultName(const std::string& sysop) {
 TMailerCfg::TMailerCfg(const std::string& sysop) : Name(DefaultName(sysop)), Sysop(DefaultSysop(sysop)) {}
 
 void TMailerCfg::Load(const TWinRegistry& store, const std::string& key, const std::string& sysop) {
-  const TMailerCfg defaults(sysop);
+  const TMailerCfg defaults(sysop);  // only the values, never a window
   ReDials = store.ReadInteger(key, "ReDials", defaults.ReDials);
   ReDialWait = store.ReadInteger(key, "ReDialWait", defaults.ReDialWait);
   SendDummy = store.ReadBool(key, "SendDummy", defaults.SendDummy);

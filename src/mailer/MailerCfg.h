@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ObjectView.h"
+
 class TWinRegistry;
 
 class TMailerCfg {
@@ -18,6 +20,11 @@ public:
 
   // The defaults for a user whose first sysop name is `sysop` (empty: none).
   explicit TMailerCfg(const std::string& sysop = {});
+  ~TMailerCfg() {
+    if (PropertiesWindow) PropertiesWindow->CloseView();
+  }
+  TMailerCfg(const TMailerCfg&) = delete;
+  TMailerCfg& operator=(const TMailerCfg&) = delete;
 
   int ReDials = 0;
   int ReDialWait = 30;  // seconds
@@ -31,6 +38,8 @@ public:
   std::vector<std::string> DeviceNames;
   std::vector<std::string> DeviceFlags;  // parallel to DeviceNames
   std::vector<std::string> DialTrans;    // "from to", one rule a line
+  // The open settings window; at most one, null when none is open.
+  TObjectView* PropertiesWindow = nullptr;
 
   // `sysop` gives the defaults of the values the store lacks.
   void Load(const TWinRegistry& store, const std::string& key, const std::string& sysop);

@@ -17,6 +17,7 @@
 #include "ui/areamgr/NetLinkProperties.h"
 #include "ui/editor/MessageEditor.h"
 #include "ui/mailer/MBProperties.h"
+#include "ui/mailer/MailerProperties.h"
 #include "ui/mailer/MailerWindow.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/msgbase/AreaProperties.h"
@@ -50,6 +51,7 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(TPackerProperties::ShowFor(*m.Packers().Item(0), m.Packers()));
   windows_.push_back(new TExportWindow);
   windows_.push_back(new TMailerWindow);
+  windows_.push_back(TMailerProperties::ShowFor(m.Mailer()));
   windows_.push_back(new TTextGroupPage(m.TextGroups(), [] { return std::u16string(u"Sysop"); }));
   windows_.push_back(new TSettingsDialog({m.Settings(), m.Registry(), m.Uplinks(), m.Mailboxes(), m.Packers(),
                                           m.TextGroups(), m.Areas(), *charsets_, m.Profile()},

@@ -1,0 +1,238 @@
+#include "ui/mailer/MailerProperties.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/MsgLangRes.h"
+#include "mailer/MailerCfg.h"
+#include "ui/common/FormLangRes.h"
+#include "ui/common/PropertiesInputs.h"
+
+namespace {
+const TMsgText Texts[] = {
+    {"Lv_Device", u"Gerät"},
+    {"Lv_Flags", u"Flags"},
+    {"Msg_NewDevice", u"Neues Gerät"},
+};
+const TsmlMsgLangRes Messages("TMailerProperties", Texts);
+
+QString Msg(const char* key) { return QString::fromStdU16String(Messages.Msg(key)); }
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.trimmed().toStdString(); }
+}  // namespace
+
+TMailerProperties* TMailerProperties::ShowFor(TMailerCfg& cfg, QWidget* parent) {
+  auto* window = dynamic_cast<TMailerProperties*>(cfg.PropertiesWindow);
+  if (!window) {
+    window = new TMailerProperties(cfg, parent);
+    window->adjustSize();
+    if (QScreen* screen = window->screen())
+      window->move(screen->availableGeometry().center() - window->rect().center());
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+  return window;
+}
+
+TMailerProperties::TMailerProperties(TMailerCfg& cfg, QWidget* parent)
+    : TPropertiesWindow(parent, Qt::Window), cfg_(&cfg) {
+  cfg.PropertiesWindow = this;
+  setObjectName(QStringLiteral("MailerProperties"));
+  setWindowTitle(QStringLiteral("Mailereinstellungen"));
+  auto* tabs = new QTabWidget(this);
+  tabs->setObjectName(QStringLiteral("PageControl"));
+  tabs->addTab(BuildGeneralPage(), QStringLiteral("Allgemein"));
+  tabs->addTab(BuildDevicesPage(), QStringLiteral("Geräte"));
+  tabs->addTab(BuildDialPage(), QStringLiteral("Wahlumsetzung"));
+  tabs->addTab(BuildExpertPage(), QStringLiteral("Experteneinstellungen"));
+  SetPages(tabs);
+  auto* lang = new TsmlFormLangRes(this, "TMailerProperties");
+  lang->IgnoreControls = {QStringLiteral("MailerPhone"), QStringLiteral("Devices")};
+  lang->Retranslate = [this] {
+    devices_->setHeaderLabels({Msg("Lv_Device"), Msg("Lv_Flags")});
+  };
+  lang->Apply();
+  RefreshView();
+}
+
+TMailerProperties::~TMailerProperties() {
+  if (cfg_) cfg_->PropertiesWindow = nullptr;
+}
+
+QWidget* TMailerProperties::BuildGeneralPage() {
+  auto* page = new QWidget;
+  auto* form = new QFormLayout;
+  name_ = NewEdit(QStringLiteral("MailerName"), page);
+  form->addRow(NewLabel(QStringLiteral("MailerNameLabel"), QStringLiteral("Name:"), page), name_);
+  sysop_ = NewEdit(QStringLiteral("MailerSysop"), page);
+  form->addRow(NewLabel(QStringLiteral("MailerSysopLabel"), QStringLiteral("Sysop:"), page), sysop_);
+  location_ = NewEdit(QStringLiteral("MailerLocation"), page);
+  form->addRow(NewLabel(QStringLiteral("MailerLocationLabel"), QStringLiteral("Standort:"), page), location_);
+  phone_ = new QComboBox(page);
+  phone_->setObjectName(QStringLiteral("MailerPhone"));
+  phone_->setEditable(true);
+  phone_->addItem(QString::fromLatin1(TMailerCfg::Unpublished));
+  form->addRow(NewLabel(QStringLiteral("MailerPhoneLabel"), QStringLiteral("Telefon:"), page), phone_);
+  auto* redial = new QGroupBox(QStringLiteral("Wahlwiederholung"), page);
+  redial->setObjectName(QStringLiteral("RedialBox"));
+  auto* redialForm = new QFormLayout(redial);
+  redials_ = NewSpin(QStringLiteral("ReDials"), 0, 99, redial);
+  redialForm->addRow(NewLabel(QStringLiteral("ReDialsLabel"), QStringLiteral("Wiederholungsversuche:"), redial),
+                     redials_);
+  redialWait_ = NewSpin(QStringLiteral("ReDialWait"), 0, 3600, redial);
+  redialForm->addRow(
+      NewLabel(QStringLiteral("ReDialWaitLabel"), QStringLiteral("Wartezeit zwischen zwei Versuchen (s):"), redial),
+      redialWait_);
+  auto* layout = new QVBoxLayout(page);
+  layout->addLayout(form);
+  layout->addWidget(redial);
+  layout->addStretch();
+  return page;
+}
+
+QWidget* TMailerProperties::BuildDevicesPage() {
+  auto* page = new QWidget;
+  auto* hint = NewLabel(QStringLiteral("DevicesHint"),
+                        QStringLiteral("Die Reihenfolge der Geräte (ihre Priorität) ändern Sie, indem Sie die Zeilen "
+                                       "verschieben."),
+                        page);
+  hint->setWordWrap(true);
+  devices_ = new QTreeWidget(page);
+  devices_->setObjectName(QStringLiteral("Devices"));
+  devices_->setColumnCount(2);
+  devices_->setRootIsDecorated(false);
+  devices_->setDragDropMode(QAbstractItemView::InternalMove);
+  devices_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  connect(devices_->model(), &QAbstractItemModel::rowsMoved, this, [this] { SetModified(true); });
+  connect(devices_, &QTreeWidget::itemChanged, this, [this] { SetModified(true); });
+  auto* add = new QPushButton(QStringLiteral("Hinzufügen"), page);
+  add->setObjectName(QStringLiteral("AddDevice"));
+  connect(add, &QPushButton::clicked, this, [this] {
+    AddDevice(Msg("Msg_NewDevice"), {});
+    devices_->setCurrentItem(devices_->topLevelItem(devices_->topLevelItemCount() - 1));
+    devices_->editItem(devices_->currentItem(), 0);
+    SetModified(true);
+  });
+  auto* remove = new QPushButton(QStringLiteral("Löschen"), page);
+  remove->setObjectName(QStringLiteral("DeleteDevice"));
+  connect(remove, &QPushButton::clicked, this, [this] {
+    delete devices_->currentItem();
+    SetModified(true);
+  });
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(add);
+  buttons->addWidget(remove);
+  buttons->addStretch();
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(hint);
+  layout->addWidget(devices_, 1);
+  layout->addLayout(buttons);
+  return page;
+}
+
+QWidget* TMailerProperties::BuildDialPage() {
+  auto* page = new QWidget;
+  dialTrans_ = new QPlainTextEdit(page);
+  dialTrans_->setObjectName(QStringLiteral("DialTrans"));
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(dialTrans_);
+  return page;
+}
+
+QWidget* TMailerProperties::BuildExpertPage() {
+  auto* page = new QWidget;
+  auto* protocols = new QGroupBox(QStringLiteral(" Erlaubte Protokolle in EMSI Sitzungen "), page);
+  protocols->setObjectName(QStringLiteral("ProtocolsBox"));
+  zmodem_ = NewCheck(QStringLiteral("ZModem"), QStringLiteral("ZModem"), protocols);
+  zmodem_->setChecked(true);
+  // ZModem is every EMSI mailer's common ground: it cannot be switched off.
+  connect(zmodem_, &QCheckBox::toggled, zmodem_, [this](bool on) {
+    if (!on) zmodem_->setChecked(true);
+  });
+  zedzap_ = NewCheck(QStringLiteral("ZedZap"), QStringLiteral("ZedZap"), protocols);
+  hydra_ = NewCheck(QStringLiteral("Hydra"), QStringLiteral("Hydra"), protocols);
+  auto* protocolLayout = new QVBoxLayout(protocols);
+  for (QCheckBox* box : {zmodem_, zedzap_, hydra_}) protocolLayout->addWidget(box);
+  auto* empty = new QGroupBox(QStringLiteral(" Leere Batches "), page);
+  empty->setObjectName(QStringLiteral("EmptyBatchBox"));
+  emptyBatch_ = new QComboBox(empty);
+  emptyBatch_->setObjectName(QStringLiteral("EmptyBatch"));
+  emptyBatch_->addItems({QStringLiteral("Leere Batches senden"), QStringLiteral("Dummypaket senden")});
+  auto* emptyLayout = new QVBoxLayout(empty);
+  emptyLayout->addWidget(emptyBatch_);
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(protocols);
+  layout->addWidget(empty);
+  layout->addStretch();
+  return page;
+}
+
+void TMailerProperties::AddDevice(const QString& name, const QString& flags) {
+  auto* item = new QTreeWidgetItem(devices_, {name, flags});
+  item->setFlags((item->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
+}
+
+void TMailerProperties::RefreshView() {
+  if (!cfg_) return;
+  const TMailerCfg& cfg = *cfg_;
+  name_->setText(Q(cfg.Name));
+  sysop_->setText(Q(cfg.Sysop));
+  location_->setText(Q(cfg.Location));
+  phone_->setEditText(Q(cfg.Phone));
+  redials_->setValue(cfg.ReDials);
+  redialWait_->setValue(cfg.ReDialWait);
+  {
+    const QSignalBlocker quiet(devices_);
+    devices_->clear();
+    for (size_t i = 0; i < cfg.DeviceNames.size(); ++i) AddDevice(Q(cfg.DeviceNames[i]), Q(cfg.DeviceFlags[i]));
+  }
+  QStringList rules;
+  for (const std::string& rule : cfg.DialTrans) rules << Q(rule);
+  dialTrans_->setPlainText(rules.join(QLatin1Char('\n')));
+  zedzap_->setChecked(cfg.ZedZap);
+  hydra_->setChecked(cfg.Hydra);
+  emptyBatch_->setCurrentIndex(cfg.SendDummy ? 1 : 0);
+  SetModified(false);
+}
+
+void TMailerProperties::CloseView() {
+  cfg_ = nullptr;
+  close();
+}
+
+bool TMailerProperties::Store() {
+  if (!cfg_) return false;
+  TMailerCfg& cfg = *cfg_;
+  cfg.Name = S(name_->text());
+  cfg.Sysop = S(sysop_->text());
+  cfg.Location = S(location_->text());
+  cfg.Phone = S(phone_->currentText());
+  cfg.ReDials = redials_->value();
+  cfg.ReDialWait = redialWait_->value();
+  cfg.DeviceNames.clear();
+  cfg.DeviceFlags.clear();
+  for (int i = 0; i < devices_->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* row = devices_->topLevelItem(i);
+    if (S(row->text(0)).empty()) continue;
+    cfg.DeviceNames.push_back(S(row->text(0)));
+    cfg.DeviceFlags.push_back(S(row->text(1)));
+  }
+  cfg.DialTrans.clear();
+  for (const QString& line : dialTrans_->toPlainText().split(QLatin1Char('\n'))) {
+    if (!S(line).empty()) cfg.DialTrans.push_back(S(line));
+  }
+  cfg.ZedZap = zedzap_->isChecked();
+  cfg.Hydra = hydra_->isChecked();
+  cfg.SendDummy = emptyBatch_->currentIndex() == 1;
+  return true;
+}
