@@ -155,6 +155,14 @@ int MakeDemoProfile(const std::filesystem::path& dir) {
     settings.Uplink = 0;
     area.SetSettings(settings);
   }
+  // The boss's area list as its AreaFix robot sends it; the user's echoes count as ordered.
+  model.EchoAreas().Merge(0, {{"CZ.DEBIAN", u"Debian auf Tschechisch"},
+                              {"ENET.LONGSUBJECTS", u"Lange Betreffzeilen"},
+                              {"FIDO.GER", u"Deutschsprachige Diskussion"},
+                              {"RU.FIDO", u"Russian FidoNet talk"},
+                              {"RU.LINUX", u"Linux auf Russisch"},
+                              {"SU.GENERAL", u"General talk"}});
+  model.EchoAreas().MarkExisting(areas, u"War bereits bestellt");
   WriteFileAtomically(areas.Directory() / "Folderlayout.xml", DemoFolderLayout);
   // A nodelist of 4,000 entries, compiled, for the lookup window.
   WriteFileAtomically(std::filesystem::path(model.Settings().FTSLists) / "NODELIST.001", MakeList(1, RealShapedLines(4000)));
