@@ -7,15 +7,22 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
+#include <fstream>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include "comm/TcpListener.h"
+#include "mailer/MailerCall.h"
 #include "msgbase/storage/AreaList.h"
 #include "ui/editor/MessageEditor.h"
 #include "ui/editor/OpenEditors.h"
+#include "ui/mailer/MailerWindow.h"
+#include "ui/common/ConcurrentUpdater.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/tosser/ExportWindow.h"
@@ -51,6 +58,57 @@ void Press(QWidget* window, const char* button) {
   if (auto* b = window->findChild<QPushButton*>(QString::fromLatin1(button))) b->click();
 }
 
+// The mailer's sessions without a network: a point in a directory of its
+// own calls, on 127.0.0.1, first a remote that answers nothing (the window
+// while connected), then our own answering side as its hub (the window
+// after a session with mail both ways).
+struct TMailerTour {
+  static constexpr TFidoAddr Hub{2, 5020, 1042, 0}, Point{2, 5020, 1043, 0};
+  QTemporaryDir dir;
+  TQLTcpListener silent, hub;
+  std::jthread silentThread, hubThread;
+
+  TMailerSetup Site(const char* name, TFidoAddr uplink, TFidoAddr own) const {
+    const std::filesystem::path base = std::filesystem::path(dir.path().toStdString()) / name;
+    TMailerSetup setup;
+    setup.SystemName = name;
+    setup.Sysop = "Demo Sysop";
+    setup.Inbound = base / "in";
+    setup.Outbound = base / "out";
+    for (const auto& d : {setup.Inbound, setup.Outbound}) std::filesystem::create_directories(d);
+    setup.Uplinks = {{u"Demo", u"Demo Sysop", uplink, own, "fidonet", "demo", true}};
+    return setup;
+  }
+  TPollTarget Target(const TQLTcpListener& listener) const {
+    return {"Demo Hub", Hub, {}, "INA:127.0.0.1,IBN:" + std::to_string(listener.Port())};
+  }
+  void CallSilent(TMailerWindow* mailer) {
+    silent.Listen("127.0.0.1", 0);
+    silentThread = std::jthread([this](std::stop_token stop) {
+      TQLTCP device;
+      if (silent.AcceptInto(device, std::chrono::seconds(10))) {
+        while (!stop.stop_requested() && device.State() == TQLDeviceState::Connected)
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+    mailer->Poll(Site("Point", Hub, Point), {}, Target(silent));
+  }
+  void CallHub(TMailerWindow* mailer) {
+    const TMailerSetup point = Site("Point", Hub, Point), remote = Site("Demo Hub", Point, Hub);
+    std::ofstream(point.Outbound / "139c0412.out", std::ios::binary) << std::string(4000, 'p');
+    const std::filesystem::path list = remote.Outbound / "nodelist.z42";
+    std::ofstream(list, std::ios::binary) << std::string(120000, 'n');
+    std::ofstream(remote.Outbound / "139c0413.flo", std::ios::binary) << "^" << list.string() << "\n";
+    hub.Listen("127.0.0.1", 0);
+    hubThread = std::jthread([this, remote] {
+      TQLTCP device;
+      TMailerCall answering(remote, {}, nullptr);
+      if (hub.AcceptInto(device, std::chrono::seconds(10))) answering.Answer(device);
+    });
+    mailer->Poll(point, {}, Target(hub));
+  }
+};
+
 }  // namespace
 
 void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
@@ -58,6 +116,7 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
   TMessageListWindow* w = &windows.Main;
   TAreaList* areas = &windows.Areas;
   auto select = [w, areas](const char* name) { w->SelectArea(areas->FindByName(name)); };
+  auto mailerTour = std::make_shared<TMailerTour>();
   auto shots = std::make_shared<std::vector<TShot>>(std::vector<TShot>{
       {"main-netmail.png",
        [=] {
@@ -141,9 +200,29 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
          w->Action(TMainCommand::AcExport)->trigger();
          return w->ExportWindow();
        }},
-      {"nodelist-lookup.png",
+      {"mailer-connected.png",
        [=]() -> QWidget* {
          w->ExportWindow()->hide();
+         w->MailerWindow()->Updater().SetInterval(50);
+         mailerTour->CallSilent(w->MailerWindow());
+         return w->MailerWindow();
+       }},
+      {QString(),
+       [=]() -> QWidget* {
+         w->MailerWindow()->HangUp();
+         mailerTour->silentThread.request_stop();
+         return nullptr;
+       }},
+      {QString(),
+       [=]() -> QWidget* {
+         mailerTour->CallHub(w->MailerWindow());
+         return nullptr;
+       }},
+      {QString(), [] { return nullptr; }},
+      {"mailer-session.png", [=]() -> QWidget* { return w->MailerWindow(); }},
+      {"nodelist-lookup.png",
+       [=]() -> QWidget* {
+         w->MailerWindow()->hide();
          w->Action(TMainCommand::AcShowNodelistSearch)->trigger();
          auto* lookup = w->findChild<TNodelistLookupWindow*>();
          if (!lookup) return nullptr;
