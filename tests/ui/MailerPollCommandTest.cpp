@@ -1,10 +1,11 @@
 // "Pollen ..." in the main window: the scan runs first and the poll of the
 // first mailbox starts when it has ended, so the mail just written reaches
 // the uplink (our own answering side on 127.0.0.1) in the same poll; the
-// command stays off without a mailbox.
+// command stays off without a mailbox; the poll menus list the mailboxes.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
 #include <QTest>
 #include <thread>
 
@@ -78,6 +79,32 @@ TEST(MailerPollCommand, ScansFirstThenPollsTheFirstMailbox) {
     while (packet.NextMessage()) subjects.push_back(packet.GetMessageHeader().Subject.Str());
   }
   EXPECT_EQ(subjects, std::vector<std::string>{"written just now"});
+}
+
+TEST(MailerPollCommand, ThePollMenusListTheMailboxesAsTheyOpen) {
+  TestApp();
+  TExportProfile p;
+  TLinkList uplinks;
+  TVPTexts textGroups;
+  TCharsetRegistry charsets;
+  TWinRegistry registry;
+  TSettings settings;
+  TMessageListWindow window(p.Areas, uplinks, textGroups, charsets, registry, settings);
+  TMessageListWindow::TPollSetup setup;
+  window.SetPollSetup([&] { return setup; });
+  const QList<QMenu*> menus = window.findChildren<QMenu*>(QStringLiteral("MnPoll"));
+  ASSERT_EQ(menus.size(), 2) << "in the Fidonet menu and at the toolbar button";
+  setup.Mailboxes = {{"Boss & Co", Uplink, {}, ""}, {"Other", {2, 5020, 1, 0}, {}, ""}};
+  for (QMenu* menu : menus) {
+    emit menu->aboutToShow();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Boss && Co"));
+    EXPECT_EQ(menu->defaultAction(), menu->actions()[0]);
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Other"));
+  }
+  setup.Mailboxes.pop_back();
+  emit menus[0]->aboutToShow();
+  EXPECT_EQ(menus[0]->actions().size(), 1) << "filled anew each time";
 }
 
 }  // namespace

@@ -424,6 +424,7 @@ void TMessageListWindow::CreateMenus() {
       languageMenu_ = menu->addMenu(QString::fromUtf8("&Sprache"));
       languageMenu_->setObjectName(QStringLiteral("MnLanguage"));
     }
+    if (menuId == TMainMenu::Fidonet) AddPollMenu(menu->addMenu(QStringLiteral("Pollen")));
   }
   languageGroup_ = new QActionGroup(this);
   connect(languageMenu_, &QMenu::aboutToShow, this, &TMessageListWindow::FillLanguageMenu);
@@ -459,6 +460,26 @@ void TMessageListWindow::CreateToolBar() {
   bar->addSeparator();
   for (TMainCommand c : {TMainCommand::AcImport, TMainCommand::AcExport, TMainCommand::AcPoll})
     bar->addAction(Action(c));
+  if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(Action(TMainCommand::AcPoll)))) {
+    button->setMenu(AddPollMenu(new QMenu(button)));
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+  }
+}
+
+QMenu* TMessageListWindow::AddPollMenu(QMenu* menu) {
+  menu->setObjectName(QStringLiteral("MnPoll"));
+  // Filled as it opens: one item per mailbox, the first the default.
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    menu->clear();
+    const std::vector<TPollTarget> boxes = pollSetup_ ? pollSetup_().Mailboxes : std::vector<TPollTarget>{};
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      QString caption = QString::fromStdString(boxes[i].SystemName);
+      QAction* item = menu->addAction(caption.replace(QLatin1Char('&'), QStringLiteral("&&")));
+      if (i == 0) menu->setDefaultAction(item);
+      connect(item, &QAction::triggered, this, [this, i] { PollMailbox(static_cast<int>(i)); });
+    }
+  });
+  return menu;
 }
 
 void TMessageListWindow::FillLanguageMenu() {

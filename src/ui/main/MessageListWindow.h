@@ -208,6 +208,8 @@ private:
   void CreateActions();
   void CreateMenus();
   void CreateToolBar();
+  // A poll menu ("MnPoll"), filled with the mailboxes each time it opens.
+  QMenu* AddPollMenu(QMenu* menu);
   void FillLanguageMenu();
   void ConnectCommands();
   // Composes the window's texts from the message list again.
