@@ -7,18 +7,16 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "core/MsgLangRes.h"
-#include "mailer/MailerCfg.h"
-#include "ui/common/FormLangRes.h"
 #include "ui/common/PropertiesInputs.h"
 
 namespace {
 const TMsgText Texts[] = {
+    {"Form_Caption", u"Mailereinstellungen"},
     {"Lv_Device", u"Gerät"},
     {"Lv_Flags", u"Flags"},
     {"Msg_NewDevice", u"Neues Gerät"},
@@ -31,24 +29,12 @@ std::string S(const QString& s) { return s.trimmed().toStdString(); }
 }  // namespace
 
 TMailerProperties* TMailerProperties::ShowFor(TMailerCfg& cfg, QWidget* parent) {
-  auto* window = dynamic_cast<TMailerProperties*>(cfg.PropertiesWindow);
-  if (!window) {
-    window = new TMailerProperties(cfg, parent);
-    window->adjustSize();
-    if (QScreen* screen = window->screen())
-      window->move(screen->availableGeometry().center() - window->rect().center());
-  }
-  window->show();
-  window->raise();
-  window->activateWindow();
-  return window;
+  return Show<TMailerProperties>(cfg, [&] { return new TMailerProperties(cfg, parent); });
 }
 
 TMailerProperties::TMailerProperties(TMailerCfg& cfg, QWidget* parent)
-    : TPropertiesWindow(parent, Qt::Window), cfg_(&cfg) {
-  cfg.PropertiesWindow = this;
+    : TObjectPropertiesWindow(cfg, Messages, parent, Qt::Window) {
   setObjectName(QStringLiteral("MailerProperties"));
-  setWindowTitle(QStringLiteral("Mailereinstellungen"));
   auto* tabs = new QTabWidget(this);
   tabs->setObjectName(QStringLiteral("PageControl"));
   tabs->addTab(BuildGeneralPage(), QStringLiteral("Allgemein"));
@@ -56,18 +42,14 @@ TMailerProperties::TMailerProperties(TMailerCfg& cfg, QWidget* parent)
   tabs->addTab(BuildDialPage(), QStringLiteral("Wahlumsetzung"));
   tabs->addTab(BuildExpertPage(), QStringLiteral("Experteneinstellungen"));
   SetPages(tabs);
-  auto* lang = new TsmlFormLangRes(this, "TMailerProperties");
-  lang->IgnoreControls = {QStringLiteral("MailerPhone"), QStringLiteral("Devices")};
-  lang->Retranslate = [this] {
-    devices_->setHeaderLabels({Msg("Lv_Device"), Msg("Lv_Flags")});
-  };
-  lang->Apply();
+  FollowLanguage({QStringLiteral("MailerPhone"), QStringLiteral("Devices")});
+  Retranslate();
   RefreshView();
 }
 
-TMailerProperties::~TMailerProperties() {
-  if (cfg_) cfg_->PropertiesWindow = nullptr;
-}
+QString TMailerProperties::CaptionName(const TMailerCfg& /*cfg*/) const { return {}; }
+
+void TMailerProperties::Retranslate() { devices_->setHeaderLabels({Msg("Lv_Device"), Msg("Lv_Flags")}); }
 
 QWidget* TMailerProperties::BuildGeneralPage() {
   auto* page = new QWidget;
@@ -182,9 +164,7 @@ void TMailerProperties::AddDevice(const QString& name, const QString& flags) {
   item->setFlags((item->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
 }
 
-void TMailerProperties::RefreshView() {
-  if (!cfg_) return;
-  const TMailerCfg& cfg = *cfg_;
+void TMailerProperties::ShowValues(TMailerCfg& cfg) {
   name_->setText(Q(cfg.Name));
   sysop_->setText(Q(cfg.Sysop));
   location_->setText(Q(cfg.Location));
@@ -202,17 +182,9 @@ void TMailerProperties::RefreshView() {
   zedzap_->setChecked(cfg.ZedZap);
   hydra_->setChecked(cfg.Hydra);
   emptyBatch_->setCurrentIndex(cfg.SendDummy ? 1 : 0);
-  SetModified(false);
 }
 
-void TMailerProperties::CloseView() {
-  cfg_ = nullptr;
-  close();
-}
-
-bool TMailerProperties::Store() {
-  if (!cfg_) return false;
-  TMailerCfg& cfg = *cfg_;
+bool TMailerProperties::StoreValues(TMailerCfg& cfg) {
   cfg.Name = S(name_->text());
   cfg.Sysop = S(sysop_->text());
   cfg.Location = S(location_->text());

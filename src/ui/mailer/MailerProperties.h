@@ -10,8 +10,8 @@
 // shown values into the configuration (devices in the shown order; rows
 // without a name are left out); the store is written with the program's
 // settings. The window closes itself when the configuration goes.
-#include "core/ObjectView.h"
-#include "ui/common/PropertiesWindow.h"
+#include "mailer/MailerCfg.h"
+#include "ui/common/ObjectPropertiesWindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,28 +19,26 @@ class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 class QTreeWidget;
-class TMailerCfg;
 
-class TMailerProperties : public TPropertiesWindow, public TObjectView {
+class TMailerProperties : public TObjectPropertiesWindow<TMailerCfg> {
   Q_OBJECT
 public:
   // Shows the configuration's window, creating it on first use.
   static TMailerProperties* ShowFor(TMailerCfg& cfg, QWidget* parent = nullptr);
-  ~TMailerProperties() override;
-
-  void RefreshView() override;
-  void CloseView() override;
 
 private:
   TMailerProperties(TMailerCfg& cfg, QWidget* parent);
-  bool Store() override;
+  void ShowValues(TMailerCfg& cfg) override;
+  bool StoreValues(TMailerCfg& cfg) override;
+  // The caption names no object: it is "Mailereinstellungen".
+  QString CaptionName(const TMailerCfg& cfg) const override;
+  void Retranslate() override;
   QWidget* BuildGeneralPage();
   QWidget* BuildDevicesPage();
   QWidget* BuildDialPage();
   QWidget* BuildExpertPage();
   void AddDevice(const QString& name, const QString& flags);
 
-  TMailerCfg* cfg_;
   QLineEdit* name_;
   QLineEdit* sysop_;
   QLineEdit* location_;
