@@ -20,6 +20,8 @@
 #include "msgbase/text/CharsetRegistry.h"
 #include "msgbase/view/ThreadTree.h"
 #include "nodelist/NodeListProcessor.h"
+#include "tosser/OutPacket.h"
+#include "tosser/Outbound.h"
 #include "ui/main/MessageListWindow.h"
 
 namespace {
@@ -164,6 +166,13 @@ int MakeDemoProfile(const std::filesystem::path& dir) {
                               {"SU.GENERAL", u"General talk"}});
   model.EchoAreas().MarkExisting(areas, u"War bereits bestellt");
   WriteFileAtomically(areas.Directory() / "Folderlayout.xml", DemoFolderLayout);
+  // Waiting for the boss in the outbound: a packet and an attached file.
+  TOutbound outbound(model.Settings().Outbound, 2);
+  const std::filesystem::path packet =
+      TOutPacket({2, 240, 1234, 5}, {2, 240, 1, 0}, "").WriteToDirectory(outbound.GetDirectory(2).Path());
+  const std::filesystem::path attached = dir / "Urlaubsbilder.zip";
+  WriteFileAtomically(attached, std::string(48213, 'x'));
+  outbound.AddToFlow({2, 240, 1, 0}, {{TDisposition::Keep, attached.string()}, {TDisposition::Delete, packet.string()}});
   // A nodelist of 4,000 entries, compiled, for the lookup window.
   WriteFileAtomically(std::filesystem::path(model.Settings().FTSLists) / "NODELIST.001", MakeList(1, RealShapedLines(4000)));
   TNodeListProcessor({{{"NODELIST", "", 2}}, {}}, model.Settings().FTSLists, model.Settings().HBLists, nullptr).Compile();
