@@ -18,11 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
-  args.insert(args.begin(), {Program, "--home", home.string()});
-  return RunProcess(args, {BuiltInTexts});
-}
-
 std::unique_ptr<TMail> Message(uint8_t charset, const std::u16string& from, const std::u16string& subject,
                                const std::u16string& line, uint16_t status) {
   THBMail builder;

@@ -17,13 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
-  args.insert(args.begin(), {Program, "--home", home.string()});
-  return RunProcess(args, {BuiltInTexts});
-}
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 std::string ReadBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream s;

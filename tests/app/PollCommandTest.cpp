@@ -16,13 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
-  args.insert(args.begin(), {Program, "--home", home.string()});
-  return RunProcess(args, {BuiltInTexts});
-}
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 constexpr TFidoAddr Uplink{2, 240, 5853, 0}, Point{2, 240, 5853, 1};
 
 class PollCommand : public ::testing::Test {

@@ -18,11 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
-  args.insert(args.begin(), {Program, "--home", home.string()});
-  return RunProcess(args, {BuiltInTexts});
-}
-
 fs::path TextFile(const fs::path& dir, const std::string& text) {
   fs::path file = dir / "text.txt";
   std::ofstream(file, std::ios::binary) << text;
@@ -36,7 +31,6 @@ std::string StoredText(const fs::path& home, const std::string& name, int index)
   return std::string(area.ReadMessage(index)->Text());
 }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 }  // namespace
 
 TEST(PostCommand, EchomailInUtf8ReadsBackWithKludgesTearOriginAndTemplates) {

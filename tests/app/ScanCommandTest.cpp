@@ -16,13 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
-  args.insert(args.begin(), {Program, "--home", home.string()});
-  return RunProcess(args, {BuiltInTexts});
-}
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 void Post(const fs::path& home, std::vector<std::string> args) {
   args.insert(args.begin(), "post");
   TProcessResult post = Harbinet(home, args);

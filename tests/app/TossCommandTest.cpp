@@ -18,11 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) {
-  args.insert(args.begin(), {Program, "--home", home.string()});
-  return RunProcess(args, {BuiltInTexts});
-}
-
 TPackedMsg EchoFromUplink(const std::string& tag) {
   TPackedMsg m;
   m.To = "Jon Doe";
