@@ -5,7 +5,6 @@
 #include "comm/BinkPAuth.h"
 #include "comm/BinkPCompress.h"
 #include "core/FidoAddr.h"
-#include "core/SafeFileName.h"
 
 namespace {
 
@@ -302,8 +301,7 @@ void TQLBinkP::Offered(std::string_view argument, TQLTime now) {
     return SendCommand(TBinkPCommand::M_SKIP, WireArgument(*file));
   }
   rxWire_ = *file;
-  const std::string part = SafeFileNameComponent(file->Name, 120) + "." + std::to_string(file->Size) + "." +
-                           std::to_string(file->Time) + ".part";
+  const std::string part = PartFileName(file->Name, file->Size, file->Time);
   switch (BeginRxFile({file->Name, file->Size, BinkPLocalTime(file->Time)}, now, part)) {
     case TQLAccept::accLater:
       return SendCommand(TBinkPCommand::M_SKIP, WireArgument(*file));

@@ -153,3 +153,7 @@ void TQLProtocol::SetStartPosition(TTransfer& transfer, int64_t position, TQLNot
 void TQLProtocol::SetRxStartPosition(int64_t position) { SetStartPosition(rx_, position, TQLNotice::RxResume); }
 
 void TQLProtocol::SetTxStartPosition(int64_t position) { SetStartPosition(tx_, position, TQLNotice::TxResume); }
+
+std::string TQLProtocol::PartFileName(const std::string& name, int64_t size, int64_t time) {
+  return SafeFileNameComponent(name, 120) + "." + std::to_string(size) + "." + std::to_string(time) + ".part";
+}

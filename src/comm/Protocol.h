@@ -131,6 +131,9 @@ protected:
   // at its end; with `partName` that part file) and returns the answer for
   // the remote. accNow comes only with an open stream.
   TQLAccept BeginRxFile(const TQLFileInfo& offered, TQLTime now, std::string partName = {});
+  // The part file of an offered file: its safe name, size and time, so a
+  // broken session resumes only the same file.
+  static std::string PartFileName(const std::string& name, int64_t size, int64_t time);
   // The received file is complete: closed, dated, moved from its part
   // file (on a failed move it stays there), reported.
   void FileReceived();

@@ -349,8 +349,7 @@ void TQLZModem::Offered(std::string_view info, TQLTime now) {
                          date ? UnixToDateTime(*date) : TQLDateTime{}};
   rxSize_ = size.value_or(-1);
   if (rxSize_ < -1 || rxSize_ > MaxFileSize) return Skip("Refused, 2 GiB or more: " + file.Name);
-  const std::string part = SafeFileNameComponent(file.Name, 120) + "." + std::to_string(file.Size) + "." +
-                           std::to_string(date.value_or(0)) + ".part";
+  const std::string part = PartFileName(file.Name, file.Size, date.value_or(0));
   if (BeginRxFile(file, now, part) != TQLAccept::accNow) return Skip("Skipped: " + file.Name);
   position_ = RxStream()->Position();
   if (rxSize_ >= 0 && position_ > rxSize_) {
