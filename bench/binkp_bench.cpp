@@ -57,7 +57,7 @@ public:
 // and the node.
 struct TOurs {
   TSender Owner;
-  struct TPasswords : TQLBinkPPasswords {
+  struct TPasswords : TQLSessionPasswords {
     std::optional<std::string> PasswordFor(const std::string&) const override { return "secret"; }
   } Passwords;
   TBinkPNode Node;

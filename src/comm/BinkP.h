@@ -24,6 +24,7 @@
 #include "comm/BinkPFrames.h"
 #include "comm/Protocol.h"
 #include "comm/Secrets.h"
+#include "comm/SessionPasswords.h"
 
 class TBinkPDeflater;
 class TBinkPInflater;
@@ -33,14 +34,6 @@ struct TQLBinkPIdentity {
   std::string SystemName, SysopName, Location;
   std::string MailerVersion = "Harbinet/1.0";
   std::vector<std::string> Addresses;  // own addresses, the main one first
-};
-
-// The answering side's password list: the password configured for an
-// address ("zone:net/node.point"), none when the address has none.
-class TQLBinkPPasswords {
-public:
-  virtual ~TQLBinkPPasswords() = default;
-  virtual std::optional<std::string> PasswordFor(const std::string& address) const = 0;
 };
 
 // What BinkP tells its owner beyond the file events, on the session thread.
@@ -84,7 +77,7 @@ public:
   // learns them through RemoteAddresses before the first file is asked for.
   void SetCalled(std::string address, std::string password);
   // Answerer: where caller passwords are looked up; must outlive the core.
-  void SetPasswords(const TQLBinkPPasswords* passwords) { passwords_ = passwords; }
+  void SetPasswords(const TQLSessionPasswords* passwords) { passwords_ = passwords; }
 
   TQLBinkPEnd End() const { return end_; }
   // The error that ended the session, as given to Error.
@@ -169,7 +162,7 @@ private:
   std::string calledAddress_, password_;
   // Every password of this session, masked in the device log and trace.
   std::vector<std::unique_ptr<TQLSecret>> secrets_;
-  const TQLBinkPPasswords* passwords_ = nullptr;
+  const TQLSessionPasswords* passwords_ = nullptr;
 
   TBinkPFrameParser parser_;
   TPhase phase_ = TPhase::WaitAddress;

@@ -62,7 +62,7 @@ public:
 
 // The answering side's passwords: the session passwords of the active
 // uplinks by uplink address.
-class TMailerPasswords : public TQLBinkPPasswords {
+class TMailerPasswords : public TQLSessionPasswords {
 public:
   explicit TMailerPasswords(const std::vector<TMailerUplink>& uplinks) : uplinks_(uplinks) {}
   std::optional<std::string> PasswordFor(const std::string& address) const override;

@@ -20,7 +20,7 @@ public:
   void Debug(std::string_view text) override { Debugs.emplace_back(text); }
 };
 
-class TPasswordList : public TQLBinkPPasswords {
+class TPasswordList : public TQLSessionPasswords {
 public:
   std::map<std::string, std::string> Passwords;
   std::optional<std::string> PasswordFor(const std::string& address) const override {
