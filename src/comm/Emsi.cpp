@@ -1,0 +1,439 @@
+#include "comm/Emsi.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "comm/Secrets.h"
+#include "comm/ZModem.h"
+#include "core/FidoAddr.h"
+
+namespace {
+
+constexpr std::string_view Lead = "**EMSI_";
+constexpr size_t PacketNameSize = 10;  // "**EMSI_" and the three letters
+const std::string Request = "**EMSI_REQA77E\r";
+const std::string Inquiry = "**EMSI_INQC816\r";
+const std::string Ack = "**EMSI_ACKA490\r";
+const std::string Nak = "**EMSI_NAKEEC3\r";
+
+std::string Seconds(std::chrono::seconds limit) { return std::to_string(limit.count()) + " s"; }
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+std::string_view CompatibilityCode(TEmsiProtocol protocol) {
+  switch (protocol) {
+    case TEmsiProtocol::Hydra:
+      return "HYD";
+    case TEmsiProtocol::ZedZap:
+      return "ZAP";
+    case TEmsiProtocol::ZModem:
+      return "ZMO";
+    case TEmsiProtocol::None:
+      break;
+  }
+  return "NCP";
+}
+
+TQLEmsiEnd EndOf(TQLZModemEnd end) {
+  switch (end) {
+    case TQLZModemEnd::Running:
+      return TQLEmsiEnd::Running;
+    case TQLZModemEnd::Completed:
+      return TQLEmsiEnd::Completed;
+    case TQLZModemEnd::Aborted:
+      return TQLEmsiEnd::Aborted;
+    case TQLZModemEnd::TimedOut:
+    case TQLZModemEnd::Cancelled:
+    case TQLZModemEnd::Failed:
+      break;
+  }
+  return TQLEmsiEnd::ProtocolError;
+}
+
+}  // namespace
+
+// The whole session: the handshake's progress on both directions, then
+// the batches of the chosen protocol.
+struct TQLEmsi::TState {
+  TQLEmsiRole Role;
+  TQLFileSystem& Files;
+  TQLEmsiEvents& Events;
+  TEmsiData Own;
+  TQLEmsiOptions Options;
+  std::string DestinationPath;
+  std::string CalledAddress, Password;
+  const TQLSessionPasswords* Passwords = nullptr;
+  std::vector<std::unique_ptr<TQLSecret>> Secrets;
+
+  TQLEmsiEnd End = TQLEmsiEnd::Running;
+  std::string EndText;
+  std::string Output;
+  TQLTime Started{};
+
+  // The handshake. Received bytes wait in `In` until a whole packet is
+  // there; what follows the last packet belongs to the protocol.
+  std::string In;
+  bool HeardEmsi = false;
+  bool WaitingRequest = false;  // caller: EMSI_REQ not yet seen
+  TQLTime NextPrompt{};         // EMSI_REQ (answerer) or EMSI_INQ (caller) again
+  std::string OwnPacket;
+  int OwnSends = 0;
+  bool OwnAcked = false;
+  TQLTime AckDue{};
+  bool RemoteAccepted = false;
+  bool RemoteDatSeen = false;  // a damaged or late one counts
+  bool ReceivingReported = false;
+  int Naks = 0;
+  TQLTime RemoteDue{};
+  std::vector<std::string> RemoteAddresses;
+  bool Secure = false;
+  TEmsiProtocol Protocol = TEmsiProtocol::None;
+
+  // The protocol: the batch running and how many have started.
+  std::unique_ptr<TQLZModem> ZModem;
+  int Batches = 0;
+
+  TState(TQLEmsiRole role, TQLFileSystem& files, TQLEmsiEvents& events) : Role(role), Files(files), Events(events) {}
+
+  bool Handshaking() const { return End == TQLEmsiEnd::Running && Batches == 0; }
+  TQLProtocol* Batch() const { return ZModem.get(); }
+
+  void Start(TQLTime now) {
+    Started = now;
+    if (Role == TQLEmsiRole::Caller) {
+      WaitingRequest = true;
+      NextPrompt = now + Options.RetryInterval;
+      return;
+    }
+    Output += Request;
+    NextPrompt = now + Options.RequestInterval;
+  }
+
+  // Once the protocol runs, a call goes to its batch: true when it went
+  // there or the session has ended.
+  template <class TCall>
+  bool Forwarded(TQLTime now, const TCall& call) {
+    if (End != TQLEmsiEnd::Running) return true;
+    if (Handshaking()) return false;
+    call(*Batch());
+    Advance(now);
+    return true;
+  }
+
+  void Receive(std::string_view bytes, TQLTime now) {
+    if (Forwarded(now, [&](TQLProtocol& batch) { batch.Receive(bytes, now); })) return;
+    In.append(bytes);
+    Scan(now);
+  }
+
+  // Takes every whole packet from `In`; the protocol gets what follows
+  // the packet that completed the handshake.
+  void Scan(TQLTime now) {
+    while (Handshaking()) {
+      const size_t at = In.find(Lead);
+      if (at == std::string::npos) {
+        In.erase(0, In.size() - std::min(In.size(), Lead.size() - 1));
+        return;
+      }
+      In.erase(0, at);
+      if (In.size() < PacketNameSize) return;
+      const std::string name = In.substr(Lead.size(), 3);
+      if (name == "DAT") {
+        if (!RemoteDat(now)) return;
+        continue;
+      }
+      size_t used = PacketNameSize;
+      while (used < In.size() && used < PacketNameSize + 4 && IsHex(In[used])) ++used;
+      if (used < In.size() && In[used] == '\r') ++used;
+      In.erase(0, used);
+      Packet(name, now);
+    }
+    if (End != TQLEmsiEnd::Running || In.empty()) return;
+    std::string rest = std::exchange(In, std::string());
+    Batch()->Receive(rest, now);
+    Advance(now);
+  }
+
+  void Packet(const std::string& name, TQLTime now) {
+    HeardEmsi = true;
+    Events.Debug("Received EMSI_" + name);
+    if (name == "REQ" && WaitingRequest) {
+      WaitingRequest = false;
+      Output += Inquiry;
+      SendOwn(now);
+      RemoteDue = now + Options.RetryInterval;
+    } else if (name == "INQ" && Role == TQLEmsiRole::Answerer && !RemoteAccepted) {
+      Output += Request;
+    } else if (name == "ACK" && OwnSends > 0 && !OwnAcked) {
+      OwnAcked = true;
+      Events.HandshakeStep(TQLEmsiStep::Sent);
+      Rendezvous(now);
+    } else if (name == "NAK" && OwnSends > 0 && !OwnAcked) {
+      ResendOwn(now);
+    }
+  }
+
+  // A remote EMSI_DAT at the front of `In`; false while it is incomplete.
+  bool RemoteDat(TQLTime now) {
+    HeardEmsi = RemoteDatSeen = true;
+    if (!ReceivingReported) Events.HandshakeStep(TQLEmsiStep::Receiving);
+    ReceivingReported = true;
+    TEmsiData data;
+    size_t used = 0;
+    std::string reason;
+    const std::string_view body = std::string_view(In).substr(PacketNameSize);
+    switch (ReadEmsiDat(body, data, used, reason)) {
+      case TEmsiDatCheck::Incomplete:
+        return false;
+      case TEmsiDatCheck::Bad:
+        In.erase(0, PacketNameSize);
+        Events.HandshakeStep(TQLEmsiStep::BadData);
+        Events.Debug(reason);
+        Rejected(reason, now);
+        return true;
+      case TEmsiDatCheck::Good:
+        break;
+    }
+    const bool echo = OwnSends > 0 && body.substr(0, used) == std::string_view(OwnPacket).substr(PacketNameSize);
+    In.erase(0, PacketNameSize + used);
+    if (echo) {
+      Events.HandshakeStep(TQLEmsiStep::Echo);
+      Rejected("EMSI_DAT is an echo of our own", now);
+      return true;
+    }
+    if (RemoteAccepted) {
+      Output += Ack;
+      return true;
+    }
+    Accept(std::move(data), now);
+    return true;
+  }
+
+  // A damaged, echoed or missing EMSI_DAT: asked for again, a bounded
+  // number of times.
+  void Rejected(const std::string& why, TQLTime now) {
+    ReceivingReported = false;
+    if (++Naks > Options.Retries) {
+      Events.HandshakeStep(TQLEmsiStep::TooManyRetries);
+      return Fail(TQLEmsiEnd::HandshakeFailed, "No good EMSI_DAT from the remote after " +
+                                                   std::to_string(Options.Retries) + " retries (" + why + ")");
+    }
+    Events.HandshakeStep(TQLEmsiStep::Retry);
+    Output += Nak;
+    RemoteDue = now + Options.RetryInterval;
+  }
+
+  void Accept(TEmsiData data, TQLTime now) {
+    RemoteAccepted = true;
+    const std::string given = std::exchange(data.Password, std::string());
+    for (const std::string& text : data.Addresses) {
+      TFidoAddr address;
+      if (!StrToAddr(text, address)) {
+        Events.Debug("Not an address in EMSI_DAT: " + text);
+        continue;
+      }
+      std::string normal = AddrToStr(address);
+      if (std::find(RemoteAddresses.begin(), RemoteAddresses.end(), normal) == RemoteAddresses.end()) {
+        RemoteAddresses.push_back(std::move(normal));
+      }
+    }
+    data.Addresses = RemoteAddresses;
+    Events.Debug("Remote EMSI_DAT " + EmsiDatLogText(data));
+    Events.RemoteData(data);
+    if (Role == TQLEmsiRole::Caller) return CallerAccepts(data, now);
+    AnswererAccepts(data, given, now);
+  }
+
+  void CallerAccepts(const TEmsiData& data, TQLTime now) {
+    TFidoAddr called;
+    const bool parsed = StrToAddr(CalledAddress, called);
+    if (!parsed || std::find(RemoteAddresses.begin(), RemoteAddresses.end(), AddrToStr(called)) == RemoteAddresses.end()) {
+      return Fail(TQLEmsiEnd::Refused, "The remote does not present the called address " + CalledAddress);
+    }
+    Output += Ack + Ack;
+    Events.HandshakeStep(TQLEmsiStep::Received);
+    Protocol = ChooseEmsiProtocol(data.Compatibility, Options.ZedZap, Options.Hydra);
+    if (ProtocolAgreed()) Rendezvous(now);
+  }
+
+  void AnswererAccepts(const TEmsiData& data, const std::string& given, TQLTime now) {
+    bool configured = false;
+    for (const std::string& address : RemoteAddresses) {
+      const std::optional<std::string> password = Passwords ? Passwords->PasswordFor(address) : std::nullopt;
+      if (!password || password->empty()) continue;
+      Secrets.push_back(std::make_unique<TQLSecret>(*password));
+      if (*password != given) return Fail(TQLEmsiEnd::Refused, "Bad password from " + address);
+      configured = true;
+    }
+    Secure = configured;
+    Password = configured ? given : std::string();
+    Output += Ack + Ack;
+    Events.HandshakeStep(TQLEmsiStep::Received);
+    Protocol = ChooseEmsiProtocol(data.Compatibility, Options.ZedZap, Options.Hydra);
+    SendOwn(now);
+    if (ProtocolAgreed()) Rendezvous(now);
+  }
+
+  // Told to the owner; without one in common the session ends (the
+  // answerer's EMSI_DAT has said NCP).
+  bool ProtocolAgreed() {
+    if (Protocol == TEmsiProtocol::None) {
+      Fail(TQLEmsiEnd::NoProtocol, "No protocol in common with the remote");
+      return false;
+    }
+    Events.ProtocolChosen(Protocol);
+    return true;
+  }
+
+  // Our EMSI_DAT: the caller offers every protocol it may use, the
+  // answerer names the one it chose (NCP: none).
+  void SendOwn(TQLTime now) {
+    TEmsiData data = Own;
+    data.Password = Password;
+    if (data.LinkCodes.empty()) data.LinkCodes = {"8N1", "PUA"};
+    if (Role == TQLEmsiRole::Caller) {
+      data.Compatibility = EmsiCompatibility(Options.ZedZap, Options.Hydra);
+    } else {
+      data.Compatibility = {std::string(CompatibilityCode(Protocol))};
+    }
+    OwnPacket = EmsiDatPacket(data);
+    Events.Debug("Own EMSI_DAT " + EmsiDatLogText(data));
+    Events.HandshakeStep(TQLEmsiStep::Sending);
+    OwnSends = 1;
+    Output += OwnPacket;
+    AckDue = now + Options.RetryInterval;
+  }
+
+  void ResendOwn(TQLTime now) {
+    if (OwnSends >= Options.Retries) {
+      Events.HandshakeStep(TQLEmsiStep::AckTimeout);
+      return Fail(TQLEmsiEnd::HandshakeFailed,
+                  "Our EMSI_DAT was not acknowledged, sent " + std::to_string(OwnSends) + " times");
+    }
+    ++OwnSends;
+    Output += OwnPacket;
+    AckDue = now + Options.RetryInterval;
+  }
+
+  void Rendezvous(TQLTime now) {
+    if (!OwnAcked || !RemoteAccepted || End != TQLEmsiEnd::Running) return;
+    Secure = Secure || (Role == TQLEmsiRole::Caller && !Password.empty());
+    Events.HandshakeStep(TQLEmsiStep::Complete);
+    StartBatch(now);
+  }
+
+  // ZModem and ZedZap: the caller sends first, then receives; the
+  // answerer the other way round.
+  void StartBatch(TQLTime now) {
+    ++Batches;
+    const bool callerFirst = Role == TQLEmsiRole::Caller;
+    const bool send = (Batches == 1) == callerFirst;
+    ZModem = std::make_unique<TQLZModem>(send ? TQLZModemDirection::Send : TQLZModemDirection::Receive, Files, Events);
+    TQLZModemOptions options;
+    options.ZedZap = Protocol == TEmsiProtocol::ZedZap;
+    ZModem->SetOptions(options);
+    ZModem->SetDestinationPath(DestinationPath);
+    ZModem->Start(now);
+  }
+
+  // After the batch moved: the next batch or the end.
+  void Advance(TQLTime now) {
+    if (!Batch()->Finished()) return;
+    Output += Batch()->TakeOutput();
+    const TQLEmsiEnd end = EndOf(ZModem->End());
+    if (end != TQLEmsiEnd::Completed) return Fail(end, ZModem->EndText());
+    if (Batches < 2) return StartBatch(now);
+    End = TQLEmsiEnd::Completed;
+  }
+
+  void Tick(TQLTime now) {
+    if (Forwarded(now, [&](TQLProtocol& batch) { batch.Tick(now); })) return;
+    if (now >= Started + Options.HandshakeTimeout) {
+      if (!HeardEmsi) {
+        Events.HandshakeStep(TQLEmsiStep::NoEmsi);
+        return Fail(TQLEmsiEnd::HandshakeFailed, "The remote does not speak EMSI: nothing in " +
+                                                     Seconds(Options.HandshakeTimeout));
+      }
+      return Fail(TQLEmsiEnd::HandshakeFailed, "The EMSI handshake did not end in " + Seconds(Options.HandshakeTimeout));
+    }
+    if (WaitingPrompt() && now >= NextPrompt) {
+      Output += Role == TQLEmsiRole::Caller ? Inquiry : Request;
+      NextPrompt = now + (Role == TQLEmsiRole::Caller ? Options.RetryInterval : Options.RequestInterval);
+    }
+    if (OwnSends > 0 && !OwnAcked && now >= AckDue) ResendOwn(now);
+    if (End == TQLEmsiEnd::Running && WaitingRemoteDat() && now >= RemoteDue) {
+      if (In.starts_with("**EMSI_DAT")) In.erase(0, PacketNameSize);
+      Rejected("no EMSI_DAT in " + Seconds(Options.RetryInterval), now);
+      Scan(now);
+    }
+  }
+
+  // The caller asks with EMSI_INQ until the remote says EMSI_REQ; the
+  // answerer says EMSI_REQ until an EMSI_DAT comes.
+  bool WaitingPrompt() const { return Role == TQLEmsiRole::Caller ? WaitingRequest : !RemoteDatSeen; }
+  // An EMSI_DAT that was asked for and is late; the answerer's first one
+  // is asked for by EMSI_REQ.
+  bool WaitingRemoteDat() const {
+    return !RemoteAccepted && (Role == TQLEmsiRole::Caller ? OwnSends > 0 : RemoteDatSeen);
+  }
+
+  std::optional<TQLTime> Deadline() const {
+    if (End != TQLEmsiEnd::Running) return std::nullopt;
+    if (!Handshaking()) return Batch()->Deadline();
+    TQLTime due = Started + Options.HandshakeTimeout;
+    if (WaitingPrompt()) due = std::min(due, NextPrompt);
+    if (OwnSends > 0 && !OwnAcked) due = std::min(due, AckDue);
+    if (WaitingRemoteDat()) due = std::min(due, RemoteDue);
+    return due;
+  }
+
+  void Closed(TQLTime now) {
+    if (Forwarded(now, [&](TQLProtocol& batch) { batch.Closed(now); })) return;
+    Fail(TQLEmsiEnd::Aborted, "Connection closed during the EMSI handshake");
+  }
+
+  void Fail(TQLEmsiEnd why, std::string text) {
+    End = why;
+    EndText = std::move(text);
+    Events.Error(EndText);
+  }
+};
+
+TQLEmsi::TQLEmsi(TQLEmsiRole role, TQLFileSystem& files, TQLEmsiEvents& events)
+    : state_(std::make_unique<TState>(role, files, events)) {}
+
+TQLEmsi::~TQLEmsi() = default;
+
+void TQLEmsi::SetOwnData(TEmsiData data) { state_->Own = std::move(data); }
+void TQLEmsi::SetOptions(const TQLEmsiOptions& options) { state_->Options = options; }
+void TQLEmsi::SetDestinationPath(std::string path) { state_->DestinationPath = std::move(path); }
+
+void TQLEmsi::SetCalled(std::string address, std::string password) {
+  state_->CalledAddress = std::move(address);
+  state_->Password = std::move(password);
+  state_->Secrets.clear();
+  if (!state_->Password.empty()) state_->Secrets.push_back(std::make_unique<TQLSecret>(state_->Password));
+}
+
+void TQLEmsi::SetPasswords(const TQLSessionPasswords* passwords) { state_->Passwords = passwords; }
+
+TQLEmsiEnd TQLEmsi::End() const { return state_->End; }
+const std::string& TQLEmsi::EndText() const { return state_->EndText; }
+const std::vector<std::string>& TQLEmsi::RemoteAddresses() const { return state_->RemoteAddresses; }
+bool TQLEmsi::Secure() const { return state_->Secure; }
+TEmsiProtocol TQLEmsi::Protocol() const { return state_->Protocol; }
+std::string TQLEmsi::RxPath() const { return state_->Batch() ? state_->Batch()->RxPath() : std::string(); }
+
+void TQLEmsi::Start(TQLTime now) { state_->Start(now); }
+void TQLEmsi::Receive(std::string_view bytes, TQLTime now) { state_->Receive(bytes, now); }
+void TQLEmsi::Tick(TQLTime now) { state_->Tick(now); }
+void TQLEmsi::Closed(TQLTime now) { state_->Closed(now); }
+std::optional<TQLTime> TQLEmsi::Deadline() const { return state_->Deadline(); }
+
+std::string TQLEmsi::TakeOutput() {
+  std::string out = std::exchange(state_->Output, std::string());
+  if (state_->Batch()) out += state_->Batch()->TakeOutput();
+  return out;
+}
+
+bool TQLEmsi::Finished() const { return state_->End != TQLEmsiEnd::Running; }

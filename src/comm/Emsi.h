@@ -1,0 +1,113 @@
+#pragma once
+// An EMSI session (FSC-0056) on either side of a connection, as a protocol
+// core: the handshake (EMSI_REQ, EMSI_INQ, EMSI_DAT, EMSI_ACK, EMSI_NAK),
+// the protocol both sides share, then that protocol's transfer — Hydra in
+// one bidirectional batch, ZModem or ZedZap first from the caller to the
+// answerer, then back. The caller gives its password only to the address
+// it meant to call and ends the session when that address is not among
+// the remote's; the answerer accepts a caller only with the password
+// configured for its addresses. Every wait is bounded: a silent or
+// garbling remote ends the session with a clear error. The password goes
+// only onto the wire. A core runs one session; the next gets a new core.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "comm/EmsiDat.h"
+#include "comm/Protocol.h"
+#include "comm/SessionPasswords.h"
+
+// The handshake's steps, for the owner's log.
+enum class TQLEmsiStep : uint8_t {
+  Sending,         // our EMSI_DAT goes out (first time)
+  Sent,            // the remote acknowledged it
+  Receiving,       // the remote's EMSI_DAT begins
+  Received,        // the remote's EMSI_DAT is good and acknowledged
+  Retry,           // the remote's EMSI_DAT was bad or late: EMSI_NAK sent
+  BadData,         // the remote's EMSI_DAT has a damaged length or CRC
+  Echo,            // the remote's EMSI_DAT is our own echoed
+  AckTimeout,      // our EMSI_DAT was never acknowledged
+  TooManyRetries,  // the remote's EMSI_DAT never came good
+  NoEmsi,          // the remote never spoke EMSI
+  Complete,        // both packets acknowledged: the protocol starts
+};
+
+// What EMSI tells its owner beyond the file events, on the session thread.
+// The file events of the chosen protocol reach the owner directly.
+class TQLEmsiEvents : public TQLProtocolEvents {
+public:
+  virtual void HandshakeStep(TQLEmsiStep /*step*/) {}
+  // The remote's EMSI_DAT (its password left empty), before any file
+  // moves; its addresses as RemoteAddresses gives them.
+  virtual void RemoteData(const TEmsiData& /*data*/) {}
+  virtual void ProtocolChosen(TEmsiProtocol /*protocol*/) {}
+  virtual void Error(std::string_view /*text*/) {}
+};
+
+enum class TQLEmsiRole : uint8_t { Caller, Answerer };
+
+// Why a session ended.
+enum class TQLEmsiEnd : uint8_t {
+  Running,
+  Completed,        // the protocol's batches ended normally
+  Refused,          // password check failed, called address missing
+  NoProtocol,       // no protocol in common
+  HandshakeFailed,  // no EMSI, too many bad packets, no acknowledgement
+  ProtocolError,    // the transfer ended by an error or time-out
+  Aborted,          // the connection ended first
+};
+
+struct TQLEmsiOptions {
+  bool ZedZap = true, Hydra = true;
+  // The whole handshake, from the start to the protocol's start.
+  std::chrono::seconds HandshakeTimeout{60};
+  // The wait for an EMSI_ACK or the remote's EMSI_DAT before asking again,
+  // and how often.
+  std::chrono::seconds RetryInterval{20};
+  int Retries = 5;
+  // Answerer: how often EMSI_REQ is said while the caller is silent.
+  std::chrono::seconds RequestInterval{8};
+};
+
+class TQLEmsi : public TQLProtocolCore {
+public:
+  TQLEmsi(TQLEmsiRole role, TQLFileSystem& files, TQLEmsiEvents& events);
+  ~TQLEmsi() override;
+
+  // Our EMSI_DAT: addresses (the main one first), identity, mailer; the
+  // password and the compatibility codes are filled in by the core.
+  void SetOwnData(TEmsiData data);
+  void SetOptions(const TQLEmsiOptions& options);
+  // Where received files are stored; a non-empty directory ends in "/".
+  void SetDestinationPath(std::string path);
+  // Caller: the address called and its session password (empty: none).
+  void SetCalled(std::string address, std::string password);
+  // Answerer: where caller passwords are looked up; must outlive the core.
+  void SetPasswords(const TQLSessionPasswords* passwords);
+
+  TQLEmsiEnd End() const;
+  const std::string& EndText() const;
+  const std::vector<std::string>& RemoteAddresses() const;
+  // Whether the session was protected by a password.
+  bool Secure() const;
+  TEmsiProtocol Protocol() const;
+  // The chosen protocol's: where the file being received is stored; once
+  // received, where it is.
+  std::string RxPath() const;
+
+  void Start(TQLTime now) override;
+  void Receive(std::string_view bytes, TQLTime now) override;
+  void Tick(TQLTime now) override;
+  void Closed(TQLTime now) override;
+  std::optional<TQLTime> Deadline() const override;
+  std::string TakeOutput() override;
+  bool Finished() const override;
+
+private:
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
