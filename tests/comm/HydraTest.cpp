@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "comm/Hydra.h"
+#include "comm/support/HugeFiles.h"
 #include "comm/support/MemoryFiles.h"
 #include "comm/support/RecordingEvents.h"
 #include "comm/support/ScriptedFeed.h"
@@ -86,6 +87,11 @@ struct Side {
   TScriptedFeed Feed{Core, Clock};
 
   Side() { Core.SetDestinationPath("/in"); }
+  // A file for the owner to hand out.
+  void Queue(const std::string& path, std::string bytes, TQLDateTime date = {}) {
+    Files.Put(path, std::move(bytes), date);
+    Owner.ToSend.push_back(path);
+  }
   // The packets sent since the last call.
   std::string Sent() { return Types(Last = Packets(Feed.Sent())); }
   // START and INIT both ways; afterwards our first FINFO is out.
@@ -99,8 +105,7 @@ struct Side {
 
 TEST(Hydra, SendsAndReceivesAFileInOneBatchAndLeavesWhatFollowsTheEnd) {
   Side s;
-  s.Files.Put("/out/LongFileName.PKT", "hello world", UnixToDateTime(0x5f5e100));
-  s.Owner.ToSend = {"/out/LongFileName.PKT"};
+  s.Queue("/out/LongFileName.PKT", "hello world", UnixToDateTime(0x5f5e100));
   s.Feed.Start();
   const std::string hello = s.Feed.Sent();
   EXPECT_TRUE(hello.starts_with("hydra\r"));
@@ -151,9 +156,8 @@ TEST(Hydra, SendsAndReceivesAFileInOneBatchAndLeavesWhatFollowsTheEnd) {
 TEST(Hydra, ResumesAtTheOffsetEitherSideAnswers) {
   Side s;
   const std::string bytes = Pattern(5000, 1);
-  s.Files.Put("/out/a.pkt", bytes);
+  s.Queue("/out/a.pkt", bytes);
   s.Files.Put("/in/B.TXT.10.0.part", "abcd");
-  s.Owner.ToSend = {"/out/a.pkt"};
   s.Handshake();
   s.Feed.Feed(P(THType::FileInfoAck, N(1000)));
   s.Feed.Wait(1ms);
@@ -190,8 +194,7 @@ TEST(Hydra, PositionsFromTheRemoteOutsideTheFileEndItUnsent) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Side s;
-    s.Files.Put("/out/a", Pattern(5000, 2));
-    s.Owner.ToSend = {"/out/a"};
+    s.Queue("/out/a", Pattern(5000, 2));
     s.Handshake();
     if (c.dataFirst) {
       s.Feed.Feed(P(THType::FileInfoAck, N(0)));
@@ -214,8 +217,7 @@ TEST(Hydra, PositionsFromTheRemoteOutsideTheFileEndItUnsent) {
 TEST(Hydra, ResendsFromTheAskedPositionOncePerRequest) {
   Side s;
   const std::string bytes = Pattern(30000, 3);
-  s.Files.Put("/out/a", bytes);
-  s.Owner.ToSend = {"/out/a"};
+  s.Queue("/out/a", bytes);
   s.Handshake();
   s.Feed.Feed(P(THType::FileInfoAck, N(0)));
   s.Feed.Wait(1ms);
@@ -378,8 +380,7 @@ TEST(Hydra, AbortsCancelsAndAClosedLineEndTheBatchAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Side s;
-    s.Files.Put("/out/a", Pattern(100000, 5));
-    s.Owner.ToSend = {"/out/a"};
+    s.Queue("/out/a", Pattern(100000, 5));
     s.Handshake();
     s.Feed.Feed(P(THType::FileInfoAck, N(0)));
     s.Feed.Sent();
@@ -401,8 +402,7 @@ TEST(Hydra, AbortsCancelsAndAClosedLineEndTheBatchAtOnce) {
 
 TEST(Hydra, TheSecondBatchOffersNothingAndReceives) {
   Side s;
-  s.Files.Put("/out/a", "abc");
-  s.Owner.ToSend = {"/out/a"};
+  s.Queue("/out/a", "abc");
   s.Core.SetSendFiles(false);
   s.Handshake();
   ASSERT_EQ(s.Last.back().Type, THType::FileInfo);
@@ -432,8 +432,7 @@ TEST(Hydra, TheTransmitWindowHoldsDataUntilAcknowledged) {
   // window 0x800 (we wait for its acknowledgements).
   Side s;
   const std::string bytes = Pattern(5000, 6);
-  s.Files.Put("/out/a", bytes);
-  s.Owner.ToSend = {"/out/a"};
+  s.Queue("/out/a", bytes);
   s.Handshake("0000040000000800");
   s.Feed.Feed(P(THType::FileInfoAck, N(0)));
   s.Feed.Wait(1ms);
@@ -452,25 +451,11 @@ TEST(Hydra, TheTransmitWindowHoldsDataUntilAcknowledged) {
 }
 
 TEST(Hydra, FilesOf2GiBAreRefusedNotWrapped) {
-  // A stream that claims the size without holding the bytes.
-  class THuge : public TQLMemoryFiles {
-    std::unique_ptr<TQLStream> OpenForRead(const std::string& path) override {
-      struct TStream : TQLStream {
-        int64_t Read(char*, int64_t) override { return -1; }
-        bool Write(std::string_view) override { return false; }
-        bool Seek(int64_t) override { return true; }
-        int64_t Position() const override { return 0; }
-        int64_t Size() const override { return int64_t{1} << 31; }
-      };
-      if (path == "/out/huge") return std::make_unique<TStream>();
-      return TQLMemoryFiles::OpenForRead(path);
-    }
-  } files;
+  THugeFiles files;
   TEvents owner;
   TFakeClock clock;
   TQLHydra core(files, owner);
   TScriptedFeed feed(core, clock);
-  files.Put("/out/huge", "");
   files.Put("/out/small", "x");
   owner.ToSend = {"/out/huge", "/out/missing", "/out/small"};
   feed.Start();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "comm/ZModem.h"
+#include "comm/support/HugeFiles.h"
 #include "comm/support/Loopback.h"
 #include "comm/support/MemoryFiles.h"
 #include "comm/support/RecordingEvents.h"
@@ -212,25 +213,11 @@ TEST(ZModemSender, ResendsFromTheAskedPositionOnce) {
 }
 
 TEST(ZModemSender, FilesOf2GiBAreRefusedNotWrapped) {
-  // A stream that claims the size without holding the bytes.
-  class THuge : public TQLMemoryFiles {
-    std::unique_ptr<TQLStream> OpenForRead(const std::string& path) override {
-      struct TStream : TQLStream {
-        int64_t Read(char*, int64_t) override { return -1; }
-        bool Write(std::string_view) override { return false; }
-        bool Seek(int64_t) override { return true; }
-        int64_t Position() const override { return 0; }
-        int64_t Size() const override { return int64_t{1} << 31; }
-      };
-      if (path == "/out/huge") return std::make_unique<TStream>();
-      return TQLMemoryFiles::OpenForRead(path);
-    }
-  } files;
+  THugeFiles files;
   TRecordingEvents owner;
   TFakeClock clock;
   TQLZModem core(TQLZModemDirection::Send, files, owner);
   TScriptedFeed feed(core, clock);
-  files.Put("/out/huge", "");
   files.Put("/out/small", "x");
   owner.ToSend = {"/out/huge", "/out/small"};
   feed.Start();
