@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "../tests/Process.h"
 #include "../tests/TempDir.h"
 #include "../tests/comm/support/BinkPNode.h"
@@ -35,12 +36,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
-
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Hands out a list of files to send; keeps nothing else.
 class TSender : public TQLBinkPEvents {

@@ -6,14 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <functional>
-#include <random>
 #include <string>
 #include <thread>
-#include <utility>
 
+#include "BenchSupport.h"
 #include "../tests/TempDir.h"
 #include "../tests/comm/support/BinkPNode.h"
 #include "comm/Hydra.h"
@@ -23,22 +20,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-class TOwner : public TQLProtocolEvents {
-public:
-  std::string Path;
-  void TxFile(std::string& path, std::string& /*alias*/) override { path = std::exchange(Path, {}); }
-};
-
 // One Hydra end receiving into `inbound` and sending `file` (none: empty).
 struct TOurs {
   TQLDiskFiles Files;
-  TOwner Owner;
+  TOneFileOwner Owner;
   TQLHydra Core{Files, Owner};
   TQLTCP Device;
 
@@ -76,34 +61,13 @@ double Session(const fs::path& root, const fs::path& file, bool bothWays) {
   return whole && caller.Core.End() == TQLHydraEnd::Completed ? seconds : -1;
 }
 
-void Report(const char* what, double seconds, uint64_t bytes) {
-  if (seconds < 0) {
-    std::printf("  %-22s FAILED\n", what);
-    return;
-  }
-  std::printf("  %-22s %7.2f s  %8.1f MB/s\n", what, seconds, static_cast<double>(bytes) / 1e6 / seconds);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 64;
   TTempDir dir;
   const fs::path file = dir.Path() / "files" / "big.bin";
-  fs::create_directories(file.parent_path());
-  {
-    std::mt19937_64 random(1);
-    std::string block(1 << 20, '\0');
-    FILE* out = std::fopen(file.c_str(), "wb");
-    for (uint64_t i = 0; i < megabytes; ++i) {
-      for (size_t at = 0; at < block.size(); at += 8) {
-        const uint64_t value = random();
-        std::memcpy(block.data() + at, &value, 8);
-      }
-      std::fwrite(block.data(), 1, block.size(), out);
-    }
-    std::fclose(out);
-  }
+  WriteRandomFile(file, megabytes);
   const uint64_t bytes = megabytes << 20;
   std::printf("Hydra, one file of %llu MB over loopback TCP\n", static_cast<unsigned long long>(megabytes));
   Report("ours -> ours", Session(dir.Path(), file, false), bytes);

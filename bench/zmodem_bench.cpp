@@ -8,14 +8,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <functional>
-#include <random>
 #include <string>
 #include <thread>
-#include <utility>
 
+#include "BenchSupport.h"
 #include "../tests/Process.h"
 #include "../tests/TempDir.h"
 #include "../tests/comm/support/BinkPNode.h"
@@ -29,22 +26,10 @@ namespace {
 
 const char* const Socat = "/usr/bin/socat";
 
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-class TOwner : public TQLProtocolEvents {
-public:
-  std::string Path;
-  void TxFile(std::string& path, std::string& /*alias*/) override { path = std::exchange(Path, {}); }
-};
-
 // One ZModem end on a connection `listener` accepts, until its batch ends.
 struct TOurs {
   TQLDiskFiles Files;
-  TOwner Owner;
+  TOneFileOwner Owner;
   TQLZModem Core;
   TQLTCP Device;
 
@@ -115,34 +100,13 @@ struct TBench {
   }
 };
 
-void Report(const char* what, double seconds, uint64_t bytes) {
-  if (seconds < 0) {
-    std::printf("  %-14s FAILED\n", what);
-    return;
-  }
-  std::printf("  %-14s %7.2f s  %8.1f MB/s\n", what, seconds, static_cast<double>(bytes) / 1e6 / seconds);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const uint64_t megabytes = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 128;
   TTempDir dir;
   TBench bench{dir.Path(), dir.Path() / "files" / "big.bin"};
-  fs::create_directories(bench.File.parent_path());
-  {
-    std::mt19937_64 random(1);
-    std::string block(1 << 20, '\0');
-    FILE* out = std::fopen(bench.File.c_str(), "wb");
-    for (uint64_t i = 0; i < megabytes; ++i) {
-      for (size_t at = 0; at < block.size(); at += 8) {
-        const uint64_t value = random();
-        std::memcpy(block.data() + at, &value, 8);
-      }
-      std::fwrite(block.data(), 1, block.size(), out);
-    }
-    std::fclose(out);
-  }
+  WriteRandomFile(bench.File, megabytes);
   const uint64_t bytes = megabytes << 20;
   std::printf("ZModem, one file of %llu MB over loopback TCP\n", static_cast<unsigned long long>(megabytes));
   Report("sz -> rz", bench.SzToRz(), bytes);
