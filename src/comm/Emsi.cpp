@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "comm/Secrets.h"
+#include "comm/Hydra.h"
 #include "comm/ZModem.h"
 #include "core/FidoAddr.h"
 
@@ -15,6 +16,7 @@ const std::string Request = "**EMSI_REQA77E\r";
 const std::string Inquiry = "**EMSI_INQC816\r";
 const std::string Ack = "**EMSI_ACKA490\r";
 const std::string Nak = "**EMSI_NAKEEC3\r";
+const std::string BadPassword = "BAD_PASSWORD";
 
 std::string Seconds(std::chrono::seconds limit) { return std::to_string(limit.count()) + " s"; }
 
@@ -34,17 +36,20 @@ std::string_view CompatibilityCode(TEmsiProtocol protocol) {
   return "NCP";
 }
 
-TQLEmsiEnd EndOf(TQLZModemEnd end) {
+// How a batch of ZModem or Hydra (their ends have the same names) ends
+// the session.
+template <class TEnd>
+TQLEmsiEnd EndOf(TEnd end) {
   switch (end) {
-    case TQLZModemEnd::Running:
+    case TEnd::Running:
       return TQLEmsiEnd::Running;
-    case TQLZModemEnd::Completed:
+    case TEnd::Completed:
       return TQLEmsiEnd::Completed;
-    case TQLZModemEnd::Aborted:
+    case TEnd::Aborted:
       return TQLEmsiEnd::Aborted;
-    case TQLZModemEnd::TimedOut:
-    case TQLZModemEnd::Cancelled:
-    case TQLZModemEnd::Failed:
+    case TEnd::TimedOut:
+    case TEnd::Cancelled:
+    case TEnd::Failed:
       break;
   }
   return TQLEmsiEnd::ProtocolError;
@@ -91,12 +96,15 @@ struct TQLEmsi::TState {
 
   // The protocol: the batch running and how many have started.
   std::unique_ptr<TQLZModem> ZModem;
+  std::unique_ptr<TQLHydra> Hydra;
   int Batches = 0;
 
   TState(TQLEmsiRole role, TQLFileSystem& files, TQLEmsiEvents& events) : Role(role), Files(files), Events(events) {}
 
   bool Handshaking() const { return End == TQLEmsiEnd::Running && Batches == 0; }
-  TQLProtocol* Batch() const { return ZModem.get(); }
+  TQLProtocol* Batch() const { return Hydra ? static_cast<TQLProtocol*>(Hydra.get()) : ZModem.get(); }
+  TQLEmsiEnd BatchEnd() const { return Hydra ? EndOf(Hydra->End()) : EndOf(ZModem->End()); }
+  const std::string& BatchEndText() const { return Hydra ? Hydra->EndText() : ZModem->EndText(); }
 
   void Start(TQLTime now) {
     Started = now;
@@ -240,16 +248,19 @@ struct TQLEmsi::TState {
     data.Addresses = RemoteAddresses;
     Events.Debug("Remote EMSI_DAT " + EmsiDatLogText(data));
     Events.RemoteData(data);
-    if (Role == TQLEmsiRole::Caller) return CallerAccepts(data, now);
+    if (Role == TQLEmsiRole::Caller) return CallerAccepts(data, given, now);
     AnswererAccepts(data, given, now);
   }
 
-  void CallerAccepts(const TEmsiData& data, TQLTime now) {
+  // The answerer's word on our password comes in its EMSI_DAT: an
+  // answerer that refuses it says BAD_PASSWORD there and hangs up.
+  void CallerAccepts(const TEmsiData& data, const std::string& answer, TQLTime now) {
     TFidoAddr called;
     const bool parsed = StrToAddr(CalledAddress, called);
     if (!parsed || std::find(RemoteAddresses.begin(), RemoteAddresses.end(), AddrToStr(called)) == RemoteAddresses.end()) {
       return Fail(TQLEmsiEnd::Refused, "The remote does not present the called address " + CalledAddress);
     }
+    if (answer == BadPassword) return Fail(TQLEmsiEnd::Refused, "The remote refused our password");
     Output += Ack + Ack;
     Events.HandshakeStep(TQLEmsiStep::Received);
     Protocol = ChooseEmsiProtocol(data.Compatibility, Options.ZedZap, Options.Hydra);
@@ -323,11 +334,22 @@ struct TQLEmsi::TState {
   }
 
   // ZModem and ZedZap: the caller sends first, then receives; the
-  // answerer the other way round.
+  // answerer the other way round. Hydra: both send and receive in the
+  // first batch; the second takes what the remote still has (answers to
+  // requests), beginning with the bytes the first left.
   void StartBatch(TQLTime now) {
     ++Batches;
-    const bool callerFirst = Role == TQLEmsiRole::Caller;
-    const bool send = (Batches == 1) == callerFirst;
+    if (Protocol == TEmsiProtocol::Hydra) {
+      const std::string unused = Hydra ? Hydra->TakeUnused() : std::string();
+      Hydra = std::make_unique<TQLHydra>(Files, Events);
+      Hydra->SetOriginator(Role == TQLEmsiRole::Caller);
+      Hydra->SetSendFiles(Batches == 1);
+      Hydra->SetDestinationPath(DestinationPath);
+      Hydra->Start(now);
+      if (!unused.empty()) Hydra->Receive(unused, now);
+      return;
+    }
+    const bool send = (Batches == 1) == (Role == TQLEmsiRole::Caller);
     ZModem = std::make_unique<TQLZModem>(send ? TQLZModemDirection::Send : TQLZModemDirection::Receive, Files, Events);
     TQLZModemOptions options;
     options.ZedZap = Protocol == TEmsiProtocol::ZedZap;
@@ -338,12 +360,16 @@ struct TQLEmsi::TState {
 
   // After the batch moved: the next batch or the end.
   void Advance(TQLTime now) {
-    if (!Batch()->Finished()) return;
-    Output += Batch()->TakeOutput();
-    const TQLEmsiEnd end = EndOf(ZModem->End());
-    if (end != TQLEmsiEnd::Completed) return Fail(end, ZModem->EndText());
-    if (Batches < 2) return StartBatch(now);
-    End = TQLEmsiEnd::Completed;
+    while (Batch()->Finished()) {
+      Output += Batch()->TakeOutput();
+      const TQLEmsiEnd end = BatchEnd();
+      if (end != TQLEmsiEnd::Completed) return Fail(end, BatchEndText());
+      if (Batches == 2) {
+        End = TQLEmsiEnd::Completed;
+        return;
+      }
+      StartBatch(now);
+    }
   }
 
   void Tick(TQLTime now) {

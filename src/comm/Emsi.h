@@ -2,8 +2,9 @@
 // An EMSI session (FSC-0056) on either side of a connection, as a protocol
 // core: the handshake (EMSI_REQ, EMSI_INQ, EMSI_DAT, EMSI_ACK, EMSI_NAK),
 // the protocol both sides share, then that protocol's transfer — Hydra in
-// one bidirectional batch, ZModem or ZedZap first from the caller to the
-// answerer, then back. The caller gives its password only to the address
+// a bidirectional batch and a second one for what the remote still has,
+// ZModem or ZedZap first from the caller to the answerer, then back. The
+// answerer names only the protocol it chose in its EMSI_DAT. The caller gives its password only to the address
 // it meant to call and ends the session when that address is not among
 // the remote's; the answerer accepts a caller only with the password
 // configured for its addresses. Every wait is bounded: a silent or

@@ -204,17 +204,29 @@ TEST(Emsi, AnswererAcceptsOnlyTheConfiguredPasswordOfEveryAddress) {
   }
 }
 
-TEST(Emsi, CallerEndsWhenTheCalledAddressIsNotAmongTheRemotesAndNeverLogsThePassword) {
-  Caller caller("Pa55w0rd");
-  caller.Remote(Req);
-  caller.Remote(Ack + HubDat({"ZAP"}, {"2:5020/9999", "2:5020/1042.1"}));
-  EXPECT_EQ(caller.Core.End(), TQLEmsiEnd::Refused);
-  EXPECT_EQ(caller.Core.EndText(), "The remote does not present the called address 2:5020/1042");
-  EXPECT_EQ(Occurrences(caller.Sent, Ack), 0u) << "the remote's packet is not acknowledged";
-  EXPECT_EQ(Occurrences(caller.Sent, "Pa55w0rd"), 1u) << "only in our EMSI_DAT";
-  EXPECT_EQ(caller.AllText().find("Pa55w0rd"), std::string::npos) << caller.AllText();
-  EXPECT_FALSE(caller.Owner.Debugs.empty()) << "our packet was logged, masked";
-  EXPECT_EQ(MaskSecrets("PW Pa55w0rd"), "PW ********") << "masked in the device log while the session lives";
+TEST(Emsi, CallerEndsWhenTheCalledAddressIsMissingOrItsPasswordRefusedAndNeverLogsThePassword) {
+  struct Case {
+    const char* name;
+    TEmsiData hub;
+    std::string why;
+  } cases[] = {
+      {"another node", Data({"2:5020/9999", "2:5020/1042.1"}, "", {"ZAP"}),
+       "The remote does not present the called address 2:5020/1042"},
+      {"password refused", Data({"2:5020/1042"}, "BAD_PASSWORD", {"ZAP"}), "The remote refused our password"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Caller caller("Pa55w0rd");
+    caller.Remote(Req);
+    caller.Remote(Ack + EmsiDatPacket(c.hub));
+    EXPECT_EQ(caller.Core.End(), TQLEmsiEnd::Refused);
+    EXPECT_EQ(caller.Core.EndText(), c.why);
+    EXPECT_EQ(Occurrences(caller.Sent, Ack), 0u) << "the remote's packet is not acknowledged";
+    EXPECT_EQ(Occurrences(caller.Sent, "Pa55w0rd"), 1u) << "only in our EMSI_DAT";
+    EXPECT_EQ(caller.AllText().find("Pa55w0rd"), std::string::npos) << caller.AllText();
+    EXPECT_FALSE(caller.Owner.Debugs.empty()) << "our packet was logged, masked";
+    EXPECT_EQ(MaskSecrets("PW Pa55w0rd"), "PW ********") << "masked in the device log while the session lives";
+  }
 }
 
 TEST(Emsi, BadAndEchoedPacketsAreAnsweredWithNakUntilTheRetriesRunOut) {
