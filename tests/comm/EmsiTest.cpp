@@ -307,6 +307,11 @@ TEST(Emsi, ASilentOrNonEmsiRemoteEndsTheSessionAtTheHandshakeTimeOut) {
     side.Remote("login: ");
     side.Wait(29s);
     EXPECT_FALSE(side.Core.Finished());
+    if (role == TQLEmsiRole::Caller) {
+      EXPECT_EQ(side.Sent, Inq) << "asked once a retry interval";
+    } else {
+      EXPECT_EQ(Occurrences(side.Sent, Req), 4u) << "at the start and every 8 s";
+    }
     side.Wait(1s);
     EXPECT_EQ(side.Core.End(), TQLEmsiEnd::HandshakeFailed);
     EXPECT_EQ(side.Owner.Steps.back(), S::NoEmsi);
