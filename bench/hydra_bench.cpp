@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "BenchSupport.h"
 #include "../tests/TempDir.h"
 #include "../tests/comm/support/BinkPNode.h"
+#include "BenchSupport.h"
 #include "comm/Hydra.h"
 
 namespace fs = std::filesystem;

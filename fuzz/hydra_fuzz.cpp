@@ -56,7 +56,8 @@ void Core(std::string_view input) {
     const size_t length = std::min<size_t>(input.size(), static_cast<uint8_t>(input[0]) + 1);
     const auto wait = std::chrono::seconds(input.size() > 1 ? static_cast<uint8_t>(input[1]) % 32 : 0);
     const TQLTime until = now + wait;
-    for (auto deadline = core.Deadline(); deadline && *deadline <= until && !core.Finished(); deadline = core.Deadline()) {
+    for (auto deadline = core.Deadline(); deadline && *deadline <= until && !core.Finished();
+         deadline = core.Deadline()) {
       now = std::max(now, *deadline);
       core.Tick(now);
       Check(!core.Deadline() || *core.Deadline() > now);

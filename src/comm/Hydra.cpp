@@ -116,13 +116,16 @@ std::optional<TQLTime> TQLHydra::Deadline() const {
 }
 
 void TQLHydra::SendPacket(THType type, std::string_view payload) {
-  if (type != THType::Data && type != THType::DataAck) Events().Debug(std::string("TXPK Type ") + static_cast<char>(type));
+  if (type != THType::Data && type != THType::DataAck)
+    Events().Debug(std::string("TXPK Type ") + static_cast<char>(type));
   // The remote's prefix: 221 is left out, 223 stands for a 0 byte; 222,
   // a pause of a second, is left out too, as this core never waits.
   for (char c : prefix_) {
     const auto byte = static_cast<uint8_t>(c);
-    if (byte == 223) Send(std::string_view("\0", 1));
-    else if (byte != 221 && byte != 222) Send(std::string_view(&c, 1));
+    if (byte == 223)
+      Send(std::string_view("\0", 1));
+    else if (byte != 221 && byte != 222)
+      Send(std::string_view(&c, 1));
   }
   Send(HFrame(type, payload, txOptions_));
 }
@@ -160,9 +163,8 @@ void TQLHydra::Run() {
         if (batchEndOffered_) {
           SendPacket(THType::FileInfo, std::string_view("\0", 1));
         } else {
-          SendPacket(THType::FileInfo, Hex8(std::max<int64_t>(0, DateTimeToUnix(TxFile().Date))) +
-                                           Hex8(TxFile().Size) + Hex8(0) + Hex8(0) + Hex8(0) +
-                                           ShortName(TxFile().Name) + '\0');
+          SendPacket(THType::FileInfo, Hex8(std::max<int64_t>(0, DateTimeToUnix(TxFile().Date))) + Hex8(TxFile().Size) +
+                                           Hex8(0) + Hex8(0) + Hex8(0) + ShortName(TxFile().Name) + '\0');
         }
         RetryTimer();
         tx_ = TTx::WaitFileInfoAck;
@@ -195,26 +197,39 @@ void TQLHydra::TxTimeout() {
     txRetries_ = heard_ ? 0 : txRetries_ + 1;
     heard_ = false;
     if (txRetries_ > options_.Retries) {
-      return Abort(TQLHydraEnd::TimedOut, "The remote sent nothing for " +
-                                              std::to_string(txRetries_ * options_.IdleInterval.count()) + " s");
+      return Abort(TQLHydraEnd::TimedOut,
+                   "The remote sent nothing for " + std::to_string(txRetries_ * options_.IdleInterval.count()) + " s");
     }
     SendPacket(THType::Idle);
     return StartTimer(options_.IdleInterval);
   }
   if (++txRetries_ > options_.Retries) {
-    return Abort(TQLHydraEnd::TimedOut,
-                 "No answer from the remote, " + std::to_string(options_.Retries) + " retries");
+    return Abort(TQLHydraEnd::TimedOut, "No answer from the remote, " + std::to_string(options_.Retries) + " retries");
   }
   Events().Debug("TimeOut - Retry " + std::to_string(txRetries_));
   Events().ProtocolError(TQLProtocolError::qlpeTimeOut);
   switch (tx_) {
-    case TTx::WaitStart: tx_ = TTx::Start; break;
-    case TTx::WaitInitAck: tx_ = TTx::Init; break;
-    case TTx::WaitFileInfoAck: tx_ = TTx::FileInfo; break;
-    case TTx::WaitWindow: tx_ = TTx::Data; break;
-    case TTx::WaitEofAck: tx_ = TTx::Eof; break;
-    case TTx::WaitEnd: tx_ = TTx::End; break;
-    default: StartTimer(options_.Timeout / 2); break;
+    case TTx::WaitStart:
+      tx_ = TTx::Start;
+      break;
+    case TTx::WaitInitAck:
+      tx_ = TTx::Init;
+      break;
+    case TTx::WaitFileInfoAck:
+      tx_ = TTx::FileInfo;
+      break;
+    case TTx::WaitWindow:
+      tx_ = TTx::Data;
+      break;
+    case TTx::WaitEofAck:
+      tx_ = TTx::Eof;
+      break;
+    case TTx::WaitEnd:
+      tx_ = TTx::End;
+      break;
+    default:
+      StartTimer(options_.Timeout / 2);
+      break;
   }
   Run();
 }
@@ -350,8 +365,7 @@ void TQLHydra::SendBlock() {
 void TQLHydra::Reposition(std::string_view payload) {
   const int64_t position = HNumberAt(payload, 0), length = HNumberAt(payload, 4);
   const int32_t sync = HNumberAt(payload, 8);
-  Events().Debug("HPKT_POS: " + std::to_string(position) + ", " + std::to_string(length) + ", " +
-                 std::to_string(sync));
+  Events().Debug("HPKT_POS: " + std::to_string(position) + ", " + std::to_string(length) + ", " + std::to_string(sync));
   if (position < 0) {
     // The remote cannot take the file now.
     txTimer_.reset();
@@ -530,8 +544,8 @@ void TQLHydra::RxTimeout() {
   rxTimer_.reset();
   if (rx_ != TRx::Data) return;
   if (++rxRetries_ > options_.Retries) {
-    return Abort(TQLHydraEnd::TimedOut, "No data from the remote after " + std::to_string(options_.Retries) +
-                                            " resend requests");
+    return Abort(TQLHydraEnd::TimedOut,
+                 "No data from the remote after " + std::to_string(options_.Retries) + " resend requests");
   }
   Events().ProtocolError(TQLProtocolError::qlpeTimeOut);
   ++rxSync_;
@@ -553,8 +567,8 @@ void TQLHydra::Packet(const THPacket& packet) {
   heard_ = true;
   const std::string_view payload = packet.Payload;
   if (packet.Type != THType::Data && packet.Type != THType::DataAck) {
-    Events().Debug(std::string("RXPK Type ") + static_cast<char>(packet.Type) + " - " +
-                   std::to_string(payload.size()) + " Bytes");
+    Events().Debug(std::string("RXPK Type ") + static_cast<char>(packet.Type) + " - " + std::to_string(payload.size()) +
+                   " Bytes");
   }
   const bool sending = tx_ >= TTx::Data && tx_ <= TTx::WaitEofAck;
   switch (packet.Type) {
@@ -604,8 +618,10 @@ void TQLHydra::Packet(const THPacket& packet) {
       if (sending) Reposition(payload);
       break;
     case THType::Eof:
-      if (rx_ == TRx::Data) Eof(HNumberAt(payload, 0));
-      else if (rx_ == TRx::WaitFileInfo) SendPacket(THType::EofAck);  // the same EOF again
+      if (rx_ == TRx::Data)
+        Eof(HNumberAt(payload, 0));
+      else if (rx_ == TRx::WaitFileInfo)
+        SendPacket(THType::EofAck);  // the same EOF again
       break;
     case THType::EofAck:
       if (tx_ == TTx::WaitEofAck) EofAck();

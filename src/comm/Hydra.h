@@ -84,8 +84,21 @@ private:
   // window to open; says EOF and waits for EOFACK; with the batch out,
   // waits for the remote's; says END and waits for the remote's.
   enum class TTx : uint8_t {
-    Done, Start, WaitStart, Init, WaitInitAck, WaitRemoteInit, FileInfo, WaitFileInfoAck,
-    Data, WaitWindow, Eof, WaitEofAck, WaitRemoteBatch, End, WaitEnd,
+    Done,
+    Start,
+    WaitStart,
+    Init,
+    WaitInitAck,
+    WaitRemoteInit,
+    FileInfo,
+    WaitFileInfoAck,
+    Data,
+    WaitWindow,
+    Eof,
+    WaitEofAck,
+    WaitRemoteBatch,
+    End,
+    WaitEnd
   };
   // The receive side: waits for INIT, for a FINFO, takes a file's data;
   // done after the remote's end of batch.

@@ -155,10 +155,18 @@ std::string HFrame(THType type, std::string_view payload, uint32_t options) {
   std::string out = {HDle, format};
   out.reserve(raw.size() + raw.size() / 4 + 8);
   switch (format) {
-    case 'b': EncodeBinary(out, raw, options); break;
-    case 'c': EncodeHex(out, raw); break;
-    case 'd': EncodeAsc(out, raw, options); break;
-    default: EncodeUue(out, raw); break;
+    case 'b':
+      EncodeBinary(out, raw, options);
+      break;
+    case 'c':
+      EncodeHex(out, raw);
+      break;
+    case 'd':
+      EncodeAsc(out, raw, options);
+      break;
+    default:
+      EncodeUue(out, raw);
+      break;
   }
   out += HDle;
   out += 'a';
@@ -248,9 +256,9 @@ bool THParser::PacketEnd(THPacket& packet) {
   }
   const bool crc32 = format_ != 'c' && (options_ & HOptC32) != 0;
   const size_t crcSize = crc32 ? 4 : 2;
-  const bool good = packet_.size() >= crcSize + 1 &&
-                    (crc32 ? Crc32(packet_.data(), packet_.size()) == Crc32Residue
-                           : Crc16X25(packet_.data(), packet_.size()) == Crc16X25Residue);
+  const bool good =
+      packet_.size() >= crcSize + 1 && (crc32 ? Crc32(packet_.data(), packet_.size()) == Crc32Residue
+                                              : Crc16X25(packet_.data(), packet_.size()) == Crc16X25Residue);
   if (!good) {
     packet_.clear();
     packet = THPacket{THPacket::TKind::Damaged, THType::Idle, {}};

@@ -147,8 +147,9 @@ TEST(Hydra, SendsAndReceivesAFileInOneBatchAndLeavesWhatFollowsTheEnd) {
   EXPECT_EQ(s.Core.TakeUnused(), "");
   EXPECT_EQ(s.Files.Bytes("/in/B.TXT"), "abc");
   EXPECT_EQ(s.Files.DateOf("/in/B.TXT"), UnixToDateTime(0x5f5e100));
-  EXPECT_EQ(s.Owner.Starting("File"), (std::vector<std::string>{"FileSend LongFileName.PKT 11", "FileReceive B.TXT 3",
-                                                                 "FileReceived B.TXT 3", "FileSent LongFileName.PKT 11"}));
+  EXPECT_EQ(s.Owner.Starting("File"),
+            (std::vector<std::string>{"FileSend LongFileName.PKT 11", "FileReceive B.TXT 3", "FileReceived B.TXT 3",
+                                      "FileSent LongFileName.PKT 11"}));
   EXPECT_EQ(s.Owner.Starting("SendBatch").size(), 1u);
   EXPECT_EQ(s.Owner.Starting("ReceiveBatch").size(), 1u);
 }
@@ -248,7 +249,9 @@ TEST(Hydra, ResendsFromTheAskedPositionOncePerRequest) {
 TEST(Hydra, ReceivesUnderASafeNameBesideAnExistingFileInAnyChunks) {
   const std::string bytes = Pattern(20000, 4);
   std::string wire = Offer("../../x", 20000);
-  for (size_t at = 0; at < bytes.size(); at += 2048) wire += P(THType::Data, N(static_cast<int64_t>(at)) + bytes.substr(at, 2048));
+  for (size_t at = 0; at < bytes.size(); at += 2048) {
+    wire += P(THType::Data, N(static_cast<int64_t>(at)) + bytes.substr(at, 2048));
+  }
   wire += P(THType::Eof, N(20000)) + BatchEnd + P(THType::End);
   for (const std::vector<size_t>& chunks : {std::vector<size_t>{}, {1}, {3, 7}, {4096}}) {
     Side s;
