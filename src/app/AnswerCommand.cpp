@@ -13,10 +13,10 @@
 
 namespace {
 constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
-constexpr int DefaultBinkPPort = 24554;
+constexpr int DefaultBinkPPort = 24554, DefaultEmsiPort = 60179;
 
 const TMsgText Texts[] = {
-    {"MSG_Usage", u"Aufruf: harbinet answer [--listen [HOST:]PORT] [--once]"},
+    {"MSG_Usage", u"Aufruf: harbinet answer [--emsi] [--listen [HOST:]PORT] [--once]"},
     {"MSG_CannotListen", u"auf %s:%s kann nicht gewartet werden (belegt oder keine Adresse dieses Rechners)"},
     {"MSG_Listening", u"Warte auf Anrufe auf %s:%s"},
 };
@@ -27,7 +27,7 @@ extern "C" void Signalled(int) { signalled = true; }
 
 struct TListenAddress {
   std::string Host = "0.0.0.0";
-  int Port = DefaultBinkPPort;
+  int Port = 0;  // none given
 };
 
 // "[HOST:]PORT", an IPv6 host in brackets; none when the port is no port.
@@ -51,10 +51,13 @@ int RunAnswerCommand(const std::vector<std::string>& args, TSettingsModel& model
                      std::ostream& err) {
   TListenAddress listen;
   bool once = false;
+  TMailerProtocol protocol = TMailerProtocol::BinkP;
   for (size_t i = 0; i < args.size(); ++i) {
     std::optional<TListenAddress> parsed;
     if (args[i] == "--once") {
       once = true;
+    } else if (args[i] == "--emsi") {
+      protocol = TMailerProtocol::Emsi;
     } else if (args[i] == "--listen" && i + 1 < args.size() && (parsed = ParseListen(args[++i]))) {
       listen = *parsed;
     } else {
@@ -62,6 +65,7 @@ int RunAnswerCommand(const std::vector<std::string>& args, TSettingsModel& model
       return ExitUsage;
     }
   }
+  if (listen.Port == 0) listen.Port = protocol == TMailerProtocol::Emsi ? DefaultEmsiPort : DefaultBinkPPort;
   TQLTcpListener listener;
   if (!listener.Listen(listen.Host, listen.Port)) {
     ErrorLine(err, ConsoleText(Messages, "MSG_CannotListen", {listen.Host, std::to_string(listen.Port)}));
@@ -82,7 +86,7 @@ int RunAnswerCommand(const std::vector<std::string>& args, TSettingsModel& model
       if (signalled) stop.request_stop();
     });
     const TPollTarget caller{device.Description(), {}, {}, {}};
-    const TPollOutcome outcome = call.Answer(device, stop.get_token());
+    const TPollOutcome outcome = call.Answer(device, stop.get_token(), protocol);
     watch.request_stop();
     const bool ok = FinishSession(model, caller, outcome, call.Log().Lines(), out, err);
     if (once) return ok ? ExitDone : ExitFailed;

@@ -15,6 +15,9 @@ TMailerSetup MailerSetupFrom(TSettingsModel& model) {
   setup.SystemName = cfg.Name;
   setup.Sysop = cfg.Sysop;
   setup.Location = cfg.Location;
+  setup.Phone = cfg.Phone;
+  setup.DeviceFlags = cfg.AllDeviceFlags();
+  setup.SendDummy = cfg.SendDummy;
   setup.Inbound = settings.Inbound;
   setup.Outbound = settings.Outbound;
   setup.Zone = static_cast<uint16_t>(settings.Zone);
@@ -22,7 +25,8 @@ TMailerSetup MailerSetupFrom(TSettingsModel& model) {
   for (int i = 0; i < uplinks.Count(); ++i) {
     const TNetLink& link = *uplinks.Item(i);
     setup.Uplinks.push_back(
-        {link.Name, link.Sysop, link.UplinkAddress, link.SysopAddress, link.Domain, link.Session, link.Active});
+        {link.Name, link.Sysop, link.UplinkAddress, link.SysopAddress, link.Domain, link.Session, link.Active,
+         link.Password});
   }
   return setup;
 }
@@ -31,6 +35,8 @@ TCallOptions CallOptionsFrom(TSettingsModel& model) {
   TCallOptions options;
   options.ReDials = std::max(0, model.Mailer().ReDials);
   options.ReDialWait = std::chrono::seconds(std::max(0, model.Mailer().ReDialWait));
+  options.Emsi.ZedZap = model.Mailer().ZedZap;
+  options.Emsi.Hydra = model.Mailer().Hydra;
   return options;
 }
 

@@ -11,7 +11,7 @@
 namespace {
 const TMsgText Texts[] = {
     {"MSG_NoUplink", u"keine aktive Verbindung (Uplink) eingerichtet"},
-    {"MSG_NoTransport", u"%s ist nicht über BinkP erreichbar (kein IBN-Flag mit Host)"},
+    {"MSG_NoTransport", u"%s ist nicht über TCP/IP erreichbar (kein IBN-, IFC- oder ITN-Flag mit Host)"},
     {"MSG_NodeBusy", u"%s ist belegt: ein anderes Programm hält seine Dateien im Outbound"},
     {"MSG_ConnectFailed", u"keine Verbindung zu %s; die Mail bleibt im Outbound"},
     {"MSG_Refused", u"%s hat die Sitzung abgelehnt: %s"},

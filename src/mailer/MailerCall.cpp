@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "comm/Session.h"
+#include "comm/TelnetFilter.h"
 #include "core/TextHelpers.h"
 
 namespace {
@@ -38,11 +39,25 @@ private:
   std::condition_variable changed_;
 };
 
-TPollEnd EndOf(TQLBinkPEnd end) {
+TPollEnd EndOf(TSessionEnd end) {
   switch (end) {
-    case TQLBinkPEnd::Completed: return TPollEnd::Completed;
-    case TQLBinkPEnd::Refused: return TPollEnd::Refused;
-    default: return TPollEnd::Broken;  // also a core still running when the connection ended
+    case TSessionEnd::Completed: return TPollEnd::Completed;
+    case TSessionEnd::Refused: return TPollEnd::Refused;
+    case TSessionEnd::Broken: break;
+  }
+  return TPollEnd::Broken;
+}
+
+// The log line naming the transport.
+struct TTransportLine {
+  const char* Code;
+  const char* Key;
+};
+TTransportLine LineOf(TTransportMode mode) {
+  switch (mode) {
+    case TTransportMode::BinkP: return {"TBNK", "MSG_TBNK"};
+    case TTransportMode::RawTcp: return {"TIFC", "MSG_TIFC"};
+    default: return {"TTEL", "MSG_TTEL"};
   }
 }
 
@@ -78,12 +93,13 @@ TPollOutcome TMailerCall::Poll(const TPollTarget& target, std::stop_token stop) 
   }
   log_.Add("DSYS", "MSG_DSYS", {U(target.SystemName), U(AddrToStr(target.Address))});
   const TTransport transport = ChooseTransport(target.Flags, target.SystemName);
-  if (transport.Mode != TTransportMode::BinkP || transport.Host.empty()) {
+  if (transport.Mode == TTransportMode::Modem || transport.Host.empty()) {
     if (transport.Mode == TTransportMode::Modem) log_.Add("DIAL", "MSG_NoDev");
     else log_.Add("DIAL", "MSG_NoTransport", {U(AddrToStr(target.Address))});
     return Ended(TPollEnd::NoTransport);
   }
-  log_.Add("TBNK", "MSG_TBNK");
+  const TTransportLine line = LineOf(transport.Mode);
+  log_.Add(line.Code, line.Key);
   for (int redialsLeft = options_.ReDials;; --redialsLeft) {
     TPollOutcome outcome = Attempt(target, transport, stop);
     if (outcome.End != TPollEnd::ConnectFailed || redialsLeft <= 0) return outcome;
@@ -97,10 +113,13 @@ TPollOutcome TMailerCall::Poll(const TPollTarget& target, std::stop_token stop) 
 }
 
 TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& transport, std::stop_token stop) {
-  TMailerSession session(setup_, log_, view_, TQLBinkPRole::Caller);
-  session.Core().SetOptions(options_.BinkP);
+  TMailerSession session(setup_, log_, view_, TMailerRole::Caller,
+                         transport.Mode == TTransportMode::BinkP ? TMailerProtocol::BinkP : TMailerProtocol::Emsi);
+  session.SetOptions(options_.BinkP, options_.Emsi);
   if (!session.Call(target.Address)) return Ended(TPollEnd::NodeBusy);
+  TQLTelnetBinaryFilter telnet;
   TQLTCP device;
+  if (transport.Mode == TTransportMode::Telnet) device.SetFilter(&telnet);
   device.SetConnectTimeout(options_.ConnectTimeout);
   device.SetHangupTimeout(options_.HangupGrace);
   device.SetRemote(transport.Host);
@@ -122,12 +141,12 @@ TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& t
   return Run(device, session, stop);
 }
 
-TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop) {
+TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop, TMailerProtocol protocol) {
   log_.Clear();
   log_.Add("CONN", "MSG_Answered", {U(device.Description())});
   device.SetHangupTimeout(options_.HangupGrace);
-  TMailerSession session(setup_, log_, view_, TQLBinkPRole::Answerer);
-  session.Core().SetOptions(options_.BinkP);
+  TMailerSession session(setup_, log_, view_, TMailerRole::Answerer, protocol);
+  session.SetOptions(options_.BinkP, options_.Emsi);
   session.Answer();
   return Run(device, session, stop);
 }
@@ -152,8 +171,8 @@ TPollOutcome TMailerCall::Run(TQLTCP& device, TMailerSession& session, std::stop
   outcome.ConnectTime = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - connected);
   log_.Add("TIME", "MSG_ConnectTime", {U(MailerDuration(outcome.ConnectTime))});
   outcome.FilesReceived = session.FilesReceived();
-  outcome.End = stop.stop_requested() ? TPollEnd::Stopped : EndOf(session.Core().End());
-  outcome.Reason = session.Core().EndText();
+  outcome.End = stop.stop_requested() ? TPollEnd::Stopped : EndOf(session.End());
+  outcome.Reason = session.EndText();
   return outcome;
 }
 

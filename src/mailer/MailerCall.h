@@ -1,14 +1,16 @@
 #pragma once
 // A mail session over TCP from start to end, without a window: the poll
-// of a node (transport from its flags, connect, BinkP, hang-up, redialling
-// while connecting fails) and the answer to one accepted call. Each ends
-// with an outcome that says why, and the session log holds every step.
+// of a node (transport from its flags: BinkP, EMSI over raw TCP or over
+// telnet; connect, the session, hang-up, redialling while connecting
+// fails) and the answer to one accepted call. Each ends with an outcome
+// that says why, and the session log holds every step.
 //
 // Guarantees: the device is idle again when Poll or Answer returns; after
 // the protocol ended (also by a fatal error) the connection is closed by
 // this side after at most the hang-up grace time, so a remote that never
 // closes cannot keep the mailer busy; a stop request hangs up at once.
-// EMSI transports (raw TCP, telnet, modem) are recognised but not called.
+// Modem transports are recognised but not called: there is no modem
+// device.
 #include <chrono>
 #include <stop_token>
 #include <string>
@@ -29,7 +31,7 @@ struct TPollTarget {
 enum class TPollEnd {
   Completed,      // the session ended normally
   NoUplink,       // no active uplink: nobody to be
-  NoTransport,    // no BinkP host in the flags
+  NoTransport,    // no TCP/IP host in the flags
   NodeBusy,       // another program holds the node's busy flag
   ConnectFailed,  // refused, unreachable, timed out (after every redial)
   Refused,        // the remote refused the session (password, busy, address)
@@ -51,6 +53,7 @@ struct TCallOptions {
   std::chrono::milliseconds ConnectTimeout{60000};
   std::chrono::milliseconds HangupGrace{5000};
   TQLBinkPOptions BinkP;
+  TQLEmsiOptions Emsi;
 };
 
 class TMailerCall {
@@ -59,7 +62,8 @@ public:
 
   TPollOutcome Poll(const TPollTarget& target, std::stop_token stop = {});
   // Runs the answering session on `device`, which a listener connected.
-  TPollOutcome Answer(TQLTCP& device, std::stop_token stop = {});
+  TPollOutcome Answer(TQLTCP& device, std::stop_token stop = {},
+                      TMailerProtocol protocol = TMailerProtocol::BinkP);
   // This session's lines (cleared at each Poll and Answer).
   TMailerLog& Log() { return log_; }
 

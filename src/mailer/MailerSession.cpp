@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/AtomicFile.h"
 #include "core/TextHelpers.h"
 #include "tosser/FlowFile.h"
+#include "tosser/OutPacket.h"
 #include "tosser/PacketName.h"
 
 namespace {
@@ -26,6 +28,18 @@ std::string Lower(std::string s) {
   return s;
 }
 
+std::string Joined(const std::vector<std::string>& words) {
+  std::string text;
+  for (const std::string& word : words) text += (text.empty() ? "" : ",") + word;
+  return text;
+}
+
+// Our mailer as the EMSI_DAT names it.
+constexpr const char* EmsiMailerName = "HB/QL Mailer";
+constexpr const char* EmsiMailerVersion = "411.1";
+constexpr const char* EmsiMailerSerial = "NoSerial";
+constexpr const char* EmsiSpeed = "9600";
+
 }  // namespace
 
 std::optional<std::string> TMailerPasswords::PasswordFor(const std::string& address) const {
@@ -37,15 +51,24 @@ std::optional<std::string> TMailerPasswords::PasswordFor(const std::string& addr
   return std::nullopt;
 }
 
-TMailerSession::TMailerSession(const TMailerSetup& setup, TMailerLog& log, TMailerView* view, TQLBinkPRole role)
+TMailerSession::TMailerSession(const TMailerSetup& setup, TMailerLog& log, TMailerView* view, TMailerRole role,
+                               TMailerProtocol protocol)
     : setup_(setup),
       log_(log),
       view_(view),
       role_(role),
       passwords_(setup_.Uplinks),
-      core_(role, files_, *this),
       outbound_(setup.Outbound, setup.Zone) {
-  core_.SetDestinationPath(setup_.Inbound.string());
+  const bool caller = role == TMailerRole::Caller;
+  if (protocol == TMailerProtocol::BinkP) {
+    binkp_ = std::make_unique<TQLBinkP>(caller ? TQLBinkPRole::Caller : TQLBinkPRole::Answerer, files_,
+                                        static_cast<TQLBinkPEvents&>(*this));
+    binkp_->SetDestinationPath(setup_.Inbound.string() + "/");
+  } else {
+    emsi_ = std::make_unique<TQLEmsi>(caller ? TQLEmsiRole::Caller : TQLEmsiRole::Answerer, files_,
+                                      static_cast<TQLEmsiEvents&>(*this));
+    emsi_->SetDestinationPath(setup_.Inbound.string() + "/");
+  }
 }
 
 TMailerSession::~TMailerSession() = default;
@@ -53,41 +76,106 @@ TMailerSession::~TMailerSession() = default;
 bool TMailerSession::Call(TFidoAddr called) {
   called_ = called;
   if (!HoldNode(called, "MSG_NodeBusy")) return false;
-  const TMailerUplink* uplink = nullptr;
-  for (const TMailerUplink& u : setup_.Uplinks) {
-    if (u.Active && SameAddress(u.UplinkAddress, called)) {
-      uplink = &u;
-      break;
-    }
-  }
-  core_.SetIdentity(Identity(uplink));
+  const TMailerUplink* uplink = UplinkOf(called);
   if (uplink) {
     log_.Add("IDEN", "MSG_IDEN", {uplink->Name});
     sessionPassword_ = uplink->Session;
     log_.Add(sessionPassword_.empty() ? "NOPA" : "PASS", sessionPassword_.empty() ? "MSG_NOPA" : "MSG_PASS");
   }
-  core_.SetCalled(AddrToStr(called), sessionPassword_);
+  if (binkp_) {
+    binkp_->SetIdentity(Identity(uplink));
+    binkp_->SetCalled(AddrToStr(called), sessionPassword_);
+  } else {
+    emsi_->SetOwnData(EmsiIdentity(uplink));
+    emsi_->SetCalled(AddrToStr(called), sessionPassword_);
+  }
   return true;
 }
 
 void TMailerSession::Answer() {
-  core_.SetIdentity(Identity(nullptr));
-  core_.SetPasswords(&passwords_);
+  if (binkp_) {
+    binkp_->SetIdentity(Identity(nullptr));
+    binkp_->SetPasswords(&passwords_);
+  } else {
+    emsi_->SetOwnData(EmsiIdentity(nullptr));
+    emsi_->SetPasswords(&passwords_);
+  }
 }
 
-TQLBinkPIdentity TMailerSession::Identity(const TMailerUplink* called) {
+void TMailerSession::SetOptions(const TQLBinkPOptions& binkp, const TQLEmsiOptions& emsi) {
+  if (binkp_) binkp_->SetOptions(binkp);
+  else emsi_->SetOptions(emsi);
+}
+
+TQLProtocolCore& TMailerSession::Core() {
+  if (binkp_) return *binkp_;
+  return *emsi_;
+}
+
+TSessionEnd TMailerSession::End() const {
+  if (binkp_) {
+    switch (binkp_->End()) {
+      case TQLBinkPEnd::Completed: return TSessionEnd::Completed;
+      case TQLBinkPEnd::Refused: return TSessionEnd::Refused;
+      default: return TSessionEnd::Broken;
+    }
+  }
+  switch (emsi_->End()) {
+    case TQLEmsiEnd::Completed: return TSessionEnd::Completed;
+    case TQLEmsiEnd::Refused:
+    case TQLEmsiEnd::NoProtocol: return TSessionEnd::Refused;
+    default: return TSessionEnd::Broken;
+  }
+}
+
+const std::string& TMailerSession::EndText() const { return binkp_ ? binkp_->EndText() : emsi_->EndText(); }
+
+bool TMailerSession::Secure() const { return binkp_ ? binkp_->Secure() : emsi_->Secure(); }
+
+std::string TMailerSession::RxPath() const { return binkp_ ? binkp_->RxPath() : emsi_->RxPath(); }
+
+const TMailerUplink* TMailerSession::UplinkOf(TFidoAddr address) const {
+  for (const TMailerUplink& u : setup_.Uplinks) {
+    if (u.Active && SameAddress(u.UplinkAddress, address)) return &u;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> TMailerSession::OwnAddresses(const TMailerUplink* called, bool withDomain) const {
+  std::vector<std::string> addresses;
+  for (const TMailerUplink& u : setup_.Uplinks) {
+    if (!u.Active) continue;
+    std::string address = AddrToStr(u.OwnAddress) + (withDomain && !u.Domain.empty() ? "@" + u.Domain : "");
+    if (std::find(addresses.begin(), addresses.end(), address) != addresses.end()) continue;
+    if (&u == called) addresses.insert(addresses.begin(), address);
+    else addresses.push_back(address);
+  }
+  return addresses;
+}
+
+TQLBinkPIdentity TMailerSession::Identity(const TMailerUplink* called) const {
   TQLBinkPIdentity identity;
   identity.SystemName = setup_.SystemName;
   identity.SysopName = called ? Utf16ToUtf8(called->Sysop) : setup_.Sysop;
   identity.Location = setup_.Location;
-  for (const TMailerUplink& u : setup_.Uplinks) {
-    if (!u.Active) continue;
-    std::string address = AddrToStr(u.OwnAddress) + (u.Domain.empty() ? "" : "@" + u.Domain);
-    if (std::find(identity.Addresses.begin(), identity.Addresses.end(), address) != identity.Addresses.end()) continue;
-    if (&u == called) identity.Addresses.insert(identity.Addresses.begin(), address);
-    else identity.Addresses.push_back(address);
-  }
+  identity.Addresses = OwnAddresses(called, true);
   return identity;
+}
+
+TEmsiData TMailerSession::EmsiIdentity(const TMailerUplink* called) const {
+  TEmsiData data;
+  data.Addresses = OwnAddresses(called, false);
+  data.LinkCodes = {"8N1", "PUA"};
+  data.MailerName = EmsiMailerName;
+  data.MailerVersion = EmsiMailerVersion;
+  data.MailerSerial = EmsiMailerSerial;
+  data.SystemName = setup_.SystemName;
+  data.Location = setup_.Location;
+  data.Sysop = called ? Utf16ToUtf8(called->Sysop) : setup_.Sysop;
+  data.Phone = setup_.Phone;
+  data.Speed = EmsiSpeed;
+  data.Flags = setup_.DeviceFlags;
+  return data;
 }
 
 std::string TMailerSession::PasswordOf(TFidoAddr address) const {
@@ -125,11 +213,11 @@ void TMailerSession::BuildSendList() {
   // The caller's session is protected by the called node's password; the
   // answerer's by every password the remote's addresses have, once the
   // protocol accepted it.
-  const bool secure = core_.Secure();
-  std::vector<TFidoAddr> served;
+  const bool secure = Secure();
+  served_.clear();
   for (TFidoAddr address : remote_) {
     const std::string configured = PasswordOf(address);
-    const bool conflicting = role_ == TQLBinkPRole::Caller
+    const bool conflicting = role_ == TMailerRole::Caller
                                  ? !SameAddress(address, called_) && !configured.empty() && configured != sessionPassword_
                                  : !configured.empty() && !secure;
     if (conflicting) {
@@ -145,9 +233,28 @@ void TMailerSession::BuildSendList() {
     }
     if (files == 0) log_.Add("RAKA", "MSG_RAKA1", {U(AddrToStr(address))});
     else log_.Add("RAKA", "MSG_RAKA0", {U(AddrToStr(address)), Number(bytes), Number(files)});
-    served.push_back(address);
+    served_.push_back(address);
   }
-  sendList_ = outbound_.SendList(served);
+  sendList_ = outbound_.SendList(served_);
+}
+
+void TMailerSession::SendDummy() {
+  if (!setup_.SendDummy || served_.empty()) return log_.Add("NOSD", "MSG_NOSD1");
+  log_.Add("NOSD", "MSG_NOSD0");
+  const TFidoAddr to = served_.front();
+  const TMailerUplink* uplink = UplinkOf(to);
+  if (!uplink) uplink = UplinkOf(called_);
+  const auto first = std::find_if(setup_.Uplinks.begin(), setup_.Uplinks.end(), [](auto& u) { return u.Active; });
+  if (!uplink && first != setup_.Uplinks.end()) uplink = &*first;
+  try {
+    const TOutPacket packet(uplink ? uplink->OwnAddress : TFidoAddr{}, to, uplink ? uplink->PacketPassword : "");
+    const std::filesystem::path directory = outbound_.ZoneDirectoryPath(to.Zone);
+    std::filesystem::create_directories(directory);
+    outbound_.AddToFlow(to, {{TDisposition::Delete, packet.WriteToDirectory(directory).string()}});
+  } catch (const std::exception& e) {
+    return log_.Add("WARN", "MSG_NoDummy", {U(e.what())});
+  }
+  sendList_ = outbound_.SendList(served_);
 }
 
 void TMailerSession::TxFile(std::string& path, std::string& alias) {
@@ -189,7 +296,7 @@ void TMailerSession::FileEvent(TQLFileEvent event, const TQLFileInfo& file) {
     case TQLFileEvent::FileReceive: return log_.Add("RECV", "MSG_RECV", {U(file.Name), Number(file.Size)});
     case TQLFileEvent::FileReceived:
       ++received_;
-      return log_.Add("RECD", "MSG_RECD", {U(std::filesystem::path(core_.RxPath()).filename().string())});
+      return log_.Add("RECD", "MSG_RECD", {U(std::filesystem::path(RxPath()).filename().string())});
     case TQLFileEvent::FileRemotelySkipped: return log_.Add("RSKP", "MSG_RSKP", {U(file.Name), Number(file.Size)});
     case TQLFileEvent::FileRemotelyRefused: return log_.Add("SREF", "MSG_SREF", {U(file.Name), Number(file.Size)});
     default: return;
@@ -215,7 +322,7 @@ void TMailerSession::TxProgress(const TQLProgress& progress) {
 }
 
 void TMailerSession::FileSystemError(TQLPFSError error) {
-  const std::u16string rx = U(std::filesystem::path(core_.RxPath()).filename().string());
+  const std::u16string rx = U(std::filesystem::path(RxPath()).filename().string());
   switch (error) {
     case TQLPFSError::qlfeFileNotFound:
     case TQLPFSError::qlfeCouldNotReopen: return log_.Add("FSER", "MSG_OpenError", {rx});
@@ -241,7 +348,7 @@ void TMailerSession::Nul(std::string_view text) {
     log_.AddText(info.Code, U(rest));
     if (info.Shown) {
       *info.Shown = rest;
-      if (view_) view_->RemoteInfo(remoteSystem_, remoteSysop_, remoteMailer_);
+      ShowRemote();
     }
     return;
   }
@@ -252,4 +359,71 @@ void TMailerSession::SessionEstablished(std::string_view text) {
   log_.AddText("SESS", TMailerLog::Text("MSG_SESSBinkP") + u"\"" + U(std::string(text)) + u"\"");
 }
 
-void TMailerSession::Error(std::string_view text) { log_.Add("BERR", "MSG_BinkPErr", {U(std::string(text))}); }
+void TMailerSession::ShowRemote() {
+  if (view_) view_->RemoteInfo(remoteSystem_, remoteSysop_, remoteMailer_);
+}
+
+void TMailerSession::Error(std::string_view text) {
+  if (binkp_) log_.Add("BERR", "MSG_BinkPErr", {U(std::string(text))});
+  else if (emsi_->End() == TQLEmsiEnd::NoProtocol) ProtocolChosen(TEmsiProtocol::None);
+  else log_.Add("EERR", "MSG_EmsiErr", {U(std::string(text))});
+}
+
+void TMailerSession::HandshakeStep(TQLEmsiStep step) {
+  struct TLine {
+    TQLEmsiStep Step;
+    const char* Key;
+  } static const lines[] = {
+      {TQLEmsiStep::Sending, "MSG_EMSISend"},
+      {TQLEmsiStep::Sent, "MSG_EMSISent"},
+      {TQLEmsiStep::Receiving, "MSG_EMSIRecv"},
+      {TQLEmsiStep::Received, "MSG_EMSIReceived"},
+      {TQLEmsiStep::Retry, "MSG_EMSIRetry"},
+      {TQLEmsiStep::BadData, "MSG_EMSIBADDAT"},
+      {TQLEmsiStep::Echo, "MSG_EMSIECHO"},
+      {TQLEmsiStep::AckTimeout, "MSG_EMSIACKTimeout"},
+      {TQLEmsiStep::TooManyRetries, "MSG_EMSITooManyRetries"},
+      {TQLEmsiStep::NoEmsi, "MSG_NOEM"},
+      {TQLEmsiStep::Complete, "MSG_EMSIHandshake"},
+  };
+  for (const TLine& line : lines) {
+    if (line.Step == step) return log_.Add("EMSI", line.Key);
+  }
+}
+
+void TMailerSession::RemoteData(const TEmsiData& data) {
+  RemoteAddresses(data.Addresses);
+  remoteSystem_ = data.SystemName;
+  remoteSysop_ = data.Sysop;
+  remoteMailer_ = data.MailerName + " " + data.MailerVersion + "/" + data.MailerSerial;
+  ShowRemote();
+  const std::u16string separator(64, u'=');
+  log_.AddText("====", separator);
+  struct TLine {
+    const char* Code;
+    const std::string& Text;
+  } const lines[] = {{"RSYS", remoteSystem_},
+                     {"RSOP", remoteSysop_},
+                     {"RVER", remoteMailer_},
+                     {"RLOC", data.Location},
+                     {"RPHO", data.Phone},
+                     {"RFLG", data.Flags},
+                     {"RCMO", Joined(data.Compatibility)},
+                     {"RLNK", Joined(data.LinkCodes)}};
+  for (const TLine& line : lines) log_.AddText(line.Code, U(line.Text));
+  log_.AddText("====", separator);
+}
+
+void TMailerSession::ProtocolChosen(TEmsiProtocol protocol) {
+  // The core has accepted the remote (its addresses, its password) by now.
+  if (protocol != TEmsiProtocol::None) {
+    BuildSendList();
+    if (sendList_.empty()) SendDummy();
+  }
+  switch (protocol) {
+    case TEmsiProtocol::None: return log_.Add("!NCP", "MSG_NoProtocol");
+    case TEmsiProtocol::ZModem: return log_.Add("ECPR", "MSG_ZMODEM");
+    case TEmsiProtocol::ZedZap: return log_.Add("ECPR", "MSG_ZEDZAP");
+    case TEmsiProtocol::Hydra: return log_.Add("ECPR", "MSG_HYDRA");
+  }
+}

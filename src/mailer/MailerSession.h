@@ -1,9 +1,12 @@
 #pragma once
-// One BinkP session's owner, calling or answering: it names this system,
-// gives the called node's session password to the protocol only, builds
-// the send list from the outbound for the remote's addresses, hands out
-// its files, reports each sent file back to the outbound, files received
-// files into the inbound and writes every step into the session log.
+// One mail session's owner, BinkP or EMSI, calling or answering: it names
+// this system, gives the called node's session password to the protocol
+// only, builds the send list from the outbound for the remote's addresses,
+// hands out its files, reports each sent file back to the outbound, files
+// received files into the inbound and writes every step into the session
+// log. What the protocols share is done here once; each protocol's own
+// events (BinkP's information lines, EMSI's handshake steps and the
+// remote's EMSI_DAT) only become log lines and the view's remote info.
 //
 // Guarantees:
 // - mail leaves only for the called address and for remote addresses
@@ -16,6 +19,9 @@
 //   its full path, only once the remote acknowledged it.
 // - "?UT" packets go out named "xxxxxxxx.pkt" (fresh packet names), as
 //   other tossers take only those.
+// - an EMSI session with nothing to send carries an empty packet when the
+//   setup asks for it; the packet is listed for deletion after sending, so
+//   it never stays behind once sent.
 // - received files keep a temporary name until complete and synced
 //   (TMailerFiles) and never replace an existing file.
 // - no password reaches the log or the view.
@@ -28,6 +34,7 @@
 #include <vector>
 
 #include "comm/BinkP.h"
+#include "comm/Emsi.h"
 #include "core/FidoAddr.h"
 #include "mailer/MailerFiles.h"
 #include "mailer/MailerLog.h"
@@ -41,11 +48,16 @@ struct TMailerUplink {
   std::string Domain;
   std::string Session;  // session password
   bool Active = true;
+  std::string PacketPassword;
 };
 
 // What a session needs of the configuration, copied.
 struct TMailerSetup {
-  std::string SystemName, Sysop, Location;
+  std::string SystemName, Sysop, Location, Phone;
+  // The capability flags of the modem devices, for the EMSI_DAT.
+  std::string DeviceFlags;
+  // An EMSI session with nothing to send carries an empty packet.
+  bool SendDummy = true;
   std::vector<TMailerUplink> Uplinks;
   std::filesystem::path Inbound, Outbound;
   uint16_t Zone = 2;
@@ -71,9 +83,17 @@ private:
   const std::vector<TMailerUplink>& uplinks_;
 };
 
-class TMailerSession : public TQLBinkPEvents {
+enum class TMailerRole : uint8_t { Caller, Answerer };
+enum class TMailerProtocol : uint8_t { BinkP, Emsi };
+
+// How a session ended, whatever its protocol; Broken also for a core
+// still running when the connection ended.
+enum class TSessionEnd : uint8_t { Completed, Refused, Broken };
+
+class TMailerSession : public TQLBinkPEvents, public TQLEmsiEvents {
 public:
-  TMailerSession(const TMailerSetup& setup, TMailerLog& log, TMailerView* view, TQLBinkPRole role);
+  TMailerSession(const TMailerSetup& setup, TMailerLog& log, TMailerView* view, TMailerRole role,
+                 TMailerProtocol protocol = TMailerProtocol::BinkP);
   ~TMailerSession() override;
 
   // Caller: takes the busy flag of `called` and sets identity and password
@@ -82,8 +102,13 @@ public:
   bool Call(TFidoAddr called);
   // Answerer: identity and the passwords of the uplinks.
   void Answer();
+  // The options of this session's protocol.
+  void SetOptions(const TQLBinkPOptions& binkp, const TQLEmsiOptions& emsi);
 
-  TQLBinkP& Core() { return core_; }
+  TQLProtocolCore& Core();
+  TSessionEnd End() const;
+  // The protocol's words on why it ended.
+  const std::string& EndText() const;
   bool FilesReceived() const { return received_ > 0; }
   int FilesSent() const { return sent_; }
 
@@ -93,10 +118,16 @@ public:
   void TxProgress(const TQLProgress& progress) override;
   void FileSystemError(TQLPFSError error) override;
   void TxFile(std::string& path, std::string& alias) override;
+  void Error(std::string_view text) override;
+  // BinkP's.
   void Nul(std::string_view text) override;
   void RemoteAddresses(const std::vector<std::string>& addresses) override;
   void SessionEstablished(std::string_view text) override;
-  void Error(std::string_view text) override;
+  // EMSI's.
+  void HandshakeStep(TQLEmsiStep step) override;
+  void RemoteData(const TEmsiData& data) override;
+  // The send list is built here, once the core has accepted the remote.
+  void ProtocolChosen(TEmsiProtocol protocol) override;
 
 private:
   // A file handed to the protocol and the name the remote sees.
@@ -105,26 +136,38 @@ private:
     std::filesystem::path Path;
     bool Acknowledged = false;
   };
-  TQLBinkPIdentity Identity(const TMailerUplink* called);
+  // This system's addresses, those of `called`'s uplink first.
+  std::vector<std::string> OwnAddresses(const TMailerUplink* called, bool withDomain) const;
+  TQLBinkPIdentity Identity(const TMailerUplink* called) const;
+  TEmsiData EmsiIdentity(const TMailerUplink* called) const;
+  // The active uplink whose address is `address`; null when none.
+  const TMailerUplink* UplinkOf(TFidoAddr address) const;
   // The configured session password of `address`; empty when none.
   std::string PasswordOf(TFidoAddr address) const;
+  bool Secure() const;
+  std::string RxPath() const;
   // Holds the node's busy flag (already held: true); false when another
   // program holds it or it cannot be made (logged with `code`).
   bool HoldNode(TFidoAddr address, std::string_view busyKey);
   void BuildSendList();
+  // EMSI with nothing to send: the empty packet for the first address
+  // served, or just the line saying nothing goes.
+  void SendDummy();
+  void ShowRemote();
   void Sent(const TQLFileInfo& file);
 
   TMailerSetup setup_;
   TMailerLog& log_;
   TMailerView* view_;
-  TQLBinkPRole role_;
+  TMailerRole role_;
   TMailerFiles files_;
   TMailerPasswords passwords_;
-  TQLBinkP core_;
+  std::unique_ptr<TQLBinkP> binkp_;  // one of the two cores
+  std::unique_ptr<TQLEmsi> emsi_;
   TOutbound outbound_;
   TFidoAddr called_{};
   std::string sessionPassword_;  // the caller's, for the address checks
-  std::vector<TFidoAddr> remote_;
+  std::vector<TFidoAddr> remote_, served_;
   std::map<std::filesystem::path, TBusyFlag> flags_;
   bool listBuilt_ = false;
   std::vector<TOutboundItem*> sendList_;

@@ -1,6 +1,6 @@
 // "harbinet poll" and "harbinet answer" in real processes: a point polls
-// its uplink (another profile answering once), the scan's packet crosses
-// and is tossed there; a refused connection, a wrong password, no mailbox
+// its uplink (another profile answering once, over BinkP or EMSI), the
+// scan's packet crosses and is tossed there; a refused connection, a wrong password, no mailbox
 // and a bad address end the poll with a one-line reason, the mail queued.
 #include <gtest/gtest.h>
 
@@ -28,14 +28,15 @@ protected:
     ASSERT_EQ(post.Status, 0) << post.Err;
   }
   // The point ("geheim") polls the hub answering one call with
-  // `hubPassword`; the poll's and the answer's results.
-  std::pair<TProcessResult, TProcessResult> PollTheHub(const std::string& hubPassword) {
+  // `hubPassword`, over BinkP or EMSI; the poll's and the answer's results.
+  std::pair<TProcessResult, TProcessResult> PollTheHub(const std::string& hubPassword, bool emsi = false) {
     const uint16_t port = FreeLoopbackPort();
-    ConfigurePoll(point_.Path(), Uplink, Point, "geheim", port);
+    ConfigurePoll(point_.Path(), Uplink, Point, "geheim", port, emsi ? "IFC" : "IBN");
     ConfigurePoll(hub_.Path(), Point, Uplink, hubPassword, 0);
-    TProcess hub({Program, "--home", hub_.Path().string(), "answer", "--listen", "127.0.0.1:" + std::to_string(port),
-                  "--once"},
-                 {BuiltInTexts});
+    std::vector<std::string> answer = {Program, "--home", hub_.Path().string(), "answer", "--listen",
+                                       "127.0.0.1:" + std::to_string(port), "--once"};
+    if (emsi) answer.push_back("--emsi");
+    TProcess hub(answer, {BuiltInTexts});
     for (int i = 0; i < 400 && !ListeningOnLoopback(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     TProcessResult poll = Harbinet(point_.Path(), {"poll"});
     return {poll, hub.Wait(std::chrono::seconds(30))};
@@ -63,6 +64,18 @@ TEST_F(PollCommand, ThePointsMailReachesTheAnsweringUplinkAndIsTossedThere) {
   EXPECT_TRUE(Has(read.Out, "Hallo Boss")) << read.Out << read.Err;
   TProcessResult report = Harbinet(point_.Path(), {"area", "read", "REPORT", "2"});
   EXPECT_TRUE(Has(report.Out, "Connected to Uplink(2:240/5853)")) << report.Out << report.Err;
+}
+
+TEST_F(PollCommand, AnEmsiPollReachesTheUplinkAnsweringEmsi) {
+  const auto [poll, answered] = PollTheHub("geheim", true);
+  ASSERT_EQ(poll.Status, 0) << poll.Out << poll.Err;
+  EXPECT_EQ(answered.Status, 0) << answered.Out << answered.Err;
+  for (const char* line : {" TIFC ", " EMSI EMSI Handshake komplett", " ECPR Hydra Sitzung", " SENT ", " DELE "})
+    EXPECT_TRUE(Has(poll.Out, line)) << line << "\n" << poll.Out;
+  EXPECT_FALSE(Has(poll.Out + poll.Err + answered.Out + answered.Err, "geheim"));
+  EXPECT_EQ(Queued(), 0u);
+  TProcessResult read = Harbinet(hub_.Path(), {"area", "read", "NETMAIL", "1"});
+  EXPECT_TRUE(Has(read.Out, "Hallo Boss")) << read.Out << read.Err;
 }
 
 TEST_F(PollCommand, APollThatCannotBeDoneSaysWhyAndKeepsTheMail) {

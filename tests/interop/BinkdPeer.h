@@ -16,6 +16,8 @@
 #include <string>
 #include <thread>
 
+#include "LoopbackPort.h"
+
 inline const char* const BinkdProgram = "/usr/sbin/binkd";
 
 inline std::string ReadWholeFile(const std::filesystem::path& file) {
@@ -33,17 +35,6 @@ inline sockaddr_in LoopbackAddress(uint16_t port) {
   a.sin_port = htons(port);
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   return a;
-}
-
-// A port on 127.0.0.1 that nobody listens on now.
-inline uint16_t FreeLoopbackPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a = LoopbackAddress(0);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t size = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-  ::close(fd);
-  return ntohs(a.sin_port);
 }
 
 inline bool ListeningOn(uint16_t port) {

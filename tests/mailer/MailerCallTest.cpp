@@ -1,5 +1,5 @@
 // A poll over real TCP on 127.0.0.1: our caller against our answering
-// side, a port nobody listens on (with redials), a remote that breaks the
+// side (BinkP, EMSI raw and through telnet), a port nobody listens on (with redials), a remote that breaks the
 // protocol and never closes, and polls that cannot start.
 #include <gtest/gtest.h>
 
@@ -58,6 +58,45 @@ TEST(MailerCall, OurPollAndOurAnswerExchangeMailOverTcp) {
     EXPECT_NE(log.find(code), std::string::npos) << code << "\n" << log;
 }
 
+TEST(MailerCall, OurEmsiPollAndAnswerExchangeMailRawAndThroughTelnet) {
+  struct Case {
+    const char* flag;
+    bool telnet;
+    const char* line;
+  } const cases[] = {{"IFC", false, " TIFC Verwende ifcifo RAW Protokoll"},
+                     {"ITN", true, " TTEL Verwende Telnet Protokoll"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flag);
+    TTempDir dir;
+    TMailerSetup leaf = SiteSetup(dir.Path() / "leaf", Hub, Leaf), hub = SiteSetup(dir.Path() / "hub", Leaf, Hub);
+    // Every byte value, IAC (255) among them, both ways.
+    std::string bytes;
+    for (int i = 0; i < 4096; ++i) bytes += static_cast<char>(i % 256);
+    WriteFileText(leaf.Outbound / "139c0412.out", "up" + bytes);
+    WriteFileText(hub.Outbound / "139c0063.out", "down" + bytes);
+    TQLTcpListener listener;
+    ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
+    TPollOutcome answered;
+    std::jthread answer = AnswerOnce(listener, hub, answered, TMailerProtocol::Emsi, c.telnet);
+    TMailerCall calling(leaf, {}, nullptr);
+    const TPollOutcome polled =
+        calling.Poll(Target("INA:127.0.0.1," + std::string(c.flag) + ":" + std::to_string(listener.Port())));
+    answer.join();
+    EXPECT_EQ(polled.End, TPollEnd::Completed) << AllLines(calling.Log());
+    EXPECT_EQ(answered.End, TPollEnd::Completed);
+    EXPECT_TRUE(polled.FilesReceived && answered.FilesReceived);
+    EXPECT_FALSE(fs::exists(leaf.Outbound / "139c0412.out"));
+    EXPECT_FALSE(fs::exists(hub.Outbound / "139c0063.out"));
+    for (const auto& entry : fs::directory_iterator(leaf.Inbound))
+      EXPECT_EQ(ReadFileText(entry.path()), "down" + bytes) << entry.path();
+    for (const auto& entry : fs::directory_iterator(hub.Inbound))
+      EXPECT_EQ(ReadFileText(entry.path()), "up" + bytes) << entry.path();
+    const std::string log = AllLines(calling.Log());
+    for (const char* line : {c.line, " EMSI EMSI Handshake komplett", " ECPR ", " SENT ", " RECD ", " DISC "})
+      EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
+}
+
 TEST(MailerCall, ARefusedConnectionIsRedialledThenFails) {
   TTempDir dir;
   TMailerSetup leaf = SiteSetup(dir.Path() / "leaf", Hub, Leaf);
@@ -109,19 +148,19 @@ TEST(MailerCall, PollsThatCannotStartSayWhy) {
   TTempDir dir;
   TMailerSetup leaf = SiteSetup(dir.Path() / "leaf", Hub, Leaf);
   struct Case {
-    std::string flags;
+    std::string system, flags;
     bool uplinkActive;
     TPollEnd end;
     std::string line;
   } cases[] = {
-      {"INA:127.0.0.1,IBN", false, TPollEnd::NoUplink, " FAIL Keine aktive Verbindung"},
-      {"V34", true, TPollEnd::NoTransport, " DIAL Kein Gerät zugewiesen!"},
-      {"INA:127.0.0.1,ITN", true, TPollEnd::NoTransport, " DIAL Für 2:5020/1042 ist nur BinkP"},
+      {"Loop Hub", "INA:127.0.0.1,IBN", false, TPollEnd::NoUplink, " FAIL Keine aktive Verbindung"},
+      {"Loop Hub", "V34", true, TPollEnd::NoTransport, " DIAL Kein Gerät zugewiesen!"},
+      {"", "ITN", true, TPollEnd::NoTransport, " DIAL Für 2:5020/1042 ist nur TCP/IP möglich"},
   };
   for (const Case& c : cases) {
     leaf.Uplinks[0].Active = c.uplinkActive;
     TMailerCall call(leaf, {}, nullptr);
-    EXPECT_EQ(call.Poll(Target(c.flags)).End, c.end) << c.flags;
+    EXPECT_EQ(call.Poll({c.system, Hub, {}, c.flags}).End, c.end) << c.flags;
     EXPECT_NE(AllLines(call.Log()).find(c.line), std::string::npos) << AllLines(call.Log());
   }
 }

@@ -1,12 +1,15 @@
 // Two mailer sessions, ours calling ours answering, joined by an
-// in-memory loopback over their own disks: what the outbound lists goes
-// to the right remote and is done afterwards, received files land whole
-// in the inbound, busy nodes and wrong passwords keep mail queued, and no
-// password reaches the log.
+// in-memory loopback over their own disks, each case with BinkP and with
+// EMSI: what the outbound lists goes to the right remote and is done
+// afterwards, received files land whole in the inbound, busy nodes and
+// wrong passwords keep mail queued, and no password reaches the log. EMSI
+// alone: the remote's EMSI_DAT in the log and the view, and the dummy
+// packet of a session with nothing to send.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "FileText.h"
 #include "TempDir.h"
@@ -44,7 +47,17 @@ std::set<std::string> FileNames(const fs::path& dir) {
   return names;
 }
 
-class MailerSessionTest : public ::testing::Test {
+// What a protocol logs where the cases differ.
+struct TProtocolCase {
+  const char* Name;
+  TMailerProtocol Protocol;
+  const char* Established;  // once the session is under way
+  const char* Refusal;      // when the remote refuses
+};
+const TProtocolCase BinkPCase{"BinkP", TMailerProtocol::BinkP, " SESS ", " BERR "};
+const TProtocolCase EmsiCase{"Emsi", TMailerProtocol::Emsi, " ECPR ZedZap Sitzung", " EERR "};
+
+class MailerSessionTest : public ::testing::TestWithParam<TProtocolCase> {
 protected:
   MailerSessionTest() {
     for (const char* d : {"leaf/in", "leaf/out", "hub/in", "hub/out", "files"}) fs::create_directories(dir_.Path() / d);
@@ -65,16 +78,22 @@ protected:
 
   // Runs one session; the hub answers. False when the loopback stalls.
   bool Run(TFidoAddr called = Hub) {
-    TMailerSession leaf(leaf_, leafLog_, nullptr, TQLBinkPRole::Caller);
-    TMailerSession hub(hub_, hubLog_, nullptr, TQLBinkPRole::Answerer);
+    TMailerSession leaf(leaf_, leafLog_, leafView_, TMailerRole::Caller, GetParam().Protocol);
+    TMailerSession hub(hub_, hubLog_, nullptr, TMailerRole::Answerer, GetParam().Protocol);
+    // ZedZap keeps the file names as they are, which the cases check;
+    // Hydra (8.3 names in upper case) runs against ifcico.
+    TQLEmsiOptions emsi;
+    emsi.Hydra = false;
+    leaf.SetOptions({}, emsi);
+    hub.SetOptions({}, emsi);
     if (!leaf.Call(called)) return called_ = false, true;
     called_ = true;
     hub.Answer();
     TFakeClock clock;
     TLoopback loopback(leaf.Core(), hub.Core(), clock, 7);
     const bool ran = loopback.Run();
-    leafEnd_ = leaf.Core().End();
-    hubEnd_ = hub.Core().End();
+    leafEnd_ = leaf.End();
+    hubEnd_ = hub.End();
     leafReceived_ = leaf.FilesReceived();
     return ran;
   }
@@ -82,11 +101,12 @@ protected:
   TTempDir dir_;
   TMailerSetup leaf_, hub_;
   TMailerLog leafLog_, hubLog_;
+  TMailerView* leafView_ = nullptr;
   bool called_ = false, leafReceived_ = false;
-  TQLBinkPEnd leafEnd_{}, hubEnd_{};
+  TSessionEnd leafEnd_{}, hubEnd_{};
 };
 
-TEST_F(MailerSessionTest, QueuedMailCrossesBothWaysAndIsDoneInTheOutbound) {
+TEST_P(MailerSessionTest, QueuedMailCrossesBothWaysAndIsDoneInTheOutbound) {
   WriteFileText(LeafOut("139c0412.out"), "packet for the hub");
   WriteFileText(dir_.Path() / "files/news.tic", "tic");
   WriteFileText(dir_.Path() / "files/keep.txt", "kept");
@@ -101,8 +121,8 @@ TEST_F(MailerSessionTest, QueuedMailCrossesBothWaysAndIsDoneInTheOutbound) {
 
   ASSERT_TRUE(Run());
   ASSERT_TRUE(called_);
-  EXPECT_EQ(leafEnd_, TQLBinkPEnd::Completed) << AllLines(leafLog_);
-  EXPECT_EQ(hubEnd_, TQLBinkPEnd::Completed) << AllLines(hubLog_);
+  EXPECT_EQ(leafEnd_, TSessionEnd::Completed) << AllLines(leafLog_);
+  EXPECT_EQ(hubEnd_, TSessionEnd::Completed) << AllLines(hubLog_);
 
   // At the hub: both packets under fresh ".pkt" names, the listed files.
   std::multiset<std::string> packets;
@@ -138,13 +158,13 @@ TEST_F(MailerSessionTest, QueuedMailCrossesBothWaysAndIsDoneInTheOutbound) {
                                " RAKA 2:5020/1042 - 25 Bytes in 3 Dateien zu verschicken",
                                " RAKA 2:5020/2000 - anderes Sessionpasswort", " RAKA 2:5020/3000 - 29 Bytes in 1 Dateien",
                                " DELE Datei news.tic wurde gelöscht", " KEEP Datei keep.txt wird behalten",
-                               " RSYS Hub", " RECD Datei readme_1.txt wurde empfangen", " SESS "})
+                               " RSYS Hub", " RECD Datei readme_1.txt wurde empfangen", GetParam().Established})
     EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
   EXPECT_EQ(log.find("secret"), std::string::npos) << log;
   EXPECT_EQ(AllLines(hubLog_).find("secret"), std::string::npos);
 }
 
-TEST_F(MailerSessionTest, ABusyNodeIsNotCalledAndABusyAkaGetsNothing) {
+TEST_P(MailerSessionTest, ABusyNodeIsNotCalledAndABusyAkaGetsNothing) {
   WriteFileText(LeafOut("139c0412.out"), "packet for the hub");
   WriteFileText(LeafOut("139c0412.bsy"), "another mailer");
   ASSERT_TRUE(Run());
@@ -157,14 +177,14 @@ TEST_F(MailerSessionTest, ABusyNodeIsNotCalledAndABusyAkaGetsNothing) {
   WriteFileText(LeafOut("139c0bb8.out"), "for the busy AKA");
   WriteFileText(LeafOut("139c0bb8.bsy"), "another mailer");
   ASSERT_TRUE(Run());
-  EXPECT_EQ(leafEnd_, TQLBinkPEnd::Completed);
+  EXPECT_EQ(leafEnd_, TSessionEnd::Completed);
   EXPECT_FALSE(fs::exists(LeafOut("139c0412.out")));
   EXPECT_TRUE(fs::exists(LeafOut("139c0bb8.out")));
   EXPECT_TRUE(fs::exists(LeafOut("139c0bb8.bsy")));
   EXPECT_NE(AllLines(leafLog_).find(" RAKA 2:5020/3000 - Node ist belegt"), std::string::npos) << AllLines(leafLog_);
 }
 
-TEST_F(MailerSessionTest, AWrongPasswordOrAWrongHostMovesNothing) {
+TEST_P(MailerSessionTest, AWrongPasswordOrAWrongHostMovesNothing) {
   struct Case {
     const char* what;
     std::string hubPassword;
@@ -178,12 +198,93 @@ TEST_F(MailerSessionTest, AWrongPasswordOrAWrongHostMovesNothing) {
     WriteFileText(LeafOut("139c0412.out"), "packet for the hub");
     WriteFileText(LeafOut("139c15b3.out"), "packet for 5555");
     ASSERT_TRUE(Run(c.called));
-    EXPECT_EQ(leafEnd_, TQLBinkPEnd::Refused) << AllLines(leafLog_);
+    // Our EMSI answerer hangs up on a wrong password without a word: the
+    // caller sees the handshake break.
+    EXPECT_NE(leafEnd_, TSessionEnd::Completed) << AllLines(leafLog_);
+    EXPECT_TRUE(leafEnd_ == TSessionEnd::Refused || hubEnd_ == TSessionEnd::Refused) << AllLines(hubLog_);
     EXPECT_TRUE(FileNames(dir_.Path() / "hub/in").empty());
     EXPECT_TRUE(fs::exists(LeafOut("139c0412.out")) && fs::exists(LeafOut("139c15b3.out")));
-    EXPECT_NE(AllLines(leafLog_).find(" BERR "), std::string::npos) << AllLines(leafLog_);
+    EXPECT_NE(AllLines(leafLog_).find(GetParam().Refusal), std::string::npos) << AllLines(leafLog_);
     EXPECT_EQ(AllLines(leafLog_).find("secret"), std::string::npos) << AllLines(leafLog_);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Protocols, MailerSessionTest, ::testing::Values(BinkPCase, EmsiCase),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+class EmsiSessionTest : public MailerSessionTest {};
+
+// What the view was shown of the remote.
+class TRemoteView : public TMailerView {
+public:
+  void RemoteInfo(const std::string& system, const std::string& sysop, const std::string& mailer) override {
+    Shown = system + "|" + sysop + "|" + mailer;
+  }
+  std::string Shown;
+};
+
+TEST_P(EmsiSessionTest, TheRemotesEmsiDatIsLoggedBetweenSeparatorsAndShown) {
+  hub_.Sysop = "Hub Sysop";
+  hub_.Location = "Hubtown";
+  hub_.Phone = "49-30-123456";
+  hub_.DeviceFlags = "V32B,V34";
+  TRemoteView view;
+  leafView_ = &view;
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(leafEnd_, TSessionEnd::Completed) << AllLines(leafLog_);
+  EXPECT_EQ(view.Shown, "Hub|Hub Sysop|HB/QL Mailer 411.1/NoSerial");
+  const std::string log = AllLines(leafLog_);
+  // The lines between the first two separators, without date and time.
+  std::string block;
+  int separators = 0;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line) && separators < 2;) {
+    const std::string coded = line.substr(18);
+    if (coded == "==== " + std::string(64, '=')) ++separators;
+    else if (separators == 1) block += coded + "\n";
+  }
+  EXPECT_EQ(separators, 2) << log;
+  EXPECT_EQ(block,
+            "RSYS Hub\nRSOP Hub Sysop\nRVER HB/QL Mailer 411.1/NoSerial\nRLOC Hubtown\nRPHO 49-30-123456\n"
+            "RFLG V32B,V34\nRCMO ZAP\nRLNK 8N1,PUA\n");
+  for (const char* line : {" EMSI Sende Handshake", " EMSI Handshake gesendet", " EMSI Handshake empfangen",
+                           " EMSI EMSI Handshake komplett", " ECPR ZedZap Sitzung"})
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+}
+
+TEST_P(EmsiSessionTest, AnEmptySendListCarriesADummyPacketOnlyWhenAsked) {
+  for (const bool dummy : {false, true}) {
+    SCOPED_TRACE(dummy ? "SendDummy on" : "SendDummy off");
+    leaf_.SendDummy = hub_.SendDummy = dummy;
+    leaf_.Uplinks[0].PacketPassword = "pktpw";
+    leafLog_.Clear();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(leafEnd_, TSessionEnd::Completed) << AllLines(leafLog_);
+    const std::string log = AllLines(leafLog_);
+    EXPECT_NE(log.find(dummy ? " NOSD Es wird ein Dummypaket gesendet" : " NOSD Keine Dateien zu senden"),
+              std::string::npos)
+        << log;
+    const std::set<std::string> arrived = FileNames(dir_.Path() / "hub/in");
+    ASSERT_EQ(arrived.size(), dummy ? 1u : 0u);
+    if (dummy) {
+      // An empty packet from the leaf to the hub with the packet password,
+      // gone from the leaf's outbound with its flow file line.
+      const std::string packet = ReadFileText(dir_.Path() / "hub/in" / *arrived.begin());
+      ASSERT_EQ(packet.size(), 60u);
+      EXPECT_EQ(packet.substr(58), std::string(2, '\0'));
+      EXPECT_EQ(packet.substr(26, 5), "pktpw");
+      EXPECT_EQ(FileNames(dir_.Path() / "leaf/in").size(), 1u) << "the hub's dummy for the leaf";
+      EXPECT_EQ(ReadFileText(LeafOut("139c0412.flo")), "");
+      for (const std::string& name : FileNames(dir_.Path() / "leaf/out"))
+        EXPECT_FALSE(name.ends_with(".pkt")) << name;
+      fs::remove_all(dir_.Path() / "hub/in");
+      fs::create_directories(dir_.Path() / "hub/in");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, EmsiSessionTest, ::testing::Values(EmsiCase),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

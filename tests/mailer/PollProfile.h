@@ -1,13 +1,8 @@
 #pragma once
 // What tests that poll through the program need: a profile's uplink and
-// mailbox pointed at a BinkP port on 127.0.0.1, a free port there, and a
-// check that something listens on a port that does not connect to it (a
-// connection would be an answering side's one call).
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+// mailbox pointed at a BinkP or EMSI port on 127.0.0.1, a free port there,
+// and a check that something listens on a port that does not connect to
+// it (a connection would be an answering side's one call).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,15 +10,17 @@
 #include <sstream>
 #include <string>
 
+#include "LoopbackPort.h"
 #include "areamgr/LinkList.h"
 #include "core/WinRegistry.h"
 #include "mailer/MBList.h"
 
 // The profile's first uplink gets `uplink`, `own` and the session
 // password; with a port, the profile's one mailbox "Uplink" calls the
-// uplink over BinkP on 127.0.0.1 at that port.
+// uplink on 127.0.0.1 at that port, over BinkP or the transport the flag
+// `group` names (IFC: EMSI over raw TCP, ITN: over telnet).
 inline void ConfigurePoll(const std::filesystem::path& home, TFidoAddr uplink, TFidoAddr own,
-                          const std::string& session, int port) {
+                          const std::string& session, int port, const std::string& group = "IBN") {
   TWinRegistry store;
   store.Load(home / "harbinet.reg");
   TLinkList links;
@@ -37,24 +34,11 @@ inline void ConfigurePoll(const std::filesystem::path& home, TFidoAddr uplink, T
     auto box = std::make_unique<TMailBox>();
     box->Name = u"Uplink";
     box->Address.SetAddress(uplink);
-    box->Flags = "INA:127.0.0.1,IBN:" + std::to_string(port);
+    box->Flags = "INA:127.0.0.1," + group + ":" + std::to_string(port);
     boxes.AddMailBox(std::move(box));
     boxes.Save(store, TMBList::ListKey);
   }
   store.Save(home / "harbinet.reg");
-}
-
-// A port on 127.0.0.1 that nobody listens on now.
-inline uint16_t FreeLoopbackPort() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t size = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
-  ::close(fd);
-  return ntohs(a.sin_port);
 }
 
 // Whether something listens on 127.0.0.1:`port`, read from the kernel's

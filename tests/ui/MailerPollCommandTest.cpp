@@ -39,7 +39,7 @@ TEST(MailerPollCommand, ScansFirstThenPollsTheFirstMailbox) {
   hub.SystemName = "Loop Hub";
   hub.Inbound = hubDir / "in";
   hub.Outbound = hubDir / "out";
-  hub.Uplinks = {{u"Point", u"Test Point", Own, Uplink, "fidonet", "secret", true}};
+  hub.Uplinks = {{u"Point", u"Test Point", Own, Uplink, "fidonet", "secret", true, ""}};
   TQLTcpListener listener;
   ASSERT_TRUE(listener.Listen("127.0.0.1", 0));
   TPollOutcome answered;
@@ -58,7 +58,7 @@ TEST(MailerPollCommand, ScansFirstThenPollsTheFirstMailbox) {
   setup.Setup.SystemName = "Point";
   setup.Setup.Inbound = p.Dir.Path() / "inbound";
   setup.Setup.Outbound = p.Outbound;
-  setup.Setup.Uplinks = {{u"Loop Hub", u"Hub Sysop", Uplink, Own, "fidonet", "secret", true}};
+  setup.Setup.Uplinks = {{u"Loop Hub", u"Hub Sysop", Uplink, Own, "fidonet", "secret", true, ""}};
   window.SetPollSetup([&] { return setup; });
   EXPECT_FALSE(poll->isEnabled()) << "no mailbox";
   setup.Mailboxes = {{"Loop Hub", Uplink, {}, "INA:127.0.0.1,IBN:" + std::to_string(listener.Port())}};

@@ -76,7 +76,7 @@ struct TMailerTour {
     setup.Inbound = base / "in";
     setup.Outbound = base / "out";
     for (const auto& d : {setup.Inbound, setup.Outbound}) std::filesystem::create_directories(d);
-    setup.Uplinks = {{u"Demo", u"Demo Sysop", uplink, own, "fidonet", "demo", true}};
+    setup.Uplinks = {{u"Demo", u"Demo Sysop", uplink, own, "fidonet", "demo", true, ""}};
     return setup;
   }
   TPollTarget Target(const TQLTcpListener& listener) const {
