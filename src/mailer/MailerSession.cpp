@@ -309,16 +309,42 @@ void TMailerSession::Notice(TQLNotice notice) {
     case TQLNotice::ProtocolEnd: return log_.Add("ENDS", "MSG_ENDS");
     case TQLNotice::SendBatchComplete: return log_.Add("SDON", "MSG_SDON");
     case TQLNotice::ReceiveBatchComplete: return log_.Add("RDON", "MSG_RDON");
+    case TQLNotice::Aborted:
+    case TQLNotice::Cancelled: return log_.Add("PABT", "MSG_PABT");
     default: return;
   }
 }
 
 void TMailerSession::RxProgress(const TQLProgress& progress) {
+  rxPosition_ = progress.CurrentPosition;
   if (view_) view_->Progress(true, progress);
 }
 
 void TMailerSession::TxProgress(const TQLProgress& progress) {
+  txPosition_ = progress.CurrentPosition;
   if (view_) view_->Progress(false, progress);
+}
+
+void TMailerSession::ProtocolState(TQLProtocolState state) {
+  switch (state) {
+    case TQLProtocolState::qlpsResend: return log_.Add("SRTR", "MSG_Resend", {Number(txPosition_)});
+    case TQLProtocolState::qlpsRepos: return log_.Add("RRTR", "MSG_Repos", {Number(rxPosition_)});
+    case TQLProtocolState::qlpsRemoteAbort: return log_.Add("RABO", "MSG_RABO");
+    case TQLProtocolState::qlpsLocalAbort: return log_.Add("LABO", "MSG_LocalAbort");
+    case TQLProtocolState::qlpsRemoteCancel: return log_.Add("RCAN", "MSG_RCAN");
+    default: return;
+  }
+}
+
+void TMailerSession::ProtocolError(TQLProtocolError error) {
+  switch (error) {
+    case TQLProtocolError::qlpeTimeOut: return log_.Add("TOUT", "MSG_Timeout");
+    case TQLProtocolError::qlpeDataCRCError: return log_.Add("RERR", "MSG_DataCRCError", {Number(rxPosition_)});
+    case TQLProtocolError::qlpeControlCRCError: return log_.Add("RERR", "MSG_ControlCRCError");
+    case TQLProtocolError::qlpeTooManyErrors: return log_.Add("ABRT", "MSG_TooManyErrors");
+    case TQLProtocolError::qlpeRemoteFileError: return log_.Add("SERR", "MSG_RemoteFSErr");
+    case TQLProtocolError::qlpeInitFailed: return;
+  }
 }
 
 void TMailerSession::FileSystemError(TQLPFSError error) {

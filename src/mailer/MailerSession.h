@@ -116,6 +116,8 @@ public:
   void FileEvent(TQLFileEvent event, const TQLFileInfo& file) override;
   void RxProgress(const TQLProgress& progress) override;
   void TxProgress(const TQLProgress& progress) override;
+  void ProtocolState(TQLProtocolState state) override;
+  void ProtocolError(TQLProtocolError error) override;
   void FileSystemError(TQLPFSError error) override;
   void TxFile(std::string& path, std::string& alias) override;
   void Error(std::string_view text) override;
@@ -175,4 +177,5 @@ private:
   std::vector<TGiven> given_;
   std::string remoteSystem_, remoteSysop_, remoteMailer_;
   int received_ = 0, sent_ = 0;
+  int64_t rxPosition_ = 0, txPosition_ = 0;  // as the last progress gave them
 };

@@ -3,8 +3,8 @@
 // EMSI: what the outbound lists goes to the right remote and is done
 // afterwards, received files land whole in the inbound, busy nodes and
 // wrong passwords keep mail queued, and no password reaches the log. EMSI
-// alone: the remote's EMSI_DAT in the log and the view, and the dummy
-// packet of a session with nothing to send.
+// alone: the remote's EMSI_DAT in the log and the view, the dummy packet
+// of a session with nothing to send, and a remote falling silent mid-file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +57,30 @@ struct TProtocolCase {
 const TProtocolCase BinkPCase{"BinkP", TMailerProtocol::BinkP, " SESS ", " BERR "};
 const TProtocolCase EmsiCase{"Emsi", TMailerProtocol::Emsi, " ECPR ZedZap Sitzung", " EERR "};
 
+// A core whose output stops reaching the remote once it has received
+// more than `limit` bytes: a remote gone silent in the middle of a file.
+class TFallingSilent : public TQLProtocolCore {
+public:
+  TFallingSilent(TQLProtocolCore& core, size_t limit) : core_(core), limit_(limit) {}
+  void Start(TQLTime now) override { core_.Start(now); }
+  void Receive(std::string_view bytes, TQLTime now) override {
+    received_ += bytes.size();
+    core_.Receive(bytes, now);
+  }
+  void Tick(TQLTime now) override { core_.Tick(now); }
+  void Closed(TQLTime now) override { core_.Closed(now); }
+  std::optional<TQLTime> Deadline() const override { return core_.Deadline(); }
+  std::string TakeOutput() override {
+    std::string output = core_.TakeOutput();
+    return received_ > limit_ ? std::string() : output;
+  }
+  bool Finished() const override { return core_.Finished(); }
+
+private:
+  TQLProtocolCore& core_;
+  size_t limit_, received_ = 0;
+};
+
 class MailerSessionTest : public ::testing::TestWithParam<TProtocolCase> {
 protected:
   MailerSessionTest() {
@@ -90,7 +114,8 @@ protected:
     called_ = true;
     hub.Answer();
     TFakeClock clock;
-    TLoopback loopback(leaf.Core(), hub.Core(), clock, 7);
+    TFallingSilent answering(hub.Core(), hubSilentAfter_);
+    TLoopback loopback(leaf.Core(), answering, clock, 7);
     const bool ran = loopback.Run();
     leafEnd_ = leaf.End();
     hubEnd_ = hub.End();
@@ -102,6 +127,7 @@ protected:
   TMailerSetup leaf_, hub_;
   TMailerLog leafLog_, hubLog_;
   TMailerView* leafView_ = nullptr;
+  size_t hubSilentAfter_ = SIZE_MAX;
   bool called_ = false, leafReceived_ = false;
   TSessionEnd leafEnd_{}, hubEnd_{};
 };
@@ -282,6 +308,17 @@ TEST_P(EmsiSessionTest, AnEmptySendListCarriesADummyPacketOnlyWhenAsked) {
       fs::create_directories(dir_.Path() / "hub/in");
     }
   }
+}
+
+TEST_P(EmsiSessionTest, ARemoteFallingSilentMidFileEndsTheSessionWithTheFileQueued) {
+  WriteFileText(LeafOut("139c0412.out"), std::string(64 * 1024, 'p'));
+  hubSilentAfter_ = 8 * 1024;
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(leafEnd_, TSessionEnd::Broken) << AllLines(leafLog_);
+  const std::string log = AllLines(leafLog_);
+  EXPECT_NE(log.find(" TOUT Timeout"), std::string::npos) << log;
+  EXPECT_EQ(log.find(" SENT "), std::string::npos) << log;
+  EXPECT_EQ(ReadFileText(LeafOut("139c0412.out")).size(), 64u * 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, EmsiSessionTest, ::testing::Values(EmsiCase),
