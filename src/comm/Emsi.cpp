@@ -273,7 +273,7 @@ struct TQLEmsi::TState {
       const std::optional<std::string> password = Passwords ? Passwords->PasswordFor(address) : std::nullopt;
       if (!password || password->empty()) continue;
       Secrets.push_back(std::make_unique<TQLSecret>(*password));
-      if (*password != given) return Fail(TQLEmsiEnd::Refused, "Bad password from " + address);
+      if (*password != given) return Refuse(address, now);
       configured = true;
     }
     Secure = configured;
@@ -283,6 +283,17 @@ struct TQLEmsi::TState {
     Protocol = ChooseEmsiProtocol(data.Compatibility, Options.ZedZap, Options.Hydra);
     SendOwn(now);
     if (ProtocolAgreed()) Rendezvous(now);
+  }
+
+  // The caller learns why: its EMSI_DAT is acknowledged and answered
+  // with BAD_PASSWORD in ours, offering no protocol, as FidoNet mailers
+  // say it; then the session ends with nothing moved.
+  void Refuse(const std::string& address, TQLTime now) {
+    Output += Ack + Ack;
+    Password = BadPassword;
+    Protocol = TEmsiProtocol::None;
+    SendOwn(now);
+    Fail(TQLEmsiEnd::Refused, "Bad password from " + address);
   }
 
   // Told to the owner; without one in common the session ends (the

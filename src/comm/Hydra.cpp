@@ -54,14 +54,6 @@ std::string ShortName(std::string_view alias) {
   return name;
 }
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 }  // namespace
 
 TQLHydra::TQLHydra(TQLFileSystem& files, TQLProtocolEvents& events) : TQLProtocol(files, events) {}
@@ -438,7 +430,7 @@ int64_t TQLHydra::Offered(std::string_view payload) {
   const std::string_view wireName = payload.size() > 40 ? payload.substr(40) : std::string_view();
   std::string_view name = wireName.substr(0, wireName.find('\0'));
   if (const size_t slash = name.find_last_of("/\\"); slash != std::string_view::npos) name.remove_prefix(slash + 1);
-  const TQLFileInfo file{SafeFileNameComponent(Upper(name)), size, UnixToDateTime(date)};
+  const TQLFileInfo file{SafeFileNameComponent(std::string(name)), size, UnixToDateTime(date)};
   if (size > MaxFileSize) {
     Events().Debug("Refused, 2 GiB or more: " + file.Name);
     return -2;

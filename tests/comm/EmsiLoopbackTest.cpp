@@ -64,11 +64,11 @@ TEST(EmsiLoopback, FilesCrossBothWaysWithTheProtocolBothSidesShare) {
       hubOptions.ZedZap = c.hubZedZap;
       Pair pair(pointOptions, hubOptions);
       const std::string up = Pattern(70000, static_cast<int>(seed)), down = Pattern(150000, static_cast<int>(seed) + 1);
-      pair.PointFiles.Put("/out/UP.PKT", up);
-      pair.PointFiles.Put("/out/EMPTY", "");
-      pair.PointOwner.ToSend = {"/out/UP.PKT", "/out/EMPTY"};
-      pair.HubFiles.Put("/out/DOWN.SU0", down);
-      pair.HubOwner.ToSend = {"/out/DOWN.SU0"};
+      pair.PointFiles.Put("/out/up.pkt", up);
+      pair.PointFiles.Put("/out/empty", "");
+      pair.PointOwner.ToSend = {"/out/up.pkt", "/out/empty"};
+      pair.HubFiles.Put("/out/down.su0", down);
+      pair.HubOwner.ToSend = {"/out/down.su0"};
       TLoopback loopback(pair.Point, pair.Hub, pair.Clock, seed, 1 + seed * 397);
       ASSERT_TRUE(loopback.Run());
       EXPECT_EQ(pair.Point.End(), TQLEmsiEnd::Completed) << pair.Point.EndText();
@@ -77,9 +77,9 @@ TEST(EmsiLoopback, FilesCrossBothWaysWithTheProtocolBothSidesShare) {
       EXPECT_EQ(pair.Hub.Protocol(), c.expected);
       EXPECT_TRUE(pair.Point.Secure() && pair.Hub.Secure());
       EXPECT_EQ(pair.Point.RemoteAddresses(), (std::vector<std::string>{"2:5020/1042", "2:5020/1"}));
-      EXPECT_TRUE(pair.HubFiles.Bytes("/in/UP.PKT") == up);
-      EXPECT_TRUE(pair.HubFiles.Exists("/in/EMPTY"));
-      EXPECT_TRUE(pair.PointFiles.Bytes("/in/DOWN.SU0") == down);
+      EXPECT_TRUE(pair.HubFiles.Bytes("/in/up.pkt") == up);
+      EXPECT_TRUE(pair.HubFiles.Exists("/in/empty"));
+      EXPECT_TRUE(pair.PointFiles.Bytes("/in/down.su0") == down);
       EXPECT_EQ(pair.PointOwner.Starting("FileSent").size(), 2u);
       EXPECT_EQ(pair.HubOwner.Starting("FileSent").size(), 1u);
       EXPECT_EQ(pair.PointOwner.Starting("ProtocolBegin").size(), 2u) << "two batches";
@@ -87,8 +87,8 @@ TEST(EmsiLoopback, FilesCrossBothWaysWithTheProtocolBothSidesShare) {
       if (c.expected == TEmsiProtocol::Hydra) continue;
       // The caller's batch went first: its files arrived before the hub's.
       const auto& hubLines = pair.HubOwner.Lines;
-      const auto received = std::find(hubLines.begin(), hubLines.end(), "FileReceived UP.PKT 70000");
-      const auto sent = std::find(hubLines.begin(), hubLines.end(), "FileSend DOWN.SU0 150000");
+      const auto received = std::find(hubLines.begin(), hubLines.end(), "FileReceived up.pkt 70000");
+      const auto sent = std::find(hubLines.begin(), hubLines.end(), "FileSend down.su0 150000");
       EXPECT_LT(received - hubLines.begin(), sent - hubLines.begin());
     }
   }
@@ -97,17 +97,17 @@ TEST(EmsiLoopback, FilesCrossBothWaysWithTheProtocolBothSidesShare) {
 TEST(EmsiLoopback, AWrongPasswordMovesNothing) {
   Pair pair({}, {});
   pair.Point.SetCalled("2:5020/1042", "guess");
-  pair.PointFiles.Put("/out/UP.PKT", "x");
-  pair.PointOwner.ToSend = {"/out/UP.PKT"};
+  pair.PointFiles.Put("/out/up.pkt", "x");
+  pair.PointOwner.ToSend = {"/out/up.pkt"};
   pair.HubFiles.Put("/out/down.pkt", "y");
   pair.HubOwner.ToSend = {"/out/down.pkt"};
   TLoopback loopback(pair.Point, pair.Hub, pair.Clock, 1);
   loopback.Run();
   EXPECT_EQ(pair.Hub.End(), TQLEmsiEnd::Refused);
-  EXPECT_NE(pair.Point.End(), TQLEmsiEnd::Completed);
+  EXPECT_EQ(pair.Point.End(), TQLEmsiEnd::Refused) << pair.Point.EndText();
   EXPECT_TRUE(pair.PointOwner.Starting("File").empty());
   EXPECT_TRUE(pair.HubOwner.Starting("File").empty());
-  EXPECT_FALSE(pair.HubFiles.Exists("/in/UP.PKT"));
+  EXPECT_FALSE(pair.HubFiles.Exists("/in/up.pkt"));
 }
 
 }  // namespace

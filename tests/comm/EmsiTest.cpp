@@ -188,13 +188,18 @@ TEST(Emsi, AnswererAcceptsOnlyTheConfiguredPasswordOfEveryAddress) {
     hub.Feed.Start();
     hub.Take();
     const std::string answer = hub.Remote(EmsiDatPacket(Data({"2:5020/1042.7", "2:5020/1042.8"}, c.given, {"ZMO"})));
-    EXPECT_EQ(answer.starts_with(Ack), c.accepted) << answer;
+    // Every caller is acknowledged; a refused one is told so in our
+    // EMSI_DAT, which offers it no protocol.
+    ASSERT_TRUE(answer.starts_with(Ack)) << answer;
+    const TEmsiData reply = EmsiDatsIn(answer).at(0);
     EXPECT_EQ(hub.Core.Secure(), c.secure);
     if (c.accepted) {
-      EXPECT_EQ(EmsiDatsIn(answer).at(0).Password, c.secure ? c.given : "");
+      EXPECT_EQ(reply.Password, c.secure ? c.given : "");
+      EXPECT_FALSE(hub.Core.Finished());
       continue;
     }
-    EXPECT_EQ(answer, "") << "a refused caller gets nothing";
+    EXPECT_EQ(reply.Password, "BAD_PASSWORD");
+    EXPECT_EQ(reply.Compatibility, std::vector<std::string>{"NCP"});
     EXPECT_TRUE(hub.Core.Finished());
     EXPECT_EQ(hub.Core.End(), TQLEmsiEnd::Refused);
     EXPECT_TRUE(hub.Core.EndText().starts_with("Bad password from 2:5020/1042.")) << hub.Core.EndText();

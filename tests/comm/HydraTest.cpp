@@ -145,10 +145,10 @@ TEST(Hydra, SendsAndReceivesAFileInOneBatchAndLeavesWhatFollowsTheEnd) {
   s.Core.Receive("late", s.Clock.Now());
   EXPECT_EQ(s.Core.TakeUnused(), "\r\nhydra\r" + P(THType::Start) + "late");
   EXPECT_EQ(s.Core.TakeUnused(), "");
-  EXPECT_EQ(s.Files.Bytes("/in/B.TXT"), "abc");
-  EXPECT_EQ(s.Files.DateOf("/in/B.TXT"), UnixToDateTime(0x5f5e100));
+  EXPECT_EQ(s.Files.Bytes("/in/b.txt"), "abc");
+  EXPECT_EQ(s.Files.DateOf("/in/b.txt"), UnixToDateTime(0x5f5e100));
   EXPECT_EQ(s.Owner.Starting("File"),
-            (std::vector<std::string>{"FileSend LongFileName.PKT 11", "FileReceive B.TXT 3", "FileReceived B.TXT 3",
+            (std::vector<std::string>{"FileSend LongFileName.PKT 11", "FileReceive b.txt 3", "FileReceived b.txt 3",
                                       "FileSent LongFileName.PKT 11"}));
   EXPECT_EQ(s.Owner.Starting("SendBatch").size(), 1u);
   EXPECT_EQ(s.Owner.Starting("ReceiveBatch").size(), 1u);
@@ -158,7 +158,7 @@ TEST(Hydra, ResumesAtTheOffsetEitherSideAnswers) {
   Side s;
   const std::string bytes = Pattern(5000, 1);
   s.Queue("/out/a.pkt", bytes);
-  s.Files.Put("/in/B.TXT.10.0.part", "abcd");
+  s.Files.Put("/in/b.txt.10.0.part", "abcd");
   s.Handshake();
   s.Feed.Feed(P(THType::FileInfoAck, N(1000)));
   s.Feed.Wait(1ms);
@@ -172,7 +172,7 @@ TEST(Hydra, ResumesAtTheOffsetEitherSideAnswers) {
   EXPECT_EQ(HNumberAt(s.Last[0].Payload, 0), 4);
   s.Feed.Feed(P(THType::Data, N(4) + "efghij") + P(THType::Eof, N(10)));
   EXPECT_EQ(s.Sent(), "J");
-  EXPECT_EQ(s.Files.Bytes("/in/B.TXT"), "abcdefghij");
+  EXPECT_EQ(s.Files.Bytes("/in/b.txt"), "abcdefghij");
   EXPECT_EQ(s.Owner.Starting("RxResume").size(), 1u);
 }
 
@@ -255,15 +255,15 @@ TEST(Hydra, ReceivesUnderASafeNameBesideAnExistingFileInAnyChunks) {
   wire += P(THType::Eof, N(20000)) + BatchEnd + P(THType::End);
   for (const std::vector<size_t>& chunks : {std::vector<size_t>{}, {1}, {3, 7}, {4096}}) {
     Side s;
-    s.Files.Put("/in/X", "kept");
+    s.Files.Put("/in/x", "kept");
     s.Handshake();
     s.Feed.Feed(P(THType::FileInfoAck, N(0)));
     s.Feed.Feed(wire, chunks);
     EXPECT_EQ(s.Sent(), "EJEKKKKK");
     EXPECT_EQ(s.Core.End(), TQLHydraEnd::Completed);
-    EXPECT_EQ(s.Files.Bytes("/in/X"), "kept");
-    EXPECT_TRUE(s.Files.Bytes("/in/X_1") == bytes);
-    EXPECT_EQ(s.Owner.Starting("FileReceived"), std::vector<std::string>{"FileReceived X 20000"});
+    EXPECT_EQ(s.Files.Bytes("/in/x"), "kept");
+    EXPECT_TRUE(s.Files.Bytes("/in/x_1") == bytes);
+    EXPECT_EQ(s.Owner.Starting("FileReceived"), std::vector<std::string>{"FileReceived x 20000"});
   }
 }
 
@@ -278,11 +278,11 @@ TEST(Hydra, RefusedOffersAndWrongSizesAreNeverReceived) {
     std::string event;
   } cases[] = {
       {"2 GiB", Offer("big", 0x80000000u), TQLAccept::accNow, -2, "", "", ""},
-      {"later", Offer("a", 3), TQLAccept::accLater, -2, "", "", "FileLocallySkipped A 3"},
+      {"later", Offer("a", 3), TQLAccept::accLater, -2, "", "", "FileLocallySkipped a 3"},
       {"never", Offer("a", 3), TQLAccept::accNever, -1, "", "", ""},
-      {"too long", Offer("long", 3), TQLAccept::accNow, 0, P(THType::Data, N(0) + "abcd"), "H", "FileTooLong LONG 3"},
+      {"too long", Offer("long", 3), TQLAccept::accNow, 0, P(THType::Data, N(0) + "abcd"), "H", "FileTooLong long 3"},
       {"too short", Offer("short", 5), TQLAccept::accNow, 0, P(THType::Data, N(0) + "abc") + P(THType::Eof, N(3)), "H",
-       "FileTooShort SHORT 5"},
+       "FileTooShort short 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -327,7 +327,7 @@ TEST(Hydra, MisplacedOrDamagedDataIsAskedForAgainUntilItComes) {
   EXPECT_EQ(s.Last[0].Payload, N(0) + N(256) + N(2));
   s.Feed.Feed(P(THType::Data, N(0) + "abc") + P(THType::Data, N(3) + "def") + P(THType::Eof, N(6)));
   EXPECT_EQ(s.Sent(), "J");
-  EXPECT_EQ(s.Files.Bytes("/in/A"), "abcdef");
+  EXPECT_EQ(s.Files.Bytes("/in/a"), "abcdef");
   EXPECT_EQ(s.Owner.Starting("Error"), (std::vector<std::string>{"Error qlpeDataCRCError", "Error qlpeTimeOut"}));
   EXPECT_EQ(s.Owner.Starting("State 1").size(), 1u) << "qlpsRepos";
 }
@@ -364,7 +364,7 @@ TEST(Hydra, ASilentRemoteEndsTheBatchWithAClearError) {
     const std::string types = Types(Packets(sent));
     EXPECT_EQ(static_cast<size_t>(std::count(types.begin(), types.end(), c.repeated)), c.times) << types;
     if (!c.sending) {
-      EXPECT_EQ(s.Files.Bytes("/in/B.100.0.part"), "x") << "kept for a resumption";
+      EXPECT_EQ(s.Files.Bytes("/in/b.100.0.part"), "x") << "kept for a resumption";
     }
   }
 }
@@ -415,7 +415,7 @@ TEST(Hydra, TheSecondBatchOffersNothingAndReceives) {
               BatchEnd + P(THType::End));
   EXPECT_EQ(s.Sent(), "EJEKKKKK");
   EXPECT_EQ(s.Core.End(), TQLHydraEnd::Completed);
-  EXPECT_EQ(s.Files.Bytes("/in/REQ.TXT"), "ok");
+  EXPECT_EQ(s.Files.Bytes("/in/req.txt"), "ok");
 }
 
 TEST(Hydra, RepeatedInitDevDataAndIdleAreAnsweredAsTheyNeed) {

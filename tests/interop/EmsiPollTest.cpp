@@ -96,8 +96,7 @@ TEST_P(EmsiPollTest, MailGoesUpAndAQueuedFileComesDown) {
   const std::string up = AllFiles(hub.Dir / "pin");
   EXPECT_TRUE(Has(up, "Netmail up") && Has(up, "Hello boss,\rthis came by EMSI.\r")) << hub.Log();
   EXPECT_TRUE(Has(up, "Echo from the point")) << hub.Log();
-  // Hydra names files in upper case (8.3), ZedZap as they are.
-  const std::string down = ReadFileText(home_ / "Inbound" / "news.txt") + ReadFileText(home_ / "Inbound" / "NEWS.TXT");
+  const std::string down = ReadFileText(home_ / "Inbound" / "news.txt");
   EXPECT_TRUE(down == news) << "news.txt came down damaged or not at all";
 }
 

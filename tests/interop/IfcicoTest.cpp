@@ -105,23 +105,10 @@ protected:
     EXPECT_EQ(core.RemoteAddresses(), std::vector<std::string>{address});
     EXPECT_TRUE(ReadWholeFile(remote.Dir / "pin" / "up.bin") == up_);
     EXPECT_EQ(ReadWholeFile(remote.Dir / "pin" / "a.pkt"), "a small packet");
-    EXPECT_TRUE(ReceivedFile("down.bin") == down_);
+    EXPECT_TRUE(ReadWholeFile(run_ / "ours" / "in" / "down.bin") == down_);
     EXPECT_EQ(owner_.Starting("FileSent").size(), 2u);
     EXPECT_EQ(owner_.Starting("ProtocolBegin").size(), 2u) << "two batches";
   }
-  // The bytes of the file our side received as `name`, whatever its case:
-  // Hydra names files by their short DOS form.
-  std::string ReceivedFile(const std::string& name) const {
-    for (const fs::directory_entry& entry : fs::directory_iterator(run_ / "ours" / "in")) {
-      const std::string found = entry.path().filename().string();
-      if (std::equal(found.begin(), found.end(), name.begin(), name.end(),
-                     [](char a, char b) { return std::tolower(a) == std::tolower(b); })) {
-        return ReadWholeFile(entry.path());
-      }
-    }
-    return {};
-  }
-
   TTempDir dir_;
   fs::path run_;
   std::string up_, down_;

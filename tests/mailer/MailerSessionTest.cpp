@@ -53,9 +53,11 @@ struct TProtocolCase {
   TMailerProtocol Protocol;
   const char* Established;  // once the session is under way
   const char* Refusal;      // when the remote refuses
+  bool Hydra = false;       // EMSI: Hydra allowed, else ZedZap
 };
 const TProtocolCase BinkPCase{"BinkP", TMailerProtocol::BinkP, " SESS ", " BERR "};
 const TProtocolCase EmsiCase{"Emsi", TMailerProtocol::Emsi, " ECPR ZedZap Sitzung", " EERR "};
+const TProtocolCase HydraCase{"Hydra", TMailerProtocol::Emsi, " ECPR Hydra Sitzung", " EERR ", true};
 
 // A core whose output stops reaching the remote once it has received
 // more than `limit` bytes: a remote gone silent in the middle of a file.
@@ -104,10 +106,8 @@ protected:
   bool Run(TFidoAddr called = Hub) {
     TMailerSession leaf(leaf_, leafLog_, leafView_, TMailerRole::Caller, GetParam().Protocol);
     TMailerSession hub(hub_, hubLog_, nullptr, TMailerRole::Answerer, GetParam().Protocol);
-    // ZedZap keeps the file names as they are, which the cases check;
-    // Hydra (8.3 names in upper case) runs against ifcico.
     TQLEmsiOptions emsi;
-    emsi.Hydra = false;
+    emsi.Hydra = GetParam().Hydra;
     leaf.SetOptions({}, emsi);
     hub.SetOptions({}, emsi);
     if (!leaf.Call(called)) return called_ = false, true;
@@ -235,7 +235,7 @@ TEST_P(MailerSessionTest, AWrongPasswordOrAWrongHostMovesNothing) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, MailerSessionTest, ::testing::Values(BinkPCase, EmsiCase),
+INSTANTIATE_TEST_SUITE_P(Protocols, MailerSessionTest, ::testing::Values(BinkPCase, EmsiCase, HydraCase),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 class EmsiSessionTest : public MailerSessionTest {};
