@@ -137,7 +137,7 @@ void WriteSet(const fs::path& set, const std::vector<TNLEntry>& entries, std::st
   }
   files.emplace_back(IndexFile::Addresses, AddressRecords(entries, offsets));
   jobs.clear();
-  for (const auto& [name, bytes] : files) jobs.push_back([&] { WriteFileAtomically(set / name, bytes); });
+  for (const auto& file : files) jobs.push_back([&] { WriteFileAtomically(set / file.first, file.second); });
   RunTogether(jobs);
 }
 

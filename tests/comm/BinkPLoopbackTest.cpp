@@ -8,14 +8,9 @@
 #include "comm/support/BinkPScript.h"
 #include "comm/support/Loopback.h"
 #include "comm/support/MemoryFiles.h"
+#include "comm/support/Pattern.h"
 
 namespace {
-
-std::string Pattern(size_t size, int seed) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) % 251);
-  return bytes;
-}
 
 struct Pair {
   TFakeClock Clock;

@@ -10,14 +10,9 @@
 #include "comm/support/EmsiRecording.h"
 #include "comm/support/Loopback.h"
 #include "comm/support/MemoryFiles.h"
+#include "comm/support/Pattern.h"
 
 namespace {
-
-std::string Pattern(size_t size, int seed) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 13 + static_cast<size_t>(seed)) % 256);
-  return bytes;
-}
 
 struct Pair {
   TFakeClock Clock;

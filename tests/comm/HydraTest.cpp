@@ -11,6 +11,7 @@
 #include "comm/Hydra.h"
 #include "comm/support/HugeFiles.h"
 #include "comm/support/MemoryFiles.h"
+#include "comm/support/Pattern.h"
 #include "comm/support/RecordingEvents.h"
 #include "comm/support/ScriptedFeed.h"
 
@@ -19,12 +20,6 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string AbortSequence = std::string(5, HDle) + std::string(10, '\b');
-
-std::string Pattern(size_t size, int seed) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) % 256);
-  return bytes;
-}
 
 std::string Hex8(uint32_t value) {
   char text[9];

@@ -11,16 +11,11 @@
 #include "comm/support/HugeFiles.h"
 #include "comm/support/Loopback.h"
 #include "comm/support/MemoryFiles.h"
+#include "comm/support/Pattern.h"
 #include "comm/support/RecordingEvents.h"
 #include "comm/support/ScriptedFeed.h"
 
 namespace {
-
-std::string Pattern(size_t size, int seed) {
-  std::string bytes(size, '\0');
-  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + static_cast<size_t>(seed)) % 256);
-  return bytes;
-}
 
 std::vector<TZFrame> Frames(const std::string& bytes) {
   TZParser parser;
