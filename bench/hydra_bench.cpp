@@ -38,7 +38,7 @@ struct TOurs {
 // The file sent to `to` arrived whole, under the name our sender gives.
 bool Arrived(const fs::path& to, const fs::path& file) {
   std::error_code error;
-  return fs::file_size(to / "BIG.BIN", error) == fs::file_size(file);
+  return fs::file_size(to / "big.bin", error) == fs::file_size(file);
 }
 
 // A session between two of our ends; -1 when a file did not arrive.

@@ -43,6 +43,11 @@ bool TQLChannel::PutPacket(std::string packet, bool wait, std::stop_token stop) 
   return true;
 }
 
+bool TQLChannel::WaitForRoom(std::stop_token stop, TQLTime until) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_until(lock, stop, until, [&] { return !open_ || packets_.size() < capacity_; }) && open_;
+}
+
 TQLChannel::TGet TQLChannel::Get(std::string& chunk, std::stop_token stop, std::optional<TQLTime> deadline) {
   {
     std::unique_lock lock(mutex_);

@@ -37,6 +37,9 @@ public:
   bool Put(std::string_view bytes, std::stop_token stop = {}) { return PutPacket(std::string(bytes), true, stop); }
   // Appends `packet`; when full, fails at once unless `wait`.
   bool PutPacket(std::string packet, bool wait, std::stop_token stop = {});
+  // Waits until the channel has room or is closed, until `until` or a
+  // stop request; whether it has room.
+  bool WaitForRoom(std::stop_token stop, TQLTime until);
   // Takes the oldest chunk. Waits while the channel is open and empty,
   // until `deadline` (none: no limit) or a stop request.
   TGet Get(std::string& chunk, std::stop_token stop = {}, std::optional<TQLTime> deadline = std::nullopt);

@@ -77,19 +77,28 @@ void TQLDevice::Raise(TQLDeviceEvent event) {
   if (events_) events_->DeviceEvent(event);
 }
 
-int TQLDevice::SendRaw(std::string_view bytes, std::stop_token stop) {
-  if (state_ != S::Connected || bytes.empty()) return -1;
+TQLDevice::TSend TQLDevice::Queue(std::string_view bytes, bool wait, std::stop_token stop) {
+  if (state_ != S::Connected || bytes.empty()) return TSend::Failed;
+  if (!txChannel_.PutPacket(std::string(bytes), wait, stop)) {
+    return !wait && txChannel_.IsOpen() ? TSend::Full : TSend::Failed;
+  }
   if (log_.Logging()) {
     log_.Log("SEND " + std::to_string(bytes.size()) + " Bytes");
     log_.Dump(bytes);
   }
-  return txChannel_.Put(bytes, stop) ? 0 : -1;
+  return TSend::Queued;
+}
+
+int TQLDevice::SendRaw(std::string_view bytes, std::stop_token stop) {
+  return Queue(bytes, true, stop) == TSend::Queued ? 0 : -1;
 }
 
 int TQLDevice::SendBuffer(std::string_view bytes, std::stop_token stop) {
   if (state_ != S::Connected || bytes.empty()) return -1;
-  return filter_ ? SendRaw(filter_->Encode(bytes), stop) : SendRaw(bytes, stop);
+  return SendRaw(Encode(bytes), stop);
 }
+
+TQLDevice::TSend TQLDevice::TrySendRaw(std::string_view bytes) { return Queue(bytes, false, {}); }
 
 TQLChannel::TGet TQLDevice::Receive(std::string& bytes, std::stop_token stop, std::optional<TQLTime> deadline) {
   std::string raw;

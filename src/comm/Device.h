@@ -7,6 +7,7 @@
 // the device log. Bytes received while the device was connected reach the
 // session, in order, also when the connection ended right after them.
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -64,6 +65,14 @@ public:
   // the connection ends or `stop` is requested while waiting; else 0.
   int SendRaw(std::string_view bytes, std::stop_token stop = {});
   int SendBuffer(std::string_view bytes, std::stop_token stop = {});
+  // The session's send side, which never waits: bytes for the remote
+  // through the filter, then queued as one chunk when the send channel
+  // has room (Full: nothing queued, try again), Failed as SendRaw's −1.
+  enum class TSend : uint8_t { Queued, Full, Failed };
+  std::string Encode(std::string_view bytes) { return filter_ ? filter_->Encode(bytes) : std::string(bytes); }
+  TSend TrySendRaw(std::string_view bytes);
+  // Waits until the send channel has room, until `until` or `stop`.
+  void WaitForRoom(std::stop_token stop, TQLTime until) { txChannel_.WaitForRoom(stop, until); }
 
   // The session's receive side: waits for received bytes (until `deadline`,
   // none: no limit, or `stop`) and runs them through the receive pipeline;
@@ -91,6 +100,7 @@ protected:
 
 private:
   void Enter(TQLDeviceState old, TQLDeviceState now);
+  TSend Queue(std::string_view bytes, bool wait, std::stop_token stop);
 
   std::recursive_mutex stateMutex_;
   std::atomic<TQLDeviceState> state_{TQLDeviceState::Idle};
