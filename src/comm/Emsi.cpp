@@ -245,7 +245,6 @@ struct TQLEmsi::TState {
         RemoteAddresses.push_back(std::move(normal));
       }
     }
-    data.Addresses = RemoteAddresses;
     Events.Debug("Remote EMSI_DAT " + EmsiDatLogText(data));
     Events.RemoteData(data);
     if (Role == TQLEmsiRole::Caller) return CallerAccepts(data, given, now);

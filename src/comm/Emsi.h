@@ -43,7 +43,8 @@ class TQLEmsiEvents : public TQLProtocolEvents {
 public:
   virtual void HandshakeStep(TQLEmsiStep /*step*/) {}
   // The remote's EMSI_DAT (its password left empty), before any file
-  // moves; its addresses as RemoteAddresses gives them.
+  // moves; its addresses as the remote wrote them, duplicates included
+  // (RemoteAddresses holds each once).
   virtual void RemoteData(const TEmsiData& /*data*/) {}
   virtual void ProtocolChosen(TEmsiProtocol /*protocol*/) {}
   virtual void Error(std::string_view /*text*/) {}

@@ -148,6 +148,9 @@ TEST(Emsi, AnswererAsksTakesTheCallerThenAnswersWithTheChosenProtocolOnly) {
   EXPECT_EQ(ours[0].Password, "secret") << "the password it accepted";
   EXPECT_EQ(hub.Core.RemoteAddresses(), (std::vector<std::string>{"2:5020/1042.7", "2:5020/1042.8"}))
       << "the same address twice is used once";
+  EXPECT_EQ(hub.Owner.Remote.at(0).Addresses,
+            (std::vector<std::string>{"2:5020/1042.7@fidonet", "2:5020/1042.7", "2:5020/1042.8"}))
+      << "the owner sees them as written, so it can tell of the duplicate";
   EXPECT_TRUE(hub.Core.Secure());
   EXPECT_EQ(hub.Wait(8s), "") << "no EMSI_REQ once the caller spoke";
 }

@@ -324,4 +324,21 @@ TEST_P(EmsiSessionTest, ARemoteFallingSilentMidFileEndsTheSessionWithTheFileQueu
 INSTANTIATE_TEST_SUITE_P(Protocols, EmsiSessionTest, ::testing::Values(EmsiCase),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The same address twice in the remote's EMSI_DAT (with and without its
+// domain) is served once and said so.
+TEST(EmsiRemoteData, AnAddressGivenTwiceIsWarnedOfAndUsedOnce) {
+  TTempDir dir;
+  TMailerSetup setup;
+  setup.Inbound = dir.Path() / "in";
+  setup.Outbound = dir.Path() / "out";
+  TMailerLog log;
+  TMailerSession session(setup, log, nullptr, TMailerRole::Caller, TMailerProtocol::Emsi);
+  TEmsiData data;
+  data.Addresses = {"2:5020/1042@fidonet", "2:5020/1042", "2:5020/1"};
+  session.RemoteData(data);
+  const std::string lines = AllLines(log);
+  EXPECT_NE(lines.find(" WARN Warnung: Die AKA 2:5020/1042 ist doppelt!"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("AKA 2:5020/1 "), std::string::npos) << lines;
+}
+
 }  // namespace
