@@ -61,15 +61,16 @@ void Press(QWidget* window, const char* button) {
 // The mailer's sessions without a network: a point in a directory of its
 // own calls, on 127.0.0.1, first a remote that answers nothing (the window
 // while connected), then our own answering side as its hub (the window
-// after a session with mail both ways).
+// after a session with mail both ways), over BinkP and then over EMSI.
 struct TMailerTour {
   static constexpr TFidoAddr Hub{2, 5020, 1042, 0}, Point{2, 5020, 1043, 0};
   QTemporaryDir dir;
-  TQLTcpListener silent, hub;
-  std::jthread silentThread, hubThread;
+  TQLTcpListener silent, hub, emsiHub;
+  std::jthread silentThread, hubThread, emsiThread;
 
-  TMailerSetup Site(const char* name, TFidoAddr uplink, TFidoAddr own) const {
-    const std::filesystem::path base = std::filesystem::path(dir.path().toStdString()) / name;
+  // The site `name`, kept in its own directory under `area`.
+  TMailerSetup Site(const char* name, TFidoAddr uplink, TFidoAddr own, const char* area = "binkp") const {
+    const std::filesystem::path base = std::filesystem::path(dir.path().toStdString()) / area / name;
     TMailerSetup setup;
     setup.SystemName = name;
     setup.Sysop = "Demo Sysop";
@@ -79,8 +80,8 @@ struct TMailerTour {
     setup.Uplinks = {{u"Demo", u"Demo Sysop", uplink, own, "fidonet", "demo", true, ""}};
     return setup;
   }
-  TPollTarget Target(const TQLTcpListener& listener) const {
-    return {"Demo Hub", Hub, {}, "INA:127.0.0.1,IBN:" + std::to_string(listener.Port())};
+  TPollTarget Target(const TQLTcpListener& listener, const char* group = "IBN") const {
+    return {"Demo Hub", Hub, {}, "INA:127.0.0.1," + std::string(group) + ":" + std::to_string(listener.Port())};
   }
   void CallSilent(TMailerWindow* mailer) {
     silent.Listen("127.0.0.1", 0);
@@ -93,19 +94,22 @@ struct TMailerTour {
     });
     mailer->Poll(Site("Point", Hub, Point), {}, Target(silent));
   }
-  void CallHub(TMailerWindow* mailer) {
-    const TMailerSetup point = Site("Point", Hub, Point), remote = Site("Demo Hub", Point, Hub);
+  // The hub answers with `protocol` on `listener` in `thread`; the point
+  // has a packet for it, the hub a file for the point.
+  void CallHub(TMailerWindow* mailer, TMailerProtocol protocol, TQLTcpListener& listener, std::jthread& thread) {
+    const char* area = protocol == TMailerProtocol::Emsi ? "emsi" : "binkp";
+    const TMailerSetup point = Site("Point", Hub, Point, area), remote = Site("Demo Hub", Point, Hub, area);
     std::ofstream(point.Outbound / "139c0412.out", std::ios::binary) << std::string(4000, 'p');
     const std::filesystem::path list = remote.Outbound / "nodelist.z42";
     std::ofstream(list, std::ios::binary) << std::string(120000, 'n');
     std::ofstream(remote.Outbound / "139c0413.flo", std::ios::binary) << "^" << list.string() << "\n";
-    hub.Listen("127.0.0.1", 0);
-    hubThread = std::jthread([this, remote] {
+    listener.Listen("127.0.0.1", 0);
+    thread = std::jthread([&listener, remote, protocol] {
       TQLTCP device;
       TMailerCall answering(remote, {}, nullptr);
-      if (hub.AcceptInto(device, std::chrono::seconds(10))) answering.Answer(device);
+      if (listener.AcceptInto(device, std::chrono::seconds(10))) answering.Answer(device, {}, protocol);
     });
-    mailer->Poll(point, {}, Target(hub));
+    mailer->Poll(point, {}, Target(listener, protocol == TMailerProtocol::Emsi ? "IFC" : "IBN"));
   }
 };
 
@@ -215,11 +219,18 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
        }},
       {QString(),
        [=]() -> QWidget* {
-         mailerTour->CallHub(w->MailerWindow());
+         mailerTour->CallHub(w->MailerWindow(), TMailerProtocol::BinkP, mailerTour->hub, mailerTour->hubThread);
          return nullptr;
        }},
       {QString(), [] { return nullptr; }},
       {"mailer-session.png", [=]() -> QWidget* { return w->MailerWindow(); }},
+      {QString(),
+       [=]() -> QWidget* {
+         mailerTour->CallHub(w->MailerWindow(), TMailerProtocol::Emsi, mailerTour->emsiHub, mailerTour->emsiThread);
+         return nullptr;
+       }},
+      {QString(), [] { return nullptr; }},
+      {"mailer-emsi.png", [=]() -> QWidget* { return w->MailerWindow(); }},
       {"nodelist-lookup.png",
        [=]() -> QWidget* {
          w->MailerWindow()->hide();
