@@ -74,6 +74,8 @@ const TMsgText Texts[] = {
     {"MSG_RDON", u"Empfangen komplett"},
     {"MSG_SDON", u"Senden komplett"},
     {"MSG_ENDS", u"Sitzung komplett"},
+    {"MSG_HYDRNewBatch", u"Erwarte Batch"},
+    {"MSG_SessionComplete", u"Sitzung komplett"},
     {"MSG_SESSBinkP", u"Sitzung etabliert, Gegenseite erklärt "},
     {"MSG_BinkPErr", u"BinkP Error: %s"},
     {"MSG_Disconnecting", u"Trenne Verbindung ..."},

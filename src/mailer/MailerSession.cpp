@@ -305,14 +305,25 @@ void TMailerSession::FileEvent(TQLFileEvent event, const TQLFileInfo& file) {
 
 void TMailerSession::Notice(TQLNotice notice) {
   switch (notice) {
-    case TQLNotice::ProtocolBegin: return log_.Add("BSTA", "MSG_BSTA");
-    case TQLNotice::ProtocolEnd: return log_.Add("ENDS", "MSG_ENDS");
+    case TQLNotice::ProtocolBegin:
+      if (emsi_ && emsi_->Protocol() == TEmsiProtocol::Hydra && batches_ == 1) log_.Add("HYDR", "MSG_HYDRNewBatch");
+      return log_.Add("BSTA", "MSG_BSTA");
+    case TQLNotice::ProtocolEnd: return BatchEnded();
     case TQLNotice::SendBatchComplete: return log_.Add("SDON", "MSG_SDON");
     case TQLNotice::ReceiveBatchComplete: return log_.Add("RDON", "MSG_RDON");
     case TQLNotice::Aborted:
     case TQLNotice::Cancelled: return log_.Add("PABT", "MSG_PABT");
     default: return;
   }
+}
+
+// BinkP's one batch ends the session; Hydra's first batch is followed by
+// a second, whose end completes the session; a ZModem batch's end is not
+// logged (the other direction follows, or the hang-up).
+void TMailerSession::BatchEnded() {
+  ++batches_;
+  if (binkp_) return log_.Add("ENDS", "MSG_ENDS");
+  if (emsi_->Protocol() == TEmsiProtocol::Hydra && batches_ == 2) log_.Add("HYDR", "MSG_SessionComplete");
 }
 
 void TMailerSession::RxProgress(const TQLProgress& progress) {

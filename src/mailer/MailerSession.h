@@ -152,6 +152,7 @@ private:
   // program holds it or it cannot be made (logged with `code`).
   bool HoldNode(TFidoAddr address, std::string_view busyKey);
   void BuildSendList();
+  void BatchEnded();
   // EMSI with nothing to send: the empty packet for the first address
   // served, or just the line saying nothing goes.
   void SendDummy();
@@ -177,5 +178,6 @@ private:
   std::vector<TGiven> given_;
   std::string remoteSystem_, remoteSysop_, remoteMailer_;
   int received_ = 0, sent_ = 0;
+  int batches_ = 0;  // ended
   int64_t rxPosition_ = 0, txPosition_ = 0;  // as the last progress gave them
 };

@@ -53,11 +53,13 @@ struct TProtocolCase {
   TMailerProtocol Protocol;
   const char* Established;  // once the session is under way
   const char* Refusal;      // when the remote refuses
+  const char* Batches;      // the codes of the lines that begin and end batches
   bool Hydra = false;       // EMSI: Hydra allowed, else ZedZap
 };
-const TProtocolCase BinkPCase{"BinkP", TMailerProtocol::BinkP, " SESS ", " BERR "};
-const TProtocolCase EmsiCase{"Emsi", TMailerProtocol::Emsi, " ECPR ZedZap Sitzung", " EERR "};
-const TProtocolCase HydraCase{"Hydra", TMailerProtocol::Emsi, " ECPR Hydra Sitzung", " EERR ", true};
+const TProtocolCase BinkPCase{"BinkP", TMailerProtocol::BinkP, " SESS ", " BERR ", "BSTA ENDS"};
+const TProtocolCase EmsiCase{"Emsi", TMailerProtocol::Emsi, " ECPR ZedZap Sitzung", " EERR ", "BSTA BSTA"};
+const TProtocolCase HydraCase{"Hydra", TMailerProtocol::Emsi, " ECPR Hydra Sitzung", " EERR ", "BSTA HYDR BSTA HYDR",
+                              true};
 
 // A core whose output stops reaching the remote once it has received
 // more than `limit` bytes: a remote gone silent in the middle of a file.
@@ -186,6 +188,16 @@ TEST_P(MailerSessionTest, QueuedMailCrossesBothWaysAndIsDoneInTheOutbound) {
                                " DELE Datei news.tic wurde gelöscht", " KEEP Datei keep.txt wird behalten",
                                " RSYS Hub", " RECD Datei readme_1.txt wurde empfangen", GetParam().Established})
     EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
+  // Each protocol's batches begin and end as it has them: BinkP's one
+  // ends the session, Hydra's second follows its first, ZModem's two
+  // directions end without a line of their own.
+  std::string batches;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    const std::string code = line.substr(18, 4);
+    if (code == "BSTA" || code == "ENDS" || code == "HYDR") batches += (batches.empty() ? "" : " ") + code;
+  }
+  EXPECT_EQ(batches, GetParam().Batches) << log;
   EXPECT_EQ(log.find("secret"), std::string::npos) << log;
   EXPECT_EQ(AllLines(hubLog_).find("secret"), std::string::npos);
 }
