@@ -4,7 +4,8 @@
 // With Hydra and with ZedZap the point's netmail and echomail packet
 // reaches ifcico's protected inbound whole, the file ifcico queued for the
 // point reaches the point's inbound whole, and the poll ends with status 0
-// and no password in its output.
+// and no password in its output. And ifcico calling the program that
+// answers EMSI calls moves the same mail both ways.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -98,6 +99,37 @@ TEST_P(EmsiPollTest, MailGoesUpAndAQueuedFileComesDown) {
   EXPECT_TRUE(Has(up, "Echo from the point")) << hub.Log();
   const std::string down = ReadFileText(home_ / "Inbound" / "news.txt");
   EXPECT_TRUE(down == news) << "news.txt came down damaged or not at all";
+}
+
+// The other way round: ifcico, the uplink, calls the program answering
+// EMSI calls once ("harbinet answer --emsi"); the exported packet goes to
+// it and its queued file comes to the point.
+TEST_P(EmsiPollTest, IfcicoCallingTheAnsweringProgramExchangesMail) {
+  WriteFileText(dir_.Path() / "netmail.txt", "Hello boss,\nthis waited for your call.\n");
+  ASSERT_NO_FATAL_FAILURE(Post({"--area", "NETMAIL", "--to", "Test Sysop", "--to-addr", "2:5020/1042", "--subject",
+                                "Netmail up", "--file", (dir_.Path() / "netmail.txt").string()}));
+  const TProcessResult scan = Harbinet(home_, {"scan"});
+  ASSERT_EQ(scan.Status, 0) << scan.Out << scan.Err;
+  const TIfcico hub(dir_.Path() / "hub", "2:5020/1042@fidonet", GetParam().IfcicoOptions,
+                    "password 2:5020/1042.7 secret");
+  const std::string news(300000, 'n');
+  WriteFileText(dir_.Path() / "news.txt", news);
+  TIfcico::Queue(IfcicoFlowFile(hub.Dir / "outb", 5020, 1042, 7), dir_.Path() / "news.txt");
+  TProcess answering({Program, "--home", home_.string(), "answer", "--emsi", "--listen",
+                      "127.0.0.1:" + std::to_string(port_), "--once"},
+                     {BuiltInTexts});
+  for (int i = 0; i < 400 && !ListeningOnLoopback(port_); ++i) std::this_thread::sleep_for(25ms);
+  ASSERT_TRUE(ListeningOnLoopback(port_)) << answering.ErrSoFar();
+
+  TProcess calling = hub.Call(port_, "p7.f1042.n5020.z2");
+  const TProcessResult answered = answering.Wait(60s);
+  calling.Wait(30s);
+  ASSERT_EQ(answered.Status, 0) << answered.Out << answered.Err << hub.Log();
+  for (const char* line : {" EMSI EMSI Handshake komplett", " RSYS Loop Ifcico", GetParam().Session})
+    EXPECT_TRUE(Has(answered.Out, line)) << line << "\n" << answered.Out;
+  EXPECT_FALSE(Has(answered.Out + answered.Err, "secret")) << answered.Out;
+  EXPECT_TRUE(Has(AllFiles(hub.Dir / "pin"), "Hello boss,\rthis waited for your call.\r")) << hub.Log();
+  EXPECT_TRUE(ReadFileText(home_ / "Inbound" / "news.txt") == news) << "news.txt came down damaged or not at all";
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, EmsiPollTest,
