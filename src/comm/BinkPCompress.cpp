@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <stdexcept>
+
+#include "core/TextHelpers.h"
 
 namespace {
 
@@ -63,8 +64,7 @@ bool BinkPWorthCompressing(std::string_view name, int64_t bytes) {
   if (bytes < BinkPCompressMinBytes) return false;
   const size_t dot = name.rfind('.');
   if (dot == std::string_view::npos) return true;
-  std::string ext(name.substr(dot + 1));
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string ext = AsciiLower(std::string(name.substr(dot + 1)));
   static const std::array<std::string_view, 7> days = {"mo", "tu", "we", "th", "fr", "sa", "su"};
   if (ext.size() == 3 && std::find(days.begin(), days.end(), ext.substr(0, 2)) != days.end()) return false;
   static const std::array<std::string_view, 12> packed = {"zip", "arj", "rar", "lzh", "lha", "gz",

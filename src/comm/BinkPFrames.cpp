@@ -3,6 +3,8 @@
 #include <charconv>
 #include <ctime>
 
+#include "core/TextHelpers.h"
+
 std::string BinkPCommandName(int number) {
   static const char* const names[] = {"M_NUL", "M_ADR", "M_PWD", "M_FILE", "M_OK",  "M_EOB",
                                       "M_GOT", "M_ERR", "M_BSY", "M_GET",  "M_SKIP"};
@@ -29,17 +31,10 @@ bool Kept(unsigned char c) {
          std::string_view("!#$%&()+-.=@_|").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The byte of two hexadecimal digits at `at`; none when they are not.
 std::optional<char> HexByte(std::string_view text, size_t at) {
   if (at + 2 > text.size()) return std::nullopt;
-  int high = HexValue(text[at]), low = HexValue(text[at + 1]);
+  int high = HexDigitValue(text[at]), low = HexDigitValue(text[at + 1]);
   if (high < 0 || low < 0) return std::nullopt;
   return static_cast<char>(high * 16 + low);
 }

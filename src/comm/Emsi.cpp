@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "comm/Secrets.h"
 #include "comm/Hydra.h"
+#include "comm/Secrets.h"
 #include "comm/ZModem.h"
 #include "core/FidoAddr.h"
+#include "core/TextHelpers.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ const std::string Nak = "**EMSI_NAKEEC3\r";
 const std::string BadPassword = "BAD_PASSWORD";
 
 std::string Seconds(std::chrono::seconds limit) { return std::to_string(limit.count()) + " s"; }
-
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 std::string_view CompatibilityCode(TEmsiProtocol protocol) {
   switch (protocol) {
@@ -151,7 +150,7 @@ struct TQLEmsi::TState {
         continue;
       }
       size_t used = PacketNameSize;
-      while (used < In.size() && used < PacketNameSize + 4 && IsHex(In[used])) ++used;
+      while (used < In.size() && used < PacketNameSize + 4 && HexDigitValue(In[used]) >= 0) ++used;
       if (used < In.size() && In[used] == '\r') ++used;
       In.erase(0, used);
       Packet(name, now);

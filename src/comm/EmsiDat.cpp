@@ -4,23 +4,17 @@
 #include <cstdio>
 
 #include "comm/Crc16.h"
+#include "core/TextHelpers.h"
 
 namespace {
 
 constexpr std::string_view Tag = "EMSI_DAT";
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::optional<unsigned> Hex4(std::string_view text) {
   if (text.size() != 4) return std::nullopt;
   unsigned value = 0;
   for (char c : text) {
-    const int digit = HexValue(c);
+    const int digit = HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<unsigned>(digit);
   }
@@ -60,8 +54,8 @@ std::string Unescape(std::string_view text) {
     } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\\') {
       out += c;
       ++i;
-    } else if (c == '\\' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+    } else if (c == '\\' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 && HexDigitValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(HexDigitValue(text[i + 1]) * 16 + HexDigitValue(text[i + 2]));
       i += 2;
     } else {
       out += c;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/SafeFileName.h"
+#include "core/TextHelpers.h"
 
 namespace {
 
@@ -48,10 +49,7 @@ std::string ShortName(std::string_view alias) {
   const size_t dot = alias.rfind('.');
   std::string name(alias.substr(0, std::min<size_t>(dot, 8)));
   if (dot != std::string_view::npos) name += alias.substr(dot, 4);
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
+  return AsciiLower(std::move(name));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "comm/Crc16.h"
 #include "core/Crc32.h"
+#include "core/TextHelpers.h"
 
 namespace {
 
@@ -48,13 +49,6 @@ std::string Crc32Bytes(std::string_view bytes) {
   const uint32_t crc = Crc32(bytes.data(), bytes.size());
   return {static_cast<char>(crc & 0xFF), static_cast<char>((crc >> 8) & 0xFF), static_cast<char>((crc >> 16) & 0xFF),
           static_cast<char>(crc >> 24)};
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 bool CarriesData(TZType type) {
@@ -234,7 +228,7 @@ void TZParser::HeaderDone() {
   std::string bytes;
   if (state_ == TState::HexHeader) {
     for (size_t i = 0; i < collected_.size(); i += 2) {
-      const int high = HexDigit(collected_[i]), low = HexDigit(collected_[i + 1]);
+      const int high = HexDigitValue(collected_[i]), low = HexDigitValue(collected_[i + 1]);
       if (high < 0 || low < 0) {
         Report(TZFrame::TKind::BadHeader);
         return Hunt();

@@ -160,19 +160,12 @@ std::string_view TrimRight(std::string_view s) {
 
 std::string_view Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // 1 to `maxDigits` hexadecimal digits and nothing else; -1 otherwise.
 int64_t ParseHexNumber(std::string_view s, size_t maxDigits) {
   if (s.empty() || s.size() > maxDigits) return -1;
   int64_t n = 0;
   for (char c : s) {
-    int d = HexDigit(c);
+    int d = HexDigitValue(c);
     if (d < 0) return -1;
     n = n * 16 + d;
   }

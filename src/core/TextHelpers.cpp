@@ -112,3 +112,16 @@ std::string TrimLeftCtl(std::string_view s) {
   while (start + 1 < s.size() && IsControlOrBlank(s[start])) ++start;
   return std::string(s.substr(start));
 }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string AsciiLower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}

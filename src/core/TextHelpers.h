@@ -55,5 +55,10 @@ std::string GetOriginLine(std::string_view text);
 
 // UTF-8 <-> UTF-16 for paths and people's texts; malformed UTF-8 and lone
 // surrogates become U+FFFD.
+// The value of a hexadecimal digit of either case; -1 for any other byte.
+int HexDigitValue(char c);
+// `s` with the ASCII letters in lower case; other bytes stay as they are.
+std::string AsciiLower(std::string s);
+
 std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);

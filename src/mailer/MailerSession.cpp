@@ -1,7 +1,6 @@
 #include "mailer/MailerSession.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "core/AtomicFile.h"
 #include "core/TextHelpers.h"
@@ -18,14 +17,8 @@ bool SameAddress(TFidoAddr a, TFidoAddr b) { return AddrEqual(a, b); }
 
 // A "?UT" packet of the outbound (out, cut, hut, dut, iut).
 bool IsOutboundPacket(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ext = AsciiLower(path.extension().string());
   return ext.size() == 4 && ext[2] == 'u' && ext[3] == 't';
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 std::string Joined(const std::vector<std::string>& words) {
@@ -262,7 +255,7 @@ void TMailerSession::TxFile(std::string& path, std::string& alias) {
   if (next_ >= sendList_.size()) return;
   const std::filesystem::path file = sendList_[next_++]->GetPath();
   path = file.string();
-  alias = IsOutboundPacket(file) ? Lower(NewPacketName()) + ".pkt" : std::string();
+  alias = IsOutboundPacket(file) ? AsciiLower(NewPacketName()) + ".pkt" : std::string();
   given_.push_back({alias.empty() ? file.filename().string() : alias, file});
 }
 

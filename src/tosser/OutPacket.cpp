@@ -8,6 +8,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/DateFormat.h"
+#include "core/TextHelpers.h"
 #include "tosser/PacketHeader.h"
 #include "tosser/PacketName.h"
 
@@ -20,12 +21,6 @@ constexpr uint16_t CapabilityValidation = 0x0100;
 // How many names are tried before giving up: more taken names in a row
 // than this mean something else is wrong with the directory.
 constexpr int MaxNameAttempts = 1000;
-
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
 }  // namespace
 
 TOutPacket::TOutPacket(const TFidoAddr& origin, const TFidoAddr& destination, std::string password)
@@ -90,7 +85,7 @@ bool TOutPacket::WriteFile(const fs::path& path) const {
 
 fs::path TOutPacket::WriteToDirectory(const fs::path& directory) const {
   for (int attempt = 0; attempt < MaxNameAttempts; ++attempt) {
-    fs::path path = directory / (Lower(NewPacketName()) + ".pkt");
+    fs::path path = directory / (AsciiLower(NewPacketName()) + ".pkt");
     if (WriteFile(path)) return path;
   }
   throw EIoError("create a packet in", directory, "every name tried is taken");
