@@ -67,17 +67,19 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
     if (mainWindow) mainWindow->close();
   });
 
-  TInstanceLock lock;
-  switch (lock.Acquire(profile.LockFile())) {
-    case TInstanceLock::TResult::Acquired:
-      break;
-    case TInstanceLock::TResult::AlreadyRunning:
-      Tell(QMessageBox::Information, Messages.Msg("MSG_AlreadyRunning"));
-      return 3;
-    case TInstanceLock::TResult::Failed:
-      std::fprintf(stderr, "harbinet: %s\n", lock.ErrorText().c_str());
-      Tell(QMessageBox::Critical, Messages.Msg("MSG_InstanceError"));
-      return 1;
+  TInstanceLock desktopLock, lock;
+  for (auto [held, file] : {std::pair{&desktopLock, profile.DesktopLockFile()}, {&lock, profile.LockFile()}}) {
+    switch (held->Acquire(file)) {
+      case TInstanceLock::TResult::Acquired:
+        break;
+      case TInstanceLock::TResult::AlreadyRunning:
+        Tell(QMessageBox::Information, Messages.Msg("MSG_AlreadyRunning"));
+        return 3;
+      case TInstanceLock::TResult::Failed:
+        std::fprintf(stderr, "harbinet: %s\n", held->ErrorText().c_str());
+        Tell(QMessageBox::Critical, Messages.Msg("MSG_InstanceError"));
+        return 1;
+    }
   }
 
   // The engine's questions reach the user from here on (the configuration

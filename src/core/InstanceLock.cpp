@@ -7,10 +7,31 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 TInstanceLock::~TInstanceLock() { Release(); }
 
-TInstanceLock::TResult TInstanceLock::Acquire(const std::filesystem::path& lockFile) {
+TInstanceLock::TResult TInstanceLock::Acquire(const std::filesystem::path& lockFile, std::chrono::milliseconds wait,
+                                              std::stop_token stop) {
+  constexpr std::chrono::milliseconds RetryInterval{100};
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  TResult result = TryAcquire(lockFile);
+  while (result == TResult::AlreadyRunning && !stop.stop_requested() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(RetryInterval);
+    result = TryAcquire(lockFile);
+  }
+  return result;
+}
+
+bool TInstanceLock::Held(const std::filesystem::path& lockFile) {
+  const int fd = ::open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+TInstanceLock::TResult TInstanceLock::TryAcquire(const std::filesystem::path& lockFile) {
   Release();
   std::error_code ec;
   std::filesystem::create_directories(lockFile.parent_path(), ec);

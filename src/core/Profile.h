@@ -16,6 +16,10 @@ struct TProfile {
 
   std::filesystem::path ConfigFile() const { return ConfigDir / "harbinet.reg"; }
   std::filesystem::path LockFile() const { return ConfigDir / "harbinet.lock"; }
+  // Held by the desktop program for its whole run, beside LockFile, so a
+  // headless command can tell the desktop (which it never waits for) from
+  // a command that holds the profile for a while.
+  std::filesystem::path DesktopLockFile() const { return ConfigDir / "harbinet.desktop.lock"; }
   // The data directory with a trailing "/": the base against which the
   // configuration's relative directories (the defaults among them) resolve,
   // so that the profile moves as one directory.
