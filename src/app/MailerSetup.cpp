@@ -8,6 +8,13 @@
 #include "nodelist/NodelistSearch.h"
 #include "tosser/AreaListOwner.h"
 
+namespace {
+TReceiveLimits LimitsOf(const TMailerCfg::TReceiveLimitsMB& limits) {
+  constexpr int MiB = 20;
+  return {int64_t{limits.MaxFile} << MiB, int64_t{limits.MaxSession} << MiB, int64_t{limits.MinFree} << MiB};
+}
+}  // namespace
+
 TMailerSetup MailerSetupFrom(TSettingsModel& model) {
   const TSettings& settings = model.Settings();
   const TMailerCfg& cfg = model.Mailer();
@@ -21,6 +28,10 @@ TMailerSetup MailerSetupFrom(TSettingsModel& model) {
   setup.Inbound = settings.Inbound;
   setup.Outbound = settings.Outbound;
   setup.Zone = static_cast<uint16_t>(settings.Zone);
+  setup.AllowUnprotected = cfg.AllowUnprotected;
+  setup.UnprotectedInbound = settings.Unprotected;
+  setup.Protected = LimitsOf(cfg.Protected);
+  setup.Unprotected = LimitsOf(cfg.Unprotected);
   const TLinkList& uplinks = model.Uplinks();
   for (int i = 0; i < uplinks.Count(); ++i) {
     const TNetLink& link = *uplinks.Item(i);
@@ -37,6 +48,7 @@ TCallOptions CallOptionsFrom(TSettingsModel& model) {
   options.ReDialWait = std::chrono::seconds(std::max(0, model.Mailer().ReDialWait));
   options.Emsi.ZedZap = model.Mailer().ZedZap;
   options.Emsi.Hydra = model.Mailer().Hydra;
+  options.LoginTimeout = std::chrono::seconds(model.Mailer().LoginTimeout);
   return options;
 }
 
@@ -58,10 +70,19 @@ std::optional<TPollTarget> TargetForAddress(TSettingsModel& model, TFidoAddr add
                      misc.Flags.empty() ? "X75,V32,V32b" : misc.Flags};
 }
 
+TFidoAddr ReportAddress(TSettingsModel& model) {
+  const TNetLink* own = model.Uplinks().FirstActive();
+  return own ? own->SysopAddress : TFidoAddr{};
+}
+
+void PostMailerReport(TSettingsModel& model, const TReportMessage& report) {
+  if (!model.Settings().ReportMailer) return;
+  TAreaListOwner owner;
+  PostReport(model.Areas(), report, owner);
+}
+
 void PostSessionReport(TSettingsModel& model, const TPollTarget& target, const TPollOutcome& outcome,
                        const std::vector<std::u16string>& lines) {
-  if (!model.Settings().ReportMailer || lines.empty()) return;
-  const TNetLink* own = model.Uplinks().FirstActive();
-  TAreaListOwner owner;
-  PostReport(model.Areas(), MailerReport(target, outcome, lines, own ? own->SysopAddress : TFidoAddr{}), owner);
+  if (lines.empty()) return;
+  PostMailerReport(model, MailerReport(target, outcome, lines, ReportAddress(model)));
 }

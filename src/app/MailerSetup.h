@@ -23,6 +23,10 @@ TPollTarget MailboxTarget(const TMailBox& box);
 // none when neither knows the address.
 std::optional<TPollTarget> TargetForAddress(TSettingsModel& model, TFidoAddr address);
 
+// The address the mailer's reports are sent from.
+TFidoAddr ReportAddress(TSettingsModel& model);
+// Posts `report` into REPORT when the settings ask for mailer reports.
+void PostMailerReport(TSettingsModel& model, const TReportMessage& report);
 // Posts the session report into REPORT when the settings ask for it.
 void PostSessionReport(TSettingsModel& model, const TPollTarget& target, const TPollOutcome& outcome,
                        const std::vector<std::u16string>& lines);
