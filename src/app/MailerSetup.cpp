@@ -52,15 +52,30 @@ TCallOptions CallOptionsFrom(TSettingsModel& model) {
   return options;
 }
 
+TMailBox* MailboxOf(TSettingsModel& model, TFidoAddr address) {
+  TMBList& boxes = model.Mailboxes();
+  for (int i = 0; i < boxes.Count(); ++i) {
+    if (AddrEqual(boxes.Item(i)->Address.Address(), address)) return boxes.Item(i);
+  }
+  return nullptr;
+}
+
+TCallOptions CallOptionsFor(TSettingsModel& model, const TMailBox* box) {
+  TCallOptions options = CallOptionsFrom(model);
+  options.RequireCram = box && box->Cram == TMailBox::TCram::Required;
+  return options;
+}
+
+void RememberCram(TMailBox* box, const TPollOutcome& outcome) {
+  if (box && outcome.CramOffered && box->Cram == TMailBox::TCram::Unknown) box->Cram = TMailBox::TCram::Required;
+}
+
 TPollTarget MailboxTarget(const TMailBox& box) {
   return {Utf16ToUtf8(box.Name), box.Address.Address(), box.Numbers, box.Flags};
 }
 
 std::optional<TPollTarget> TargetForAddress(TSettingsModel& model, TFidoAddr address) {
-  const TMBList& boxes = model.Mailboxes();
-  for (int i = 0; i < boxes.Count(); ++i) {
-    if (AddrEqual(boxes.Item(i)->Address.Address(), address)) return MailboxTarget(*boxes.Item(i));
-  }
+  if (const TMailBox* box = MailboxOf(model, address)) return MailboxTarget(*box);
   TNodelistLookup reader;
   reader.SetIndexDirectory(model.Settings().HBLists);
   const int pos = reader.Count() == 0 ? -1 : reader.FindAddress(address);
