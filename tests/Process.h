@@ -68,6 +68,7 @@ public:
     return r;
   }
   std::string ErrSoFar() const { return Read(errFile_); }
+  std::string OutSoFar() const { return Read(outFile_); }
 
 private:
   static std::string Read(const std::filesystem::path& p) {

@@ -106,10 +106,10 @@ int RunLocked(const std::vector<std::string>& command, const TProfile& profile, 
   }
   if (!command.empty() && command[0] == "nodelist")
     return RunNodelistCommand({command.begin() + 1, command.end()}, profile, std::cin, out, err);
-  if (command.size() == 1 && command[0] == "toss") {
+  if (command == std::vector<std::string>{"toss"} || command == std::vector<std::string>{"toss", "--unprotected"}) {
     TSettingsModel model(profile);
     model.LoadSettings();
-    int status = RunTossCommand(model, out, err);
+    int status = RunTossCommand(model, out, err, command.size() == 2);
     model.SaveSettings();
     return status;
   }

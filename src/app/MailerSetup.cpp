@@ -8,6 +8,13 @@
 #include "nodelist/NodelistSearch.h"
 #include "tosser/AreaListOwner.h"
 
+namespace {
+TReceiveLimits LimitsOf(const TMailerCfg::TReceiveLimitsMB& limits) {
+  constexpr int MiB = 20;
+  return {int64_t{limits.MaxFile} << MiB, int64_t{limits.MaxSession} << MiB, int64_t{limits.MinFree} << MiB};
+}
+}  // namespace
+
 TMailerSetup MailerSetupFrom(TSettingsModel& model) {
   const TSettings& settings = model.Settings();
   const TMailerCfg& cfg = model.Mailer();
@@ -21,6 +28,10 @@ TMailerSetup MailerSetupFrom(TSettingsModel& model) {
   setup.Inbound = settings.Inbound;
   setup.Outbound = settings.Outbound;
   setup.Zone = static_cast<uint16_t>(settings.Zone);
+  setup.AllowUnprotected = cfg.AllowUnprotected;
+  setup.UnprotectedInbound = settings.Unprotected;
+  setup.Protected = LimitsOf(cfg.Protected);
+  setup.Unprotected = LimitsOf(cfg.Unprotected);
   const TLinkList& uplinks = model.Uplinks();
   for (int i = 0; i < uplinks.Count(); ++i) {
     const TNetLink& link = *uplinks.Item(i);
@@ -37,7 +48,26 @@ TCallOptions CallOptionsFrom(TSettingsModel& model) {
   options.ReDialWait = std::chrono::seconds(std::max(0, model.Mailer().ReDialWait));
   options.Emsi.ZedZap = model.Mailer().ZedZap;
   options.Emsi.Hydra = model.Mailer().Hydra;
+  options.LoginTimeout = std::chrono::seconds(model.Mailer().LoginTimeout);
   return options;
+}
+
+TMailBox* MailboxOf(TSettingsModel& model, TFidoAddr address) {
+  TMBList& boxes = model.Mailboxes();
+  for (int i = 0; i < boxes.Count(); ++i) {
+    if (AddrEqual(boxes.Item(i)->Address.Address(), address)) return boxes.Item(i);
+  }
+  return nullptr;
+}
+
+TCallOptions CallOptionsFor(TSettingsModel& model, const TMailBox* box) {
+  TCallOptions options = CallOptionsFrom(model);
+  options.RequireCram = box && box->Cram == TMailBox::TCram::Required;
+  return options;
+}
+
+void RememberCram(TMailBox* box, const TPollOutcome& outcome) {
+  if (box && outcome.CramOffered && box->Cram == TMailBox::TCram::Unknown) box->Cram = TMailBox::TCram::Required;
 }
 
 TPollTarget MailboxTarget(const TMailBox& box) {
@@ -45,10 +75,7 @@ TPollTarget MailboxTarget(const TMailBox& box) {
 }
 
 std::optional<TPollTarget> TargetForAddress(TSettingsModel& model, TFidoAddr address) {
-  const TMBList& boxes = model.Mailboxes();
-  for (int i = 0; i < boxes.Count(); ++i) {
-    if (AddrEqual(boxes.Item(i)->Address.Address(), address)) return MailboxTarget(*boxes.Item(i));
-  }
+  if (const TMailBox* box = MailboxOf(model, address)) return MailboxTarget(*box);
   TNodelistLookup reader;
   reader.SetIndexDirectory(model.Settings().HBLists);
   const int pos = reader.Count() == 0 ? -1 : reader.FindAddress(address);
@@ -58,10 +85,19 @@ std::optional<TPollTarget> TargetForAddress(TSettingsModel& model, TFidoAddr add
                      misc.Flags.empty() ? "X75,V32,V32b" : misc.Flags};
 }
 
+TFidoAddr ReportAddress(TSettingsModel& model) {
+  const TNetLink* own = model.Uplinks().FirstActive();
+  return own ? own->SysopAddress : TFidoAddr{};
+}
+
+void PostMailerReport(TSettingsModel& model, const TReportMessage& report) {
+  if (!model.Settings().ReportMailer) return;
+  TAreaListOwner owner;
+  PostReport(model.Areas(), report, owner);
+}
+
 void PostSessionReport(TSettingsModel& model, const TPollTarget& target, const TPollOutcome& outcome,
                        const std::vector<std::u16string>& lines) {
-  if (!model.Settings().ReportMailer || lines.empty()) return;
-  const TNetLink* own = model.Uplinks().FirstActive();
-  TAreaListOwner owner;
-  PostReport(model.Areas(), MailerReport(target, outcome, lines, own ? own->SysopAddress : TFidoAddr{}), owner);
+  if (lines.empty()) return;
+  PostMailerReport(model, MailerReport(target, outcome, lines, ReportAddress(model)));
 }

@@ -49,7 +49,9 @@ int RunPollCommand(const std::vector<std::string>& args, TSettingsModel& model, 
   // Mail that stays unsent is named in the scan's report; the poll goes on.
   RunScanCommand(model, out, err);
   TSessionConsole console(out);
-  TMailerCall call(MailerSetupFrom(model), CallOptionsFrom(model), &console);
+  TMailBox* box = MailboxOf(model, target->Address);
+  TMailerCall call(MailerSetupFrom(model), CallOptionsFor(model, box), &console);
   const TPollOutcome outcome = call.Poll(*target);
+  RememberCram(box, outcome);
   return FinishSession(model, *target, outcome, call.Log().Lines(), out, err) ? ExitDone : ExitFailed;
 }

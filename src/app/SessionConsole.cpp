@@ -20,6 +20,11 @@ const TMsgText Texts[] = {
 };
 const TsmlMsgLangRes Messages("TSessionConsole", Texts);
 
+// The remote's words as the session log shows them.
+std::string Escaped(const std::string& text) {
+  return Utf16ToUtf8(EscapedText(Utf8ToUtf16(text), TMailerLog::MaxLineLength));
+}
+
 std::string Reason(const TPollTarget& target, const TPollOutcome& outcome) {
   const std::string who = target.SystemName + " (" + AddrToStr(target.Address) + ")";
   switch (outcome.End) {
@@ -27,8 +32,8 @@ std::string Reason(const TPollTarget& target, const TPollOutcome& outcome) {
     case TPollEnd::NoTransport: return ConsoleText(Messages, "MSG_NoTransport", {who});
     case TPollEnd::NodeBusy: return ConsoleText(Messages, "MSG_NodeBusy", {who});
     case TPollEnd::ConnectFailed: return ConsoleText(Messages, "MSG_ConnectFailed", {who});
-    case TPollEnd::Refused: return ConsoleText(Messages, "MSG_Refused", {who, outcome.Reason});
-    case TPollEnd::Broken: return ConsoleText(Messages, "MSG_Broken", {who, outcome.Reason});
+    case TPollEnd::Refused: return ConsoleText(Messages, "MSG_Refused", {who, Escaped(outcome.Reason)});
+    case TPollEnd::Broken: return ConsoleText(Messages, "MSG_Broken", {who, Escaped(outcome.Reason)});
     case TPollEnd::Stopped: return ConsoleText(Messages, "MSG_Stopped", {who});
     case TPollEnd::Completed: break;
   }
@@ -42,10 +47,11 @@ void TSessionConsole::LogLine(const std::u16string& line) {
 }
 
 bool FinishSession(TSettingsModel& model, const TPollTarget& target, const TPollOutcome& outcome,
-                   const std::vector<std::u16string>& lines, std::ostream& out, std::ostream& err) {
-  PostSessionReport(model, target, outcome, lines);
+                   const std::vector<std::u16string>& lines, std::ostream& out, std::ostream& err, bool known) {
+  if (known) PostSessionReport(model, target, outcome, lines);
   bool ok = outcome.End == TPollEnd::Completed;
   if (!ok) ErrorLine(err, Reason(target, outcome));
-  if (outcome.FilesReceived && model.Settings().AutoImport == 1) ok = RunTossCommand(model, out, err) == 0 && ok;
+  if (known && outcome.FilesReceived && model.Settings().AutoImport == 1)
+    ok = RunTossCommand(model, out, err) == 0 && ok;
   return ok;
 }

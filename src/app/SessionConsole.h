@@ -24,5 +24,9 @@ private:
 };
 
 // True when the session ended normally (and a toss after it succeeded).
+// The report and the toss only follow a session with a `known` remote
+// (one that proved itself, or the one called); otherwise only the
+// outcome line is written.
 bool FinishSession(TSettingsModel& model, const TPollTarget& target, const TPollOutcome& outcome,
-                   const std::vector<std::u16string>& lines, std::ostream& out, std::ostream& err);
+                   const std::vector<std::u16string>& lines, std::ostream& out, std::ostream& err,
+                   bool known = true);

@@ -34,9 +34,9 @@ private:
 };
 }  // namespace
 
-int RunTossCommand(TSettingsModel& model, std::ostream& out, std::ostream& err) {
+int RunTossCommand(TSettingsModel& model, std::ostream& out, std::ostream& err, bool unprotected) {
   TPrintingView view(out);
-  TTossRun run(TossConfigFrom(model), TossContextFrom(model), view);
+  TTossRun run(TossConfigFrom(model, unprotected), TossContextFrom(model), view);
   run.Run({});
   view.PrintToSysop();
   for (const std::string& name : run.LeftInInbound())

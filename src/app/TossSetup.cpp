@@ -2,10 +2,10 @@
 
 #include "app/SettingsModel.h"
 
-TTossConfig TossConfigFrom(TSettingsModel& model) {
+TTossConfig TossConfigFrom(TSettingsModel& model, bool unprotected) {
   const TSettings& settings = model.Settings();
   TTossConfig config;
-  config.Inbound = settings.Inbound;
+  config.Inbound = unprotected ? settings.Unprotected : settings.Inbound;
   config.Dupes = settings.Dupes;
   config.OnNewArea = settings.OnNewArea;
   config.Zone = static_cast<uint16_t>(settings.Zone);

@@ -9,6 +9,7 @@
 
 class TSettingsModel;
 
-TTossConfig TossConfigFrom(TSettingsModel& model);
+// `unprotected`: the inbound of callers without a password instead.
+TTossConfig TossConfigFrom(TSettingsModel& model, bool unprotected = false);
 // Refers to the model's lists; the model must outlive the import.
 TTossContext TossContextFrom(TSettingsModel& model);

@@ -10,6 +10,21 @@
 #include <cerrno>
 #include <memory>
 
+namespace {
+// A burst of callers waits in the kernel's queue while sessions start.
+constexpr int Backlog = 128;
+
+// "HOST:PORT" of a peer, an IPv6 host in brackets; empty when unknown.
+std::string PeerText(const sockaddr_storage& peer, socklen_t length) {
+  char host[NI_MAXHOST], port[NI_MAXSERV];
+  if (::getnameinfo(reinterpret_cast<const sockaddr*>(&peer), length, host, sizeof host, port, sizeof port,
+                    NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    return {};
+  const std::string h = host;
+  return (h.find(':') != std::string::npos ? "[" + h + "]" : h) + ":" + port;
+}
+}  // namespace
+
 bool TQLTcpListener::Listen(const std::string& address, int port) {
   Close();
   if (port < 0 || port > 65535) return false;
@@ -23,7 +38,7 @@ bool TQLTcpListener::Listen(const std::string& address, int port) {
   fd_ = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
   const int on = 1;
   if (fd_ < 0 || ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-      ::bind(fd_, found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd_, 4) != 0) {
+      ::bind(fd_, found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd_, Backlog) != 0) {
     Close();
     return false;
   }
@@ -45,8 +60,12 @@ bool TQLTcpListener::AcceptInto(TQLTCP& device, std::chrono::milliseconds limit,
     const int polled = ::poll(&ready, 1, static_cast<int>(std::min(left, Slice).count()));
     if (polled < 0 && errno != EINTR) return false;
     if (polled <= 0) continue;
-    const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (connection >= 0) return device.Accept(connection);
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    const int connection = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+    if (connection < 0) continue;
+    if (const std::string remote = PeerText(peer, length); !remote.empty()) device.SetRemote(remote);
+    return device.Accept(connection);
   }
   return false;
 }

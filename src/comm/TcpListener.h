@@ -1,7 +1,9 @@
 #pragma once
 // The answering side of TCP: a socket listening on one local address that
-// hands each connection it accepts to an idle TCP device. Every wait is
-// limited and ends early on a stop request.
+// hands each connection it accepts to an idle TCP device, which then
+// names the caller's address and port. The queue of waiting connections
+// takes a burst of callers. Every wait is limited and ends early on a
+// stop request.
 #include <chrono>
 #include <stop_token>
 #include <string>

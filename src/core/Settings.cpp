@@ -41,7 +41,8 @@ constexpr TPathKey PathKeys[] = {{"Inbound", "Inbound/", &TSettings::Inbound},
                                  {"FTSLists", "DistribNL/", &TSettings::FTSLists},
                                  {"HBLists", "HBNL/", &TSettings::HBLists},
                                  {"Filebase", "Filebase/", &TSettings::Filebase},
-                                 {"Messagebase", "Msgbase/", &TSettings::Messagebase}};
+                                 {"Messagebase", "Msgbase/", &TSettings::Messagebase},
+                                 {"Unprotected", "Unprotected/", &TSettings::Unprotected}};
 
 struct TColourKey {
   const char* name;

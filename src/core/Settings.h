@@ -48,6 +48,9 @@ struct TSettings {
   // directory reads these members; the store keeps the values as written
   // (relative values relative), see SavePaths.
   std::string Inbound, Outbound, FTSLists, HBLists, Filebase, Messagebase;
+  // "Unprotected": where callers without a session password deliver; the
+  // toss takes it only when asked to.
+  std::string Unprotected;
   // "Report"
   bool ReportImport = true, ReportExport = true, ReportProcess = true, ReportMailer = true;
   // "Automatic": 0 process differences in the background, 1 start by hand.
@@ -92,7 +95,7 @@ struct TSettings {
   // written as it is now.
   void SavePaths(TWinRegistry& reg) const;
   // The "Paths" value `name` ("Inbound", "Outbound", "FTSLists", "HBLists",
-  // "Filebase", "Messagebase") as the next start reads it; empty before
+  // "Filebase", "Messagebase", "Unprotected") as the next start reads it; empty before
   // LoadPaths.
   std::string NextStartPath(const std::string& name) const;
   // Makes `stored` the value the next start reads (see LoadPaths); the

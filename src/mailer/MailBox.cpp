@@ -105,6 +105,7 @@ void TMailBox::Load(const TWinRegistry& store, const std::string& key, bool wide
   AreaSize = store.ReadInteger(key, "AreaSize", AreaSize);
   AreaLine = store.ReadInteger(key, "AreaLine", AreaLine);
   AreaColumn = store.ReadInteger(key, "AreaColumn", AreaColumn);
+  Cram = static_cast<TCram>(std::clamp(store.ReadInteger(key, "RequireCram", static_cast<int>(Cram)), -1, 1));
   if (store.ValueExists(key, "NumberCount")) {
     Numbers.clear();
     const int count = store.ReadInteger(key, "NumberCount", 0);
@@ -138,6 +139,7 @@ void TMailBox::Save(TWinRegistry& store, const std::string& key) const {
   store.WriteInteger(key, "AreaSize", AreaSize);
   store.WriteInteger(key, "AreaLine", AreaLine);
   store.WriteInteger(key, "AreaColumn", AreaColumn);
+  store.WriteInteger(key, "RequireCram", static_cast<int>(Cram));
   const int oldCount = store.ReadInteger(key, "NumberCount", 0);
   for (size_t i = 0; i < Numbers.size(); ++i)
     store.WriteString(key, "Number" + std::to_string(i + 1), Numbers[i]);

@@ -39,6 +39,11 @@ public:
   int AreaSize = 0;
   int AreaColumn = 0;
   int AreaLine = 0;
+  // BinkP: whether the session password goes only as a CRAM-MD5 answer.
+  // Unknown until a poll finds the system offering CRAM (then Required);
+  // Allowed only when the user says so.
+  enum class TCram : int { Unknown = -1, Allowed = 0, Required = 1 };
+  TCram Cram = TCram::Unknown;
 
   // Reads the mailbox stored under `key`; missing values keep the current
   // ones. `wide` selects the current form; the legacy form holds every text

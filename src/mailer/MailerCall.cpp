@@ -146,7 +146,10 @@ TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop, TMailerPr
   log_.Add("CONN", "MSG_Answered", {U(device.Description())});
   device.SetHangupTimeout(options_.HangupGrace);
   TMailerSession session(setup_, log_, view_, TMailerRole::Answerer, protocol);
-  session.SetOptions(options_.BinkP, options_.Emsi);
+  TQLBinkPOptions binkp = options_.BinkP;
+  TQLEmsiOptions emsi = options_.Emsi;
+  binkp.HandshakeTimeout = emsi.HandshakeTimeout = options_.LoginTimeout;
+  session.SetOptions(binkp, emsi);
   session.Answer();
   return Run(device, session, stop);
 }
@@ -173,6 +176,8 @@ TPollOutcome TMailerCall::Run(TQLTCP& device, TMailerSession& session, std::stop
   outcome.FilesReceived = session.FilesReceived();
   outcome.End = stop.stop_requested() ? TPollEnd::Stopped : EndOf(session.End());
   outcome.Reason = session.EndText();
+  outcome.Secure = session.Secure();
+  outcome.Remote = session.Served();
   return outcome;
 }
 

@@ -12,6 +12,7 @@
 // Modem transports are recognised but not called: there is no modem
 // device.
 #include <chrono>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ struct TPollOutcome {
   std::chrono::seconds ConnectTime{0};
   bool FilesReceived = false;
   std::string Reason;  // the protocol's words for Refused and Broken
+  // Whether a password protected the session, and the remote's first
+  // address served (answering: one its password proved).
+  bool Secure = false;
+  std::optional<TFidoAddr> Remote;
+  // The remote offered a CRAM-MD5 challenge (calling BinkP).
+  bool CramOffered = false;
 };
 
 struct TCallOptions {
@@ -54,6 +61,10 @@ struct TCallOptions {
   std::chrono::milliseconds HangupGrace{5000};
   TQLBinkPOptions BinkP;
   TQLEmsiOptions Emsi;
+  // Calling BinkP: the session password goes only as a CRAM-MD5 answer.
+  bool RequireCram = false;
+  // Answering: the time a caller has to log in (the handshake's limit).
+  std::chrono::seconds LoginTimeout{30};
 };
 
 class TMailerCall {
@@ -78,6 +89,7 @@ private:
 };
 
 // The session report: the subject tells the system, the address and the
-// time connected (or that connecting failed); the body is the log.
+// time connected (or that connecting failed); the body is the log, which
+// TMailerLog keeps bounded.
 TReportMessage MailerReport(const TPollTarget& target, const TPollOutcome& outcome,
                             const std::vector<std::u16string>& lines, TFidoAddr ownAddress);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 #include <utility>
 
 #include "core/TextHelpers.h"
@@ -73,6 +74,16 @@ void TMailerCfg::Load(const TWinRegistry& store, const std::string& key, const s
   Sysop = store.ReadString(key, "Sysop", defaults.Sysop);
   ZedZap = store.ReadBool(key, "ZedZap", defaults.ZedZap);
   Hydra = store.ReadBool(key, "Hydra", defaults.Hydra);
+  AllowUnprotected = store.ReadBool(key, "AllowUnprotected", defaults.AllowUnprotected);
+  for (const auto& [prefix, limits, fallback] : {std::tuple{"", &Protected, defaults.Protected},
+                                                std::tuple{"Unprotected", &Unprotected, defaults.Unprotected}}) {
+    limits->MaxFile = std::max(0, store.ReadInteger(key, std::string(prefix) + "MaxFileMB", fallback.MaxFile));
+    limits->MaxSession = std::max(0, store.ReadInteger(key, std::string(prefix) + "MaxSessionMB", fallback.MaxSession));
+    limits->MinFree = std::max(0, store.ReadInteger(key, std::string(prefix) + "MinFreeMB", fallback.MinFree));
+  }
+  MaxSessions = std::max(1, store.ReadInteger(key, "MaxSessions", defaults.MaxSessions));
+  MaxSessionsPerIp = std::max(1, store.ReadInteger(key, "MaxSessionsPerIp", defaults.MaxSessionsPerIp));
+  LoginTimeout = std::max(1, store.ReadInteger(key, "LoginTimeout", defaults.LoginTimeout));
   DeviceNames.clear();
   DeviceFlags.clear();
   store.ReadStringList(key + "\\DeviceNames", DeviceNames);
@@ -94,6 +105,15 @@ void TMailerCfg::Save(TWinRegistry& store, const std::string& key) const {
   store.WriteString(key, "Sysop", Sysop);
   store.WriteBool(key, "ZedZap", ZedZap);
   store.WriteBool(key, "Hydra", Hydra);
+  store.WriteBool(key, "AllowUnprotected", AllowUnprotected);
+  for (const auto& [prefix, limits] : {std::pair{"", &Protected}, std::pair{"Unprotected", &Unprotected}}) {
+    store.WriteInteger(key, std::string(prefix) + "MaxFileMB", limits->MaxFile);
+    store.WriteInteger(key, std::string(prefix) + "MaxSessionMB", limits->MaxSession);
+    store.WriteInteger(key, std::string(prefix) + "MinFreeMB", limits->MinFree);
+  }
+  store.WriteInteger(key, "MaxSessions", MaxSessions);
+  store.WriteInteger(key, "MaxSessionsPerIp", MaxSessionsPerIp);
+  store.WriteInteger(key, "LoginTimeout", LoginTimeout);
   store.WriteStringList(key + "\\DeviceNames", DeviceNames);
   store.WriteStringList(key + "\\DeviceFlags", DeviceFlags);
   const int count = static_cast<int>(DialTrans.size());

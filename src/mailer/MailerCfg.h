@@ -2,8 +2,9 @@
 // The mailer's own settings: this system's identification for the
 // handshakes (name, sysop, location, phone), the redial policy, the
 // protocols a session may offer, whether an empty batch carries a dummy
-// packet, the ordered modem devices with their capability flags and the
-// dial translations. Loading gives every missing value its default, so a
+// packet, who may call and what a caller may deliver, how many callers
+// are served at once, the ordered modem devices with their capability
+// flags and the dial translations. Loading gives every missing value its default, so a
 // store without a "Mailer" key reads as a fresh configuration.
 #include <string>
 #include <vector>
@@ -35,6 +36,21 @@ public:
   std::string Sysop;
   bool ZedZap = true;
   bool Hydra = true;
+  // Callers without a configured session password; off: refused.
+  bool AllowUnprotected = false;
+  // What one caller may deliver, in MiB (0: no limit), and the free space
+  // kept on the inbound's file system; for protected sessions and for
+  // unprotected ones.
+  struct TReceiveLimitsMB {
+    int MaxFile = 0, MaxSession = 0, MinFree = 0;
+  };
+  TReceiveLimitsMB Protected{0, 0, 50};
+  TReceiveLimitsMB Unprotected{10, 50, 500};
+  // The answering side: sessions at once, from one IP address at once,
+  // and the seconds a caller has to log in.
+  int MaxSessions = 8;
+  int MaxSessionsPerIp = 2;
+  int LoginTimeout = 30;
   std::vector<std::string> DeviceNames;
   std::vector<std::string> DeviceFlags;  // parallel to DeviceNames
   std::vector<std::string> DialTrans;    // "from to", one rule a line

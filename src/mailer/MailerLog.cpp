@@ -37,6 +37,9 @@ const TMsgText Texts[] = {
     {"MSG_RAKABusy", u"%s - Node ist belegt (%s); keine Mail fuer diese AKA"},
     {"MSG_RAKAPassword", u"%s - anderes Sessionpasswort; keine Mail fuer diese AKA"},
     {"MSG_WARNAKA", u"Warnung: Die AKA %s ist doppelt!"},
+    {"MSG_RAKAUnknown", u"%s - kein Sessionpasswort eingerichtet; keine Mail fuer diese AKA"},
+    {"MSG_TooManyAKAs", u"%d weitere AKAs werden nicht verwendet"},
+    {"MSG_Unprotected", u"Datei abgelehnt: die Sitzung ist nicht durch ein Passwort geschützt"},
     {"MSG_DELERR", u"Interner Fehler: Datei %s wurde nicht im Batch gefunden"},
     {"MSG_NOSD0", u"Es wird ein Dummypaket gesendet"},
     {"MSG_NOSD1", u"Keine Dateien zu senden"},
@@ -93,6 +96,7 @@ const TMsgText Texts[] = {
     {"MSG_Report_From", u"Integrierter Mailer"},
     {"MSG_Report_To", u"Sysop"},
     {"MSG_Report_Origin", u"Integrierter Mailer (%s)"},
+    {"MSG_Omitted", u"%d weitere Zeilen nicht aufgenommen"},
 };
 const TsmlMsgLangRes MessageList("TMailerSession", Texts);
 
@@ -106,28 +110,56 @@ std::u16string TMailerLog::Text(std::string_view key, const std::vector<std::u16
 }
 
 void TMailerLog::Add(std::string_view code, std::string_view key, const std::vector<std::u16string>& args) {
-  AddText(code, Text(key, args));
+  Keep(code, Text(key, args), false);
 }
 
-void TMailerLog::AddText(std::string_view code, const std::u16string& text) {
+void TMailerLog::AddText(std::string_view code, const std::u16string& text) { Keep(code, text, true); }
+
+void TMailerLog::Keep(std::string_view code, const std::u16string& text, bool remote) {
   std::string head = MailerLogTime(std::chrono::system_clock::now()) + " " + std::string(code);
   head.resize(head.size() + CodeWidth - std::min<size_t>(code.size(), CodeWidth), ' ');
-  const std::u16string line = Utf8ToUtf16(head + " ") + text;
+  const std::u16string line = Utf8ToUtf16(head + " ") + EscapedText(text, MaxLineLength);
+  bool shown = !remote;
   {
     std::lock_guard lock(mutex_);
-    lines_.push_back(line);
+    if (head_.size() < MaxHeadLines) {
+      head_.push_back(line);
+      shown = true;
+    } else {
+      tail_.push_back(line);
+      if (tail_.size() > TailLines) {
+        tail_.pop_front();
+        ++omitted_;
+      }
+    }
   }
-  if (view_) view_->LogLine(line);
+  if (view_ && shown) view_->LogLine(line);
 }
 
 std::vector<std::u16string> TMailerLog::Lines() const {
   std::lock_guard lock(mutex_);
-  return lines_;
+  std::vector<std::u16string> lines = head_;
+  if (omitted_ > 0) lines.push_back(Text("MSG_Omitted", {Utf8ToUtf16(std::to_string(omitted_))}));
+  lines.insert(lines.end(), tail_.begin(), tail_.end());
+  return lines;
 }
 
 void TMailerLog::Clear() {
   std::lock_guard lock(mutex_);
-  lines_.clear();
+  head_.clear();
+  tail_.clear();
+  omitted_ = 0;
+}
+
+std::u16string EscapedText(std::u16string_view text, size_t limit) {
+  static constexpr char16_t Hex[] = u"0123456789abcdef";
+  std::u16string escaped;
+  for (const char16_t c : text) {
+    if (escaped.size() >= limit) return escaped + u"...";
+    if (c < 0x20 || (c >= 0x7f && c < 0xa0)) escaped += {u'\\', u'x', Hex[c >> 4], Hex[c & 15]};
+    else escaped += c;
+  }
+  return escaped;
 }
 
 std::string MailerLogTime(std::chrono::system_clock::time_point when) {

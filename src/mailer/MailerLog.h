@@ -4,7 +4,15 @@
 // Texts come from the mailer's language resources. Nothing that is
 // logged carries a password: the callers hand only names, addresses, file
 // names and the remote's own words to it.
+//
+// Bounded whatever a remote sends: control characters in a text are
+// written as "\xHH" (no escape sequence reaches a console), a line is cut
+// at MaxLineLength, and the log keeps the first lines up to MaxHeadLines and
+// the last TailLines, the lines between them only counted (one line says
+// how many). Lines of the remote's own words (AddText) reach the view only
+// while the first lines are kept; this system's lines always do.
 #include <chrono>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -24,11 +32,14 @@ class TMailerLog {
 public:
   explicit TMailerLog(TMailerLogView* view = nullptr) : view_(view) {}
 
+  static constexpr size_t MaxHeadLines = 2000, TailLines = 200, MaxLineLength = 500;
+
   // Logs `code` with the text of `key` filled with `args`.
   void Add(std::string_view code, std::string_view key, const std::vector<std::u16string>& args = {});
-  // Logs `code` with `text` as it is.
+  // Logs `code` with `text`, the remote's words, escaped and cut.
   void AddText(std::string_view code, const std::u16string& text);
-  // The lines of this session so far.
+  // The lines of this session so far: the first ones, the count of those
+  // left out, the last ones.
   std::vector<std::u16string> Lines() const;
   void Clear();
 
@@ -37,10 +48,18 @@ public:
   static const TsmlMsgLangRes& Messages();
 
 private:
+  void Keep(std::string_view code, const std::u16string& text, bool remote);
+
   TMailerLogView* view_;
   mutable std::mutex mutex_;
-  std::vector<std::u16string> lines_;
+  std::vector<std::u16string> head_;
+  std::deque<std::u16string> tail_;
+  uint64_t omitted_ = 0;  // neither in head_ nor in tail_
 };
+
+// `text` with every control character written as "\xHH" and cut to
+// `limit` characters ("..." marks the cut).
+std::u16string EscapedText(std::u16string_view text, size_t limit);
 
 // "dd/mm/yy hh:nn:ss" of the local time `when`.
 std::string MailerLogTime(std::chrono::system_clock::time_point when);

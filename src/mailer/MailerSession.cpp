@@ -1,7 +1,10 @@
 #include "mailer/MailerSession.h"
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 
+#include "comm/BinkPAuth.h"
 #include "core/AtomicFile.h"
 #include "core/TextHelpers.h"
 #include "tosser/FlowFile.h"
@@ -14,6 +17,14 @@ std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
 std::u16string Number(int64_t n) { return U(std::to_string(n)); }
 
 bool SameAddress(TFidoAddr a, TFidoAddr b) { return AddrEqual(a, b); }
+
+auto Key(TFidoAddr a) { return std::tuple(a.Zone, a.Net, a.Node, a.Point); }
+
+// The node whose outbound holds `item`.
+TFidoAddr OwnerOf(const TOutboundItem* item) {
+  if (const auto* listed = dynamic_cast<const TReferenceFileItem*>(item)) return listed->Owner().Address();
+  return dynamic_cast<const TFlowFile*>(item)->Address();
+}
 
 // A "?UT" packet of the outbound (out, cut, hut, dut, iut).
 bool IsOutboundPacket(const std::filesystem::path& path) {
@@ -56,12 +67,18 @@ TMailerSession::TMailerSession(const TMailerSetup& setup, TMailerLog& log, TMail
   if (protocol == TMailerProtocol::BinkP) {
     binkp_ = std::make_unique<TQLBinkP>(caller ? TQLBinkPRole::Caller : TQLBinkPRole::Answerer, files_,
                                         static_cast<TQLBinkPEvents&>(*this));
-    binkp_->SetDestinationPath(setup_.Inbound.string() + "/");
   } else {
     emsi_ = std::make_unique<TQLEmsi>(caller ? TQLEmsiRole::Caller : TQLEmsiRole::Answerer, files_,
                                       static_cast<TQLEmsiEvents&>(*this));
-    emsi_->SetDestinationPath(setup_.Inbound.string() + "/");
   }
+  ChooseInbound();
+}
+
+void TMailerSession::ChooseInbound() {
+  const bool protectedInbound = role_ == TMailerRole::Caller || Secure();
+  const std::string path = (protectedInbound ? setup_.Inbound : setup_.UnprotectedInbound).string() + "/";
+  if (binkp_) binkp_->SetDestinationPath(path);
+  else emsi_->SetDestinationPath(path);
 }
 
 TMailerSession::~TMailerSession() = default;
@@ -86,6 +103,10 @@ bool TMailerSession::Call(TFidoAddr called) {
 }
 
 void TMailerSession::Answer() {
+  if (setup_.AllowUnprotected) {
+    std::error_code error;  // a missing directory fails the first file, logged then
+    std::filesystem::create_directories(setup_.UnprotectedInbound, error);
+  }
   if (binkp_) {
     binkp_->SetIdentity(Identity(nullptr));
     binkp_->SetPasswords(&passwords_);
@@ -124,6 +145,11 @@ TSessionEnd TMailerSession::End() const {
 const std::string& TMailerSession::EndText() const { return binkp_ ? binkp_->EndText() : emsi_->EndText(); }
 
 bool TMailerSession::Secure() const { return binkp_ ? binkp_->Secure() : emsi_->Secure(); }
+
+std::optional<TFidoAddr> TMailerSession::Served() const {
+  if (served_.empty()) return std::nullopt;
+  return served_.front();
+}
 
 std::string TMailerSession::RxPath() const { return binkp_ ? binkp_->RxPath() : emsi_->RxPath(); }
 
@@ -190,57 +216,74 @@ bool TMailerSession::HoldNode(TFidoAddr address, std::string_view busyKey) {
 
 void TMailerSession::RemoteAddresses(const std::vector<std::string>& addresses) {
   remote_.clear();
+  std::set<decltype(Key(TFidoAddr{}))> seen;
+  size_t unused = 0;
   for (const std::string& text : addresses) {
     TFidoAddr address;
-    if (!StrToAddr(text, address)) continue;
-    if (std::any_of(remote_.begin(), remote_.end(), [&](TFidoAddr a) { return SameAddress(a, address); })) {
+    if (!StrToAddr(text, address) || address.Zone == 0) continue;
+    if (remote_.size() == MaxRemoteAddresses) {
+      ++unused;
+      continue;
+    }
+    if (!seen.insert(Key(address)).second) {
       log_.Add("WARN", "MSG_WARNAKA", {U(text)});
       continue;
     }
     remote_.push_back(address);
   }
+  if (unused > 0) log_.Add("WARN", "MSG_TooManyAKAs", {Number(static_cast<int64_t>(unused))});
+}
+
+bool TMailerSession::MayServe(TFidoAddr address) {
+  const std::string configured = PasswordOf(address);
+  if (role_ == TMailerRole::Answerer) {
+    // The core refused the session unless every configured password of
+    // the remote's addresses matched; an address without one proved
+    // nothing.
+    if (!configured.empty() && Secure()) return true;
+    log_.Add("RAKA", configured.empty() ? "MSG_RAKAUnknown" : "MSG_RAKAPassword", {U(AddrToStr(address))});
+    return false;
+  }
+  if (SameAddress(address, called_) || configured.empty() || BinkPPasswordMatches(configured, sessionPassword_, {}))
+    return true;
+  log_.Add("RAKA", "MSG_RAKAPassword", {U(AddrToStr(address))});
+  return false;
 }
 
 void TMailerSession::BuildSendList() {
   listBuilt_ = true;
-  // The caller's session is protected by the called node's password; the
-  // answerer's by every password the remote's addresses have, once the
-  // protocol accepted it.
-  const bool secure = Secure();
   served_.clear();
   for (TFidoAddr address : remote_) {
-    const std::string configured = PasswordOf(address);
-    const bool conflicting = role_ == TMailerRole::Caller
-                                 ? !SameAddress(address, called_) && !configured.empty() && configured != sessionPassword_
-                                 : !configured.empty() && !secure;
-    if (conflicting) {
-      log_.Add("RAKA", "MSG_RAKAPassword", {U(AddrToStr(address))});
-      continue;
-    }
-    if (!HoldNode(address, "MSG_RAKABusy")) continue;
-    int64_t bytes = 0;
-    int files = 0;
-    for (TOutboundItem* item : outbound_.SendList({address})) {
-      bytes += item->GetSize();
-      ++files;
-    }
-    if (files == 0) log_.Add("RAKA", "MSG_RAKA1", {U(AddrToStr(address))});
-    else log_.Add("RAKA", "MSG_RAKA0", {U(AddrToStr(address)), Number(bytes), Number(files)});
-    served_.push_back(address);
+    if (!MayServe(address)) continue;
+    // A zone without an outbound directory holds no mail: nothing to lock.
+    const bool queued = std::filesystem::is_directory(outbound_.ZoneDirectoryPath(address.Zone));
+    if (!queued || HoldNode(address, "MSG_RAKABusy")) served_.push_back(address);
   }
   sendList_ = outbound_.SendList(served_);
+  std::map<decltype(Key(TFidoAddr{})), std::pair<int64_t, int64_t>> queued;  // bytes, files
+  for (const TOutboundItem* item : sendList_) {
+    auto& [bytes, files] = queued[Key(OwnerOf(item))];
+    bytes += item->GetSize();
+    ++files;
+  }
+  for (TFidoAddr address : served_) {
+    const auto found = queued.find(Key(address));
+    if (found == queued.end()) log_.Add("RAKA", "MSG_RAKA1", {U(AddrToStr(address))});
+    else log_.Add("RAKA", "MSG_RAKA0", {U(AddrToStr(address)), Number(found->second.first), Number(found->second.second)});
+  }
 }
 
 void TMailerSession::SendDummy() {
   if (!setup_.SendDummy || served_.empty()) return log_.Add("NOSD", "MSG_NOSD1");
   log_.Add("NOSD", "MSG_NOSD0");
   const TFidoAddr to = served_.front();
-  const TMailerUplink* uplink = UplinkOf(to);
-  if (!uplink) uplink = UplinkOf(called_);
+  // The packet password is the uplink's own, for its address only.
+  const TMailerUplink* addressed = UplinkOf(to);
+  const TMailerUplink* uplink = addressed ? addressed : UplinkOf(called_);
   const auto first = std::find_if(setup_.Uplinks.begin(), setup_.Uplinks.end(), [](auto& u) { return u.Active; });
   if (!uplink && first != setup_.Uplinks.end()) uplink = &*first;
   try {
-    const TOutPacket packet(uplink ? uplink->OwnAddress : TFidoAddr{}, to, uplink ? uplink->PacketPassword : "");
+    const TOutPacket packet(uplink ? uplink->OwnAddress : TFidoAddr{}, to, addressed ? addressed->PacketPassword : "");
     const std::filesystem::path directory = outbound_.ZoneDirectoryPath(to.Zone);
     std::filesystem::create_directories(directory);
     outbound_.AddToFlow(to, {{TDisposition::Delete, packet.WriteToDirectory(directory).string()}});
@@ -257,6 +300,12 @@ void TMailerSession::TxFile(std::string& path, std::string& alias) {
   path = file.string();
   alias = IsOutboundPacket(file) ? AsciiLower(NewPacketName()) + ".pkt" : std::string();
   given_.push_back({alias.empty() ? file.filename().string() : alias, file});
+}
+
+void TMailerSession::RxFile(std::string& /*localName*/, TQLAccept& accept) {
+  if (role_ == TMailerRole::Caller || Secure() || setup_.AllowUnprotected) return;
+  accept = TQLAccept::accNever;
+  log_.Add("RREF", "MSG_Unprotected");
 }
 
 void TMailerSession::Sent(const TQLFileInfo& file) {
@@ -386,6 +435,7 @@ void TMailerSession::Nul(std::string_view text) {
 }
 
 void TMailerSession::SessionEstablished(std::string_view text) {
+  ChooseInbound();
   log_.AddText("SESS", TMailerLog::Text("MSG_SESSBinkP") + u"\"" + U(std::string(text)) + u"\"");
 }
 
@@ -446,6 +496,7 @@ void TMailerSession::RemoteData(const TEmsiData& data) {
 
 void TMailerSession::ProtocolChosen(TEmsiProtocol protocol) {
   // The core has accepted the remote (its addresses, its password) by now.
+  ChooseInbound();
   if (protocol != TEmsiProtocol::None) {
     BuildSendList();
     if (sendList_.empty()) SendDummy();

@@ -9,19 +9,28 @@
 // remote's EMSI_DAT) only become log lines and the view's remote info.
 //
 // Guarantees:
-// - mail leaves only for the called address and for remote addresses
-//   whose configured session password does not conflict with this
-//   session's (an address with a password needs a session protected by
-//   it), and only for nodes whose busy flag this session holds; a node
-//   another program holds is left out and said so. The flags are held
-//   until the session object goes.
+// - calling, mail leaves only for the called address and for remote
+//   addresses whose configured session password does not conflict with
+//   this session's; answering, only for remote addresses that have a
+//   session password the session proved. Nothing else of the outbound is
+//   touched for an address: no directory, busy flag, flow-file line or
+//   packet is made for one that has not proved itself, and zone 0 names no
+//   outbound. Mail leaves only for nodes whose busy flag this session
+//   holds; a node another program holds is left out and said so. The
+//   flags are held until the session object goes.
+// - of the remote's addresses at most MaxRemoteAddresses are used, found
+//   in linear time; the rest are counted in one log line.
+// - answering, received files go to the unprotected inbound until the
+//   session is protected by a password, and a session without one gets
+//   no file at all unless the setup allows unprotected callers.
 // - a sent file is done in the outbound (its disposition carried out) by
 //   its full path, only once the remote acknowledged it.
 // - "?UT" packets go out named "xxxxxxxx.pkt" (fresh packet names), as
 //   other tossers take only those.
 // - an EMSI session with nothing to send carries an empty packet when the
-//   setup asks for it; the packet is listed for deletion after sending, so
-//   it never stays behind once sent.
+//   setup asks for it and an address was served; the packet is listed for
+//   deletion after sending, so it never stays behind once sent, and it
+//   carries a packet password only when it goes to that uplink's address.
 // - received files keep a temporary name until complete and synced
 //   (TMailerFiles) and never replace an existing file.
 // - no password reaches the log or the view.
@@ -30,6 +39,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +61,14 @@ struct TMailerUplink {
   std::string PacketPassword;
 };
 
+// What a remote may deliver in one session; 0: no limit.
+struct TReceiveLimits {
+  int64_t MaxFileBytes = 0;
+  int64_t MaxSessionBytes = 0;
+  // Free space the file system keeps after a file is received.
+  int64_t MinFreeBytes = 0;
+};
+
 // What a session needs of the configuration, copied.
 struct TMailerSetup {
   std::string SystemName, Sysop, Location, Phone;
@@ -61,6 +79,12 @@ struct TMailerSetup {
   std::vector<TMailerUplink> Uplinks;
   std::filesystem::path Inbound, Outbound;
   uint16_t Zone = 2;
+  // Callers without a configured session password: refused unless
+  // allowed; their files land in UnprotectedInbound, which no toss takes
+  // on its own.
+  bool AllowUnprotected = false;
+  std::filesystem::path UnprotectedInbound;
+  TReceiveLimits Protected, Unprotected;
 };
 
 // The window's or console's view of a session; the log lines go through
@@ -111,6 +135,13 @@ public:
   const std::string& EndText() const;
   bool FilesReceived() const { return received_ > 0; }
   int FilesSent() const { return sent_; }
+  // Whether a password protected the session.
+  bool Secure() const;
+  // The remote's first address served (answering: proved by its
+  // password); none when no address was.
+  std::optional<TFidoAddr> Served() const;
+
+  static constexpr size_t MaxRemoteAddresses = 64;
 
   void Notice(TQLNotice notice) override;
   void FileEvent(TQLFileEvent event, const TQLFileInfo& file) override;
@@ -120,6 +151,7 @@ public:
   void ProtocolError(TQLProtocolError error) override;
   void FileSystemError(TQLPFSError error) override;
   void TxFile(std::string& path, std::string& alias) override;
+  void RxFile(std::string& localName, TQLAccept& accept) override;
   void Error(std::string_view text) override;
   // BinkP's.
   void Nul(std::string_view text) override;
@@ -146,7 +178,11 @@ private:
   const TMailerUplink* UplinkOf(TFidoAddr address) const;
   // The configured session password of `address`; empty when none.
   std::string PasswordOf(TFidoAddr address) const;
-  bool Secure() const;
+  // Whether `address` may get mail in this session (logged when not).
+  bool MayServe(TFidoAddr address);
+  // Received files go to the protected inbound once a password proved
+  // the remote.
+  void ChooseInbound();
   std::string RxPath() const;
   // Holds the node's busy flag (already held: true); false when another
   // program holds it or it cannot be made (logged with `code`).
