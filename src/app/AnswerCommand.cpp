@@ -4,6 +4,7 @@
 #include <charconv>
 #include <condition_variable>
 #include <csignal>
+#include <iostream>
 #include <list>
 #include <mutex>
 #include <ostream>
@@ -12,13 +13,14 @@
 #include "app/CallerGate.h"
 #include "app/ConsoleText.h"
 #include "app/MailerSetup.h"
+#include "app/ProfileHold.h"
 #include "app/SessionConsole.h"
 #include "app/SettingsModel.h"
 #include "app/StrangerTally.h"
 #include "comm/TcpListener.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
+constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2, ExitRunning = 3;
 constexpr int DefaultBinkPPort = 24554, DefaultEmsiPort = 60179;
 
 const TMsgText Texts[] = {
@@ -54,21 +56,48 @@ std::optional<TListenAddress> ParseListen(const std::string& text) {
 }
 
 
-// A finished session, handed from its thread to the command's.
-struct TAnswered {
-  std::string Caller;  // "IP:port"
-  TPollOutcome Outcome;
-  std::vector<std::u16string> Lines;
+// A stranger's sessions are summed up at most once an hour (and at the end).
+constexpr std::chrono::hours StrangerReportInterval{1};
+
+// What follows the sessions, used only with the profile held (through
+// TProfileHold::Use, one thread at a time): a known caller's report and
+// toss, strangers counted for one summary report.
+class TAfterSessions {
+public:
+  TAfterSessions(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+  // True when the session ended normally (and a toss after it succeeded).
+  bool Finish(TSettingsModel& model, const std::string& caller, const TPollOutcome& outcome,
+              const std::vector<std::u16string>& lines) {
+    const bool known = outcome.Secure && outcome.Remote;
+    const TPollTarget target{caller, outcome.Remote.value_or(TFidoAddr{}), {}, {}};
+    if (!known && outcome.End != TPollEnd::Stopped)
+      strangers_.Count(caller.substr(0, caller.rfind(':')), outcome.End == TPollEnd::Refused);
+    const bool ok = FinishSession(model, target, outcome, lines, out_, err_, known);
+    if (std::chrono::steady_clock::now() - lastStrangerReport_ >= StrangerReportInterval) ReportStrangers(model);
+    return ok;
+  }
+  bool StrangersCounted() const { return !strangers_.Empty(); }
+  void ReportStrangers(TSettingsModel& model) {
+    lastStrangerReport_ = std::chrono::steady_clock::now();
+    if (!strangers_.Empty()) PostMailerReport(model, strangers_.TakeReport(ReportAddress(model)));
+  }
+
+private:
+  std::ostream& out_;
+  std::ostream& err_;
+  TStrangerTally strangers_;
+  std::chrono::steady_clock::time_point lastStrangerReport_ = std::chrono::steady_clock::now();
 };
 
-// The sessions running, each on its own thread with its own log; finished
-// ones are handed over in the order they end. Destroying it stops every
-// session and waits for its thread.
+// The sessions running, each on its own thread with its own log, holding
+// the profile while it runs; how each ended is handed over in the order
+// they end. Destroying it stops every session and waits for its thread.
 class TAnswerSessions {
 public:
-  TAnswerSessions(TMailerSetup setup, TCallOptions options, TMailerView* view, TMailerProtocol protocol,
+  TAnswerSessions(TProfileHold& hold, TAfterSessions& after, TMailerView* view, TMailerProtocol protocol,
                   TCallerGate& gate)
-      : setup_(std::move(setup)), options_(options), view_(view), protocol_(protocol), gate_(gate) {}
+      : hold_(hold), after_(after), view_(view), protocol_(protocol), gate_(gate) {}
   ~TAnswerSessions() { StopAll(); }
 
   // Hangs up every session and waits for its thread.
@@ -83,7 +112,8 @@ public:
       running.Done = true;
     });
   }
-  std::vector<TAnswered> TakeFinished() {
+  // Of each session ended since the last call: whether it ended normally.
+  std::vector<bool> TakeFinished() {
     std::lock_guard lock(mutex_);
     return std::exchange(finished_, {});
   }
@@ -96,58 +126,59 @@ private:
   // The thread's body: nothing escapes it.
   void Serve(TQLTCP& device, const std::string& address, TCallerGate::TClock::time_point serveFrom,
              std::stop_token stop) {
-    TAnswered answered{device.Description(), {}, {}};
+    const std::string caller = device.Description();
+    TPollOutcome outcome;
+    outcome.End = TPollEnd::Stopped;
+    bool ok = false;
     try {
       std::mutex waitMutex;
       std::condition_variable_any wake;
       std::unique_lock waiting(waitMutex);
-      if (!wake.wait_until(waiting, stop, serveFrom, [] { return false; }) && !stop.stop_requested()) {
-        TMailerCall call(setup_, options_, view_);
-        answered.Outcome = call.Answer(device, stop, protocol_);
-        answered.Lines = call.Log().Lines();
-      } else {
-        answered.Outcome.End = TPollEnd::Stopped;
+      if (!wake.wait_until(waiting, stop, serveFrom, [] { return false; }) && !stop.stop_requested() &&
+          hold_.Enter(stop)) {
+        const struct TLeave {
+          TProfileHold& Hold;
+          ~TLeave() { Hold.Leave(); }
+        } leave{hold_};
+        ok = Answer(device, caller, stop, outcome);
       }
     } catch (const std::exception& e) {
-      answered.Outcome.End = TPollEnd::Broken;
-      answered.Outcome.Reason = e.what();
+      outcome.End = TPollEnd::Broken;
+      ErrorLine(std::cerr, caller + ": " + e.what());
     }
     device.Disconnect();
-    gate_.Leave(address, answered.Outcome.End == TPollEnd::Refused);
+    gate_.Leave(address, outcome.End == TPollEnd::Refused);
     std::lock_guard lock(mutex_);
-    finished_.push_back(std::move(answered));
+    finished_.push_back(ok);
+  }
+  // One session with the profile held; `outcome` says how it ended.
+  bool Answer(TQLTCP& device, const std::string& caller, std::stop_token stop, TPollOutcome& outcome) {
+    TMailerSetup setup;
+    TCallOptions options;
+    hold_.Use([&](TSettingsModel& model) {
+      setup = MailerSetupFrom(model);
+      options = CallOptionsFrom(model);
+    });
+    TMailerCall call(setup, options, view_);
+    outcome = call.Answer(device, stop, protocol_);
+    bool ok = false;
+    hold_.Use([&](TSettingsModel& model) { ok = after_.Finish(model, caller, outcome, call.Log().Lines()); });
+    return ok;
   }
 
-  const TMailerSetup setup_;
-  const TCallOptions options_;
+  TProfileHold& hold_;
+  TAfterSessions& after_;
   TMailerView* view_;
   const TMailerProtocol protocol_;
   TCallerGate& gate_;
   std::mutex mutex_;
-  std::vector<TAnswered> finished_;
+  std::vector<bool> finished_;
   std::list<TRunning> running_;  // last: its threads end first
 };
-
-// A stranger's sessions are summed up at most once an hour (and at the end).
-constexpr std::chrono::hours StrangerReportInterval{1};
-
-// What follows one session: a known caller's report and toss, a
-// stranger's count; true when it ended normally.
-bool Finish(TSettingsModel& model, const TAnswered& answered, TStrangerTally& strangers, std::ostream& out,
-            std::ostream& err) {
-  const bool known = answered.Outcome.Secure && answered.Outcome.Remote;
-  const TPollTarget caller{answered.Caller, answered.Outcome.Remote.value_or(TFidoAddr{}), {}, {}};
-  if (!known && answered.Outcome.End != TPollEnd::Stopped)
-    strangers.Count(answered.Caller.substr(0, answered.Caller.rfind(':')), answered.Outcome.End == TPollEnd::Refused);
-  return FinishSession(model, caller, answered.Outcome, answered.Lines, out, err, known);
-}
-
-void ReportStrangers(TSettingsModel& model, TStrangerTally& strangers) {
-  if (!strangers.Empty()) PostMailerReport(model, strangers.TakeReport(ReportAddress(model)));
-}
 }  // namespace
-int RunAnswerCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
-                     std::ostream& err) {
+
+int RunAnswerCommand(const std::vector<std::string>& args, const TProfile& profile, std::chrono::milliseconds wait,
+                     std::ostream& out, std::ostream& err) {
   TListenAddress listen;
   bool once = false;
   TMailerProtocol protocol = TMailerProtocol::BinkP;
@@ -165,6 +196,13 @@ int RunAnswerCommand(const std::vector<std::string>& args, TSettingsModel& model
     }
   }
   if (listen.Port == 0) listen.Port = protocol == TMailerProtocol::Emsi ? DefaultEmsiPort : DefaultBinkPPort;
+  TProfileHold hold(profile, wait, out, err);
+  int maxSessions = 0, maxPerAddress = 0;
+  if (!hold.Use([&](TSettingsModel& model) {
+        maxSessions = model.Mailer().MaxSessions;
+        maxPerAddress = model.Mailer().MaxSessionsPerIp;
+      }))
+    return ExitRunning;
   TQLTcpListener listener;
   if (!listener.Listen(listen.Host, listen.Port)) {
     ErrorLine(err, ConsoleText(Messages, "MSG_CannotListen", {listen.Host, std::to_string(listen.Port)}));
@@ -175,13 +213,12 @@ int RunAnswerCommand(const std::vector<std::string>& args, TSettingsModel& model
   std::signal(SIGINT, Signalled);
   std::signal(SIGTERM, Signalled);
   TSessionConsole console(out);
-  TCallerGate gate(model.Mailer().MaxSessions, model.Mailer().MaxSessionsPerIp);
-  TStrangerTally strangers;
-  auto lastStrangerReport = std::chrono::steady_clock::now();
+  TCallerGate gate(maxSessions, maxPerAddress);
+  TAfterSessions after(out, err);
   int status = ExitDone;
   bool done = false;
   {
-    TAnswerSessions sessions(MailerSetupFrom(model), CallOptionsFrom(model), &console, protocol, gate);
+    TAnswerSessions sessions(hold, after, &console, protocol, gate);
     while (!signalled && !done) {
       auto device = std::make_unique<TQLTCP>();
       if (listener.AcceptInto(*device, std::chrono::milliseconds(250))) {
@@ -194,21 +231,17 @@ int RunAnswerCommand(const std::vector<std::string>& args, TSettingsModel& model
           out << ConsoleText(Messages, "MSG_TurnedAway", {caller}) << "\n" << std::flush;
         }
       }
-      for (const TAnswered& answered : sessions.TakeFinished()) {
-        if (!Finish(model, answered, strangers, out, err)) status = ExitFailed;
+      for (const bool ok : sessions.TakeFinished()) {
+        if (!ok) status = ExitFailed;
         done = once;
-      }
-      if (std::chrono::steady_clock::now() - lastStrangerReport >= StrangerReportInterval) {
-        ReportStrangers(model, strangers);
-        lastStrangerReport = std::chrono::steady_clock::now();
       }
     }
     listener.Close();
     sessions.StopAll();
-    for (const TAnswered& answered : sessions.TakeFinished()) {
-      if (!Finish(model, answered, strangers, out, err)) status = ExitFailed;
+    for (const bool ok : sessions.TakeFinished()) {
+      if (!ok) status = ExitFailed;
     }
   }
-  ReportStrangers(model, strangers);
+  if (after.StrangersCounted()) hold.Use([&](TSettingsModel& model) { after.ReportStrangers(model); });
   return once ? status : ExitDone;
 }

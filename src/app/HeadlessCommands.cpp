@@ -120,11 +120,10 @@ int RunLocked(const std::vector<std::string>& command, const TProfile& profile, 
     model.SaveSettings();
     return status;
   }
-  if (!command.empty() && (command[0] == "poll" || command[0] == "answer")) {
+  if (!command.empty() && command[0] == "poll") {
     TSettingsModel model(profile);
     model.LoadSettings();
-    const std::vector<std::string> args(command.begin() + 1, command.end());
-    int status = command[0] == "poll" ? RunPollCommand(args, model, out, err) : RunAnswerCommand(args, model, out, err);
+    int status = RunPollCommand({command.begin() + 1, command.end()}, model, out, err);
     model.SaveSettings();
     return status;
   }
@@ -136,21 +135,29 @@ int RunLocked(const std::vector<std::string>& command, const TProfile& profile, 
 }  // namespace
 
 int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& profile,
-                       std::ostream& out, std::ostream& err) {
+                       std::chrono::milliseconds wait, std::ostream& out, std::ostream& err) {
   THeadlessNotifier notifier(err);
   TInstalledNotifier installed(notifier);
-  TInstanceLock lock;
-  switch (lock.Acquire(profile.LockFile())) {
-    case TInstanceLock::TResult::Acquired:
-      break;
-    case TInstanceLock::TResult::AlreadyRunning:
-      ErrorLine(err, ConsoleText(Messages, "MSG_AlreadyRunning", {profile.ConfigDir.string()}));
-      return ExitRunning;
-    case TInstanceLock::TResult::Failed:
-      ErrorLine(err, ConsoleText(Messages, "MSG_CannotLockProfile", {lock.ErrorText()}));
-      return ExitFailed;
+  // The desktop program holds the profile for its whole run: no waiting.
+  if (TInstanceLock::Held(profile.DesktopLockFile())) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_AlreadyRunning", {profile.ConfigDir.string()}));
+    return ExitRunning;
   }
   try {
+    // The answering side holds the profile only while its sessions run.
+    if (!command.empty() && command[0] == "answer")
+      return RunAnswerCommand({command.begin() + 1, command.end()}, profile, wait, out, err);
+    TInstanceLock lock;
+    switch (lock.Acquire(profile.LockFile(), wait)) {
+      case TInstanceLock::TResult::Acquired:
+        break;
+      case TInstanceLock::TResult::AlreadyRunning:
+        ErrorLine(err, ConsoleText(Messages, "MSG_AlreadyRunning", {profile.ConfigDir.string()}));
+        return ExitRunning;
+      case TInstanceLock::TResult::Failed:
+        ErrorLine(err, ConsoleText(Messages, "MSG_CannotLockProfile", {lock.ErrorText()}));
+        return ExitFailed;
+    }
     StoreFirstLanguage(profile);
     return RunLocked(command, profile, out, err);
   } catch (const EDataInUse& e) {

@@ -67,6 +67,6 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   StartSerials();
-  if (!line.Command.empty()) return RunHeadlessCommand(line.Command, profile, std::cout, std::cerr);
+  if (!line.Command.empty()) return RunHeadlessCommand(line.Command, profile, std::chrono::seconds(60), std::cout, std::cerr);
   return RunDesktopProgram(line, profile, argv[0]);
 }

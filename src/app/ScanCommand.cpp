@@ -23,9 +23,11 @@ private:
 };
 }  // namespace
 
-int RunScanCommand(TSettingsModel& model, std::ostream& out, std::ostream& err) {
+int RunScanCommand(TSettingsModel& model, std::ostream& out, std::ostream& err, bool reportOnlyWork) {
   TPrintingView view(out);
-  TExportRun run(ExportConfigFrom(model), ExportContextFrom(model), view);
+  TExportConfig config = ExportConfigFrom(model);
+  config.ReportOnlyWork = reportOnlyWork;
+  TExportRun run(config, ExportContextFrom(model), view);
   run.Run({});
   if (run.Succeeded()) return 0;
   ErrorLine(err, ConsoleText(Messages, "MSG_MailLeftUnsent"));

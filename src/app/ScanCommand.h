@@ -9,4 +9,6 @@
 
 class TSettingsModel;
 
-int RunScanCommand(TSettingsModel& model, std::ostream& out, std::ostream& err);
+// With `reportOnlyWork` the report message is posted only when mail was
+// exported or left unsent.
+int RunScanCommand(TSettingsModel& model, std::ostream& out, std::ostream& err, bool reportOnlyWork = false);

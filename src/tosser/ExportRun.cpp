@@ -88,7 +88,7 @@ void TExportRun::Run(std::stop_token stop) {
   AddReport("MSG_TotalTossed", {Num(counters_.All())});
   Caption("MSG_Done");
   AddReport("MSG_End");
-  if (config_.ReportExport) PostExportReport();
+  if (config_.ReportExport && (!config_.ReportOnlyWork || counters_.All() > 0 || !Succeeded())) PostExportReport();
 }
 
 void TExportRun::RunPasses() {

@@ -45,6 +45,9 @@ struct TExportConfig {
   uint16_t Zone = 2;  // served by the outbound directory itself
   std::vector<TExportUplink> Uplinks;  // in list order: areas name them by position
   bool ReportExport = true;
+  // The report message is posted only when mail was exported or an error
+  // left some unsent (an export run before every answered session).
+  bool ReportOnlyWork = false;
   TFidoAddr ReportAddress;
   std::chrono::milliseconds AreaLockDeadline = std::chrono::minutes(5);
   // How long a node's busy flag held by another program is waited for.

@@ -5,7 +5,9 @@
 // caller keeps nobody else out; the log names each caller's IP address
 // and shows the remote's words with control characters escaped; strangers
 // get one summary report, not one each; SIGTERM ends the command with
-// sessions running.
+// sessions running. Between sessions the profile is free: commands from
+// cron run while the answerer waits, wait for a running session, and
+// each session first exports what was written meanwhile.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <thread>
 
 #include "PointProfile.h"
@@ -108,10 +111,16 @@ protected:
     store.WriteBool("Mailer", "AllowUnprotected", true);
     store.Save(hub_.Path() / "harbinet.reg");
   }
+  void SetLoginTimeout(int seconds) {
+    TWinRegistry store;
+    store.Load(hub_.Path() / "harbinet.reg");
+    store.WriteInteger("Mailer", "LoginTimeout", seconds);
+    store.Save(hub_.Path() / "harbinet.reg");
+  }
   // `harbinet answer` on a free port, listening once this returns.
-  std::unique_ptr<TProcess> StartAnswer(std::vector<std::string> extra = {}) {
+  std::unique_ptr<TProcess> StartAnswer(std::vector<std::string> extra = {}, const fs::path& home = {}) {
     port_ = FreeLoopbackPort();
-    std::vector<std::string> args = {Program, "--home", hub_.Path().string(), "answer", "--listen",
+    std::vector<std::string> args = {Program, "--home", (home.empty() ? hub_.Path() : home).string(), "answer", "--listen",
                                      "127.0.0.1:" + std::to_string(port_)};
     args.insert(args.end(), extra.begin(), extra.end());
     auto process = std::make_unique<TProcess>(args, std::vector<std::string>{BuiltInTexts});
@@ -208,6 +217,47 @@ TEST_F(AnswerCommand, ASilentCallerKeepsNobodyOutAndSigtermEndsEverySession) {
   EXPECT_TRUE(Has(answered.Out, "abgewiesen: zu viele Sitzungen")) << answered.Out;
   const TProcessResult report = Harbinet(hub_.Path(), {"area", "read", "REPORT", "1"});
   EXPECT_TRUE(Has(report.Out, "(2:240/5853.1)")) << report.Out << report.Err;
+}
+
+// A point that answers all day: its uplink calls it.
+TEST_F(AnswerCommand, CommandsRunBetweenSessionsAndEachSessionSendsWhatWasWrittenMeanwhile) {
+  TTempDir point;
+  CreatePointProfile(point.Path());
+  ConfigurePoll(point.Path(), Uplink, Point, "geheim", 0);
+  auto answer = StartAnswer({}, point.Path());
+  ConfigurePoll(hub_.Path(), Point, Uplink, "geheim", port_);
+  const fs::path body = point.Path() / "body.txt";
+  std::ofstream(body) << "Written while the answerer waits\n";
+  const TProcessResult post = Harbinet(point.Path(), {"post", "--area", "NETMAIL", "--to", "Uplink Sysop", "--to-addr",
+                                                      "2:240/5853", "--subject", "Meanwhile", "--file", body.string()});
+  EXPECT_EQ(post.Status, 0) << post.Out << post.Err;
+  const TProcessResult toss = Harbinet(point.Path(), {"toss"});
+  EXPECT_EQ(toss.Status, 0) << toss.Out << toss.Err;
+
+  const TProcessResult poll = Harbinet(hub_.Path(), {"poll"});
+  EXPECT_EQ(poll.Status, 0) << poll.Out << poll.Err;
+  Harbinet(hub_.Path(), {"toss"});
+  const TProcessResult read = Harbinet(hub_.Path(), {"area", "read", "NETMAIL", "1"});
+  answer->Signal(SIGTERM);
+  const TProcessResult answered = answer->Wait(60s);
+  EXPECT_EQ(answered.Status, 0) << answered.Out << answered.Err;
+  EXPECT_TRUE(Has(read.Out, "Meanwhile")) << read.Out << read.Err << answered.Out << poll.Out;
+}
+
+TEST_F(AnswerCommand, ACommandWaitsForARunningSessionInsteadOfFailing) {
+  SetLoginTimeout(3);
+  auto answer = StartAnswer();
+  TRawCaller silent(port_);
+  ASSERT_TRUE(silent.Connected());
+  for (int i = 0; i < 400 && !Has(answer->OutSoFar(), "Anruf von"); ++i) std::this_thread::sleep_for(25ms);
+  // The silent caller's session holds the profile until its login time
+  // runs out; the toss waits for it.
+  const TProcessResult toss = Harbinet(hub_.Path(), {"toss"});
+  EXPECT_EQ(toss.Status, 0) << toss.Out << toss.Err;
+  answer->Signal(SIGTERM);
+  const TProcessResult answered = answer->Wait(60s);
+  EXPECT_EQ(answered.Status, 0) << answered.Out << answered.Err;
+  EXPECT_TRUE(Has(answered.Out, "Anruf von 127.0.0.1:")) << answered.Out;
 }
 
 }  // namespace

@@ -1,0 +1,95 @@
+#include "app/ProfileHold.h"
+
+#include <ostream>
+
+#include "app/ConsoleText.h"
+#include "app/ScanCommand.h"
+#include "app/SettingsModel.h"
+#include "core/DataLock.h"
+
+namespace {
+const TMsgText Texts[] = {
+    {"MSG_ProfileBusy", u"Das Profil %s ist in Benutzung; der Anruf wird nicht angenommen"},
+    {"MSG_CannotLockProfile", u"Das Profil kann nicht gesperrt werden: %s"},
+};
+const TsmlMsgLangRes Messages("TProfileHold", Texts);
+}  // namespace
+
+TProfileHold::TProfileHold(TProfile profile, std::chrono::milliseconds wait, std::ostream& out, std::ostream& err)
+    : profile_(std::move(profile)), wait_(wait), out_(out), err_(err) {}
+
+TProfileHold::~TProfileHold() {
+  std::lock_guard lock(mutex_);
+  if (model_) Drop();
+}
+
+bool TProfileHold::Enter(std::stop_token stop) {
+  std::lock_guard lock(mutex_);
+  if (sessions_ == 0 && !Take(stop, true)) return false;
+  ++sessions_;
+  return true;
+}
+
+void TProfileHold::Leave() {
+  std::lock_guard lock(mutex_);
+  if (--sessions_ == 0) Drop();
+}
+
+bool TProfileHold::Use(const std::function<void(TSettingsModel&)>& work, std::stop_token stop) {
+  std::lock_guard lock(mutex_);
+  const bool borrowed = sessions_ == 0;
+  if (borrowed && !Take(stop, false)) return false;
+  try {
+    work(*model_);
+  } catch (...) {
+    if (borrowed) Drop();
+    throw;
+  }
+  if (borrowed) Drop();
+  return true;
+}
+
+bool TProfileHold::Take(std::stop_token stop, bool scan) {
+  switch (lock_.Acquire(profile_.LockFile(), wait_, stop)) {
+    case TInstanceLock::TResult::Acquired: break;
+    case TInstanceLock::TResult::AlreadyRunning:
+      ErrorLine(err_, ConsoleText(Messages, "MSG_ProfileBusy", {profile_.ConfigDir.string()}));
+      return false;
+    case TInstanceLock::TResult::Failed:
+      ErrorLine(err_, ConsoleText(Messages, "MSG_CannotLockProfile", {lock_.ErrorText()}));
+      return false;
+  }
+  bool loaded = false;
+  try {
+    model_ = std::make_unique<TSettingsModel>(profile_);
+    model_->LoadSettings();
+    loaded = true;
+  } catch (const EDataInUse& e) {
+    ErrorLine(err_, Utf16ToUtf8(DataInUseText(e)));
+  } catch (const std::exception& e) {
+    ErrorLine(err_, e.what());
+  }
+  if (!loaded) {
+    model_.reset();
+    lock_.Release();
+    return false;
+  }
+  if (!scan) return true;
+  try {
+    RunScanCommand(*model_, out_, err_, true);
+  } catch (const std::exception& e) {
+    // What stayed unsent waits for the next session; this one goes on.
+    ErrorLine(err_, e.what());
+  }
+  return true;
+}
+
+void TProfileHold::Drop() {
+  try {
+    model_->SaveSettings();
+  } catch (const std::exception& e) {
+    ErrorLine(err_, e.what());
+  }
+  model_.reset();
+  lock_.Release();
+}
