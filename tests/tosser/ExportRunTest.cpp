@@ -3,6 +3,8 @@
 // packet is on the disk and listed.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 
 #include "FileText.h"
@@ -290,7 +292,7 @@ TEST_F(ExportTest, AFailureBeforeTheFlowFileListsThePacketLeavesTheMailUnsent) {
       {"another program holds the node",
        [this] {
          fs::create_directories(config_.Outbound);
-         WriteFileText(Flow("139c0412.bsy"), "4711\n");
+         WriteFileText(Flow("139c0412.bsy"), std::to_string(::getppid()) + "\n");  // a live process
        }},
   };
   for (const Case& c : cases) {
