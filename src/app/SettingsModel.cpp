@@ -1,11 +1,13 @@
 #include "app/SettingsModel.h"
 
+#include <chrono>
 #include <filesystem>
 #include <utility>
 
 #include "core/Log.h"
 #include "core/MsgLangRes.h"
 #include "core/TextHelpers.h"
+#include "tosser/BusyFlag.h"
 #include "tosser/PackerUpgrades.h"
 
 namespace {
@@ -47,6 +49,7 @@ TSettingsModel::TSettingsModel(TProfile profile) : profile_(std::move(profile)) 
 void TSettingsModel::LoadSettings() {
   registry_.Load(profile_.ConfigFile());
   settings_.LoadTosser(registry_);
+  TBusyFlag::SetAgeLimit(std::chrono::hours(settings_.KillOldBusyHours));
   settings_.LoadPaths(registry_, profile_.ProgramDir());
   dataLock_.Acquire({{MessagebaseWhat, settings_.Messagebase}, {InboundWhat, settings_.Inbound}});
   uplinks_.Load(registry_);

@@ -2,17 +2,41 @@
 
 #include <QSocketNotifier>
 #include <csignal>
+#include <iterator>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "tosser/BusyFlag.h"
+
 namespace {
 int signalPipe[2] = {-1, -1};
+
+constexpr int Handled[] = {SIGTERM, SIGINT, SIGHUP};
 
 void OnSignal(int) {
   const char byte = 1;
   [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
+
+// Runs with the default action already back (SA_RESETHAND).
+void RemoveFlagsAndEnd(int signal) {
+  TBusyFlag::RemoveAllHeld();
+  ::raise(signal);
+}
 }  // namespace
+
+void PrepareProcessSignals() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct sigaction action {};
+  action.sa_handler = RemoveFlagsAndEnd;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND;
+  for (int s : Handled) {
+    struct sigaction current {};
+    // A signal the starting shell ignores (nohup) stays ignored.
+    if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) ::sigaction(s, &action, nullptr);
+  }
+}
 
 TTerminationSignals::TTerminationSignals(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {
@@ -27,11 +51,11 @@ TTerminationSignals::TTerminationSignals(std::function<void()> onSignal, QObject
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &action, nullptr);
+  for (size_t i = 0; i < std::size(Handled); ++i) ::sigaction(Handled[i], &action, &previous_[i]);
 }
 
 TTerminationSignals::~TTerminationSignals() {
-  for (int s : {SIGTERM, SIGINT, SIGHUP}) std::signal(s, SIG_DFL);
+  for (size_t i = 0; i < std::size(Handled); ++i) ::sigaction(Handled[i], &previous_[i], nullptr);
   delete notifier_;
   ::close(signalPipe[0]);
   ::close(signalPipe[1]);

@@ -1,3 +1,7 @@
 #include "app/Program.h"
+#include "app/TerminationSignals.h"
 
-int main(int argc, char** argv) { return RunProgram(argc, argv); }
+int main(int argc, char** argv) {
+  PrepareProcessSignals();
+  return RunProgram(argc, argv);
+}

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "core/ExceptionText.h"
+#include "core/Log.h"
+
 void TQLConcurrentUpdater::Queue(TKind kind, const void* target, bool replace, std::function<void()> job) {
   std::lock_guard lock(mutex_);
   if (stopped_) return;
@@ -23,7 +26,13 @@ void TQLConcurrentUpdater::RunQueued() {
     if (stopped_) return;
     round.swap(jobs_);
   }
-  for (TJob& job : round) job.Run();
+  for (TJob& job : round) {
+    try {
+      job.Run();
+    } catch (...) {
+      LogError("Window update failed: " + CurrentExceptionText());
+    }
+  }
 }
 
 void TQLConcurrentUpdater::Stop() {

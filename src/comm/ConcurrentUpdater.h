@@ -7,7 +7,8 @@
 // waiting, so a fast stream of reports costs at most one update per target
 // and interval. Jobs run without the queue's lock held, so a job may queue
 // another (it runs in the next round) and no thread that queues waits for
-// a running job.
+// a running job. A job that throws is logged and the round goes on: no
+// exception reaches the user-interface thread's event loop.
 #include <functional>
 #include <list>
 #include <mutex>

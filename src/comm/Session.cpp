@@ -2,6 +2,9 @@
 
 #include <chrono>
 
+#include "core/ExceptionText.h"
+#include "core/Log.h"
+
 void TQLSession::Start() {
   thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
 }
@@ -11,6 +14,21 @@ void TQLSession::Wait() {
 }
 
 void TQLSession::Run(std::stop_token stop) {
+  try {
+    Loop(stop);
+    return;
+  } catch (...) {
+    failure_ = CurrentExceptionText();
+  }
+  LogError("Session broken: " + failure_);
+  try {
+    device_.Disconnect();
+  } catch (...) {
+    LogError("Session broken, hanging up failed: " + CurrentExceptionText());
+  }
+}
+
+void TQLSession::Loop(std::stop_token stop) {
   // How long a full send queue is waited on before received bytes are
   // looked at again.
   constexpr auto RoomWait = std::chrono::milliseconds(5);

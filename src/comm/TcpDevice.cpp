@@ -13,6 +13,9 @@
 #include <memory>
 #include <utility>
 
+#include "core/ExceptionText.h"
+#include "core/Log.h"
+
 namespace {
 
 using S = TQLDeviceState;
@@ -119,7 +122,13 @@ void TQLTCP::DoConnect() {
     return Connected(generation_, fd);
   }
   connector_ = std::jthread([this, generation = generation_, host = remote_, port = port_,
-                             deadline = TClock::now() + connectTimeout_] { ConnectThread(generation, host, port, deadline); });
+                             deadline = TClock::now() + connectTimeout_] {
+    try {
+      ConnectThread(generation, host, port, deadline);
+    } catch (...) {
+      Broken(generation, -1, "connector");
+    }
+  });
 }
 
 void TQLTCP::ConnectThread(uint64_t generation, const std::string& host, int port,
@@ -164,8 +173,14 @@ void TQLTCP::Connected(uint64_t generation, int fd) {
     std::lock_guard writing(writerMutex_);
     writing_ = true;
   }
-  reader_ = std::jthread([this, generation, fd](std::stop_token stop) { ReadThread(stop, generation, fd); });
-  writer_ = std::jthread([this, fd](std::stop_token stop) { WriteThread(stop, fd); });
+  reader_ = std::jthread([this, generation, fd](std::stop_token stop) {
+    try {
+      ReadThread(stop, generation, fd);
+    } catch (...) {
+      Broken(generation, fd, "reader");
+    }
+  });
+  writer_ = std::jthread([this, generation, fd](std::stop_token stop) { WriteThread(stop, generation, fd); });
   ChangeState(S::Connected);
 }
 
@@ -186,18 +201,32 @@ void TQLTCP::ReadThread(std::stop_token stop, uint64_t generation, int fd) {
   ChangeState(S::Idle);
 }
 
-void TQLTCP::WriteThread(std::stop_token stop, int fd) {
-  std::string chunk;
-  while (txChannel_.Get(chunk, stop) == TQLChannel::TGet::Data) {
-    if (SendAll(fd, chunk, wake_.Fd())) continue;
-    ::shutdown(fd, SHUT_RDWR);  // the reader sees the end and reports it
-    break;
+void TQLTCP::WriteThread(std::stop_token stop, uint64_t generation, int fd) {
+  try {
+    std::string chunk;
+    while (txChannel_.Get(chunk, stop) == TQLChannel::TGet::Data) {
+      if (SendAll(fd, chunk, wake_.Fd())) continue;
+      ::shutdown(fd, SHUT_RDWR);  // the reader sees the end and reports it
+      break;
+    }
+  } catch (...) {
+    Broken(generation, fd, "writer");
   }
   {
     std::lock_guard lock(writerMutex_);
     writing_ = false;
   }
   writerDone_.notify_all();
+}
+
+void TQLTCP::Broken(uint64_t generation, int fd, const char* thread) {
+  LogError(std::string("TCP device: the ") + thread + " thread failed: " + CurrentExceptionText());
+  if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+  try {
+    Report(generation, S::Idle, {TQLDeviceEvent::ConnectionLost});
+  } catch (...) {
+    LogError("TCP device: reporting the lost connection failed: " + CurrentExceptionText());
+  }
 }
 
 void TQLTCP::DoDisconnect() {

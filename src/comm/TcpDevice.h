@@ -7,7 +7,9 @@
 // channel. Any real socket error ends the connection. A hang-up by the
 // owner first sends what is queued, within the hang-up time limit; a
 // hang-up by the remote drops it. Every wait of its threads ends when the
-// connection ends or the device goes.
+// connection ends or the device goes. An exception in one of its threads
+// (the owner's event handlers run there) is logged and ends the connection
+// as lost.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -51,7 +53,11 @@ private:
   void ConnectThread(uint64_t generation, const std::string& host, int port,
                      std::chrono::steady_clock::time_point deadline);
   void ReadThread(std::stop_token stop, uint64_t generation, int fd);
-  void WriteThread(std::stop_token stop, int fd);
+  void WriteThread(std::stop_token stop, uint64_t generation, int fd);
+  // Inside a catch block of the thread `thread`: logs the exception, ends
+  // the socket `fd` (-1: none yet) and reports the connection
+  // `generation` lost. Nothing escapes a thread of the device.
+  void Broken(uint64_t generation, int fd, const char* thread);
   // Under the lock: a state change for the connection `generation`, unless
   // the device has ended it meanwhile. Events are raised first.
   void Report(uint64_t generation, TQLDeviceState state, std::initializer_list<TQLDeviceEvent> events = {});

@@ -1,5 +1,8 @@
 #include "core/BackgroundJob.h"
 
+#include "core/ExceptionText.h"
+#include "core/Log.h"
+
 TBackgroundJob::~TBackgroundJob() {
   Abort();
   Wait();
@@ -9,7 +12,11 @@ bool TBackgroundJob::Start(std::function<void(std::stop_token)> job) {
   if (running_.exchange(true)) return false;
   Wait();
   worker_ = std::jthread([this, job = std::move(job)](std::stop_token stop) {
-    job(stop);
+    try {
+      job(stop);
+    } catch (...) {
+      LogError("Background job failed: " + CurrentExceptionText());
+    }
     running_ = false;
   });
   return true;

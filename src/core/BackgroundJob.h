@@ -1,7 +1,8 @@
 #pragma once
 // One job at a time on a thread of its own: a start while the job runs does
 // nothing. Destroying the object asks a running job to stop and waits for
-// it. The job must catch its own exceptions: nothing may escape a thread.
+// it. The job reports its own failures; an exception it lets through is
+// caught at the thread's boundary and logged, and the job counts as ended.
 #include <atomic>
 #include <functional>
 #include <stop_token>

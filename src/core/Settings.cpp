@@ -77,7 +77,8 @@ constexpr TChoiceKey TosserKeys[] = {{"AutoImport", &TSettings::AutoImport, 1, 0
                                      {"Optimize", &TSettings::Optimize, 0, 0, 3},
                                      {"Maintain", &TSettings::Maintain, 0, 0, 3},
                                      {"TIC", &TSettings::TIC, 0, 0, 1},
-                                     {"MaxUnpackMB", &TSettings::MaxUnpackMB, 1024, 1, 65535}};
+                                     {"MaxUnpackMB", &TSettings::MaxUnpackMB, 1024, 1, 65535},
+                                     {"KillOldBusyHours", &TSettings::KillOldBusyHours, 12, 0, 8760}};
 
 constexpr const char* GatewayKey = "Uplinks\\UUCP";
 

@@ -64,6 +64,9 @@ struct TSettings {
   int32_t Maintain = 0;    // same choices as Optimize
   int32_t TIC = 0;         // 0 process on import, 1 ignore
   int32_t MaxUnpackMB = 1024;  // what one bundle may unpack to
+  // A busy flag older than this is taken over whoever holds it; 0: never
+  // by age (a flag whose process is gone is taken over in any case).
+  int32_t KillOldBusyHours = 12;
   // "Uplinks\UUCP": the e-mail gateway.
   bool GatewayEnabled = false;
   std::string GatewayAddress;

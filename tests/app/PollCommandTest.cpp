@@ -10,7 +10,9 @@
 #include "Process.h"
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
+#include "FileText.h"
 #include "mailer/PollProfile.h"
+#include "tosser/OutboundNames.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +78,34 @@ TEST_F(PollCommand, AnEmsiPollReachesTheUplinkAnsweringEmsi) {
   EXPECT_EQ(Queued(), 0u);
   TProcessResult read = Harbinet(hub_.Path(), {"area", "read", "NETMAIL", "1"});
   EXPECT_TRUE(Has(read.Out, "Hallo Boss")) << read.Out << read.Err;
+}
+
+// The uplink presents an address in another zone whose outbound directory
+// cannot be made (a file in the way): the poll ends with status 1 and the
+// reason, not with an abort; no busy flag stays and the mail stays queued.
+TEST_F(PollCommand, AnAkaWhoseOutboundCannotBeMadeEndsThePollWithAReason) {
+  {
+    TWinRegistry store;
+    store.Load(hub_.Path() / "harbinet.reg");
+    TLinkList links;
+    links.Load(store);
+    auto aka = TLinkList::NewDefaultLink();
+    aka->Sysop = u"Zone Three";
+    aka->SysopAddress = {3, 1, 2, 0};
+    aka->UplinkAddress = {3, 1, 1, 0};
+    links.AddLink(std::move(aka));
+    links.Save(store);
+    store.Save(hub_.Path() / "harbinet.reg");
+  }
+  const fs::path inTheWay = point_.Path() / ZoneDirectoryName("Outbound", 3);
+  WriteFileText(inTheWay, "not a directory");
+  const auto [poll, answered] = PollTheHub("geheim");
+  EXPECT_EQ(poll.Status, 1) << poll.Out << poll.Err;
+  EXPECT_TRUE(Has(poll.Out + poll.Err, inTheWay.filename().string())) << poll.Out << poll.Err;
+  EXPECT_LT(answered.Status, 128) << "the answering side is not killed\n" << answered.Err;
+  for (const auto& e : fs::directory_iterator(point_.Path() / "Outbound"))
+    EXPECT_NE(e.path().extension(), ".bsy") << e.path();
+  EXPECT_EQ(Queued(), 1u);
 }
 
 TEST_F(PollCommand, APollThatCannotBeDoneSaysWhyAndKeepsTheMail) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -9,6 +14,7 @@
 #include "comm/Session.h"
 #include "comm/TcpDevice.h"
 #include "comm/TcpListener.h"
+#include "core/AtomicFile.h"
 #include "comm/support/BinkPNode.h"
 #include "comm/support/MemoryFiles.h"
 #include "comm/support/RecordingEvents.h"
@@ -81,6 +87,107 @@ TEST_F(Session, StopAndTheConnectionsEndReleaseTheThread) {
   EXPECT_TRUE(closing.Finished());
   EXPECT_EQ(owner.Lines.back(), "ProtocolEnd");
   EXPECT_EQ(owner.Starting("Aborted").size(), 1u);
+}
+
+// An owner whose handler for the next file to send fails as real owners
+// can: out of memory, a directory that cannot be made, a disk error.
+class TFailingOwner : public TRecordingEvents {
+public:
+  explicit TFailingOwner(std::function<void()> fail) : fail_(std::move(fail)) {}
+  void TxFile(std::string& /*path*/, std::string& /*alias*/) override { fail_(); }
+
+private:
+  std::function<void()> fail_;
+};
+
+// An exception from the owner's handler on the protocol thread ends that
+// session as broken, names the reason and hangs up; the program goes on
+// and the next session on the device runs.
+TEST_F(Session, AnOwnerThatThrowsBreaksTheSessionNotTheProgram) {
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    const char* reason;
+  } cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, "bad_alloc"},
+      {"directory in the way",
+       [] {
+         throw std::filesystem::filesystem_error("cannot create directory", "/out/zone.03e",
+                                                 std::make_error_code(std::errc::not_a_directory));
+       },
+       "/out/zone.03e"},
+      {"disk error", [] { throw EIoError("create the busy flag", "/out/x.bsy", ENOSPC); }, "x.bsy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (device.State() != TQLDeviceState::Connected) {
+      ::close(peer);
+      peer = ConnectToServer(device, server);
+      ASSERT_GE(peer, 0);
+    }
+    TFailingOwner failing(c.fail);
+    TToyFileProtocol sender(TRole::Sender, files, failing);
+    TQLSession session(device, sender);
+    session.Start();
+    EXPECT_EQ(ReadBytes(peer, 6), "HELLO\n");
+    WriteAll(peer, "READY\n");
+    session.Wait();
+    EXPECT_NE(session.Failure().find(c.reason), std::string::npos) << session.Failure();
+    EXPECT_EQ(ReadUntilClosed(peer), "") << "the broken session hangs up";
+    EXPECT_TRUE(WaitForDeviceState(device, TQLDeviceState::Idle));
+  }
+  // The device serves the next connection.
+  ::close(peer);
+  peer = ConnectToServer(device, server);
+  ASSERT_GE(peer, 0);
+  files.Put("/out/a.pkt", "packet bytes");
+  owner.ToSend = {"/out/a.pkt"};
+  TToyFileProtocol sender(TRole::Sender, files, owner);
+  TQLSession session(device, sender);
+  session.Start();
+  EXPECT_EQ(ReadBytes(peer, 6), "HELLO\n");
+  WriteAll(peer, "READY\n");
+  EXPECT_EQ(ReadBytes(peer, 14), "FILE a.pkt 12\n");
+  session.Stop();
+  session.Wait();
+  EXPECT_EQ(session.Failure(), "");
+}
+
+// The owner's device events run on the device's threads and on the
+// session's; one that throws ends the connection as lost (the session as
+// broken), and nothing escapes those threads.
+TEST_F(Session, ADeviceEventHandlerThatThrowsEndsTheConnection) {
+  struct TThrowingEvents : TQLDeviceEvents {
+    void DeviceEvent(TQLDeviceEvent event) override {
+      if (event == TQLDeviceEvent::Disconnecting && onHangUp) throw std::runtime_error("hang-up handler failed");
+    }
+    void DataAvail(std::string_view) override {
+      if (onData) throw std::runtime_error("handler failed");
+    }
+    std::atomic<bool> onHangUp = true, onData = false;
+  } events;
+  ::close(peer);
+  device.Disconnect();
+  ASSERT_TRUE(WaitForDeviceState(device, TQLDeviceState::Idle));
+  device.SetEvents(&events);
+  // The reader thread sees the remote hang up and raises the event.
+  peer = ConnectToServer(device, server);
+  ASSERT_GE(peer, 0);
+  ::close(peer);
+  EXPECT_TRUE(WaitForDeviceState(device, TQLDeviceState::Idle));
+
+  events.onHangUp = false;
+  events.onData = true;
+  peer = ConnectToServer(device, server);
+  ASSERT_GE(peer, 0);
+  TToyFileProtocol receiver(TRole::Receiver, files, owner);
+  TQLSession session(device, receiver);
+  session.Start();
+  WriteAll(peer, "HELLO\n");
+  session.Wait();
+  EXPECT_NE(session.Failure().find("handler failed"), std::string::npos) << session.Failure();
+  EXPECT_EQ(ReadUntilClosed(peer), "");
+  device.SetEvents(nullptr);
 }
 
 // A core that streams `total` bytes as fast as the line takes them and

@@ -3,7 +3,13 @@
 // packet is on the disk and listed.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <fstream>
 
 #include "FileText.h"
 #include "TempDir.h"
@@ -290,7 +296,7 @@ TEST_F(ExportTest, AFailureBeforeTheFlowFileListsThePacketLeavesTheMailUnsent) {
       {"another program holds the node",
        [this] {
          fs::create_directories(config_.Outbound);
-         WriteFileText(Flow("139c0412.bsy"), "4711\n");
+         WriteFileText(Flow("139c0412.bsy"), std::to_string(::getppid()) + "\n");  // a live process
        }},
   };
   for (const Case& c : cases) {
@@ -315,6 +321,38 @@ TEST_F(ExportTest, AFailureBeforeTheFlowFileListsThePacketLeavesTheMailUnsent) {
     EXPECT_EQ(again->Counters().NetMail, 1);
     EXPECT_TRUE(Entries("NETMAIL").back().Has(MailStatus::Sent));
   }
+}
+
+// A packet that the disk takes only in part (the file size limit here; a
+// full disk alike): the export fails with the reason, the part is gone,
+// the flow file does not list it, no flag stays, and the mail leaves with
+// the next export.
+TEST_F(ExportTest, APacketTheDiskTakesOnlyInPartLeavesNothingAndTheMailUnsent) {
+  Write("NETMAIL", Point, {2, 5020, 2, 0}, std::string(3000, 'x'));
+  const fs::path result = dir_.Path() / "result";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    auto run = Export();
+    std::ofstream(result) << run->Succeeded() << view_.Mentions("konnte nicht geschrieben werden") << "\n";
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(ReadFileText(result), "01\n") << "failed, and the report names the packet";
+  EXPECT_TRUE(Entries("NETMAIL").back().Has(MailStatus::Unsent));
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(config_.Outbound, ec))
+    EXPECT_TRUE(entry.path().extension() != ".pkt" && entry.path().extension() != ".bsy") << entry.path();
+  EXPECT_TRUE(ReadFlowLines(Flow("139c0412.flo")).empty());
+  auto again = Export();
+  EXPECT_TRUE(again->Succeeded());
+  EXPECT_EQ(ListedPackets(Flow("139c0412.flo")).size(), 1u);
+  EXPECT_TRUE(Entries("NETMAIL").back().Has(MailStatus::Sent));
 }
 
 TEST_F(ExportTest, ThePacketProcessorRunsBeforeThePacketIsListed) {

@@ -3,6 +3,8 @@
 // the busy flag other mailers on the same outbound respect.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "FileText.h"
 #include "TempDir.h"
 #include "tosser/BusyFlag.h"
@@ -222,8 +224,8 @@ TEST_F(OutboundTest, BusyFlagIsExclusiveAndGoesWithItsHolder) {
     EXPECT_FALSE(TBusyFlag::Acquire(flag, std::chrono::milliseconds(300)));
   }
   EXPECT_FALSE(fs::exists(flag));
-  // A flag another program made is never taken over or removed.
-  WriteBytes(flag, "4711\n");
+  // A flag of another running program is never taken over or removed.
+  WriteBytes(flag, std::to_string(::getppid()) + "\n");
   EXPECT_FALSE(TBusyFlag::Acquire(flag, std::chrono::milliseconds(0)));
   EXPECT_TRUE(fs::exists(flag));
 }

@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/ExceptionText.h"
+#include "core/Log.h"
 #include "core/MsgLangRes.h"
 #include "core/TextHelpers.h"
 #include "ui/common/ConcurrentUpdater.h"
@@ -129,10 +131,21 @@ bool TMailerWindow::Poll(TMailerSetup setup, TCallOptions options, TPollTarget t
   device_->setText(QStringLiteral("TCP/IP"));
   status_->setText(Msg("MSG_Running", {Utf8ToUtf16(target.SystemName), Utf8ToUtf16(AddrToStr(target.Address))}));
   hangUp_->setEnabled(true);
+  // Nothing escapes the session thread: a failure the call does not turn
+  // into its outcome ends the session as broken with the reason.
   session_ = std::jthread([this, setup = std::move(setup), options, target](std::stop_token stop) {
-    TMailerCall call(setup, options, this);
-    TPollOutcome outcome = call.Poll(target, stop);
-    updater_->Exec([this, outcome, lines = call.Log().Lines()] { Finished(outcome, lines); });
+    TPollOutcome outcome;
+    std::vector<std::u16string> lines;
+    try {
+      TMailerCall call(setup, options, this);
+      outcome = call.Poll(target, stop);
+      lines = call.Log().Lines();
+    } catch (...) {
+      outcome.End = TPollEnd::Broken;
+      outcome.Reason = CurrentExceptionText();
+      LogError("Mailer session broken: " + outcome.Reason);
+    }
+    updater_->Exec([this, outcome, lines] { Finished(outcome, lines); });
   });
   return true;
 }
