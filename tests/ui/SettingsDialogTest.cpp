@@ -385,6 +385,7 @@ TEST_F(SettingsDialog, DirectoriesAreCheckedAsTypedAndTakenForTheNextStart) {
   QWidget* page = Page("Verzeichnisse");
   EXPECT_EQ(Child<QLineEdit>(page, "PathInbound")->text(), QStringLiteral("Inbound/"));
   EXPECT_EQ(Child<QLineEdit>(page, "PathMessagebase")->text(), QStringLiteral("Msgbase/"));
+  EXPECT_EQ(Child<QLineEdit>(page, "PathUnprotected")->text(), QStringLiteral("Unprotected/"));
   auto* reason = Child<QLabel>(page, "PathInboundReason");
   EXPECT_TRUE(reason->text().isEmpty());
 
@@ -399,6 +400,7 @@ TEST_F(SettingsDialog, DirectoriesAreCheckedAsTypedAndTakenForTheNextStart) {
 
   Type(page, "PathInbound", QStringLiteral("Mail/in"));
   EXPECT_TRUE(reason->text().isEmpty());
+  Type(page, "PathUnprotected", QStringLiteral("Mail/strangers"));
   Click(window.get(), "BtnOK");
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(settings.Inbound, inboundNow);
@@ -408,6 +410,7 @@ TEST_F(SettingsDialog, DirectoriesAreCheckedAsTypedAndTakenForTheNextStart) {
   TSettings next;
   next.LoadPaths(registry, profile.ProgramDir());
   EXPECT_EQ(next.Inbound, (profile.DataDir / "Mail/in/").string());
+  EXPECT_EQ(next.Unprotected, (profile.DataDir / "Mail/strangers/").string());
 }
 
 TEST_F(SettingsDialog, ReasonsBesideTheDirectoriesFollowTheLanguage) {
