@@ -30,6 +30,22 @@ std::string S(const QString& s) { return s.trimmed().toStdString(); }
 
 // Megabytes a limit may be set to: up to 1 TiB.
 constexpr int MaxMB = 1 << 20;
+
+// A titled group of labelled rows.
+QFormLayout* NewFormGroup(const QString& objectName, const QString& title, QWidget* parent) {
+  auto* box = new QGroupBox(title, parent);
+  box->setObjectName(objectName);
+  return new QFormLayout(box);
+}
+
+// A row of `form` with a number input called `objectName` and its label
+// called objectName + "Label".
+QSpinBox* AddSpinRow(QFormLayout* form, const QString& objectName, const QString& label, int min, int max) {
+  QWidget* box = form->parentWidget();
+  QSpinBox* spin = NewSpin(objectName, min, max, box);
+  form->addRow(NewLabel(objectName + QStringLiteral("Label"), label, box), spin);
+  return spin;
+}
 }  // namespace
 
 TMailerProperties* TMailerProperties::ShowFor(TMailerCfg& cfg, QWidget* parent) {
@@ -70,19 +86,13 @@ QWidget* TMailerProperties::BuildGeneralPage() {
   phone_->setEditable(true);
   phone_->addItem(QString::fromLatin1(TMailerCfg::Unpublished));
   form->addRow(NewLabel(QStringLiteral("MailerPhoneLabel"), QStringLiteral("Telefon:"), page), phone_);
-  auto* redial = new QGroupBox(QStringLiteral("Wahlwiederholung"), page);
-  redial->setObjectName(QStringLiteral("RedialBox"));
-  auto* redialForm = new QFormLayout(redial);
-  redials_ = NewSpin(QStringLiteral("ReDials"), 0, 99, redial);
-  redialForm->addRow(NewLabel(QStringLiteral("ReDialsLabel"), QStringLiteral("Wiederholungsversuche:"), redial),
-                     redials_);
-  redialWait_ = NewSpin(QStringLiteral("ReDialWait"), 0, 3600, redial);
-  redialForm->addRow(
-      NewLabel(QStringLiteral("ReDialWaitLabel"), QStringLiteral("Wartezeit zwischen zwei Versuchen (s):"), redial),
-      redialWait_);
+  QFormLayout* redial = NewFormGroup(QStringLiteral("RedialBox"), QStringLiteral("Wahlwiederholung"), page);
+  redials_ = AddSpinRow(redial, QStringLiteral("ReDials"), QStringLiteral("Wiederholungsversuche:"), 0, 99);
+  redialWait_ = AddSpinRow(redial, QStringLiteral("ReDialWait"),
+                           QStringLiteral("Wartezeit zwischen zwei Versuchen (s):"), 0, 3600);
   auto* layout = new QVBoxLayout(page);
   layout->addLayout(form);
-  layout->addWidget(redial);
+  layout->addWidget(redial->parentWidget());
   layout->addStretch();
   return page;
 }
@@ -195,25 +205,19 @@ QWidget* TMailerProperties::BuildAnswerPage() {
     for (QSpinBox* spin : {unprotected_.MaxFile, unprotected_.MaxSession, unprotected_.MinFree}) spin->setEnabled(on);
   });
 
-  auto* sessions = new QGroupBox(QStringLiteral(" Sitzungen "), page);
-  sessions->setObjectName(QStringLiteral("SessionsBox"));
-  auto* form = new QFormLayout(sessions);
-  maxSessions_ = NewSpin(QStringLiteral("MaxSessions"), 1, 999, sessions);
-  form->addRow(NewLabel(QStringLiteral("MaxSessionsLabel"), QStringLiteral("Gleichzeitig höchstens:"), sessions),
-               maxSessions_);
-  maxSessionsPerIp_ = NewSpin(QStringLiteral("MaxSessionsPerIp"), 1, 999, sessions);
-  form->addRow(
-      NewLabel(QStringLiteral("MaxSessionsPerIpLabel"), QStringLiteral("Je IP-Adresse höchstens:"), sessions),
-      maxSessionsPerIp_);
-  loginTimeout_ = NewSpin(QStringLiteral("LoginTimeout"), 1, 3600, sessions);
-  form->addRow(NewLabel(QStringLiteral("LoginTimeoutLabel"), QStringLiteral("Zeit für die Anmeldung (s):"), sessions),
-               loginTimeout_);
+  QFormLayout* sessions = NewFormGroup(QStringLiteral("SessionsBox"), QStringLiteral(" Sitzungen "), page);
+  maxSessions_ =
+      AddSpinRow(sessions, QStringLiteral("MaxSessions"), QStringLiteral("Gleichzeitig höchstens:"), 1, 999);
+  maxSessionsPerIp_ =
+      AddSpinRow(sessions, QStringLiteral("MaxSessionsPerIp"), QStringLiteral("Je IP-Adresse höchstens:"), 1, 999);
+  loginTimeout_ =
+      AddSpinRow(sessions, QStringLiteral("LoginTimeout"), QStringLiteral("Zeit für die Anmeldung (s):"), 1, 3600);
 
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(allowUnprotected_);
   layout->addWidget(hint);
   layout->addWidget(limits);
-  layout->addWidget(sessions);
+  layout->addWidget(sessions->parentWidget());
   layout->addStretch();
   return page;
 }
