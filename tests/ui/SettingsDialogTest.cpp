@@ -341,6 +341,21 @@ TEST_F(SettingsDialog, AddingAMailboxOrPackerOpensItsPropertiesAtOnce) {
   EXPECT_EQ(List("PackersList")->currentRow(), 1);
 }
 
+// The mailbox window opened here knows the uplinks' session passwords.
+TEST_F(SettingsDialog, AMailboxWindowPointsOutItsPasswordSentByEmsi) {
+  TMailBox& box = *mailboxes.Item(0);
+  box.Address.SetAsString("2:240/1");
+  box.Flags = "INA:bbs.example,ITN:23";
+  uplinks.Item(0)->UplinkAddress = {2, 240, 1, 0};
+  uplinks.Item(0)->Session = "secret";
+  Open();
+  List("MailboxesList")->setCurrentRow(0);
+  Click(window.get(), "MailboxesProperties");
+  ASSERT_NE(box.PropertiesWindow, nullptr);
+  auto* opened = dynamic_cast<QWidget*>(box.PropertiesWindow);
+  EXPECT_FALSE(Child<QLabel>(opened, "EmsiPasswordNote")->isHidden());
+}
+
 TEST_F(SettingsDialog, ListEntriesMoveAndDeleteWithTheSelection) {
   auto box = std::make_unique<TMailBox>();
   box->Name = u"Second";
