@@ -26,12 +26,12 @@
 #include "ui/common/ObjectPropertiesWindow.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
-class QCheckBox;
-class QLabel;
 class TEntryReason;
 class TLinkList;
 class TMBList;
