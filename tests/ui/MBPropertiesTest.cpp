@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include <QSpinBox>
 
 #include "PropertiesWindowSubjects.h"
+#include "core/WinRegistry.h"
 #include "mailer/MailBoxFlags.h"
 #include "ui/areamgr/EntryReason.h"
 
@@ -115,6 +118,101 @@ TEST_F(MBPropertiesWindow, AddressHostAndPortAreCheckedAsTypedAndWrittenOnlyWhen
   Type(window, "Host", QStringLiteral(" [2001:db8::1]:24555 "));
   EXPECT_TRUE(window->Apply());
   EXPECT_EQ(ParseConnectionFlags(Box().Flags).Host, "[2001:db8::1]:24555");
+  delete window;
+}
+
+// "Require CRAM-MD5": an undecided mailbox shows a partly checked box and
+// its note; a click decides and never leads back to undecided; applying
+// leaves an undecided setting alone (a poll may have decided it meanwhile);
+// the decision reaches the store.
+TEST_F(MBPropertiesWindow, RequireCramIsDecidedByAClickAndUndecidedStaysAsItIs) {
+  using C = TMailBox::TCram;
+  const struct {
+    C shown;
+    int clicks;
+    C pollMeanwhile;  // what a poll decides while the window is open
+    C stored;
+  } cases[] = {
+      {C::Unknown, 0, C::Unknown, C::Unknown},  {C::Unknown, 0, C::Required, C::Required},
+      {C::Unknown, 1, C::Unknown, C::Required}, {C::Unknown, 2, C::Unknown, C::Allowed},
+      {C::Unknown, 3, C::Unknown, C::Required}, {C::Required, 1, C::Required, C::Allowed},
+      {C::Allowed, 1, C::Allowed, C::Required}, {C::Allowed, 0, C::Allowed, C::Allowed},
+  };
+  for (const auto& c : cases) {
+    const std::string label = "shown " + std::to_string(static_cast<int>(c.shown)) + ", " +
+                              std::to_string(c.clicks) + " clicks";
+    Box().Cram = c.shown;
+    TMBProperties* window = Open();
+    auto* box = Child<QCheckBox>(window, "RequireCram");
+    auto* note = Child<QLabel>(window, "CramUnknownNote");
+    const Qt::CheckState expected = c.shown == C::Unknown    ? Qt::PartiallyChecked
+                                    : c.shown == C::Required ? Qt::Checked
+                                                             : Qt::Unchecked;
+    EXPECT_EQ(box->checkState(), expected) << label;
+    EXPECT_EQ(note->isHidden(), c.shown != C::Unknown) << label;
+    for (int i = 0; i < c.clicks; ++i) box->click();
+    if (c.clicks > 0) {
+      EXPECT_TRUE(Child<QPushButton>(window, "BtnApply")->isEnabled()) << label;
+      EXPECT_TRUE(note->isHidden()) << label;
+    }
+    Box().Cram = c.pollMeanwhile;
+    Type(window, "Sysop", QStringLiteral("Other Sysop"));
+    Click(window, "BtnApply");
+    EXPECT_EQ(Box().Cram, c.stored) << label;
+    TWinRegistry store;
+    Box().Save(store, "Box");
+    EXPECT_EQ(store.ReadInteger("Box", "RequireCram", 99), static_cast<int>(c.stored)) << label;
+    delete window;
+  }
+}
+
+// The EMSI note shows while the shown mailbox is reached over the internet
+// by Telnet or ifcico and an active uplink of its address has a session
+// password; it follows the protocol, host and address as they are changed.
+TEST_F(MBPropertiesWindow, EmsiOverTheInternetWithASessionPasswordIsPointedOut) {
+  TLinkList uplinks;
+  auto link = TLinkList::NewDefaultLink();
+  link->UplinkAddress = {2, 240, 2188, 0};
+  uplinks.AddLink(std::move(link));
+  TNetLink& uplink = *uplinks.Item(0);
+  const struct {
+    const char* flags;
+    const char* session;
+    bool active;
+    bool shown;
+  } cases[] = {
+      {"INA:bbs.example,ITN:23", "secret", true, true},  {"INA:bbs.example,IFC:60179", "secret", true, true},
+      {"INA:bbs.example,IBN:24554", "secret", true, false}, {"V34,ITN:23", "secret", true, false},
+      {"INA:bbs.example,ITN:23", "", true, false},       {"INA:bbs.example,ITN:23", "secret", false, false},
+  };
+  for (const auto& c : cases) {
+    Box().Flags = c.flags;
+    uplink.Session = c.session;
+    uplink.Active = c.active;
+    TMBProperties* window = TMBProperties::ShowFor(Box(), list, nullptr, &uplinks);
+    EXPECT_EQ(!Child<QLabel>(window, "EmsiPasswordNote")->isHidden(), c.shown) << c.flags << " " << c.session;
+    delete window;
+  }
+
+  Box().Flags = "INA:bbs.example,ITN:23";
+  uplink.Session = "secret";
+  uplink.Active = true;
+  TMBProperties* window = TMBProperties::ShowFor(Box(), list, nullptr, &uplinks);
+  auto* note = Child<QLabel>(window, "EmsiPasswordNote");
+  EXPECT_FALSE(note->isHidden());
+  ChooseEntry(window, "Protocol", 0);
+  EXPECT_TRUE(note->isHidden()) << "BinkP";
+  ChooseEntry(window, "Protocol", 2);
+  EXPECT_FALSE(note->isHidden()) << "ifcico";
+  Type(window, "Address", QStringLiteral("2:240/2189"));
+  EXPECT_TRUE(note->isHidden()) << "no uplink of that address";
+  Type(window, "Address", QStringLiteral("2:240/2188"));
+  Type(window, "Host", QString());
+  EXPECT_TRUE(note->isHidden()) << "no host";
+  delete window;
+
+  window = Open();  // without the uplinks there is nothing to point out
+  EXPECT_TRUE(Child<QLabel>(window, "EmsiPasswordNote")->isHidden());
   delete window;
 }
 

@@ -1,7 +1,8 @@
 // The mailer settings window over a configuration: filled from it, written
 // back by "Übernehmen" (devices in the shown order, empty rows and lines
 // left out), ZModem cannot be switched off, one window per configuration
-// that closes when the configuration goes.
+// that closes when the configuration goes; who may call and the limits
+// go from the store through the window and back.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QTreeWidget>
 
 #include "QtApp.h"
+#include "core/WinRegistry.h"
 #include "mailer/MailerCfg.h"
 #include "ui/mailer/MailerProperties.h"
 
@@ -73,6 +75,59 @@ TEST(MailerProperties, ShowsTheConfigurationAndAppliesChanges) {
 
   cfg.reset();
   QTRY_VERIFY(window.isNull());
+}
+
+TEST(MailerProperties, AnsweringSettingsGoFromTheStoreThroughTheWindowAndBack) {
+  TestApp();
+  TWinRegistry store;
+  {
+    TMailerCfg written("Anna Point");
+    written.Protected = {5, 100, 20};
+    written.Unprotected = {1, 2, 700};
+    written.MaxSessions = 3;
+    written.MaxSessionsPerIp = 1;
+    written.LoginTimeout = 45;
+    written.Save(store, TMailerCfg::Key);
+  }
+  auto cfg = std::make_unique<TMailerCfg>();
+  cfg->Load(store, TMailerCfg::Key, "Anna Point");
+  QPointer<TMailerProperties> window = TMailerProperties::ShowFor(*cfg);
+  const std::pair<const char*, int> shown[] = {
+      {"MaxFileMB", 5},           {"MaxSessionMB", 100},         {"MinFreeMB", 20},
+      {"UnprotectedMaxFileMB", 1}, {"UnprotectedMaxSessionMB", 2}, {"UnprotectedMinFreeMB", 700},
+      {"MaxSessions", 3},          {"MaxSessionsPerIp", 1},        {"LoginTimeout", 45},
+  };
+  for (const auto& [name, value] : shown) EXPECT_EQ(Find<QSpinBox>(window, name)->value(), value) << name;
+  auto* allow = Find<QCheckBox>(window, "AllowUnprotected");
+  EXPECT_FALSE(allow->isChecked());
+  EXPECT_FALSE(Find<QSpinBox>(window, "UnprotectedMinFreeMB")->isEnabled()) << "no such callers, no such limits";
+  EXPECT_TRUE(Find<QSpinBox>(window, "MinFreeMB")->isEnabled());
+
+  allow->click();
+  EXPECT_TRUE(Find<QSpinBox>(window, "UnprotectedMinFreeMB")->isEnabled());
+  auto* apply = Find<QPushButton>(window, "BtnApply");
+  EXPECT_TRUE(apply->isEnabled());
+  Find<QSpinBox>(window, "UnprotectedMinFreeMB")->setValue(900);
+  Find<QSpinBox>(window, "MaxFileMB")->setValue(0);
+  Find<QSpinBox>(window, "MaxSessionsPerIp")->setValue(4);
+  Find<QSpinBox>(window, "LoginTimeout")->setValue(10);
+  apply->click();
+  cfg->Save(store, TMailerCfg::Key);
+  EXPECT_EQ(store.ReadInteger(TMailerCfg::Key, "UnprotectedMinFreeMB", -1), 900);
+
+  TMailerCfg reread;
+  reread.Load(store, TMailerCfg::Key, "Anna Point");
+  EXPECT_TRUE(reread.AllowUnprotected);
+  EXPECT_EQ(reread.Protected.MaxFile, 0);
+  EXPECT_EQ(reread.Protected.MaxSession, 100);
+  EXPECT_EQ(reread.Protected.MinFree, 20);
+  EXPECT_EQ(reread.Unprotected.MaxFile, 1);
+  EXPECT_EQ(reread.Unprotected.MaxSession, 2);
+  EXPECT_EQ(reread.Unprotected.MinFree, 900);
+  EXPECT_EQ(reread.MaxSessions, 3);
+  EXPECT_EQ(reread.MaxSessionsPerIp, 4);
+  EXPECT_EQ(reread.LoginTimeout, 10);
+  delete window.data();
 }
 
 }  // namespace

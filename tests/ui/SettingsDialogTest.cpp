@@ -341,6 +341,21 @@ TEST_F(SettingsDialog, AddingAMailboxOrPackerOpensItsPropertiesAtOnce) {
   EXPECT_EQ(List("PackersList")->currentRow(), 1);
 }
 
+// The mailbox window opened here knows the uplinks' session passwords.
+TEST_F(SettingsDialog, AMailboxWindowPointsOutItsPasswordSentByEmsi) {
+  TMailBox& box = *mailboxes.Item(0);
+  box.Address.SetAsString("2:240/1");
+  box.Flags = "INA:bbs.example,ITN:23";
+  uplinks.Item(0)->UplinkAddress = {2, 240, 1, 0};
+  uplinks.Item(0)->Session = "secret";
+  Open();
+  List("MailboxesList")->setCurrentRow(0);
+  Click(window.get(), "MailboxesProperties");
+  ASSERT_NE(box.PropertiesWindow, nullptr);
+  auto* opened = dynamic_cast<QWidget*>(box.PropertiesWindow);
+  EXPECT_FALSE(Child<QLabel>(opened, "EmsiPasswordNote")->isHidden());
+}
+
 TEST_F(SettingsDialog, ListEntriesMoveAndDeleteWithTheSelection) {
   auto box = std::make_unique<TMailBox>();
   box->Name = u"Second";
@@ -385,6 +400,7 @@ TEST_F(SettingsDialog, DirectoriesAreCheckedAsTypedAndTakenForTheNextStart) {
   QWidget* page = Page("Verzeichnisse");
   EXPECT_EQ(Child<QLineEdit>(page, "PathInbound")->text(), QStringLiteral("Inbound/"));
   EXPECT_EQ(Child<QLineEdit>(page, "PathMessagebase")->text(), QStringLiteral("Msgbase/"));
+  EXPECT_EQ(Child<QLineEdit>(page, "PathUnprotected")->text(), QStringLiteral("Unprotected/"));
   auto* reason = Child<QLabel>(page, "PathInboundReason");
   EXPECT_TRUE(reason->text().isEmpty());
 
@@ -399,6 +415,7 @@ TEST_F(SettingsDialog, DirectoriesAreCheckedAsTypedAndTakenForTheNextStart) {
 
   Type(page, "PathInbound", QStringLiteral("Mail/in"));
   EXPECT_TRUE(reason->text().isEmpty());
+  Type(page, "PathUnprotected", QStringLiteral("Mail/strangers"));
   Click(window.get(), "BtnOK");
   EXPECT_EQ(saves, 1);
   EXPECT_EQ(settings.Inbound, inboundNow);
@@ -408,6 +425,7 @@ TEST_F(SettingsDialog, DirectoriesAreCheckedAsTypedAndTakenForTheNextStart) {
   TSettings next;
   next.LoadPaths(registry, profile.ProgramDir());
   EXPECT_EQ(next.Inbound, (profile.DataDir / "Mail/in/").string());
+  EXPECT_EQ(next.Unprotected, (profile.DataDir / "Mail/strangers/").string());
 }
 
 TEST_F(SettingsDialog, ReasonsBesideTheDirectoriesFollowTheLanguage) {

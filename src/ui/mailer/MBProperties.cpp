@@ -3,6 +3,7 @@
 #include "ui/common/PropertiesInputs.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -16,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "areamgr/EntryChecks.h"
+#include "areamgr/LinkList.h"
 #include "core/MsgLangRes.h"
 #include "mailer/MBList.h"
 #include "mailer/MailBoxFlags.h"
@@ -53,13 +56,14 @@ QButtonGroup* NewRadioGroup(const QString& title, const QStringList& items, cons
 
 }  // namespace
 
-TMBProperties* TMBProperties::ShowFor(TMailBox& box, TMBList& list, QWidget* parent) {
-  return Show<TMBProperties>(box, [&] { return new TMBProperties(box, list, parent); });
+TMBProperties* TMBProperties::ShowFor(TMailBox& box, TMBList& list, QWidget* parent, const TLinkList* uplinks) {
+  return Show<TMBProperties>(box, [&] { return new TMBProperties(box, list, parent, uplinks); });
 }
 
-TMBProperties::TMBProperties(TMailBox& box, TMBList& list, QWidget* parent)
+TMBProperties::TMBProperties(TMailBox& box, TMBList& list, QWidget* parent, const TLinkList* uplinks)
     : TObjectPropertiesWindow(box, Messages, parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      list_(list) {
+      list_(list),
+      uplinks_(uplinks) {
   setObjectName(QStringLiteral("MBProperties"));
   auto* tabs = new QTabWidget(this);
   tabs->setObjectName(QStringLiteral("PageControl"));
@@ -67,6 +71,7 @@ TMBProperties::TMBProperties(TMailBox& box, TMBList& list, QWidget* parent)
   tabs->addTab(BuildModemPage(), QStringLiteral("Modem && ISDN"));
   tabs->addTab(BuildIpPage(), QStringLiteral("Fido Over IP"));
   tabs->addTab(BuildFilelistPage(), QStringLiteral("Fileliste"));
+  connect(address_, &QLineEdit::textChanged, this, &TMBProperties::UpdateEmsiNote);
   SetPages(tabs);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   // The ports are numbers, taken as shown.
@@ -134,7 +139,38 @@ QWidget* TMBProperties::BuildIpPage() {
       if (port_->itemText(i).section(u' ', 0, 0) == port)
         port_->setCurrentIndex(i);
   });
+
+  requireCram_ = NewCheck(QStringLiteral("RequireCram"),
+                          QStringLiteral("CRAM-MD5 verlangen (das Passwort nie im Klartext senden)"), page);
+  form->addRow(QString(), requireCram_);
+  cramUnknownNote_ = NewLabel(QStringLiteral("CramUnknownNote"),
+                              QStringLiteral("Noch offen: wird verlangt, sobald das System CRAM-MD5 anbietet."), page);
+  cramUnknownNote_->setWordWrap(true);
+  form->addRow(QString(), cramUnknownNote_);
+  // The undecided state is only shown, never chosen: a click decides.
+  connect(requireCram_, &QCheckBox::clicked, this, [this] {
+    requireCram_->setTristate(false);
+    cramUnknownNote_->hide();
+    SetModified(true);
+  });
+
+  emsiNote_ = NewLabel(QStringLiteral("EmsiPasswordNote"),
+                       QStringLiteral("EMSI sendet das Sitzungspasswort im Klartext: über das Internet kann es "
+                                      "jeder auf dem Weg mitlesen."),
+                       page);
+  emsiNote_->setWordWrap(true);
+  form->addRow(QString(), emsiNote_);
+  connect(host_, &QLineEdit::textChanged, this, &TMBProperties::UpdateEmsiNote);
+  connect(protocol_, &QComboBox::currentIndexChanged, this, &TMBProperties::UpdateEmsiNote);
   return page;
+}
+
+void TMBProperties::UpdateEmsiNote() {
+  const TAddressCheck address = CheckAddressEntry(address_->text().toStdString());
+  const TNetLink* link = uplinks_ && address.Usable() ? uplinks_->FindByUplinkAddress(address.Address, true) : nullptr;
+  const bool emsiOverIp = !host_->text().trimmed().isEmpty() &&
+                          static_cast<TIpProtocol>(protocol_->currentIndex()) != TIpProtocol::BinkP;
+  emsiNote_->setVisible(emsiOverIp && link && !link->Session.empty());
 }
 
 QWidget* TMBProperties::BuildFilelistPage() {
@@ -181,6 +217,13 @@ void TMBProperties::ShowValues(TMailBox& b) {
   host_->setText(Q(c.Host));
   protocol_->setCurrentIndex(static_cast<int>(c.Protocol));
   port_->setEditText(Q(c.Port));
+  const bool cramKnown = b.Cram != TMailBox::TCram::Unknown;
+  requireCram_->setTristate(!cramKnown);
+  requireCram_->setCheckState(!cramKnown                              ? Qt::PartiallyChecked
+                              : b.Cram == TMailBox::TCram::Required ? Qt::Checked
+                                                                     : Qt::Unchecked);
+  cramUnknownNote_->setVisible(!cramKnown);
+  UpdateEmsiNote();
 
   filelist_->setText(Q(b.Filelist));
   indicator_->setText(Q(b.AreaIndicator));
@@ -220,6 +263,8 @@ bool TMBProperties::StoreValues(TMailBox& b) {
   c.Protocol = static_cast<TIpProtocol>(protocol_->currentIndex());
   c.Port = port_->currentText().toStdString();
   b.Flags = BuildConnectionFlags(c, b.Flags);
+  if (requireCram_->checkState() != Qt::PartiallyChecked)
+    b.Cram = requireCram_->isChecked() ? TMailBox::TCram::Required : TMailBox::TCram::Allowed;
 
   b.Filelist = filelist_->text().toStdString();
   b.AreaIndicator = indicator_->text().toStdU16String();

@@ -11,27 +11,41 @@
 // (an address needs zone and net above 0; leaving the field writes it in
 // full).
 //
+// "Fido Over IP" also holds whether a BinkP poll sends the session password
+// only as a CRAM-MD5 answer: checked (required), unchecked (a plain password
+// allowed), or partly checked with a note while it is not yet known (it
+// becomes required once the system offers CRAM-MD5); a click decides it,
+// and applying an undecided box leaves the mailbox's setting as it is. A
+// note warns while the shown mailbox is reached over the internet by an
+// EMSI protocol and an active uplink of its address has a session
+// password, since EMSI sends that password in the clear.
+//
 // The window closes itself when its mailbox goes away and refills itself
 // when the mailbox is assigned new values.
 #include "mailer/MailBox.h"
 #include "ui/common/ObjectPropertiesWindow.h"
 
 class QButtonGroup;
+class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 class TEntryReason;
+class TLinkList;
 class TMBList;
 
 class TMBProperties : public TObjectPropertiesWindow<TMailBox> {
   Q_OBJECT
 public:
-  // Shows the mailbox's window, creating it on first use.
-  static TMBProperties* ShowFor(TMailBox& box, TMBList& list, QWidget* parent = nullptr);
+  // Shows the mailbox's window, creating it on first use. `uplinks` tells
+  // the session passwords for the EMSI note; without them there is none.
+  static TMBProperties* ShowFor(TMailBox& box, TMBList& list, QWidget* parent = nullptr,
+                                const TLinkList* uplinks = nullptr);
 
 private:
-  TMBProperties(TMailBox& box, TMBList& list, QWidget* parent);
+  TMBProperties(TMailBox& box, TMBList& list, QWidget* parent, const TLinkList* uplinks);
   void ShowValues(TMailBox& box) override;
   // Also renames the mailbox's list entry; false (nothing written) when the
   // address, the host or the port is not right.
@@ -43,8 +57,11 @@ private:
   QWidget* BuildModemPage();
   QWidget* BuildIpPage();
   QWidget* BuildFilelistPage();
+  // Shows the EMSI note when the shown values call for it.
+  void UpdateEmsiNote();
 
   TMBList& list_;
+  const TLinkList* uplinks_;
 
   QLineEdit* name_;
   QLineEdit* sysop_;
@@ -57,6 +74,9 @@ private:
   QComboBox* port_;
   TEntryReason* hostReason_;
   TEntryReason* portReason_;
+  QCheckBox* requireCram_;
+  QLabel* cramUnknownNote_;
+  QLabel* emsiNote_;
   QLineEdit* filelist_;
   QLineEdit* indicator_;
   QSpinBox* line_;

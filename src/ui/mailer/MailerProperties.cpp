@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,6 +27,25 @@ const TsmlMsgLangRes Messages("TMailerProperties", Texts);
 QString Msg(const char* key) { return QString::fromStdU16String(Messages.Msg(key)); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.trimmed().toStdString(); }
+
+// Megabytes a limit may be set to: up to 1 TiB.
+constexpr int MaxMB = 1 << 20;
+
+// A titled group of labelled rows.
+QFormLayout* NewFormGroup(const QString& objectName, const QString& title, QWidget* parent) {
+  auto* box = new QGroupBox(title, parent);
+  box->setObjectName(objectName);
+  return new QFormLayout(box);
+}
+
+// A row of `form` with a number input called `objectName` and its label
+// called objectName + "Label".
+QSpinBox* AddSpinRow(QFormLayout* form, const QString& objectName, const QString& label, int min, int max) {
+  QWidget* box = form->parentWidget();
+  QSpinBox* spin = NewSpin(objectName, min, max, box);
+  form->addRow(NewLabel(objectName + QStringLiteral("Label"), label, box), spin);
+  return spin;
+}
 }  // namespace
 
 TMailerProperties* TMailerProperties::ShowFor(TMailerCfg& cfg, QWidget* parent) {
@@ -41,6 +61,7 @@ TMailerProperties::TMailerProperties(TMailerCfg& cfg, QWidget* parent)
   tabs->addTab(BuildDevicesPage(), QStringLiteral("Geräte"));
   tabs->addTab(BuildDialPage(), QStringLiteral("Wahlumsetzung"));
   tabs->addTab(BuildExpertPage(), QStringLiteral("Experteneinstellungen"));
+  tabs->addTab(BuildAnswerPage(), QStringLiteral("Anrufe"));
   SetPages(tabs);
   FollowLanguage({QStringLiteral("MailerPhone"), QStringLiteral("Devices")});
   Retranslate();
@@ -65,19 +86,13 @@ QWidget* TMailerProperties::BuildGeneralPage() {
   phone_->setEditable(true);
   phone_->addItem(QString::fromLatin1(TMailerCfg::Unpublished));
   form->addRow(NewLabel(QStringLiteral("MailerPhoneLabel"), QStringLiteral("Telefon:"), page), phone_);
-  auto* redial = new QGroupBox(QStringLiteral("Wahlwiederholung"), page);
-  redial->setObjectName(QStringLiteral("RedialBox"));
-  auto* redialForm = new QFormLayout(redial);
-  redials_ = NewSpin(QStringLiteral("ReDials"), 0, 99, redial);
-  redialForm->addRow(NewLabel(QStringLiteral("ReDialsLabel"), QStringLiteral("Wiederholungsversuche:"), redial),
-                     redials_);
-  redialWait_ = NewSpin(QStringLiteral("ReDialWait"), 0, 3600, redial);
-  redialForm->addRow(
-      NewLabel(QStringLiteral("ReDialWaitLabel"), QStringLiteral("Wartezeit zwischen zwei Versuchen (s):"), redial),
-      redialWait_);
+  QFormLayout* redial = NewFormGroup(QStringLiteral("RedialBox"), QStringLiteral("Wahlwiederholung"), page);
+  redials_ = AddSpinRow(redial, QStringLiteral("ReDials"), QStringLiteral("Wiederholungsversuche:"), 0, 99);
+  redialWait_ = AddSpinRow(redial, QStringLiteral("ReDialWait"),
+                           QStringLiteral("Wartezeit zwischen zwei Versuchen (s):"), 0, 3600);
   auto* layout = new QVBoxLayout(page);
   layout->addLayout(form);
-  layout->addWidget(redial);
+  layout->addWidget(redial->parentWidget());
   layout->addStretch();
   return page;
 }
@@ -159,6 +174,58 @@ QWidget* TMailerProperties::BuildExpertPage() {
   return page;
 }
 
+QWidget* TMailerProperties::BuildAnswerPage() {
+  auto* page = new QWidget;
+  allowUnprotected_ =
+      NewCheck(QStringLiteral("AllowUnprotected"), QStringLiteral("Anrufer ohne Passwort zulassen"), page);
+  auto* hint = NewLabel(QStringLiteral("UnprotectedHint"),
+                        QStringLiteral("Systeme ohne Sitzungspasswort liefern in den Inbound für ungeschützte "
+                                       "Sitzungen; importiert wird er nur auf Befehl."),
+                        page);
+  hint->setWordWrap(true);
+
+  auto* limits = new QGroupBox(QStringLiteral(" Was ein Anrufer liefern darf (MB, 0: keine Grenze) "), page);
+  limits->setObjectName(QStringLiteral("ReceiveLimitsBox"));
+  auto* grid = new QGridLayout(limits);
+  grid->addWidget(NewLabel(QStringLiteral("ProtectedLabel"), QStringLiteral("Mit Passwort"), limits), 0, 1);
+  grid->addWidget(NewLabel(QStringLiteral("UnprotectedLabel"), QStringLiteral("Ohne Passwort"), limits), 0, 2);
+  const auto addRow = [&](int row, const char* key, const QString& label, QSpinBox* TLimitInputs::*input) {
+    const QString name = QString::fromLatin1(key);
+    grid->addWidget(NewLabel(name + QStringLiteral("Label"), label, limits), row, 0);
+    protected_.*input = NewSpin(name, 0, MaxMB, limits);
+    unprotected_.*input = NewSpin(QStringLiteral("Unprotected") + name, 0, MaxMB, limits);
+    (unprotected_.*input)->setEnabled(false);
+    grid->addWidget(protected_.*input, row, 1);
+    grid->addWidget(unprotected_.*input, row, 2);
+  };
+  addRow(1, "MaxFileMB", QStringLiteral("Größte Datei:"), &TLimitInputs::MaxFile);
+  addRow(2, "MaxSessionMB", QStringLiteral("Je Sitzung:"), &TLimitInputs::MaxSession);
+  addRow(3, "MinFreeMB", QStringLiteral("Freier Platz, der im Inbound bleibt:"), &TLimitInputs::MinFree);
+  connect(allowUnprotected_, &QCheckBox::toggled, this, [this](bool on) {
+    for (QSpinBox* spin : {unprotected_.MaxFile, unprotected_.MaxSession, unprotected_.MinFree}) spin->setEnabled(on);
+  });
+
+  QFormLayout* sessions = NewFormGroup(QStringLiteral("SessionsBox"), QStringLiteral(" Sitzungen "), page);
+  maxSessions_ =
+      AddSpinRow(sessions, QStringLiteral("MaxSessions"), QStringLiteral("Gleichzeitig höchstens:"), 1, 999);
+  maxSessionsPerIp_ =
+      AddSpinRow(sessions, QStringLiteral("MaxSessionsPerIp"), QStringLiteral("Je IP-Adresse höchstens:"), 1, 999);
+  loginTimeout_ =
+      AddSpinRow(sessions, QStringLiteral("LoginTimeout"), QStringLiteral("Zeit für die Anmeldung (s):"), 1, 3600);
+
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(allowUnprotected_);
+  layout->addWidget(hint);
+  layout->addWidget(limits);
+  layout->addWidget(sessions->parentWidget());
+  layout->addStretch();
+  return page;
+}
+
+TMailerProperties::TLimitColumns TMailerProperties::LimitsOf(TMailerCfg& cfg) {
+  return {{{&protected_, &cfg.Protected}, {&unprotected_, &cfg.Unprotected}}};
+}
+
 void TMailerProperties::AddDevice(const QString& name, const QString& flags) {
   auto* item = new QTreeWidgetItem(devices_, {name, flags});
   item->setFlags((item->flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled) & ~Qt::ItemIsDropEnabled);
@@ -182,6 +249,15 @@ void TMailerProperties::ShowValues(TMailerCfg& cfg) {
   zedzap_->setChecked(cfg.ZedZap);
   hydra_->setChecked(cfg.Hydra);
   emptyBatch_->setCurrentIndex(cfg.SendDummy ? 1 : 0);
+  allowUnprotected_->setChecked(cfg.AllowUnprotected);
+  for (const auto& [inputs, limits] : LimitsOf(cfg)) {
+    inputs->MaxFile->setValue(limits->MaxFile);
+    inputs->MaxSession->setValue(limits->MaxSession);
+    inputs->MinFree->setValue(limits->MinFree);
+  }
+  maxSessions_->setValue(cfg.MaxSessions);
+  maxSessionsPerIp_->setValue(cfg.MaxSessionsPerIp);
+  loginTimeout_->setValue(cfg.LoginTimeout);
 }
 
 bool TMailerProperties::StoreValues(TMailerCfg& cfg) {
@@ -206,5 +282,14 @@ bool TMailerProperties::StoreValues(TMailerCfg& cfg) {
   cfg.ZedZap = zedzap_->isChecked();
   cfg.Hydra = hydra_->isChecked();
   cfg.SendDummy = emptyBatch_->currentIndex() == 1;
+  cfg.AllowUnprotected = allowUnprotected_->isChecked();
+  for (const auto& [inputs, limits] : LimitsOf(cfg)) {
+    limits->MaxFile = inputs->MaxFile->value();
+    limits->MaxSession = inputs->MaxSession->value();
+    limits->MinFree = inputs->MinFree->value();
+  }
+  cfg.MaxSessions = maxSessions_->value();
+  cfg.MaxSessionsPerIp = maxSessionsPerIp_->value();
+  cfg.LoginTimeout = loginTimeout_->value();
   return true;
 }

@@ -6,10 +6,18 @@
 // their order of priority, changed by dragging a row; page
 // "Wahlumsetzung" with one dial translation a line; page
 // "Experteneinstellungen" with the protocols EMSI sessions may offer
-// (ZModem always) and what an empty batch carries. "Übernehmen" writes the
+// (ZModem always) and what an empty batch carries; page "Anrufe" with who
+// may call (callers without a password or not), what one caller may deliver
+// with and without a password (the limits of the unprotected column take
+// effect only while such callers are allowed, and are shown disabled
+// otherwise), how many sessions run at once in all and from one IP address,
+// and the time a caller has to log in. "Übernehmen" writes the
 // shown values into the configuration (devices in the shown order; rows
 // without a name are left out); the store is written with the program's
 // settings. The window closes itself when the configuration goes.
+#include <array>
+#include <utility>
+
 #include "mailer/MailerCfg.h"
 #include "ui/common/ObjectPropertiesWindow.h"
 
@@ -37,6 +45,14 @@ private:
   QWidget* BuildDevicesPage();
   QWidget* BuildDialPage();
   QWidget* BuildExpertPage();
+  QWidget* BuildAnswerPage();
+  // The inputs of one limit column: for callers with a password or without.
+  struct TLimitInputs {
+    QSpinBox *MaxFile, *MaxSession, *MinFree;
+  };
+  // Each column of limit inputs with the configuration's limits it shows.
+  using TLimitColumns = std::array<std::pair<TLimitInputs*, TMailerCfg::TReceiveLimitsMB*>, 2>;
+  TLimitColumns LimitsOf(TMailerCfg& cfg);
   void AddDevice(const QString& name, const QString& flags);
 
   QLineEdit* name_;
@@ -51,4 +67,9 @@ private:
   QCheckBox* zedzap_;
   QCheckBox* hydra_;
   QComboBox* emptyBatch_;
+  QCheckBox* allowUnprotected_;
+  TLimitInputs protected_, unprotected_;
+  QSpinBox* maxSessions_;
+  QSpinBox* maxSessionsPerIp_;
+  QSpinBox* loginTimeout_;
 };

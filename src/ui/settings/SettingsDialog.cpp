@@ -74,8 +74,13 @@ struct TDirectoryRow {
 constexpr const char* DirectoryGroups[][2] = {
     {"MailerBox", " Mailer "}, {"ListsBox", " Listenverzeichnisse "}, {"DataBox", " Datenhaltung "}};
 constexpr TDirectoryRow DirectoryRows[] = {
-    {"Inbound", "Inbound *", 0},     {"Outbound", "Outbound *", 0},      {"FTSLists", "FTS Listen *", 1},
-    {"HBLists", "HB Listen *", 1},   {"Messagebase", "Nachrichten *", 2}, {"Filebase", "Dateien *", 2},
+    {"Inbound", "Inbound *", 0},
+    {"Unprotected", "Inbound ohne Passwort *", 0},
+    {"Outbound", "Outbound *", 0},
+    {"FTSLists", "FTS Listen *", 1},
+    {"HBLists", "HB Listen *", 1},
+    {"Messagebase", "Nachrichten *", 2},
+    {"Filebase", "Dateien *", 2},
 };
 
 // The language box: opening it lists the language files there are now.
@@ -356,10 +361,10 @@ void TSettingsDialog::BuildListPages() {
     box->Address.SetAddress(NewMailboxAddress);
     const int row = mailboxes.AddMailBox(std::move(box));
     mailboxes_->Select(row);
-    TMBProperties::ShowFor(*mailboxes.Item(row), mailboxes, this);
+    TMBProperties::ShowFor(*mailboxes.Item(row), mailboxes, this, &lists_.Uplinks);
   };
   mailboxActions.Properties = [this, &mailboxes](int row) {
-    TMBProperties::ShowFor(*mailboxes.Item(row), mailboxes, this);
+    TMBProperties::ShowFor(*mailboxes.Item(row), mailboxes, this, &lists_.Uplinks);
   };
   mailboxes_ =
       new TSettingsListPage(mailboxes, QStringLiteral("Mailboxes"), QStringLiteral(" Mailboxen "), mailboxActions);

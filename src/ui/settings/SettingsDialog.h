@@ -12,7 +12,8 @@
 // - "Tosser": the import's choices, the default zone, the user's names and
 //   the packet processors' command lines (for the running program only,
 //   never stored);
-// - "Verzeichnisse": the directories, taken at the next start.
+// - "Verzeichnisse": the directories, taken at the next start (among them
+//   the inbound for callers without a password, beside the inbound).
 //
 // Showing the window fills every page from the live values. "&OK" takes the
 // shown values into the settings and writes the configuration at once
