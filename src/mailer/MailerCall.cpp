@@ -158,12 +158,15 @@ TPollOutcome TMailerCall::Run(TQLTCP& device, TMailerSession& session, std::stop
   const auto connected = std::chrono::steady_clock::now();
   log_.Add("CONN", "MSG_Connected");
   TStateWaiter waiter(device);
+  std::string failure;  // what broke the session on its thread
   {
     TQLSession protocol(device, session.Core());
     protocol.Start();
     std::stop_callback hangUp(stop, [&] { protocol.Stop(); });
     protocol.Wait();
+    failure = protocol.Failure();
   }
+  if (!failure.empty()) log_.Add("BRKN", "MSG_SessionBroken", {U(failure)});
   if (stop.stop_requested()) log_.Add("UBRK", "MSG_UBRK");
   if (device.State() == TQLDeviceState::Connected) log_.Add("DISG", "MSG_Disconnecting");
   device.Disconnect();
@@ -174,8 +177,8 @@ TPollOutcome TMailerCall::Run(TQLTCP& device, TMailerSession& session, std::stop
   outcome.ConnectTime = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - connected);
   log_.Add("TIME", "MSG_ConnectTime", {U(MailerDuration(outcome.ConnectTime))});
   outcome.FilesReceived = session.FilesReceived();
-  outcome.End = stop.stop_requested() ? TPollEnd::Stopped : EndOf(session.End());
-  outcome.Reason = session.EndText();
+  outcome.End = stop.stop_requested() ? TPollEnd::Stopped : failure.empty() ? EndOf(session.End()) : TPollEnd::Broken;
+  outcome.Reason = failure.empty() ? session.EndText() : failure;
   outcome.Secure = session.Secure();
   outcome.Remote = session.Served();
   return outcome;

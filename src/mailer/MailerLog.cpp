@@ -87,6 +87,7 @@ const TMsgText Texts[] = {
     {"MSG_ConnectFailed", u"Verbindung konnte nicht hergestellt werden"},
     {"MSG_NodeBusy", u"%s ist belegt (%s); es wird nicht gepollt"},
     {"MSG_UBRK", u"Benutzer fordert zum Auflegen auf"},
+    {"MSG_SessionBroken", u"Sitzung abgebrochen: %s"},
     {"MSG_USRD", u"Wahlwiederholung abgebrochen"},
     {"MSG_Redial", u"Neuer Wahlversuch in %d Sekunden"},
     {"MSG_TooManyRedials", u"Wahlwiederholung abgelaufen!"},

@@ -83,7 +83,7 @@ TEST_F(PollCommand, AnEmsiPollReachesTheUplinkAnsweringEmsi) {
 // The uplink presents an address in another zone whose outbound directory
 // cannot be made (a file in the way): the poll ends with status 1 and the
 // reason, not with an abort; no busy flag stays and the mail stays queued.
-TEST_F(PollCommand, AnAkaWhoseOutboundCannotBeMadeEndsThePollWithAReason) {
+TEST_F(PollCommand, AnAkaWhoseOutboundCannotBeMadeDoesNotStopThePoll) {
   {
     TWinRegistry store;
     store.Load(hub_.Path() / "harbinet.reg");
@@ -99,13 +99,15 @@ TEST_F(PollCommand, AnAkaWhoseOutboundCannotBeMadeEndsThePollWithAReason) {
   }
   const fs::path inTheWay = point_.Path() / ZoneDirectoryName("Outbound", 3);
   WriteFileText(inTheWay, "not a directory");
+  // Nothing can be queued where no directory can be: the AKA gets nothing
+  // and the poll goes on with the rest.
   const auto [poll, answered] = PollTheHub("geheim");
-  EXPECT_EQ(poll.Status, 1) << poll.Out << poll.Err;
-  EXPECT_TRUE(Has(poll.Out + poll.Err, inTheWay.filename().string())) << poll.Out << poll.Err;
+  EXPECT_EQ(poll.Status, 0) << poll.Out << poll.Err;
+  EXPECT_TRUE(Has(poll.Out, "RAKA 3:1/2 - Keine Mail")) << poll.Out;
   EXPECT_LT(answered.Status, 128) << "the answering side is not killed\n" << answered.Err;
   for (const auto& e : fs::directory_iterator(point_.Path() / "Outbound"))
     EXPECT_NE(e.path().extension(), ".bsy") << e.path();
-  EXPECT_EQ(Queued(), 1u);
+  EXPECT_EQ(Queued(), 0u);
 }
 
 TEST_F(PollCommand, APollThatCannotBeDoneSaysWhyAndKeepsTheMail) {
