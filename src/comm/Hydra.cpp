@@ -494,7 +494,9 @@ void TQLHydra::Eof(int64_t position) {
     return Refuse("Less data than announced: " + RxFile().Name);
   } else {
     rxTimer_.reset();
-    FileReceived();
+    // Without its final name the file is not acknowledged: the batch ends
+    // before the EOFACK, so the remote keeps it.
+    if (!FileReceived()) return Abort(TQLHydraEnd::Failed, "No final name for " + RxFile().Name + ", not acknowledged");
     rx_ = TRx::WaitFileInfo;
   }
   SendPacket(THType::EofAck);

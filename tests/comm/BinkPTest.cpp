@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -370,11 +371,16 @@ struct Answerer : Scripted {
 };
 
 TEST(BinkP, TheAnsweringSideChecksTheCallersPassword) {
+  const std::string stranger = "M_ERR No password is configured for 2:5020/1042.9@fidonet: sessions without a "
+                               "password are refused";
+  const std::string plain = "M_ERR A plain password is refused: this link must answer the CRAM-MD5 challenge";
   struct Case {
     std::string addresses;
     std::map<std::string, std::string> passwords;
     std::string given;  // "CRAM:pw" answers our challenge
     std::string answer;
+    bool allowUnprotected = false;
+    std::set<std::string> cramOnly = {};
   } cases[] = {
       {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "secret", "M_OK secure"},
       {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "CRAM:secret", "M_OK secure"},
@@ -383,11 +389,23 @@ TEST(BinkP, TheAnsweringSideChecksTheCallersPassword) {
       {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "-", "M_ERR Bad password"},
       {"2:5020/1042.7 2:5020/1042.8", {{"2:5020/1042.7", "secret"}, {"2:5020/1042.8", "other"}}, "secret",
        "M_ERR Bad password"},
-      {"2:5020/1042.9@fidonet", {{"2:5020/1042.7", "secret"}}, "-", "M_OK non-secure"},
+      // A caller none of whose addresses has a password, also one that
+      // merely resembles a configured link, only when allowed.
+      {"2:5020/1042.9@fidonet", {{"2:5020/1042.7", "secret"}}, "-", stranger},
+      {"2:5020/1042.9@fidonet 0:5020/1042.7 2:5020/1042", {{"2:5020/1042.7", "secret"}}, "-", stranger},
+      {"2:5020/1042.9@fidonet", {{"2:5020/1042.7", "secret"}}, "-", "M_OK non-secure", true},
+      // A link that must answer the challenge.
+      {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "secret", plain, false, {"2:5020/1042.7"}},
+      {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "CRAM:secret", "M_OK secure", false, {"2:5020/1042.7"}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.addresses + " " + c.given);
     Answerer answerer;
     answerer.Passwords.Passwords = c.passwords;
+    answerer.Passwords.CramOnly = c.cramOnly;
+    TQLBinkPOptions options;
+    options.AllowUnprotected = c.allowUnprotected;
+    answerer.Core.SetOptions(options);
     const std::string challenge = answerer.OurChallenge();
     EXPECT_EQ(challenge.size(), 32u);
     const std::string given =

@@ -158,6 +158,7 @@ TEST(Emsi, AnswererAsksTakesTheCallerThenAnswersWithTheChosenProtocolOnly) {
 TEST(Emsi, AnswererStartsZModemReceivingOnTheAcknowledgement) {
   TQLEmsiOptions options;
   options.Hydra = false;
+  options.AllowUnprotected = true;
   Answerer hub(options);
   hub.Feed.Start();
   hub.Take();
@@ -176,17 +177,24 @@ TEST(Emsi, AnswererAcceptsOnlyTheConfiguredPasswordOfEveryAddress) {
     std::map<std::string, std::string> configured;
     std::string given;
     bool accepted, secure;
+    bool allowUnprotected = false;
+    std::string refusal = "Bad password from 2:5020/1042.";
   } cases[] = {
       {"right", {{"2:5020/1042.7", "secret"}}, "secret", true, true},
       {"wrong", {{"2:5020/1042.7", "secret"}}, "guess", false, false},
+      {"longer", {{"2:5020/1042.7", "secret"}}, "secret1", false, false},
       {"none given", {{"2:5020/1042.7", "secret"}}, "", false, false},
-      {"no password configured", {}, "whatever", true, false},
+      {"no password configured", {}, "whatever", false, false, false,
+       "No password is configured for 2:5020/1042.7: sessions without a password are refused"},
+      {"no password configured, allowed", {}, "whatever", true, false, true},
       {"conflicting AKAs", {{"2:5020/1042.7", "secret"}, {"2:5020/1042.8", "other"}}, "secret", false, false},
       {"AKAs agreeing", {{"2:5020/1042.7", "secret"}, {"2:5020/1042.8", "secret"}}, "secret", true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Answerer hub;
+    TQLEmsiOptions options;
+    options.AllowUnprotected = c.allowUnprotected;
+    Answerer hub(options);
     hub.Passwords.Passwords = c.configured;
     hub.Feed.Start();
     hub.Take();
@@ -205,7 +213,7 @@ TEST(Emsi, AnswererAcceptsOnlyTheConfiguredPasswordOfEveryAddress) {
     EXPECT_EQ(reply.Compatibility, std::vector<std::string>{"NCP"});
     EXPECT_TRUE(hub.Core.Finished());
     EXPECT_EQ(hub.Core.End(), TQLEmsiEnd::Refused);
-    EXPECT_TRUE(hub.Core.EndText().starts_with("Bad password from 2:5020/1042.")) << hub.Core.EndText();
+    EXPECT_TRUE(hub.Core.EndText().starts_with(c.refusal)) << hub.Core.EndText();
     for (const std::string& password : {std::string("secret"), std::string("other"), c.given}) {
       if (!password.empty()) EXPECT_EQ(hub.AllText().find(password), std::string::npos) << password;
     }
@@ -344,6 +352,7 @@ TEST(Emsi, NoProtocolInCommonEndsBothSides) {
 
   TQLEmsiOptions noHydra;
   noHydra.Hydra = false;
+  noHydra.AllowUnprotected = true;
   Answerer hub(noHydra);
   hub.Feed.Start();
   const std::string answer = hub.Remote(EmsiDatPacket(Data({"2:5020/1042.7"}, "", {"HYD"})));

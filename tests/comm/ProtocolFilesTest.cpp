@@ -56,7 +56,7 @@ TEST(ProtocolFiles, ANewFileIsCreatedReceivedAndDated) {
   f.Ops.RxStream()->Write("hello");
   f.Ops.RxProgress(5, Now + std::chrono::seconds(1));
   f.Ops.RxProgress(5, Now + std::chrono::seconds(2));
-  f.Ops.FileReceived();
+  EXPECT_TRUE(f.Ops.FileReceived());
   EXPECT_EQ(f.Owner.Lines, (V{"FileReceive a.pkt 5", "RxProgress a.pkt 0/5", "RxProgress a.pkt 5/5",
                               "FileReceived a.pkt 5"}));
   EXPECT_EQ(f.Files.Bytes("/in/a.pkt"), "hello");

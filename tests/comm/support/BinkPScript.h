@@ -3,6 +3,7 @@
 // records the BinkP events too, a password list, the frames a remote sends
 // and a readable list of the frames a core sent.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,10 +24,12 @@ public:
 class TPasswordList : public TQLSessionPasswords {
 public:
   std::map<std::string, std::string> Passwords;
+  std::set<std::string> CramOnly;
   std::optional<std::string> PasswordFor(const std::string& address) const override {
     auto it = Passwords.find(address);
     return it == Passwords.end() ? std::nullopt : std::optional(it->second);
   }
+  bool RequiresCram(const std::string& address) const override { return CramOnly.count(address) != 0; }
 };
 
 inline std::string Cmd(TBinkPCommand command, std::string_view argument = {}) {
