@@ -425,6 +425,104 @@ TEST(BinkP, TheAnsweringSideChecksTheCallersPassword) {
   }
 }
 
+TEST(BinkP, ACallerThatRequiresCramNeverSendsItsPasswordInPlainText) {
+  struct Case {
+    bool requireCram;
+    std::string hubOptions;
+    std::string password;  // as it must go out; empty: none goes out
+  } cases[] = {
+      {true, "OPT CRAM-MD5-" + Challenge, CramMd5Answer("secret", Challenge)},
+      {true, "OPT NR", ""},
+      {true, "", ""},
+      {false, "OPT NR", "secret"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hubOptions);
+    TQLBinkPOptions options;
+    options.RequireCram = c.requireCram;
+    Caller caller("secret", options);
+    caller.Feed.Start();
+    caller.Hub(HubHello(c.hubOptions));
+    EXPECT_EQ(caller.Core.RemoteOfferedCram(), c.hubOptions.find("CRAM") != std::string::npos);
+    const V passwords = FramesStarting(caller.Sent, "M_PWD");
+    if (!c.password.empty()) {
+      EXPECT_EQ(passwords, V{"M_PWD " + c.password});
+      continue;
+    }
+    EXPECT_TRUE(passwords.empty());
+    EXPECT_EQ(caller.Sent.find("secret"), std::string::npos);
+    EXPECT_EQ(caller.Core.End(), TQLBinkPEnd::Refused);
+    EXPECT_EQ(caller.Core.EndText(),
+              "The remote offered no CRAM-MD5 challenge: the password is not sent in plain text");
+  }
+}
+
+TEST(BinkP, WhatTheRemoteSaysAboutItselfIsBounded) {
+  Answerer answerer;
+  answerer.Passwords.Passwords = {{"2:5020/1042.7", "secret"}};
+  const std::string challenge = answerer.OurChallenge();
+  std::string addresses = "2:5020/1042.7";
+  for (int n = 1; n <= 3000; ++n) addresses += " 2:1/" + std::to_string(n);
+  std::string flood;
+  for (int n = 0; n < 1000; ++n) flood += Cmd(C::M_NUL, "ZYZ " + std::string(1000, 'z'));
+  answerer.Feed.Feed(flood + Cmd(C::M_ADR, addresses) + Cmd(C::M_PWD, CramMd5Answer("secret", challenge)));
+  answerer.Feed.Wait(1ms);
+  answerer.Sent += answerer.Feed.Sent();
+  EXPECT_EQ(FramesStarting(answerer.Sent, "M_OK"), V{"M_OK secure"});
+  EXPECT_EQ(answerer.Core.RemoteAddresses().size(), MaxRemoteAddresses);
+  EXPECT_EQ(answerer.Owner.Starting("Remote"), V{"Remote 64"});
+  EXPECT_EQ(answerer.Owner.Starting("Cut"), V{"Cut addresses 2937"});
+  EXPECT_EQ(answerer.Owner.Nuls.size(), MaxRemoteTexts);
+  EXPECT_EQ(answerer.Owner.Nuls.front().size(), MaxRemoteTextBytes);
+  EXPECT_LE(answerer.Owner.Debugs.size(), 2 * MaxRemoteTexts) << "the trace is bounded too";
+  answerer.Feed.Close();
+  EXPECT_EQ(answerer.Owner.Starting("Cut"), (V{"Cut addresses 2937", "Cut texts 936"})) << "told once, at the end";
+}
+
+TEST(BinkP, OnlyProgressHoldsTheSessionAndTheSessionLimitEndsAnySession) {
+  TQLBinkPOptions options;
+  options.IdleTimeout = 120s;
+  options.SessionLimit = std::chrono::minutes(10);
+  Caller chatter("secret", options);
+  chatter.Login();
+  for (int n = 0; n < 12; ++n) {
+    chatter.Feed.Wait(10s);
+    chatter.Hub(Cmd(C::M_NUL, "TRF 0 0"));
+  }
+  EXPECT_EQ(chatter.Core.End(), TQLBinkPEnd::TimedOut) << "M_NUL is no progress";
+  EXPECT_EQ(chatter.Core.EndText(), "Transfer time-out: nothing moved in 120 s");
+
+  Caller drip("secret", options);
+  drip.Login();
+  drip.Hub(Cmd(C::M_FILE, "big 100000 0 0"));
+  for (int n = 0; n < 100 && !drip.Core.Finished(); ++n) {
+    drip.Feed.Wait(60s);
+    drip.Hub(EncodeBinkPData("x"));
+  }
+  EXPECT_EQ(drip.Core.End(), TQLBinkPEnd::TimedOut);
+  EXPECT_EQ(drip.Core.EndText(), "Session limit: ended after 10 min");
+  EXPECT_EQ(FramesStarting(drip.Sent, "M_ERR"), V{"M_ERR Session limit: ended after 10 min"}) << "the remote is told";
+  EXPECT_EQ(drip.Files.Bytes("/in/big.100000.0.part").size(), 9u) << "what arrived is kept";
+}
+
+TEST(BinkP, AFileThatCannotBeKeptIsSkippedSoTheSenderKeepsIt) {
+  Caller unnamed;
+  unnamed.Login();
+  unnamed.Files.FailRename("/in/a.pkt.3.0.part");
+  unnamed.Hub(Cmd(C::M_FILE, "a.pkt 3 0 0") + EncodeBinkPData("abc"));
+  EXPECT_EQ(FramesStarting(unnamed.Sent, "M_SKIP"), V{"M_SKIP a.pkt 3 0"});
+  EXPECT_TRUE(FramesStarting(unnamed.Sent, "M_GOT").empty()) << "never acknowledged without its final name";
+  EXPECT_EQ(unnamed.Files.Bytes("/in/a.pkt.3.0.part"), "abc");
+
+  Caller limited;
+  limited.Core.SetRxLimits({1000, 0, 0});
+  limited.Login();
+  limited.Hub(Cmd(C::M_FILE, "huge.pkt 1001 0 0 GZ"));
+  EXPECT_EQ(FramesStarting(limited.Sent, "M_SKIP"), V{"M_SKIP huge.pkt 1001 0"});
+  EXPECT_TRUE(limited.Files.Paths().empty()) << "nothing written";
+  EXPECT_EQ(limited.Owner.Starting("FSError"), V{"FSError qlfeTooBig"});
+}
+
 TEST(BinkP, OnDiskACompletedPartNeverReplacesAFile) {
   TTempDir dir;
   TQLDiskFiles files;

@@ -13,6 +13,8 @@
 class TBinkPRecording : public TRecordingEventsOf<TQLBinkPEvents> {
 public:
   std::vector<std::string> Debugs;
+  std::vector<std::string> Nuls;
+  void Nul(std::string_view text) override { Nuls.emplace_back(text); }
   void Error(std::string_view text) override { Lines.push_back("BinkPError " + std::string(text)); }
   void SessionEstablished(std::string_view text) override { Lines.push_back("Established " + std::string(text)); }
   void RemoteAddresses(const std::vector<std::string>& addresses) override {
