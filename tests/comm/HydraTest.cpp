@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,21 @@ TEST(Hydra, ReceivesUnderASafeNameBesideAnExistingFileInAnyChunks) {
     EXPECT_TRUE(s.Files.Bytes("/in/x_1") == bytes);
     EXPECT_EQ(s.Owner.Starting("FileReceived"), std::vector<std::string>{"FileReceived x 20000"});
   }
+}
+
+TEST(Hydra, AFileThatGetsNoFinalNameIsNeverAcknowledged) {
+  Side s;
+  s.Handshake();
+  s.Feed.Feed(P(THType::FileInfoAck, N(0)) + Offer("x.pkt", 3));
+  s.Sent();
+  const std::set<std::string> paths = s.Files.Paths();
+  ASSERT_EQ(paths.size(), 1u);
+  s.Files.FailRename(*paths.begin());
+  s.Feed.Feed(P(THType::Data, N(0) + "abc") + P(THType::Eof, N(3)));
+  EXPECT_EQ(s.Sent().find('J'), std::string::npos) << "no EOFACK";
+  EXPECT_EQ(s.Core.End(), TQLHydraEnd::Failed);
+  EXPECT_EQ(s.Core.EndText(), "No final name for x.pkt, not acknowledged");
+  EXPECT_EQ(s.Files.Bytes(*paths.begin()), "abc") << "kept as a part";
 }
 
 TEST(Hydra, RefusedOffersAndWrongSizesAreNeverReceived) {
