@@ -8,9 +8,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "comm/Protocol.h"
+#include "comm/SessionPasswords.h"
 
 inline void FuzzCheck(bool condition) {
   if (!condition) std::abort();
@@ -41,3 +44,26 @@ inline void DriveCore(TQLProtocolCore& core, std::string_view input, std::string
   core.TakeOutput();
   FuzzCheck(core.Finished());
 }
+
+// An owner that hands out one file to send, FuzzOutFile.
+inline const std::string FuzzOutFile = "/out/a.pkt";
+template <class TEvents = TQLProtocolEvents>
+class TFuzzOwner : public TEvents {
+public:
+  void TxFile(std::string& path, std::string& /*alias*/) override {
+    if (files_++ == 0) path = FuzzOutFile;
+  }
+
+private:
+  int files_ = 0;
+};
+
+// One configured link, 2:5020/1042.7 with "secret", held to CRAM-MD5.
+class TFuzzPasswords : public TQLSessionPasswords {
+public:
+  std::optional<std::string> PasswordFor(const std::string& address) const override {
+    if (address == "2:5020/1042.7") return std::string("secret");
+    return std::nullopt;
+  }
+  bool RequiresCram(const std::string& address) const override { return address == "2:5020/1042.7"; }
+};

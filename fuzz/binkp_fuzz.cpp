@@ -30,30 +30,13 @@ void Frames(std::string_view input) {
   FuzzCheck(UnescapeBinkPName(EscapeBinkPName(name)) == name);
 }
 
-class TOwner : public TQLBinkPEvents {
-public:
-  int Files = 0;
-  void TxFile(std::string& path, std::string& /*alias*/) override {
-    if (Files++ == 0) path = "/out/a.pkt";
-  }
-};
-
-class TPasswords : public TQLSessionPasswords {
-public:
-  std::optional<std::string> PasswordFor(const std::string& address) const override {
-    if (address == "2:5020/1042.7") return std::string("secret");
-    return std::nullopt;
-  }
-  bool RequiresCram(const std::string& address) const override { return address == "2:5020/1042.7"; }
-};
-
 std::string Cmd(TBinkPCommand command, std::string_view argument) { return EncodeBinkPCommand(command, argument); }
 
 void Core(uint8_t choice, std::string_view input) {
   TQLMemoryFiles files;
-  files.Put("/out/a.pkt", std::string(10000, 'a'));
-  TOwner owner;
-  TPasswords passwords;
+  files.Put(FuzzOutFile, std::string(10000, 'a'));
+  TFuzzOwner<TQLBinkPEvents> owner;
+  TFuzzPasswords passwords;
   const bool caller = (choice & 1) != 0;
   TQLBinkP core(caller ? TQLBinkPRole::Caller : TQLBinkPRole::Answerer, files, owner);
   core.SetIdentity({"Fuzz", "Sysop", "Here", "Fuzz/1", {caller ? "2:5020/1042.7" : "2:5020/1042"}});

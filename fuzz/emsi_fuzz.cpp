@@ -28,22 +28,6 @@ void Dat(std::string_view input) {
   FuzzCheck(ReadEmsiDat(body, again, usedAgain, reason) == TEmsiDatCheck::Good || body.size() > 0xFFFF + 9);
 }
 
-class TOwner : public TQLEmsiEvents {
-public:
-  int Files = 0;
-  void TxFile(std::string& path, std::string& /*alias*/) override {
-    if (Files++ == 0) path = "/out/a.pkt";
-  }
-};
-
-class TPasswords : public TQLSessionPasswords {
-public:
-  std::optional<std::string> PasswordFor(const std::string& address) const override {
-    if (address == "2:5020/1042.7") return std::string("secret");
-    return std::nullopt;
-  }
-};
-
 TEmsiData Remote(bool caller, std::vector<std::string> codes) {
   TEmsiData data;
   data.Addresses = {caller ? "2:5020/1042" : "2:5020/1042.7"};
@@ -55,9 +39,9 @@ TEmsiData Remote(bool caller, std::vector<std::string> codes) {
 
 void Core(uint8_t choice, std::string_view input) {
   TQLMemoryFiles files;
-  files.Put("/out/a.pkt", std::string(10000, 'a'));
-  TOwner owner;
-  TPasswords passwords;
+  files.Put(FuzzOutFile, std::string(10000, 'a'));
+  TFuzzOwner<TQLEmsiEvents> owner;
+  TFuzzPasswords passwords;
   const bool caller = (choice & 1) != 0;
   TQLEmsi core(caller ? TQLEmsiRole::Caller : TQLEmsiRole::Answerer, files, owner);
   TEmsiData own;

@@ -30,18 +30,10 @@ void Parser(std::string_view input, uint32_t options) {
   FuzzCheck(found || packet.Kind == THPacket::TKind::Abort);
 }
 
-class TOwner : public TQLProtocolEvents {
-public:
-  int Files = 0;
-  void TxFile(std::string& path, std::string& /*alias*/) override {
-    if (Files++ == 0) path = "/out/a.pkt";
-  }
-};
-
 void Core(std::string_view input) {
   TQLMemoryFiles files;
-  files.Put("/out/a.pkt", std::string(10000, 'a'));
-  TOwner owner;
+  files.Put(FuzzOutFile, std::string(10000, 'a'));
+  TFuzzOwner<> owner;
   TQLHydra core(files, owner);
   core.SetDestinationPath("/in");
   DriveCore(core, input);

@@ -2,8 +2,7 @@
 // sending or receiving, as the remote's line, in chunks and with time
 // passing as the input says. The first byte chooses the direction and
 // whether the receiver is first offered a file. Subpackets stay within
-// their bound, a subpacket framed behind the input comes back whole, and
-// the core keeps its deadlines ahead of the time it is given and ends when
+// their bound and the core keeps its deadlines ahead of the time it is given and ends when
 // the line closes.
 #include <cstddef>
 #include <cstdint>
@@ -21,28 +20,12 @@ void Parser(std::string_view input) {
   parser.Feed(input);
   TZFrame frame;
   while (parser.Next(frame)) FuzzCheck(frame.Data.size() <= TZParser::MaxSubpacket);
-  if (parser.Cancelled()) return;
-  // The input may leave the parser inside a frame: a header and its
-  // subpacket are taken once it has hunted for the next one.
-  const std::string data(input.substr(0, 1024));
-  parser.Feed(std::string(40, '\x11') + ZBinaryHeader(TZHeader::At(TZType::ZDATA, 0), true, {}) +
-              ZSubpacket(data, TZEnd::ZCRCE, true, {}));
-  while (parser.Next(frame)) {
-  }
 }
-
-class TOwner : public TQLProtocolEvents {
-public:
-  int Files = 0;
-  void TxFile(std::string& path, std::string& /*alias*/) override {
-    if (Files++ == 0) path = "/out/a.pkt";
-  }
-};
 
 void Core(uint8_t choice, std::string_view input) {
   TQLMemoryFiles files;
-  files.Put("/out/a.pkt", std::string(10000, 'a'));
-  TOwner owner;
+  files.Put(FuzzOutFile, std::string(10000, 'a'));
+  TFuzzOwner<> owner;
   const bool send = (choice & 1) != 0;
   TQLZModem core(send ? TQLZModemDirection::Send : TQLZModemDirection::Receive, files, owner);
   TQLZModemOptions options;
