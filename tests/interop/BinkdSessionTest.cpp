@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <map>
+#include <set>
 
 #include "BinkdTest.h"
 #include "Process.h"
@@ -249,6 +251,36 @@ TEST_F(BinkdCallsUsTest, ACallerWithTheWrongPasswordGetsNothing) {
   EXPECT_TRUE(fs::is_empty(ours_ / "in"));
   EXPECT_TRUE(fs::is_empty(dir_.Path() / "point" / "in"));
   EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(BinkdCallsUsTest, AStrangerAndAPlainPasswordFromALinkHeldToCramAreRefused) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> passwords;
+    std::set<std::string> cramOnly;
+    std::string password, flag, endText;
+  } cases[] = {
+      {"no password configured for the caller", {{"2:5020/1042.8", "other"}}, {}, "-", "-q",
+       "No password is configured for 2:5020/1042.7@fidonet: sessions without a password are refused"},
+      {"a plain password from a link held to CRAM-MD5", {{"2:5020/1042.7", "secret"}}, {"2:5020/1042.7"}, "secret",
+       "-m", "A plain password is refused: this link must answer the CRAM-MD5 challenge"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_.Path() / "point");
+    fs::remove_all(ours_);
+    TOurNode hub(TQLBinkPRole::Answerer, ours_ / "in", "2:5020/1042");
+    hub.Passwords.Passwords = c.passwords;
+    hub.Passwords.CramOnly = c.cramOnly;
+    hub.Owner.ToSend = {Put(ours_ / "out" / "crash.pkt", "not for strangers").string()};
+    const fs::path file = Put(dir_.Path() / "point" / "files" / "x.pkt", "x");
+    CallUs(hub, c.password, file, c.flag);
+    EXPECT_EQ(hub.Node.Core.End(), TQLBinkPEnd::Refused);
+    EXPECT_EQ(hub.Node.Core.EndText(), c.endText);
+    EXPECT_TRUE(fs::is_empty(ours_ / "in"));
+    EXPECT_FALSE(fs::exists(dir_.Path() / "point" / "in" / "crash.pkt"));
+    EXPECT_TRUE(fs::exists(file)) << "binkd keeps its file";
+  }
 }
 
 }  // namespace
