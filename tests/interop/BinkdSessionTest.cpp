@@ -30,12 +30,10 @@ namespace {
 class TOwner : public TBinkPRecording {
 public:
   std::string Reply;
-  std::vector<std::string> Nuls;
   void FileEvent(TQLFileEvent event, const TQLFileInfo& file) override {
     TBinkPRecording::FileEvent(event, file);
     if (event == TQLFileEvent::FileReceived && !Reply.empty()) ToSend.push_back(std::exchange(Reply, {}));
   }
-  void Nul(std::string_view text) override { Nuls.emplace_back(text); }
   bool OfferedCram() const {
     return std::any_of(Nuls.begin(), Nuls.end(), [](const std::string& n) { return n.find("CRAM-MD5-") != n.npos; });
   }
@@ -142,6 +140,23 @@ TEST_F(BinkdSessionTest, APlainPasswordWhenBinkdOffersNoChallenge) {
   EXPECT_FALSE(point.Owner.OfferedCram());
   EXPECT_TRUE(point.Node.Core.Secure());
   EXPECT_EQ(ReadWholeFile(ours_ / "in" / "down.pkt"), "plain");
+}
+
+TEST_F(BinkdSessionTest, RequiringCramNoPasswordGoesToABinkdThatOffersNoChallenge) {
+  const fs::path down = Put(hub_ / "files" / "down.pkt", "kept");
+  StartHub("secret", {down}, {"-m"});
+  TOurNode point(TQLBinkPRole::Caller, ours_ / "in", "2:5020/1042.7");
+  point.Node.Core.SetCalled("2:5020/1042", "secret");
+  TQLBinkPOptions options{false, true, 20s, 30s};
+  options.RequireCram = true;
+  point.Node.Core.SetOptions(options);
+  ASSERT_TRUE(point.Node.Call(port_));
+  EXPECT_EQ(point.Node.Core.End(), TQLBinkPEnd::Refused) << HubLog();
+  EXPECT_FALSE(point.Node.Core.RemoteOfferedCram());
+  EXPECT_TRUE(std::none_of(point.Owner.Debugs.begin(), point.Owner.Debugs.end(),
+                          [](const std::string& d) { return d.starts_with("SEND M_PWD"); }));
+  EXPECT_TRUE(fs::exists(down)) << "binkd keeps its file";
+  EXPECT_TRUE(fs::is_empty(ours_ / "in"));
 }
 
 TEST_F(BinkdSessionTest, AWrongPasswordIsRefusedAndNothingMoves) {
