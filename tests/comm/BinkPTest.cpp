@@ -492,6 +492,17 @@ TEST(BinkP, OnlyProgressHoldsTheSessionAndTheSessionLimitEndsAnySession) {
   EXPECT_EQ(chatter.Core.End(), TQLBinkPEnd::TimedOut) << "M_NUL is no progress";
   EXPECT_EQ(chatter.Core.EndText(), "Transfer time-out: nothing moved in 120 s");
 
+  Answerer preLogin;
+  options.HandshakeTimeout = 30s;
+  preLogin.Core.SetOptions(options);
+  preLogin.Feed.Start();
+  for (int n = 0; n < 40 && !preLogin.Core.Finished(); ++n) {
+    preLogin.Feed.Wait(1s);
+    preLogin.Feed.Feed(Cmd(C::M_NUL, "SYS chatty"));
+  }
+  EXPECT_EQ(preLogin.Core.End(), TQLBinkPEnd::TimedOut);
+  EXPECT_EQ(preLogin.Core.EndText(), "Handshake time-out: no answer in 30 s") << "the pre-login limit holds";
+
   Caller drip("secret", options);
   drip.Login();
   drip.Hub(Cmd(C::M_FILE, "big 100000 0 0"));
