@@ -343,6 +343,19 @@ TEST(Hydra, MisplacedOrDamagedDataIsAskedForAgainUntilItComes) {
   EXPECT_EQ(s.Owner.Starting("State 1").size(), 1u) << "qlpsRepos";
 }
 
+TEST(Hydra, IdlePacketsAreNoProgressWhileTheRemotesBatchIsAwaited) {
+  Side s;
+  s.Feed.Start();
+  s.Feed.Feed(P(THType::Start) + RemoteInit() + P(THType::InitAck) + P(THType::FileInfoAck, N(0)) + Offer("b", 100) +
+              P(THType::Data, N(0) + "x"));
+  for (int n = 0; n < 60 && !s.Core.Finished(); ++n) {
+    s.Feed.Wait(10s);
+    s.Feed.Feed(P(THType::Idle));
+  }
+  EXPECT_EQ(s.Core.End(), TQLHydraEnd::TimedOut);
+  EXPECT_EQ(s.Core.EndText(), "The remote sent nothing for 220 s");
+}
+
 TEST(Hydra, ASilentRemoteEndsTheBatchWithAClearError) {
   const std::string handshake = P(THType::Start) + RemoteInit() + P(THType::InitAck);
   struct Case {
