@@ -197,7 +197,9 @@ void TQLBinkP::HandshakeFrame(TBinkPCommand command, std::string_view argument, 
 }
 
 void TQLBinkP::RemoteAddressesArrived(std::string_view argument) {
-  for (std::string_view word : BinkPWords(argument)) remoteAddresses_.emplace_back(word);
+  for (std::string_view word : BinkPWords(argument)) {
+    remoteAddresses_.emplace_back(word.substr(0, MaxRemoteTextBytes));
+  }
   if (remoteAddresses_.empty()) return Fail(TQLBinkPEnd::ProtocolError, "No addresses from the remote", true);
   if (const int64_t cut = KeepFirst(remoteAddresses_, MaxRemoteAddresses)) owner_.InputCut(TQLCut::Addresses, cut);
   owner_.RemoteAddresses(remoteAddresses_);

@@ -55,7 +55,7 @@ TQLEmsiEnd EndOf(TEnd end) {
 }
 
 // The remote's EMSI_DAT within bounds: its first addresses and codes, its
-// texts cut; how many addresses were left out.
+// texts and each item cut; how many addresses were left out.
 int64_t Bounded(TEmsiData& data) {
   for (std::string* field : {&data.MailerCode, &data.MailerName, &data.MailerVersion, &data.MailerSerial,
                              &data.SystemName, &data.Location, &data.Sysop, &data.Phone, &data.Speed, &data.Flags}) {
@@ -63,7 +63,11 @@ int64_t Bounded(TEmsiData& data) {
   }
   KeepFirst(data.LinkCodes, MaxRemoteAddresses);
   KeepFirst(data.Compatibility, MaxRemoteAddresses);
-  return KeepFirst(data.Addresses, MaxRemoteAddresses);
+  const int64_t cut = KeepFirst(data.Addresses, MaxRemoteAddresses);
+  for (std::vector<std::string>* list : {&data.Addresses, &data.LinkCodes, &data.Compatibility}) {
+    for (std::string& item : *list) item.resize(std::min(item.size(), MaxRemoteTextBytes));
+  }
+  return cut;
 }
 
 }  // namespace
