@@ -3,21 +3,16 @@
 // and checks that every packet framed under the input's options comes back
 // whole, and that the core keeps its deadlines ahead of the time it is
 // given.
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "../tests/comm/support/MemoryFiles.h"
+#include "CoreDriver.h"
 #include "comm/Hydra.h"
 
 namespace {
-
-void Check(bool condition) {
-  if (!condition) std::abort();
-}
 
 // The parser alone; then a packet framed with the same options comes
 // back whole behind whatever the input left.
@@ -26,50 +21,22 @@ void Parser(std::string_view input, uint32_t options) {
   parser.SetOptions(options);
   parser.Feed(input);
   THPacket packet;
-  while (parser.Next(packet)) Check(packet.Payload.size() <= THParser::MaxPacket);
+  while (parser.Next(packet)) FuzzCheck(packet.Payload.size() <= THParser::MaxPacket);
   if (packet.Kind == THPacket::TKind::Abort) return;
   const std::string payload(input.substr(0, 2048));
   parser.Feed(std::string(5, 'x') + HFrame(THType::Data, payload, options));
   bool found = false;
   while (parser.Next(packet)) found |= packet.Kind == THPacket::TKind::Packet && packet.Payload == payload;
-  Check(found || packet.Kind == THPacket::TKind::Abort);
+  FuzzCheck(found || packet.Kind == THPacket::TKind::Abort);
 }
-
-class TOwner : public TQLProtocolEvents {
-public:
-  int Files = 0;
-  void TxFile(std::string& path, std::string& /*alias*/) override {
-    if (Files++ == 0) path = "/out/a.pkt";
-  }
-};
 
 void Core(std::string_view input) {
   TQLMemoryFiles files;
-  files.Put("/out/a.pkt", std::string(10000, 'a'));
-  TOwner owner;
+  files.Put(FuzzOutFile, std::string(10000, 'a'));
+  TFuzzOwner<> owner;
   TQLHydra core(files, owner);
   core.SetDestinationPath("/in");
-  TQLTime now{};
-  core.Start(now);
-  while (!input.empty() && !core.Finished()) {
-    // A chunk: its length, then the seconds that pass before it.
-    const size_t length = std::min<size_t>(input.size(), static_cast<uint8_t>(input[0]) + 1);
-    const auto wait = std::chrono::seconds(input.size() > 1 ? static_cast<uint8_t>(input[1]) % 32 : 0);
-    const TQLTime until = now + wait;
-    for (auto deadline = core.Deadline(); deadline && *deadline <= until && !core.Finished();
-         deadline = core.Deadline()) {
-      now = std::max(now, *deadline);
-      core.Tick(now);
-      Check(!core.Deadline() || *core.Deadline() > now);
-      core.TakeOutput();
-    }
-    now = until;
-    core.Receive(input.substr(0, length), now);
-    core.TakeOutput();
-    input.remove_prefix(length);
-  }
-  core.Closed(now);
-  Check(core.Finished());
+  DriveCore(core, input);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ bool SameAddress(std::string_view a, std::string_view b) {
 
 std::string Seconds(std::chrono::seconds limit) { return std::to_string(limit.count()) + " s"; }
 
+const std::string CramPrefix = "CRAM-MD5-";
+
 }  // namespace
 
 TQLBinkP::TQLBinkP(TQLBinkPRole role, TQLFileSystem& files, TQLBinkPEvents& events)
@@ -75,7 +77,7 @@ void TQLBinkP::SendCommand(TBinkPCommand command, std::string_view argument) {
 
 void TQLBinkP::Receive(std::string_view bytes, TQLTime now) {
   if (Finished()) return;
-  now_ = lastActivity_ = now;
+  now_ = now;
   parser_.Feed(bytes);
   while (!Finished()) {
     bool malformed = false;
@@ -90,6 +92,11 @@ void TQLBinkP::Receive(std::string_view bytes, TQLTime now) {
 void TQLBinkP::Tick(TQLTime now) {
   if (Finished()) return;
   now_ = now;
+  if (options_.SessionLimit.count() > 0 && now >= started_ + options_.SessionLimit) {
+    owner_.ProtocolError(TQLProtocolError::qlpeTimeOut);
+    return Fail(TQLBinkPEnd::TimedOut,
+                "Session limit: ended after " + std::to_string(options_.SessionLimit.count()) + " min", true);
+  }
   const bool transfer = phase_ == TPhase::Transfer;
   if (!transfer && now >= started_ + options_.HandshakeTimeout) {
     owner_.ProtocolError(TQLProtocolError::qlpeTimeOut);
@@ -114,11 +121,11 @@ void TQLBinkP::Closed(TQLTime now) {
 
 std::optional<TQLTime> TQLBinkP::Deadline() const {
   if (Finished()) return std::nullopt;
-  if (phase_ != TPhase::Transfer) return started_ + options_.HandshakeTimeout;
-  if (TxReady() || tx_ == TTxState::Data) {
-    return now_ + Immediately;
-  }
-  return lastActivity_ + options_.IdleTimeout;
+  TQLTime due = lastActivity_ + options_.IdleTimeout;
+  if (phase_ != TPhase::Transfer) due = started_ + options_.HandshakeTimeout;
+  else if (TxReady() || tx_ == TTxState::Data) due = now_ + Immediately;
+  if (options_.SessionLimit.count() > 0) due = std::min(due, started_ + options_.SessionLimit);
+  return due;
 }
 
 void TQLBinkP::Frame(const TBinkPFrame& frame, TQLTime now) {
@@ -128,14 +135,12 @@ void TQLBinkP::Frame(const TBinkPFrame& frame, TQLTime now) {
   }
   const int number = frame.Number();
   const std::string_view argument = frame.Argument();
+  if (number == static_cast<int>(TBinkPCommand::M_NUL)) return RemoteText(argument);
   owner_.Debug("RECV " + BinkPCommandName(number) + " \"" +
                std::string(number == static_cast<int>(TBinkPCommand::M_PWD) ? Masked : argument) + "\"");
   if (number > static_cast<int>(TBinkPCommand::M_SKIP)) return;
   const auto command = static_cast<TBinkPCommand>(number);
   switch (command) {
-    case TBinkPCommand::M_NUL:
-      RemoteOptions(argument);
-      return owner_.Nul(argument);
     case TBinkPCommand::M_ERR:
       return Fail(TQLBinkPEnd::Refused, std::string(argument), false);
     case TBinkPCommand::M_BSY:
@@ -146,6 +151,14 @@ void TQLBinkP::Frame(const TBinkPFrame& frame, TQLTime now) {
   }
   if (phase_ == TPhase::Transfer) return TransferFrame(command, argument, now);
   HandshakeFrame(command, argument, now);
+}
+
+void TQLBinkP::RemoteText(std::string_view text) {
+  if (++remoteTexts_ > static_cast<int64_t>(MaxRemoteTexts)) return;
+  text = text.substr(0, MaxRemoteTextBytes);
+  owner_.Debug("RECV M_NUL \"" + std::string(text) + "\"");
+  RemoteOptions(text);
+  owner_.Nul(text);
 }
 
 void TQLBinkP::RemoteOptions(std::string_view text) {
@@ -184,15 +197,28 @@ void TQLBinkP::HandshakeFrame(TBinkPCommand command, std::string_view argument, 
 }
 
 void TQLBinkP::RemoteAddressesArrived(std::string_view argument) {
-  for (std::string_view word : BinkPWords(argument)) remoteAddresses_.emplace_back(word);
+  for (std::string_view word : BinkPWords(argument)) {
+    remoteAddresses_.emplace_back(word.substr(0, MaxRemoteTextBytes));
+  }
   if (remoteAddresses_.empty()) return Fail(TQLBinkPEnd::ProtocolError, "No addresses from the remote", true);
+  if (const int64_t cut = KeepFirst(remoteAddresses_, MaxRemoteAddresses)) owner_.InputCut(TQLCut::Addresses, cut);
   owner_.RemoteAddresses(remoteAddresses_);
   if (role_ == TQLBinkPRole::Answerer) {
+    LookUpPasswords();
+    if (configured_.empty() && !options_.AllowUnprotected) {
+      return Fail(TQLBinkPEnd::Refused, "No password is configured for " + remoteAddresses_.front() +
+                                            ": sessions without a password are refused",
+                  true);
+    }
     phase_ = TPhase::WaitPassword;
     return;
   }
   if (!CalledAddressAmongRemote()) {
     return Fail(TQLBinkPEnd::Refused, "The remote does not present the called address " + calledAddress_, true);
+  }
+  if (!password_.empty() && remoteChallenge_.empty() && options_.RequireCram) {
+    return Fail(TQLBinkPEnd::Refused, "The remote offered no CRAM-MD5 challenge: the password is not sent in plain text",
+                true);
   }
   std::string answer = password_.empty() ? "-" : password_;
   if (!password_.empty() && !remoteChallenge_.empty()) answer = CramMd5Answer(password_, remoteChallenge_);
@@ -205,22 +231,30 @@ bool TQLBinkP::CalledAddressAmongRemote() const {
                      [this](const std::string& address) { return SameAddress(address, calledAddress_); });
 }
 
-void TQLBinkP::CheckPassword(std::string_view given, TQLTime now) {
-  std::vector<std::string> configured;
+void TQLBinkP::LookUpPasswords() {
   for (const std::string& text : remoteAddresses_) {
     TFidoAddr address;
     if (!passwords_ || !StrToAddr(text, address)) continue;
-    std::optional<std::string> password = passwords_->PasswordFor(AddrToStr(address));
+    const std::string normal = AddrToStr(address);
+    std::optional<std::string> password = passwords_->PasswordFor(normal);
     if (!password || password->empty()) continue;
     secrets_.push_back(std::make_unique<TQLSecret>(*password));
-    configured.push_back(*password);
+    configured_.push_back(*password);
+    cramRequired_ = cramRequired_ || passwords_->RequiresCram(normal);
   }
-  for (const std::string& password : configured) {
-    if (!BinkPPasswordMatches(password, given, ourChallenge_)) {
-      return Fail(TQLBinkPEnd::Refused, "Bad password", true);
-    }
+}
+
+void TQLBinkP::CheckPassword(std::string_view given, TQLTime now) {
+  if (cramRequired_ && !given.starts_with(CramPrefix)) {
+    return Fail(TQLBinkPEnd::Refused, "A plain password is refused: this link must answer the CRAM-MD5 challenge",
+                true);
   }
-  secure_ = !configured.empty();
+  bool matches = true;
+  for (const std::string& password : configured_) {
+    matches = BinkPPasswordMatches(password, given, ourChallenge_) && matches;
+  }
+  if (!matches) return Fail(TQLBinkPEnd::Refused, "Bad password", true);
+  secure_ = !configured_.empty();
   const char* text = secure_ ? "secure" : "non-secure";
   SendCommand(TBinkPCommand::M_OK, text);
   owner_.SessionEstablished(text);
@@ -249,12 +283,14 @@ void TQLBinkP::TransferFrame(TBinkPCommand command, std::string_view argument, T
     case TBinkPCommand::M_EOB:
       if (rx_ == TRxState::Data || gotEob_) return Unexpected(static_cast<int>(command), state);
       gotEob_ = true;
+      lastActivity_ = now;
       owner_.Notice(TQLNotice::ReceiveBatchComplete);
       return CheckBatchEnd();
     case TBinkPCommand::M_GOT:
     case TBinkPCommand::M_GET:
     case TBinkPCommand::M_SKIP:
       activity_ = true;
+      lastActivity_ = now;
       Acknowledged(command, argument, now);
       if (tx_ == TTxState::WaitAcks && awaitingAck_.empty()) tx_ = TTxState::Next;
       return CheckBatchEnd();
@@ -284,6 +320,7 @@ void TQLBinkP::Offered(std::string_view argument, TQLTime now) {
   if (!file || !offset) return Fail(TQLBinkPEnd::ProtocolError, "Error parsing M_FILE", true);
   const bool compressed = std::find(words.begin() + 4, words.end(), "GZ") != words.end();
   activity_ = true;
+  lastActivity_ = now;
   const bool sameFile = file->Name == rxWire_.Name && file->Size == rxWire_.Size && file->Time == rxWire_.Time;
   if (rx_ == TRxState::WaitOffset) {
     rx_ = TRxState::WaitFile;
@@ -353,6 +390,7 @@ void TQLBinkP::Store(std::string_view bytes, TQLTime now) {
     SendCommand(TBinkPCommand::M_ERR, "Local write error");
     return Fail(TQLBinkPEnd::ProtocolError, "Disk write error", false);
   }
+  if (!bytes.empty()) lastActivity_ = now;
   RxProgress(position + static_cast<int64_t>(bytes.size()), now);
   if (complete) Received();
 }
@@ -371,8 +409,8 @@ void TQLBinkP::CloseRx() {
 }
 
 void TQLBinkP::Received() {
-  FileReceived();
-  SendCommand(TBinkPCommand::M_GOT, WireArgument(rxWire_));
+  const bool named = FileReceived();
+  SendCommand(named ? TBinkPCommand::M_GOT : TBinkPCommand::M_SKIP, WireArgument(rxWire_));
   rx_ = TRxState::WaitFile;
   inflater_.reset();
 }
@@ -545,6 +583,8 @@ void TQLBinkP::Fail(TQLBinkPEnd why, const std::string& text, bool tellRemote) {
 
 void TQLBinkP::Finish(TQLBinkPEnd why) {
   end_ = why;
+  const int64_t textsCut = remoteTexts_ - static_cast<int64_t>(MaxRemoteTexts);
+  if (textsCut > 0) owner_.InputCut(TQLCut::RemoteTexts, textsCut);
   inflater_.reset();
   deflater_.reset();
   if (why == TQLBinkPEnd::Completed) return ProtocolEnd();

@@ -2,15 +2,24 @@
 // BinkP (FTS-1026 with the batches of binkp/1.1) on either side of a
 // connection, as a protocol core. The caller sends its password only to
 // the address it meant to call, after that remote's M_ADR, as the keyed
-// MD5 answer when the remote offered a challenge (FTS-1027); the answerer
-// offers a fresh challenge and accepts a caller only with the password
-// configured for its addresses. The transfer sends and receives files in
+// MD5 answer when the remote offered a challenge (FTS-1027), never in
+// plain text when RequireCram is set; the answerer offers a fresh
+// challenge, accepts a caller only with the password configured for its
+// addresses (a plain one not from a link that must use the challenge) and
+// refuses a caller without any configured password unless
+// AllowUnprotected. Of the remote's addresses the first
+// MaxRemoteAddresses are used, of its M_NUL lines the first
+// MaxRemoteTexts reach the owner, each cut to MaxRemoteTextBytes. The transfer sends and receives files in
 // batches until a batch moves nothing; it resumes with M_GET and M_SKIP,
 // offers with offset -1 when the remote asked for it (FTS-1028) and
 // compresses data frames when both sides speak GZ (FTS-1029). Every
 // number from the wire is checked; received data never goes beyond the
 // announced size, received files never replace existing ones, and a
-// silent remote ends the session after the handshake or idle time-out.
+// silent remote ends the session after the handshake or idle time-out;
+// only progress (file data, a new file, an acknowledgement, a batch end)
+// resets the idle timer, and the session limit ends any session. A file
+// is acknowledged (M_GOT) only once it has its final name, otherwise it
+// is skipped (M_SKIP) so the remote keeps it.
 // The password goes only onto the wire. A core runs one session; the next
 // session gets a new core.
 #include <chrono>
@@ -61,8 +70,18 @@ enum class TQLBinkPEnd : uint8_t {
 struct TQLBinkPOptions {
   bool NonReliable = false;  // ask the remote to wait for our M_GET (OPT NR)
   bool Compression = true;   // offer and use GZ data frames (OPT EXTCMD GZ)
+  // From the start to the end of the handshake (the answerer's pre-login
+  // limit); the wait for progress during the transfer; the whole session
+  // whatever happens in it (zero: none).
   std::chrono::seconds HandshakeTimeout{60};
   std::chrono::seconds IdleTimeout{300};
+  std::chrono::minutes SessionLimit{60};
+  // Answerer: accept a caller none of whose addresses has a password (the
+  // session is not secure).
+  bool AllowUnprotected = false;
+  // Caller: with a password, end the session refused when the remote
+  // offered no CRAM-MD5 challenge, rather than send it in plain text.
+  bool RequireCram = false;
 };
 
 class TQLBinkP : public TQLProtocol {
@@ -85,6 +104,8 @@ public:
   const std::vector<std::string>& RemoteAddresses() const { return remoteAddresses_; }
   // Whether the session was protected by a password.
   bool Secure() const { return secure_; }
+  // Whether the remote's M_NUL OPT offered a CRAM-MD5 challenge.
+  bool RemoteOfferedCram() const { return !remoteChallenge_.empty(); }
 
   void Start(TQLTime now) override;
   void Receive(std::string_view bytes, TQLTime now) override;
@@ -120,9 +141,13 @@ private:
   void SendOwnInformation();
   void Frame(const TBinkPFrame& frame, TQLTime now);
   void HandshakeFrame(TBinkPCommand command, std::string_view argument, TQLTime now);
+  // An M_NUL line: its options read, told to the owner, within bounds.
+  void RemoteText(std::string_view text);
   void RemoteOptions(std::string_view text);
   void RemoteAddressesArrived(std::string_view argument);
   bool CalledAddressAmongRemote() const;
+  // Answerer: the passwords configured for the caller's addresses.
+  void LookUpPasswords();
   void CheckPassword(std::string_view given, TQLTime now);
   void BeginTransfer(TQLTime now);
   void TransferFrame(TBinkPCommand command, std::string_view argument, TQLTime now);
@@ -163,6 +188,8 @@ private:
   // Every password of this session, masked in the device log and trace.
   std::vector<std::unique_ptr<TQLSecret>> secrets_;
   const TQLSessionPasswords* passwords_ = nullptr;
+  std::vector<std::string> configured_;  // the caller's passwords
+  bool cramRequired_ = false;            // by one of the caller's links
 
   TBinkPFrameParser parser_;
   TPhase phase_ = TPhase::WaitAddress;
@@ -170,6 +197,7 @@ private:
   std::string endText_;
   std::vector<std::string> remoteAddresses_;
   bool secure_ = false;
+  int64_t remoteTexts_ = 0;  // M_NUL lines received
   std::string ourChallenge_, remoteChallenge_;
   bool remoteNR_ = false, remoteGZ_ = false, remoteExtCmd_ = false, remoteMultiBatch_ = false;
   TQLTime started_{}, lastActivity_{}, now_{};

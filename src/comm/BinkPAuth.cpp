@@ -1,6 +1,5 @@
 #include "comm/BinkPAuth.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -8,6 +7,7 @@
 #include <stdexcept>
 
 #include "comm/BinkPFrames.h"
+#include "comm/Secrets.h"
 
 namespace {
 
@@ -32,10 +32,6 @@ std::optional<std::string> Unhex(std::string_view hex) {
     bytes += byte;
   }
   return bytes;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 }  // namespace
@@ -70,7 +66,7 @@ std::string CramMd5Answer(std::string_view password, std::string_view challengeH
 
 bool BinkPPasswordMatches(std::string_view password, std::string_view given, std::string_view challengeHex) {
   if (!challengeHex.empty() && given.starts_with("CRAM-MD5-")) {
-    return SameText(CramMd5Answer(password, challengeHex), given);
+    return SameSecret(CramMd5Answer(password, challengeHex), given);
   }
-  return SameText(password.empty() ? "-" : password, given);
+  return SameSecret(password.empty() ? "-" : password, given);
 }

@@ -54,6 +54,22 @@ TQLEmsiEnd EndOf(TEnd end) {
   return TQLEmsiEnd::ProtocolError;
 }
 
+// The remote's EMSI_DAT within bounds: its first addresses and codes, its
+// texts and each item cut; how many addresses were left out.
+int64_t Bounded(TEmsiData& data) {
+  for (std::string* field : {&data.MailerCode, &data.MailerName, &data.MailerVersion, &data.MailerSerial,
+                             &data.SystemName, &data.Location, &data.Sysop, &data.Phone, &data.Speed, &data.Flags}) {
+    field->resize(std::min(field->size(), MaxRemoteTextBytes));
+  }
+  KeepFirst(data.LinkCodes, MaxRemoteAddresses);
+  KeepFirst(data.Compatibility, MaxRemoteAddresses);
+  const int64_t cut = KeepFirst(data.Addresses, MaxRemoteAddresses);
+  for (std::vector<std::string>* list : {&data.Addresses, &data.LinkCodes, &data.Compatibility}) {
+    for (std::string& item : *list) item.resize(std::min(item.size(), MaxRemoteTextBytes));
+  }
+  return cut;
+}
+
 }  // namespace
 
 // The whole session: the handshake's progress on both directions, then
@@ -68,6 +84,8 @@ struct TQLEmsi::TState {
   std::string CalledAddress, Password;
   const TQLSessionPasswords* Passwords = nullptr;
   std::vector<std::unique_ptr<TQLSecret>> Secrets;
+  std::string PartKey;
+  TQLRxLimits RxLimits;
 
   TQLEmsiEnd End = TQLEmsiEnd::Running;
   std::string EndText;
@@ -233,6 +251,7 @@ struct TQLEmsi::TState {
   void Accept(TEmsiData data, TQLTime now) {
     RemoteAccepted = true;
     const std::string given = std::exchange(data.Password, std::string());
+    if (const int64_t cut = Bounded(data)) Events.InputCut(TQLCut::Addresses, cut);
     for (const std::string& text : data.Addresses) {
       TFidoAddr address;
       if (!StrToAddr(text, address)) {
@@ -267,12 +286,18 @@ struct TQLEmsi::TState {
 
   void AnswererAccepts(const TEmsiData& data, const std::string& given, TQLTime now) {
     bool configured = false;
+    std::string wrong;
     for (const std::string& address : RemoteAddresses) {
       const std::optional<std::string> password = Passwords ? Passwords->PasswordFor(address) : std::nullopt;
       if (!password || password->empty()) continue;
       Secrets.push_back(std::make_unique<TQLSecret>(*password));
-      if (*password != given) return Refuse(address, now);
+      if (!SameSecret(*password, given) && wrong.empty()) wrong = address;
       configured = true;
+    }
+    if (!wrong.empty()) return Refuse("Bad password from " + wrong, now);
+    if (!configured && !Options.AllowUnprotected) {
+      const std::string who = RemoteAddresses.empty() ? std::string("the caller") : RemoteAddresses.front();
+      return Refuse("No password is configured for " + who + ": sessions without a password are refused", now);
     }
     Secure = configured;
     Password = configured ? given : std::string();
@@ -286,12 +311,12 @@ struct TQLEmsi::TState {
   // The caller learns why: its EMSI_DAT is acknowledged and answered
   // with BAD_PASSWORD in ours, offering no protocol, as FidoNet mailers
   // say it; then the session ends with nothing moved.
-  void Refuse(const std::string& address, TQLTime now) {
+  void Refuse(std::string why, TQLTime now) {
     Output += Ack + Ack;
     Password = BadPassword;
     Protocol = TEmsiProtocol::None;
     SendOwn(now);
-    Fail(TQLEmsiEnd::Refused, "Bad password from " + address);
+    Fail(TQLEmsiEnd::Refused, std::move(why));
   }
 
   // Told to the owner; without one in common the session ends (the
@@ -348,12 +373,15 @@ struct TQLEmsi::TState {
   // requests), beginning with the bytes the first left.
   void StartBatch(TQLTime now) {
     ++Batches;
+    const int64_t accepted = Batch() ? Batch()->RxBytesAccepted() : 0;
     if (Protocol == TEmsiProtocol::Hydra) {
       const std::string unused = Hydra ? Hydra->TakeUnused() : std::string();
       Hydra = std::make_unique<TQLHydra>(Files, Events);
       Hydra->SetOriginator(Role == TQLEmsiRole::Caller);
       Hydra->SetSendFiles(Batches == 1);
       Hydra->SetDestinationPath(DestinationPath);
+      Hydra->SetPartKey(PartKey);
+      Hydra->SetRxLimits(RxLimits, accepted);
       Hydra->Start(now);
       if (!unused.empty()) Hydra->Receive(unused, now);
       return;
@@ -364,6 +392,8 @@ struct TQLEmsi::TState {
     options.ZedZap = Protocol == TEmsiProtocol::ZedZap;
     ZModem->SetOptions(options);
     ZModem->SetDestinationPath(DestinationPath);
+    ZModem->SetPartKey(PartKey);
+    ZModem->SetRxLimits(RxLimits, accepted);
     ZModem->Start(now);
   }
 
@@ -381,7 +411,21 @@ struct TQLEmsi::TState {
     }
   }
 
+  std::optional<TQLTime> LimitDue() const {
+    if (Options.SessionLimit.count() <= 0) return std::nullopt;
+    return Started + Options.SessionLimit;
+  }
+
+  // The session limit ends the session, a running batch cancelled first
+  // so the remote stops too.
+  void EndAtLimit() {
+    if (Hydra && !Hydra->Finished()) Hydra->Cancel();
+    if (ZModem && !ZModem->Finished()) ZModem->Cancel();
+    Fail(TQLEmsiEnd::TimedOut, "Session limit: ended after " + std::to_string(Options.SessionLimit.count()) + " min");
+  }
+
   void Tick(TQLTime now) {
+    if (End == TQLEmsiEnd::Running && LimitDue() && now >= *LimitDue()) return EndAtLimit();
     if (Forwarded(now, [&](TQLProtocol& batch) { batch.Tick(now); })) return;
     if (now >= Started + Options.HandshakeTimeout) {
       if (!HeardEmsi) {
@@ -414,7 +458,12 @@ struct TQLEmsi::TState {
 
   std::optional<TQLTime> Deadline() const {
     if (End != TQLEmsiEnd::Running) return std::nullopt;
-    if (!Handshaking()) return Batch()->Deadline();
+    std::optional<TQLTime> due = Handshaking() ? HandshakeDeadline() : Batch()->Deadline();
+    if (const std::optional<TQLTime> limit = LimitDue()) due = due ? std::min(*due, *limit) : *limit;
+    return due;
+  }
+
+  TQLTime HandshakeDeadline() const {
     TQLTime due = Started + Options.HandshakeTimeout;
     if (WaitingPrompt()) due = std::min(due, NextPrompt);
     if (OwnSends > 0 && !OwnAcked) due = std::min(due, AckDue);
@@ -451,6 +500,8 @@ void TQLEmsi::SetCalled(std::string address, std::string password) {
 }
 
 void TQLEmsi::SetPasswords(const TQLSessionPasswords* passwords) { state_->Passwords = passwords; }
+void TQLEmsi::SetPartKey(std::string key) { state_->PartKey = std::move(key); }
+void TQLEmsi::SetRxLimits(const TQLRxLimits& limits) { state_->RxLimits = limits; }
 
 TQLEmsiEnd TQLEmsi::End() const { return state_->End; }
 const std::string& TQLEmsi::EndText() const { return state_->EndText; }

@@ -7,8 +7,14 @@
 // answerer names only the protocol it chose in its EMSI_DAT. The caller gives its password only to the address
 // it meant to call and ends the session when that address is not among
 // the remote's; the answerer accepts a caller only with the password
-// configured for its addresses. Every wait is bounded: a silent or
-// garbling remote ends the session with a clear error. The password goes
+// configured for its addresses, compared in constant time, and refuses a
+// caller without any configured password unless AllowUnprotected. Of the
+// remote's EMSI_DAT the first MaxRemoteAddresses addresses are used and
+// each text field is cut to MaxRemoteTextBytes. Every wait is bounded: a
+// silent or garbling remote ends the session with a clear error, and the
+// session limit ends any session. A file that cannot get its final name
+// is never acknowledged: the batch is aborted before, so the remote keeps
+// it. The password goes
 // only onto the wire. A core runs one session; the next gets a new core.
 #include <chrono>
 #include <cstdint>
@@ -60,6 +66,7 @@ enum class TQLEmsiEnd : uint8_t {
   NoProtocol,       // no protocol in common
   HandshakeFailed,  // no EMSI, too many bad packets, no acknowledgement
   ProtocolError,    // the transfer ended by an error or time-out
+  TimedOut,         // the session limit was reached
   Aborted,          // the connection ended first
 };
 
@@ -73,6 +80,11 @@ struct TQLEmsiOptions {
   int Retries = 5;
   // Answerer: how often EMSI_REQ is said while the caller is silent.
   std::chrono::seconds RequestInterval{8};
+  // The whole session, whatever happens in it; zero: none.
+  std::chrono::minutes SessionLimit{60};
+  // Answerer: accept a caller none of whose addresses has a password (the
+  // session is not secure).
+  bool AllowUnprotected = false;
 };
 
 class TQLEmsi : public TQLProtocolCore {
@@ -90,6 +102,10 @@ public:
   void SetCalled(std::string address, std::string password);
   // Answerer: where caller passwords are looked up; must outlive the core.
   void SetPasswords(const TQLSessionPasswords* passwords);
+  // For the protocol's batches: see TQLProtocol. Set before the transfer
+  // starts (the owner learns the remote through RemoteData).
+  void SetPartKey(std::string key);
+  void SetRxLimits(const TQLRxLimits& limits);
 
   TQLEmsiEnd End() const;
   const std::string& EndText() const;

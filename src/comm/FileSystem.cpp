@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,4 +77,10 @@ void TQLDiskFiles::SetDate(const std::string& path, TQLDateTime date) { SetFileD
 
 bool TQLDiskFiles::Rename(const std::string& from, const std::string& to) {
   return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+std::optional<int64_t> TQLDiskFiles::FreeSpace(const std::string& directory) {
+  struct statvfs st{};
+  if (::statvfs(directory.empty() ? "." : directory.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
 }

@@ -36,6 +36,9 @@ public:
   // Gives `from` the name `to`; false when `to` exists (it is never
   // replaced) or the move fails.
   virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // The bytes an unprivileged writer may still put on the file system
+  // that holds `directory`; none when that cannot be told.
+  virtual std::optional<int64_t> FreeSpace(const std::string& directory) = 0;
 };
 
 // The files of the local disk; paths are UTF-8.
@@ -48,4 +51,5 @@ public:
   std::optional<TQLDateTime> Date(const std::string& path) override;
   void SetDate(const std::string& path, TQLDateTime date) override;
   bool Rename(const std::string& from, const std::string& to) override;
+  std::optional<int64_t> FreeSpace(const std::string& directory) override;
 };

@@ -494,7 +494,9 @@ void TQLHydra::Eof(int64_t position) {
     return Refuse("Less data than announced: " + RxFile().Name);
   } else {
     rxTimer_.reset();
-    FileReceived();
+    // Without its final name the file is not acknowledged: the batch ends
+    // before the EOFACK, so the remote keeps it.
+    if (!FileReceived()) return Abort(TQLHydraEnd::Failed, "No final name for " + RxFile().Name + ", not acknowledged");
     rx_ = TRx::WaitFileInfo;
   }
   SendPacket(THType::EofAck);
@@ -554,7 +556,10 @@ void TQLHydra::Packet(const THPacket& packet) {
     Events().Debug("CRC Error");
     return;
   }
-  heard_ = true;
+  // Only what moves the remote's batch counts as hearing from it: a remote
+  // that says IDLE, or repeats itself, does not hold the batch open.
+  const THType type = packet.Type;
+  heard_ = heard_ || type == THType::FileInfo || type == THType::Data || type == THType::Eof || type == THType::End;
   const std::string_view payload = packet.Payload;
   if (packet.Type != THType::Data && packet.Type != THType::DataAck) {
     Events().Debug(std::string("RXPK Type ") + static_cast<char>(packet.Type) + " - " + std::to_string(payload.size()) +

@@ -10,7 +10,9 @@
 // never as sent. Files of 2 GiB or more are refused (the protocol's
 // positions are 32 bits). Every wait for the remote is bounded by the
 // options' time-outs and retries; a silent remote ends the batch with a
-// clear error. A session runs a second batch, in which this side sends
+// clear error. A received file that cannot get its final name is never
+// acknowledged: the batch is aborted before its EOFACK, so the sender
+// keeps it. A session runs a second batch, in which this side sends
 // nothing, with a new core fed first with the bytes the first one left.
 #include <chrono>
 #include <cstdint>

@@ -1,10 +1,47 @@
 #include "comm/Protocol.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <utility>
 
 #include "core/SafeFileName.h"
+
+namespace {
+
+// `name` made safe within the longest file name, with "_n" before its
+// extension when n > 0. A long name loses the end of its stem, never its
+// extension (from the last dot, when short) nor the suffix: the extension
+// decides what later steps do with the file.
+std::string FinalName(const std::string& name, uint64_t n) {
+  static constexpr size_t MaxExtension = 16;
+  const std::string safe = SafeFileNameComponent(name, name.size());
+  size_t dot = safe.rfind('.');
+  if (dot == std::string::npos || dot == 0 || safe.size() - dot > MaxExtension) dot = safe.size();
+  const std::string suffix = n == 0 ? std::string() : "_" + std::to_string(n);
+  const std::string extension = safe.substr(dot);
+  const size_t room = SafeFileNameMaxBytes - extension.size() - suffix.size();
+  return SafeFileNameComponent(safe.substr(0, std::min(dot, room)) + suffix + extension);
+}
+
+// The part key as a name component: letters and digits, the rest "-".
+std::string KeyComponent(std::string_view key) {
+  static constexpr size_t MaxKey = 48;
+  std::string text(key.substr(0, MaxKey));
+  for (char& c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
+  }
+  return text;
+}
+
+}  // namespace
+
+int64_t KeepFirst(std::vector<std::string>& items, size_t count) {
+  if (items.size() <= count) return 0;
+  const auto dropped = static_cast<int64_t>(items.size() - count);
+  items.resize(count);
+  return dropped;
+}
 
 std::string TQLProtocol::TakeOutput() { return std::exchange(output_, std::string()); }
 
@@ -30,13 +67,24 @@ void TQLProtocol::ProtocolEnd() {
   events_.Notice(TQLNotice::ProtocolEnd);
 }
 
+void TQLProtocol::SetRxLimits(const TQLRxLimits& limits, int64_t acceptedBefore) {
+  limits_ = limits;
+  rxAccepted_ = acceptedBefore;
+}
+
 TQLAccept TQLProtocol::BeginRxFile(const TQLFileInfo& offered, TQLTime now, std::string partName) {
   rx_ = TTransfer{offered, nullptr, 0, -1, now};
   rxLocalName_ = offered.Name;
   rxPartName_ = std::move(partName);
-  TQLAccept answer = OpenRxStream();
+  TQLAccept answer = TQLAccept::accLater;
+  if (std::optional<TQLPFSError> limit = CrossedLimit()) {
+    events_.FileSystemError(*limit);
+  } else {
+    answer = OpenRxStream();
+  }
   switch (answer) {
     case TQLAccept::accNow:
+      rxAccepted_ += std::max<int64_t>(0, offered.Size - rx_.Stream->Position());
       events_.FileEvent(TQLFileEvent::FileReceive, rx_.File);
       SetRxStartPosition(rx_.Stream->Position());
       RxProgress(rx_.Stream->Position(), now);
@@ -76,29 +124,47 @@ TQLAccept TQLProtocol::OpenRxStream() {
   return TQLAccept::accLater;
 }
 
-void TQLProtocol::FileReceived() {
-  rx_.Stream.reset();
-  files_.SetDate(RxPath(), rx_.File.Date);
-  if (!rxPartName_.empty()) MovePartFile();
-  events_.FileEvent(TQLFileEvent::FileReceived, rx_.File);
+std::optional<TQLPFSError> TQLProtocol::CrossedLimit() const {
+  const int64_t size = rx_.File.Size;
+  if (limits_.MaxFileSize > 0 && size > limits_.MaxFileSize) return TQLPFSError::qlfeTooBig;
+  int64_t held = 0;
+  if (!rxPartName_.empty()) {
+    if (std::unique_ptr<TQLStream> part = files_.OpenForRead(RxPath())) held = part->Size();
+  }
+  const int64_t needed = std::max<int64_t>(0, size - held);
+  if (limits_.MaxSessionBytes > 0 && needed > limits_.MaxSessionBytes - rxAccepted_) {
+    return TQLPFSError::qlfeSessionFull;
+  }
+  const std::optional<int64_t> free = files_.FreeSpace(destinationPath_);
+  if (needed > 0 && free && needed > *free - limits_.FreeSpaceReserve) return TQLPFSError::qlfeNoSpace;
+  return std::nullopt;
 }
 
-void TQLProtocol::MovePartFile() {
-  static constexpr int MaxNameAttempts = 1000;
+bool TQLProtocol::FileReceived() {
+  rx_.Stream.reset();
+  files_.SetDate(RxPath(), rx_.File.Date);
+  if (!rxPartName_.empty() && !MovePartFile()) {
+    events_.FileSystemError(TQLPFSError::qlfeNoFinalName);
+    return false;
+  }
+  events_.FileEvent(TQLFileEvent::FileReceived, rx_.File);
+  return true;
+}
+
+bool TQLProtocol::MovePartFile() {
   const std::string part = RxPath();
-  const std::string name = SafeFileNameComponent(rxLocalName_);
-  const size_t dot = name.find('.', 1);
-  for (int n = 0; n < MaxNameAttempts; ++n) {
-    std::string candidate =
-        n == 0 ? name : name.substr(0, dot) + "_" + std::to_string(n) + (dot == std::string::npos ? "" : name.substr(dot));
-    candidate = SafeFileNameComponent(candidate);
-    if (files_.Exists(destinationPath_ + candidate)) continue;
-    if (!files_.Rename(part, destinationPath_ + candidate)) break;
+  for (uint64_t n = 0;; ++n) {
+    const std::string candidate = FinalName(rxLocalName_, n);
+    const std::string path = destinationPath_ + candidate;
+    if (files_.Exists(path)) continue;
+    if (!files_.Rename(part, path)) {
+      if (files_.Exists(path)) continue;  // taken in the meantime
+      return false;
+    }
     rxLocalName_ = candidate;
     rxPartName_.clear();
-    return;
+    return true;
   }
-  events_.FileSystemError(TQLPFSError::qlfeWriteError);
 }
 
 bool TQLProtocol::NextTxFile(TQLTime now) {
@@ -154,6 +220,7 @@ void TQLProtocol::SetRxStartPosition(int64_t position) { SetStartPosition(rx_, p
 
 void TQLProtocol::SetTxStartPosition(int64_t position) { SetStartPosition(tx_, position, TQLNotice::TxResume); }
 
-std::string TQLProtocol::PartFileName(const std::string& name, int64_t size, int64_t time) {
-  return SafeFileNameComponent(name, 120) + "." + std::to_string(size) + "." + std::to_string(time) + ".part";
+std::string TQLProtocol::PartFileName(const std::string& name, int64_t size, int64_t time) const {
+  return SafeFileNameComponent(name, 120) + "." + std::to_string(size) + "." + std::to_string(time) +
+         (partKey_.empty() ? std::string() : "." + KeyComponent(partKey_)) + ".part";
 }

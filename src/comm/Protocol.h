@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comm/FileSystem.h"
 #include "comm/QLTime.h"
@@ -75,6 +76,21 @@ enum class TQLNotice : uint8_t {
   ReceiveBatchComplete,
 };
 
+// How much of a remote's self-description a session core keeps: the
+// first addresses of its list, the first lines of its free text (M_NUL),
+// each cut to a length. What is left out is counted and told once.
+inline constexpr size_t MaxRemoteAddresses = 64;
+inline constexpr size_t MaxRemoteTexts = 64;
+inline constexpr size_t MaxRemoteTextBytes = 256;
+
+enum class TQLCut : uint8_t {
+  Addresses,    // addresses beyond the first MaxRemoteAddresses
+  RemoteTexts,  // text lines beyond the first MaxRemoteTexts
+};
+
+// Keeps the first `count` items; how many were left out.
+int64_t KeepFirst(std::vector<std::string>& items, size_t count);
+
 // What a protocol tells and asks its owner, on the session's thread; the
 // defaults do nothing (and accept an offered file under its own name).
 class TQLProtocolEvents {
@@ -88,12 +104,24 @@ public:
   virtual void ProtocolState(TQLProtocolState /*state*/) {}
   virtual void FileSystemError(TQLPFSError /*error*/) {}
   virtual void Debug(std::string_view /*text*/) {}
+  // Remote input left out to keep the session bounded: once per kind and
+  // session, with the number of items left out.
+  virtual void InputCut(TQLCut /*what*/, int64_t /*count*/) {}
   // An offered file: the local name to store it under (the offered one at
   // first) and the answer.
   virtual void RxFile(std::string& /*localName*/, TQLAccept& /*accept*/) {}
   // The next file to send: its path (empty: no more) and the name to tell
   // the remote (empty: the path's file name).
   virtual void TxFile(std::string& /*path*/, std::string& /*alias*/) {}
+};
+
+// Bounds on what a remote may put on the disk in one session; zero: no
+// bound. An offered file that would cross one is refused before any byte
+// is written (the remote keeps it) and the owner is told why.
+struct TQLRxLimits {
+  int64_t MaxFileSize = 0;       // the announced size of one file
+  int64_t FreeSpaceReserve = 0;  // free space left on the destination's file system
+  int64_t MaxSessionBytes = 0;   // all files accepted in the session
 };
 
 // The base of the protocol cores: their output buffer and the file-level
@@ -104,7 +132,10 @@ public:
 // times, then the file is skipped for this session. A protocol that gives
 // a part name keeps the bytes under it until the file is complete, then
 // moves them to the local name, or to a new one when that name exists, so
-// a received file never replaces another.
+// a received file never replaces another. Part names carry the owner's
+// part key (the authenticated remote), so one remote's part is never
+// resumed for another. Final names keep their extension: a long name is
+// cut before its extension and its collision suffix.
 class TQLProtocol : public TQLProtocolCore {
 public:
   static constexpr int MaxRxOpenAttempts = 3;
@@ -118,6 +149,15 @@ public:
   const std::string& DestinationPath() const { return destinationPath_; }
   // Where the file being received is stored; once received, where it is.
   std::string RxPath() const;
+  // Part files of this session belong to `key` (the remote that proved
+  // itself, as the owner names it; empty: none).
+  void SetPartKey(std::string key) { partKey_ = std::move(key); }
+  // `acceptedBefore`: bytes already accepted in this session by an
+  // earlier core (a second batch).
+  void SetRxLimits(const TQLRxLimits& limits, int64_t acceptedBefore = 0);
+  // The bytes of offered files accepted so far in this session, counted
+  // from where each resumed, `acceptedBefore` included.
+  int64_t RxBytesAccepted() const { return rxAccepted_; }
 
 protected:
   void Send(std::string_view bytes) { output_.append(bytes); }
@@ -131,12 +171,15 @@ protected:
   // at its end; with `partName` that part file) and returns the answer for
   // the remote. accNow comes only with an open stream.
   TQLAccept BeginRxFile(const TQLFileInfo& offered, TQLTime now, std::string partName = {});
-  // The part file of an offered file: its safe name, size and time, so a
-  // broken session resumes only the same file.
-  static std::string PartFileName(const std::string& name, int64_t size, int64_t time);
+  // The part file of an offered file: its safe name, size, time and the
+  // part key, so a broken session resumes only the same file from the
+  // same remote.
+  std::string PartFileName(const std::string& name, int64_t size, int64_t time) const;
   // The received file is complete: closed, dated, moved from its part
-  // file (on a failed move it stays there), reported.
-  void FileReceived();
+  // file, reported. False when it could not get a final name: it stays a
+  // part (reported as qlfeNoFinalName) and the core must not acknowledge
+  // it, so the remote keeps the file.
+  [[nodiscard]] bool FileReceived();
   // The next file to send; false when there is none (also when it cannot
   // be opened, which is reported). A path the owner names again in the
   // same session is passed over: the remote would see the same offer.
@@ -170,9 +213,11 @@ private:
   static std::optional<TQLProgress> Advance(TTransfer& transfer, int64_t position, TQLTime now);
   void SetStartPosition(TTransfer& transfer, int64_t position, TQLNotice resume);
   TQLAccept OpenRxStream();
+  // The limit the open offered file crosses, if any.
+  std::optional<TQLPFSError> CrossedLimit() const;
   // Moves the completed part file to the local name, or the first free
-  // "name_N.ext" beside it.
-  void MovePartFile();
+  // "name_N.ext" beside it; false when no name could be given.
+  bool MovePartFile();
 
   TQLFileSystem& files_;
   TQLProtocolEvents& events_;
@@ -182,6 +227,9 @@ private:
   TTransfer rx_, tx_;
   std::string rxLocalName_;
   std::string rxPartName_;
+  std::string partKey_;
+  TQLRxLimits limits_;
+  int64_t rxAccepted_ = 0;
   std::string txPath_;
   std::set<std::string> txPathsGiven_;  // this session
 };

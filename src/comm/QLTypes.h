@@ -52,6 +52,15 @@ enum class TQLPFSError : uint8_t {
   qlfeResumeError,
   qlfeReadError,
   qlfeWriteError,
+  // An offered file refused before any byte was written: bigger than the
+  // per-file maximum, more than the free space above the reserve, more
+  // than the session may still receive.
+  qlfeTooBig,
+  qlfeNoSpace,
+  qlfeSessionFull,
+  // A received file could not be given a final name: it stays a part and
+  // the remote is not told it arrived.
+  qlfeNoFinalName,
 };
 
 enum class TQLProtocolError : uint8_t {

@@ -1,5 +1,8 @@
 #include "comm/Secrets.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <mutex>
 #include <vector>
@@ -32,4 +35,13 @@ std::string MaskSecrets(std::string_view text) {
     }
   }
   return out;
+}
+
+bool SameSecret(std::string_view a, std::string_view b) {
+  // Digests of equal length hide the texts' lengths from the comparison.
+  unsigned char digestA[EVP_MAX_MD_SIZE], digestB[EVP_MAX_MD_SIZE];
+  unsigned int lengthA = 0, lengthB = 0;
+  const bool hashed = EVP_Digest(a.data(), a.size(), digestA, &lengthA, EVP_sha256(), nullptr) == 1 &&
+                      EVP_Digest(b.data(), b.size(), digestB, &lengthB, EVP_sha256(), nullptr) == 1;
+  return hashed && lengthA == lengthB && CRYPTO_memcmp(digestA, digestB, lengthA) == 0;
 }

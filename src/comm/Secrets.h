@@ -19,3 +19,7 @@ private:
 
 // `text` with every occurrence of a marked text replaced by as many "*".
 std::string MaskSecrets(std::string_view text);
+
+// Whether two secrets are equal, in a time that depends on neither their
+// contents nor where they differ.
+bool SameSecret(std::string_view a, std::string_view b);

@@ -394,8 +394,12 @@ void TQLZModem::FileEnded(uint32_t position) {
   if (rxSize_ >= 0 && position < rxSize_) {
     CloseRxStream();
     Events().FileEvent(TQLFileEvent::FileTooShort, RxFile());
-  } else {
-    FileReceived();
+  } else if (!FileReceived()) {
+    // Without its final name the file is not acknowledged: the batch is
+    // cancelled before the ZRINIT that would confirm it, so the remote
+    // keeps it.
+    Send(CancelSequence);
+    return Fail(TQLZModemEnd::Failed, "No final name for " + RxFile().Name + ", not acknowledged");
   }
   Request(TState::WaitFile, ZHexHeader(TZHeader::Flags(TZType::ZRINIT, ZCanFdx | ZCanOvIO | ZCanFc32)), now_);
 }

@@ -11,7 +11,9 @@
 // error, never as sent, and data beyond the announced size is refused.
 // Files of 2 GiB or more are refused (the protocol's positions are 32
 // bits). Every wait for the remote is bounded by Timeout and Retries; a
-// silent remote ends the session with a clear error.
+// silent remote ends the session with a clear error. A received file that
+// cannot get its final name is never confirmed: the receiver cancels the
+// batch instead of the ZRINIT after its ZEOF, so the sender keeps it.
 #include <chrono>
 #include <cstdint>
 #include <optional>

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -370,11 +371,16 @@ struct Answerer : Scripted {
 };
 
 TEST(BinkP, TheAnsweringSideChecksTheCallersPassword) {
+  const std::string stranger = "M_ERR No password is configured for 2:5020/1042.9@fidonet: sessions without a "
+                               "password are refused";
+  const std::string plain = "M_ERR A plain password is refused: this link must answer the CRAM-MD5 challenge";
   struct Case {
     std::string addresses;
     std::map<std::string, std::string> passwords;
     std::string given;  // "CRAM:pw" answers our challenge
     std::string answer;
+    bool allowUnprotected = false;
+    std::set<std::string> cramOnly = {};
   } cases[] = {
       {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "secret", "M_OK secure"},
       {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "CRAM:secret", "M_OK secure"},
@@ -383,11 +389,23 @@ TEST(BinkP, TheAnsweringSideChecksTheCallersPassword) {
       {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "-", "M_ERR Bad password"},
       {"2:5020/1042.7 2:5020/1042.8", {{"2:5020/1042.7", "secret"}, {"2:5020/1042.8", "other"}}, "secret",
        "M_ERR Bad password"},
-      {"2:5020/1042.9@fidonet", {{"2:5020/1042.7", "secret"}}, "-", "M_OK non-secure"},
+      // A caller none of whose addresses has a password, also one that
+      // merely resembles a configured link, only when allowed.
+      {"2:5020/1042.9@fidonet", {{"2:5020/1042.7", "secret"}}, "-", stranger},
+      {"2:5020/1042.9@fidonet 0:5020/1042.7 2:5020/1042", {{"2:5020/1042.7", "secret"}}, "-", stranger},
+      {"2:5020/1042.9@fidonet", {{"2:5020/1042.7", "secret"}}, "-", "M_OK non-secure", true},
+      // A link that must answer the challenge.
+      {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "secret", plain, false, {"2:5020/1042.7"}},
+      {"2:5020/1042.7@fidonet", {{"2:5020/1042.7", "secret"}}, "CRAM:secret", "M_OK secure", false, {"2:5020/1042.7"}},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.addresses + " " + c.given);
     Answerer answerer;
     answerer.Passwords.Passwords = c.passwords;
+    answerer.Passwords.CramOnly = c.cramOnly;
+    TQLBinkPOptions options;
+    options.AllowUnprotected = c.allowUnprotected;
+    answerer.Core.SetOptions(options);
     const std::string challenge = answerer.OurChallenge();
     EXPECT_EQ(challenge.size(), 32u);
     const std::string given =
@@ -405,6 +423,115 @@ TEST(BinkP, TheAnsweringSideChecksTheCallersPassword) {
       EXPECT_EQ(FramesStarting(answerer.Sent, "M_FILE").size(), 1u);
     }
   }
+}
+
+TEST(BinkP, ACallerThatRequiresCramNeverSendsItsPasswordInPlainText) {
+  struct Case {
+    bool requireCram;
+    std::string hubOptions;
+    std::string password;  // as it must go out; empty: none goes out
+  } cases[] = {
+      {true, "OPT CRAM-MD5-" + Challenge, CramMd5Answer("secret", Challenge)},
+      {true, "OPT NR", ""},
+      {true, "", ""},
+      {false, "OPT NR", "secret"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hubOptions);
+    TQLBinkPOptions options;
+    options.RequireCram = c.requireCram;
+    Caller caller("secret", options);
+    caller.Feed.Start();
+    caller.Hub(HubHello(c.hubOptions));
+    EXPECT_EQ(caller.Core.RemoteOfferedCram(), c.hubOptions.find("CRAM") != std::string::npos);
+    const V passwords = FramesStarting(caller.Sent, "M_PWD");
+    if (!c.password.empty()) {
+      EXPECT_EQ(passwords, V{"M_PWD " + c.password});
+      continue;
+    }
+    EXPECT_TRUE(passwords.empty());
+    EXPECT_EQ(caller.Sent.find("secret"), std::string::npos);
+    EXPECT_EQ(caller.Core.End(), TQLBinkPEnd::Refused);
+    EXPECT_EQ(caller.Core.EndText(),
+              "The remote offered no CRAM-MD5 challenge: the password is not sent in plain text");
+  }
+}
+
+TEST(BinkP, WhatTheRemoteSaysAboutItselfIsBounded) {
+  Answerer answerer;
+  answerer.Passwords.Passwords = {{"2:5020/1042.7", "secret"}};
+  const std::string challenge = answerer.OurChallenge();
+  std::string addresses = "2:5020/1042.7";
+  for (int n = 1; n <= 3000; ++n) addresses += " 2:1/" + std::to_string(n);
+  std::string flood;
+  for (int n = 0; n < 1000; ++n) flood += Cmd(C::M_NUL, "ZYZ " + std::string(1000, 'z'));
+  answerer.Feed.Feed(flood + Cmd(C::M_ADR, addresses) + Cmd(C::M_PWD, CramMd5Answer("secret", challenge)));
+  answerer.Feed.Wait(1ms);
+  answerer.Sent += answerer.Feed.Sent();
+  EXPECT_EQ(FramesStarting(answerer.Sent, "M_OK"), V{"M_OK secure"});
+  EXPECT_EQ(answerer.Core.RemoteAddresses().size(), MaxRemoteAddresses);
+  EXPECT_EQ(answerer.Owner.Starting("Remote"), V{"Remote 64"});
+  EXPECT_EQ(answerer.Owner.Starting("Cut"), V{"Cut addresses 2937"});
+  EXPECT_EQ(answerer.Owner.Nuls.size(), MaxRemoteTexts);
+  EXPECT_EQ(answerer.Owner.Nuls.front().size(), MaxRemoteTextBytes);
+  EXPECT_LE(answerer.Owner.Debugs.size(), 2 * MaxRemoteTexts) << "the trace is bounded too";
+  answerer.Feed.Close();
+  EXPECT_EQ(answerer.Owner.Starting("Cut"), (V{"Cut addresses 2937", "Cut texts 936"})) << "told once, at the end";
+}
+
+TEST(BinkP, OnlyProgressHoldsTheSessionAndTheSessionLimitEndsAnySession) {
+  TQLBinkPOptions options;
+  options.IdleTimeout = 120s;
+  options.SessionLimit = std::chrono::minutes(10);
+  Caller chatter("secret", options);
+  chatter.Login();
+  for (int n = 0; n < 12; ++n) {
+    chatter.Feed.Wait(10s);
+    chatter.Hub(Cmd(C::M_NUL, "TRF 0 0"));
+  }
+  EXPECT_EQ(chatter.Core.End(), TQLBinkPEnd::TimedOut) << "M_NUL is no progress";
+  EXPECT_EQ(chatter.Core.EndText(), "Transfer time-out: nothing moved in 120 s");
+
+  Answerer preLogin;
+  options.HandshakeTimeout = 30s;
+  preLogin.Core.SetOptions(options);
+  preLogin.Feed.Start();
+  for (int n = 0; n < 40 && !preLogin.Core.Finished(); ++n) {
+    preLogin.Feed.Wait(1s);
+    preLogin.Feed.Feed(Cmd(C::M_NUL, "SYS chatty"));
+  }
+  EXPECT_EQ(preLogin.Core.End(), TQLBinkPEnd::TimedOut);
+  EXPECT_EQ(preLogin.Core.EndText(), "Handshake time-out: no answer in 30 s") << "the pre-login limit holds";
+
+  Caller drip("secret", options);
+  drip.Login();
+  drip.Hub(Cmd(C::M_FILE, "big 100000 0 0"));
+  for (int n = 0; n < 100 && !drip.Core.Finished(); ++n) {
+    drip.Feed.Wait(60s);
+    drip.Hub(EncodeBinkPData("x"));
+  }
+  EXPECT_EQ(drip.Core.End(), TQLBinkPEnd::TimedOut);
+  EXPECT_EQ(drip.Core.EndText(), "Session limit: ended after 10 min");
+  EXPECT_EQ(FramesStarting(drip.Sent, "M_ERR"), V{"M_ERR Session limit: ended after 10 min"}) << "the remote is told";
+  EXPECT_EQ(drip.Files.Bytes("/in/big.100000.0.part").size(), 9u) << "what arrived is kept";
+}
+
+TEST(BinkP, AFileThatCannotBeKeptIsSkippedSoTheSenderKeepsIt) {
+  Caller unnamed;
+  unnamed.Login();
+  unnamed.Files.FailRename("/in/a.pkt.3.0.part");
+  unnamed.Hub(Cmd(C::M_FILE, "a.pkt 3 0 0") + EncodeBinkPData("abc"));
+  EXPECT_EQ(FramesStarting(unnamed.Sent, "M_SKIP"), V{"M_SKIP a.pkt 3 0"});
+  EXPECT_TRUE(FramesStarting(unnamed.Sent, "M_GOT").empty()) << "never acknowledged without its final name";
+  EXPECT_EQ(unnamed.Files.Bytes("/in/a.pkt.3.0.part"), "abc");
+
+  Caller limited;
+  limited.Core.SetRxLimits({1000, 0, 0});
+  limited.Login();
+  limited.Hub(Cmd(C::M_FILE, "huge.pkt 1001 0 0 GZ"));
+  EXPECT_EQ(FramesStarting(limited.Sent, "M_SKIP"), V{"M_SKIP huge.pkt 1001 0"});
+  EXPECT_TRUE(limited.Files.Paths().empty()) << "nothing written";
+  EXPECT_EQ(limited.Owner.Starting("FSError"), V{"FSError qlfeTooBig"});
 }
 
 TEST(BinkP, OnDiskACompletedPartNeverReplacesAFile) {

@@ -155,9 +155,48 @@ TEST(Emsi, AnswererAsksTakesTheCallerThenAnswersWithTheChosenProtocolOnly) {
   EXPECT_EQ(hub.Wait(8s), "") << "no EMSI_REQ once the caller spoke";
 }
 
+TEST(Emsi, TheRemotesEmsiDatIsBounded) {
+  Answerer hub;
+  hub.Passwords.Passwords = {{"2:5020/1042.7", "secret"}};
+  hub.Feed.Start();
+  std::vector<std::string> addresses = {"2:5020/1042.7"};
+  for (int n = 1; n <= 6000; ++n) addresses.push_back("2:1/" + std::to_string(n));
+  TEmsiData data = Data(addresses, "secret", {"ZMO"});
+  data.SystemName = std::string(3000, 's');
+  hub.Remote(EmsiDatPacket(data));
+  ASSERT_EQ(hub.Owner.Remote.size(), 1u);
+  EXPECT_EQ(hub.Owner.Remote[0].Addresses.size(), MaxRemoteAddresses);
+  EXPECT_EQ(hub.Owner.Remote[0].SystemName.size(), MaxRemoteTextBytes);
+  EXPECT_EQ(hub.Core.RemoteAddresses().size(), MaxRemoteAddresses);
+  EXPECT_EQ(hub.Owner.Starting("Cut"), std::vector<std::string>{"Cut addresses 5937"});
+  EXPECT_TRUE(hub.Core.Secure());
+}
+
+TEST(Emsi, TheSessionLimitEndsASessionThatStillMoves) {
+  TQLEmsiOptions options;
+  options.Hydra = false;
+  options.AllowUnprotected = true;
+  options.SessionLimit = std::chrono::minutes(10);
+  Answerer hub(options);
+  hub.Feed.Start();
+  hub.Remote(EmsiDatPacket(Data({"2:5020/1042.7"}, "", {"ZMO"})));
+  hub.Remote(Ack + Ack + ZRqInit);
+  const auto header = [](TZType type, uint32_t at) { return ZBinaryHeader(TZHeader::At(type, at), true, {}); };
+  hub.Remote(ZBinaryHeader(TZHeader::Flags(TZType::ZFILE, ZCResum), true, {}) +
+             ZSubpacket(std::string("big", 4) + "100000 0", TZEnd::ZCRCW, true, {}) + header(TZType::ZDATA, 0));
+  for (uint32_t n = 0; n < 1000 && !hub.Core.Finished(); ++n) {
+    hub.Wait(3s);
+    hub.Remote(ZSubpacket("x", TZEnd::ZCRCG, true, {}));
+  }
+  EXPECT_EQ(hub.Core.End(), TQLEmsiEnd::TimedOut);
+  EXPECT_EQ(hub.Core.EndText(), "Session limit: ended after 10 min");
+  EXPECT_NE(hub.Sent.find(std::string(8, '\x18')), std::string::npos) << "the remote is told by a cancel";
+}
+
 TEST(Emsi, AnswererStartsZModemReceivingOnTheAcknowledgement) {
   TQLEmsiOptions options;
   options.Hydra = false;
+  options.AllowUnprotected = true;
   Answerer hub(options);
   hub.Feed.Start();
   hub.Take();
@@ -176,17 +215,24 @@ TEST(Emsi, AnswererAcceptsOnlyTheConfiguredPasswordOfEveryAddress) {
     std::map<std::string, std::string> configured;
     std::string given;
     bool accepted, secure;
+    bool allowUnprotected = false;
+    std::string refusal = "Bad password from 2:5020/1042.";
   } cases[] = {
       {"right", {{"2:5020/1042.7", "secret"}}, "secret", true, true},
       {"wrong", {{"2:5020/1042.7", "secret"}}, "guess", false, false},
+      {"longer", {{"2:5020/1042.7", "secret"}}, "secret1", false, false},
       {"none given", {{"2:5020/1042.7", "secret"}}, "", false, false},
-      {"no password configured", {}, "whatever", true, false},
+      {"no password configured", {}, "whatever", false, false, false,
+       "No password is configured for 2:5020/1042.7: sessions without a password are refused"},
+      {"no password configured, allowed", {}, "whatever", true, false, true},
       {"conflicting AKAs", {{"2:5020/1042.7", "secret"}, {"2:5020/1042.8", "other"}}, "secret", false, false},
       {"AKAs agreeing", {{"2:5020/1042.7", "secret"}, {"2:5020/1042.8", "secret"}}, "secret", true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Answerer hub;
+    TQLEmsiOptions options;
+    options.AllowUnprotected = c.allowUnprotected;
+    Answerer hub(options);
     hub.Passwords.Passwords = c.configured;
     hub.Feed.Start();
     hub.Take();
@@ -205,7 +251,7 @@ TEST(Emsi, AnswererAcceptsOnlyTheConfiguredPasswordOfEveryAddress) {
     EXPECT_EQ(reply.Compatibility, std::vector<std::string>{"NCP"});
     EXPECT_TRUE(hub.Core.Finished());
     EXPECT_EQ(hub.Core.End(), TQLEmsiEnd::Refused);
-    EXPECT_TRUE(hub.Core.EndText().starts_with("Bad password from 2:5020/1042.")) << hub.Core.EndText();
+    EXPECT_TRUE(hub.Core.EndText().starts_with(c.refusal)) << hub.Core.EndText();
     for (const std::string& password : {std::string("secret"), std::string("other"), c.given}) {
       if (!password.empty()) EXPECT_EQ(hub.AllText().find(password), std::string::npos) << password;
     }
@@ -344,6 +390,7 @@ TEST(Emsi, NoProtocolInCommonEndsBothSides) {
 
   TQLEmsiOptions noHydra;
   noHydra.Hydra = false;
+  noHydra.AllowUnprotected = true;
   Answerer hub(noHydra);
   hub.Feed.Start();
   const std::string answer = hub.Remote(EmsiDatPacket(Data({"2:5020/1042.7"}, "", {"HYD"})));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,21 @@ TEST(Hydra, ReceivesUnderASafeNameBesideAnExistingFileInAnyChunks) {
   }
 }
 
+TEST(Hydra, AFileThatGetsNoFinalNameIsNeverAcknowledged) {
+  Side s;
+  s.Handshake();
+  s.Feed.Feed(P(THType::FileInfoAck, N(0)) + Offer("x.pkt", 3));
+  s.Sent();
+  const std::set<std::string> paths = s.Files.Paths();
+  ASSERT_EQ(paths.size(), 1u);
+  s.Files.FailRename(*paths.begin());
+  s.Feed.Feed(P(THType::Data, N(0) + "abc") + P(THType::Eof, N(3)));
+  EXPECT_EQ(s.Sent().find('J'), std::string::npos) << "no EOFACK";
+  EXPECT_EQ(s.Core.End(), TQLHydraEnd::Failed);
+  EXPECT_EQ(s.Core.EndText(), "No final name for x.pkt, not acknowledged");
+  EXPECT_EQ(s.Files.Bytes(*paths.begin()), "abc") << "kept as a part";
+}
+
 TEST(Hydra, RefusedOffersAndWrongSizesAreNeverReceived) {
   struct Case {
     const char* name;
@@ -325,6 +341,19 @@ TEST(Hydra, MisplacedOrDamagedDataIsAskedForAgainUntilItComes) {
   EXPECT_EQ(s.Files.Bytes("/in/a"), "abcdef");
   EXPECT_EQ(s.Owner.Starting("Error"), (std::vector<std::string>{"Error qlpeDataCRCError", "Error qlpeTimeOut"}));
   EXPECT_EQ(s.Owner.Starting("State 1").size(), 1u) << "qlpsRepos";
+}
+
+TEST(Hydra, IdlePacketsAreNoProgressWhileTheRemotesBatchIsAwaited) {
+  Side s;
+  s.Feed.Start();
+  s.Feed.Feed(P(THType::Start) + RemoteInit() + P(THType::InitAck) + P(THType::FileInfoAck, N(0)) + Offer("b", 100) +
+              P(THType::Data, N(0) + "x"));
+  for (int n = 0; n < 60 && !s.Core.Finished(); ++n) {
+    s.Feed.Wait(10s);
+    s.Feed.Feed(P(THType::Idle));
+  }
+  EXPECT_EQ(s.Core.End(), TQLHydraEnd::TimedOut);
+  EXPECT_EQ(s.Core.EndText(), "The remote sent nothing for 220 s");
 }
 
 TEST(Hydra, ASilentRemoteEndsTheBatchWithAClearError) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@ class TFileOps : public TQLProtocol {
 public:
   using TQLProtocol::TQLProtocol;
   using TQLProtocol::BeginRxFile;
+  using TQLProtocol::CloseRxStream;
   using TQLProtocol::FileReceived;
   using TQLProtocol::NextTxFile;
+  using TQLProtocol::PartFileName;
   using TQLProtocol::RxProgress;
   using TQLProtocol::RxStream;
   using TQLProtocol::TxFile;
@@ -56,7 +59,7 @@ TEST(ProtocolFiles, ANewFileIsCreatedReceivedAndDated) {
   f.Ops.RxStream()->Write("hello");
   f.Ops.RxProgress(5, Now + std::chrono::seconds(1));
   f.Ops.RxProgress(5, Now + std::chrono::seconds(2));
-  f.Ops.FileReceived();
+  EXPECT_TRUE(f.Ops.FileReceived());
   EXPECT_EQ(f.Owner.Lines, (V{"FileReceive a.pkt 5", "RxProgress a.pkt 0/5", "RxProgress a.pkt 5/5",
                               "FileReceived a.pkt 5"}));
   EXPECT_EQ(f.Files.Bytes("/in/a.pkt"), "hello");
@@ -154,3 +157,114 @@ TEST(ProtocolFiles, TheNextFileToSendIsOpenedAndAnnounced) {
 }
 
 }  // namespace
+
+namespace {
+
+// Receives one byte under `offered` through its part file; the name it
+// ends up with, empty when it got none.
+std::string ReceivedAs(Fixture& f, const std::string& offered) {
+  EXPECT_EQ(f.Ops.BeginRxFile({offered, 1, Date}, Now, f.Ops.PartFileName(offered, 1, 0)), TQLAccept::accNow);
+  f.Ops.RxStream()->Write("x");
+  if (!f.Ops.FileReceived()) return {};
+  return f.Ops.RxPath().substr(4);
+}
+
+}  // namespace
+
+TEST(ProtocolFiles, FinalNamesKeepTheirExtensionAndFindAFreeNameWithoutALimit) {
+  const std::string longStem(250, 'n');
+  struct Case {
+    const char* what;
+    std::string offered;
+    std::vector<std::string> existing;
+    std::string expected;
+  } cases[] = {
+      {"a long name is cut before its extension", longStem + ".pkt", {}, std::string(196, 'n') + ".pkt"},
+      {"and before its suffix", longStem + ".pkt", {std::string(196, 'n') + ".pkt"}, std::string(194, 'n') + "_1.pkt"},
+      {"the last extension decides", "a.tar.gz", {"a.tar.gz"}, "a.tar_1.gz"},
+      {"no extension", "README", {"README"}, "README_1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    for (const std::string& name : c.existing) f.Files.Put("/in/" + name, "old");
+    EXPECT_EQ(ReceivedAs(f, c.offered), c.expected);
+  }
+
+  Fixture many;
+  many.Files.Put("/in/a.pkt", "old");
+  for (int n = 1; n <= 1200; ++n) many.Files.Put("/in/a_" + std::to_string(n) + ".pkt", "old");
+  EXPECT_EQ(ReceivedAs(many, "a.pkt"), "a_1201.pkt");
+
+  Fixture twoLong;
+  EXPECT_EQ(ReceivedAs(twoLong, longStem + "1.pkt"), std::string(196, 'n') + ".pkt");
+  EXPECT_EQ(ReceivedAs(twoLong, longStem + "2.pkt"), std::string(194, 'n') + "_1.pkt") << "cut names never collide";
+}
+
+TEST(ProtocolFiles, AFileThatGetsNoFinalNameStaysAPartAndIsNotReportedReceived) {
+  Fixture f;
+  const std::string part = "/in/" + f.Ops.PartFileName("a.pkt", 1, 0);
+  f.Files.FailRename(part);
+  EXPECT_EQ(ReceivedAs(f, "a.pkt"), "");
+  EXPECT_EQ(f.Files.Bytes(part), "x");
+  EXPECT_FALSE(f.Files.Exists("/in/a.pkt"));
+  EXPECT_EQ(f.Owner.Starting("FSError"), V{"FSError qlfeNoFinalName"});
+  EXPECT_TRUE(f.Owner.Starting("FileReceived").empty());
+}
+
+TEST(ProtocolFiles, APartIsResumedOnlyForTheRemoteItBelongsTo) {
+  Fixture f;
+  f.Ops.SetPartKey("2:5020/1042@fidonet");
+  const std::string keyed = f.Ops.PartFileName("a.pkt", 5, 1700000000);
+  EXPECT_EQ(keyed, "a.pkt.5.1700000000.2-5020-1042-fidonet.part");
+  f.Files.Put("/in/a.pkt.5.1700000000.part", "evil");  // planted by a stranger
+  f.Files.Put("/in/a.pkt.5.1700000000.2-5020-1043.part", "evil");
+  ASSERT_EQ(f.Ops.BeginRxFile({"a.pkt", 5, Date}, Now, keyed), TQLAccept::accNow);
+  EXPECT_EQ(f.Ops.RxStream()->Position(), 0);
+  f.Ops.RxStream()->Write("he");
+  f.Ops.CloseRxStream();
+  ASSERT_EQ(f.Ops.BeginRxFile({"a.pkt", 5, Date}, Now, keyed), TQLAccept::accNow);
+  EXPECT_EQ(f.Ops.RxStream()->Position(), 2) << "its own part resumes";
+}
+
+TEST(ProtocolFiles, OfferedFilesBeyondALimitAreRefusedBeforeAnyByteIsWritten) {
+  struct Case {
+    const char* what;
+    TQLRxLimits limits;
+    std::optional<int64_t> freeSpace;
+    std::string part;  // already received
+    std::vector<int64_t> sizes;
+    V errors;
+    size_t accepted;
+  } cases[] = {
+      {"within the per-file maximum", {100, 0, 0}, std::nullopt, "", {100}, {}, 1},
+      {"beyond it", {100, 0, 0}, std::nullopt, "", {101}, {"FSError qlfeTooBig"}, 0},
+      {"free space above the reserve", {0, 100, 0}, 1000, "", {900}, {}, 1},
+      {"into the reserve", {0, 100, 0}, 1000, "", {901}, {"FSError qlfeNoSpace"}, 0},
+      {"more than is free", {}, 10, "", {11}, {"FSError qlfeNoSpace"}, 0},
+      {"a resume needs only the rest", {0, 100, 0}, 1000, std::string(500, 'p'), {1400}, {}, 1},
+      {"free space unknown", {0, 100, 0}, std::nullopt, "", {1 << 20}, {}, 1},
+      {"the session's total", {0, 0, 1000}, std::nullopt, "", {600, 400, 1}, {"FSError qlfeSessionFull"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    f.Ops.SetRxLimits(c.limits);
+    f.Files.SetFreeSpace(c.freeSpace);
+    size_t accepted = 0;
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      const std::string name = "f" + std::to_string(i);
+      const std::string part = f.Ops.PartFileName(name, c.sizes[i], 0);
+      if (!c.part.empty()) f.Files.Put("/in/" + part, c.part);
+      const TQLAccept answer = f.Ops.BeginRxFile({name, c.sizes[i], Date}, Now, part);
+      if (answer == TQLAccept::accNow) {
+        ++accepted;
+      } else {
+        EXPECT_EQ(answer, TQLAccept::accLater) << "the remote keeps it for later";
+        EXPECT_EQ(f.Files.Exists("/in/" + part), !c.part.empty()) << "nothing created";
+      }
+    }
+    EXPECT_EQ(accepted, c.accepted);
+    EXPECT_EQ(f.Owner.Starting("FSError"), c.errors);
+  }
+}

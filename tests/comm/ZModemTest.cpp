@@ -284,6 +284,21 @@ TEST(ZModemReceiver, TakesAFileInAnyChunksUnderASafeNameBesideAnExistingOne) {
   }
 }
 
+TEST(ZModemReceiver, AFileThatGetsNoFinalNameIsCancelledBeforeItIsConfirmed) {
+  Side s(TQLZModemDirection::Receive);
+  s.Files.FailRename("/in/a.pkt.3.0.part");
+  s.Feed.Start();
+  s.Feed.Sent();
+  s.Feed.Feed("rz\r" + Hex(TZType::ZRQINIT) + ZFile(std::string("a.pkt\0" "3 0\0", 10)));
+  s.Feed.Sent();
+  s.Feed.Feed(Bin(TZType::ZDATA, 0) + Sub("abc", TZEnd::ZCRCE) + Hex(TZType::ZEOF, 3));
+  const std::string answer = s.Feed.Sent();
+  EXPECT_TRUE(Headers(answer).empty()) << "no ZRINIT to confirm it";
+  EXPECT_NE(answer.find(std::string(8, '\x18')), std::string::npos) << "cancelled";
+  EXPECT_EQ(s.Core.End(), TQLZModemEnd::Failed);
+  EXPECT_EQ(s.Files.Bytes("/in/a.pkt.3.0.part"), "abc");
+}
+
 TEST(ZModemReceiver, DamagedOrMisplacedDataIsAskedForAgainAtTheRightPosition) {
   Side s(TQLZModemDirection::Receive);
   s.Feed.Start();

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <map>
+#include <set>
 
 #include "BinkdTest.h"
 #include "Process.h"
@@ -28,12 +30,10 @@ namespace {
 class TOwner : public TBinkPRecording {
 public:
   std::string Reply;
-  std::vector<std::string> Nuls;
   void FileEvent(TQLFileEvent event, const TQLFileInfo& file) override {
     TBinkPRecording::FileEvent(event, file);
     if (event == TQLFileEvent::FileReceived && !Reply.empty()) ToSend.push_back(std::exchange(Reply, {}));
   }
-  void Nul(std::string_view text) override { Nuls.emplace_back(text); }
   bool OfferedCram() const {
     return std::any_of(Nuls.begin(), Nuls.end(), [](const std::string& n) { return n.find("CRAM-MD5-") != n.npos; });
   }
@@ -140,6 +140,23 @@ TEST_F(BinkdSessionTest, APlainPasswordWhenBinkdOffersNoChallenge) {
   EXPECT_FALSE(point.Owner.OfferedCram());
   EXPECT_TRUE(point.Node.Core.Secure());
   EXPECT_EQ(ReadWholeFile(ours_ / "in" / "down.pkt"), "plain");
+}
+
+TEST_F(BinkdSessionTest, RequiringCramNoPasswordGoesToABinkdThatOffersNoChallenge) {
+  const fs::path down = Put(hub_ / "files" / "down.pkt", "kept");
+  StartHub("secret", {down}, {"-m"});
+  TOurNode point(TQLBinkPRole::Caller, ours_ / "in", "2:5020/1042.7");
+  point.Node.Core.SetCalled("2:5020/1042", "secret");
+  TQLBinkPOptions options{false, true, 20s, 30s};
+  options.RequireCram = true;
+  point.Node.Core.SetOptions(options);
+  ASSERT_TRUE(point.Node.Call(port_));
+  EXPECT_EQ(point.Node.Core.End(), TQLBinkPEnd::Refused) << HubLog();
+  EXPECT_FALSE(point.Node.Core.RemoteOfferedCram());
+  EXPECT_TRUE(std::none_of(point.Owner.Debugs.begin(), point.Owner.Debugs.end(),
+                          [](const std::string& d) { return d.starts_with("SEND M_PWD"); }));
+  EXPECT_TRUE(fs::exists(down)) << "binkd keeps its file";
+  EXPECT_TRUE(fs::is_empty(ours_ / "in"));
 }
 
 TEST_F(BinkdSessionTest, AWrongPasswordIsRefusedAndNothingMoves) {
@@ -249,6 +266,36 @@ TEST_F(BinkdCallsUsTest, ACallerWithTheWrongPasswordGetsNothing) {
   EXPECT_TRUE(fs::is_empty(ours_ / "in"));
   EXPECT_TRUE(fs::is_empty(dir_.Path() / "point" / "in"));
   EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(BinkdCallsUsTest, AStrangerAndAPlainPasswordFromALinkHeldToCramAreRefused) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> passwords;
+    std::set<std::string> cramOnly;
+    std::string password, flag, endText;
+  } cases[] = {
+      {"no password configured for the caller", {{"2:5020/1042.8", "other"}}, {}, "-", "-q",
+       "No password is configured for 2:5020/1042.7@fidonet: sessions without a password are refused"},
+      {"a plain password from a link held to CRAM-MD5", {{"2:5020/1042.7", "secret"}}, {"2:5020/1042.7"}, "secret",
+       "-m", "A plain password is refused: this link must answer the CRAM-MD5 challenge"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_.Path() / "point");
+    fs::remove_all(ours_);
+    TOurNode hub(TQLBinkPRole::Answerer, ours_ / "in", "2:5020/1042");
+    hub.Passwords.Passwords = c.passwords;
+    hub.Passwords.CramOnly = c.cramOnly;
+    hub.Owner.ToSend = {Put(ours_ / "out" / "crash.pkt", "not for strangers").string()};
+    const fs::path file = Put(dir_.Path() / "point" / "files" / "x.pkt", "x");
+    CallUs(hub, c.password, file, c.flag);
+    EXPECT_EQ(hub.Node.Core.End(), TQLBinkPEnd::Refused);
+    EXPECT_EQ(hub.Node.Core.EndText(), c.endText);
+    EXPECT_TRUE(fs::is_empty(ours_ / "in"));
+    EXPECT_FALSE(fs::exists(dir_.Path() / "point" / "in" / "crash.pkt"));
+    EXPECT_TRUE(fs::exists(file)) << "binkd keeps its file";
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // records the BinkP events too, a password list, the frames a remote sends
 // and a readable list of the frames a core sent.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 class TBinkPRecording : public TRecordingEventsOf<TQLBinkPEvents> {
 public:
   std::vector<std::string> Debugs;
+  std::vector<std::string> Nuls;
+  void Nul(std::string_view text) override { Nuls.emplace_back(text); }
   void Error(std::string_view text) override { Lines.push_back("BinkPError " + std::string(text)); }
   void SessionEstablished(std::string_view text) override { Lines.push_back("Established " + std::string(text)); }
   void RemoteAddresses(const std::vector<std::string>& addresses) override {
@@ -23,10 +26,12 @@ public:
 class TPasswordList : public TQLSessionPasswords {
 public:
   std::map<std::string, std::string> Passwords;
+  std::set<std::string> CramOnly;
   std::optional<std::string> PasswordFor(const std::string& address) const override {
     auto it = Passwords.find(address);
     return it == Passwords.end() ? std::nullopt : std::optional(it->second);
   }
+  bool RequiresCram(const std::string& address) const override { return CramOnly.count(address) != 0; }
 };
 
 inline std::string Cmd(TBinkPCommand command, std::string_view argument = {}) {

@@ -1,7 +1,8 @@
 #pragma once
 // Files held in memory for protocol tests, by path. Opening a path named
 // by FailOpen or FailCreate fails; FailSeek makes its streams refuse to
-// move. Every stream of a path shares the file's bytes.
+// move; FailRename makes moving it fail. Free space is unknown until
+// SetFreeSpace. Every stream of a path shares the file's bytes.
 #include <map>
 #include <memory>
 #include <set>
@@ -36,6 +37,8 @@ public:
   void FailOpen(const std::string& path) { failOpen_.insert(path); }
   void FailCreate(const std::string& path) { failCreate_.insert(path); }
   void FailSeek(const std::string& path) { failSeek_.insert(path); }
+  void FailRename(const std::string& path) { failRename_.insert(path); }
+  void SetFreeSpace(std::optional<int64_t> bytes) { freeSpace_ = bytes; }
 
   bool Exists(const std::string& path) override { return files_.count(path) != 0; }
   std::unique_ptr<TQLStream> OpenForUpdate(const std::string& path) override { return Open(path); }
@@ -50,11 +53,12 @@ public:
     if (files_.count(path)) files_[path]->Date = date;
   }
   bool Rename(const std::string& from, const std::string& to) override {
-    if (files_.count(to) || !files_.count(from)) return false;
+    if (files_.count(to) || !files_.count(from) || failRename_.count(from)) return false;
     files_[to] = files_[from];
     files_.erase(from);
     return true;
   }
+  std::optional<int64_t> FreeSpace(const std::string& /*directory*/) override { return freeSpace_; }
 
 private:
   class TStream : public TQLStream {
@@ -93,5 +97,6 @@ private:
   }
 
   std::map<std::string, std::shared_ptr<TFile>> files_;
-  std::set<std::string> failOpen_, failCreate_, failSeek_;
+  std::set<std::string> failOpen_, failCreate_, failSeek_, failRename_;
+  std::optional<int64_t> freeSpace_;
 };

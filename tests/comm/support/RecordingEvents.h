@@ -41,8 +41,12 @@ public:
   }
   void FileSystemError(TQLPFSError error) override {
     static const char* const names[] = {"qlfeFileNotFound", "qlfeCouldNotCreate", "qlfeCouldNotReopen",
-                                        "qlfeSeekError", "qlfeResumeError", "qlfeReadError", "qlfeWriteError"};
+                                        "qlfeSeekError", "qlfeResumeError", "qlfeReadError", "qlfeWriteError",
+                                        "qlfeTooBig",    "qlfeNoSpace",     "qlfeSessionFull", "qlfeNoFinalName"};
     Lines.push_back(std::string("FSError ") + names[static_cast<int>(error)]);
+  }
+  void InputCut(TQLCut what, int64_t count) override {
+    Lines.push_back(std::string(what == TQLCut::Addresses ? "Cut addresses " : "Cut texts ") + std::to_string(count));
   }
   void RxFile(std::string& localName, TQLAccept& accept) override {
     if (!RenameTo.empty()) localName = RenameTo;

@@ -117,8 +117,7 @@ private:
   }
   void Received() {
     std::string name = RxFile().Name;
-    FileReceived();
-    Send("GOT " + name + "\n");
+    Send((FileReceived() ? "GOT " : "SKIP ") + name + "\n");
   }
   void Fail() {
     Events().ProtocolError(TQLProtocolError::qlpeInitFailed);
