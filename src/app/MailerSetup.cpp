@@ -35,9 +35,9 @@ TMailerSetup MailerSetupFrom(TSettingsModel& model) {
   const TLinkList& uplinks = model.Uplinks();
   for (int i = 0; i < uplinks.Count(); ++i) {
     const TNetLink& link = *uplinks.Item(i);
-    setup.Uplinks.push_back(
-        {link.Name, link.Sysop, link.UplinkAddress, link.SysopAddress, link.Domain, link.Session, link.Active,
-         link.Password});
+    const TMailBox* box = MailboxOf(model, link.UplinkAddress);
+    setup.Uplinks.push_back({link.Name, link.Sysop, link.UplinkAddress, link.SysopAddress, link.Domain, link.Session,
+                             link.Active, link.Password, box && box->Cram == TMailBox::TCram::Required});
   }
   return setup;
 }

@@ -115,7 +115,9 @@ TPollOutcome TMailerCall::Poll(const TPollTarget& target, std::stop_token stop) 
 TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& transport, std::stop_token stop) {
   TMailerSession session(setup_, log_, view_, TMailerRole::Caller,
                          transport.Mode == TTransportMode::BinkP ? TMailerProtocol::BinkP : TMailerProtocol::Emsi);
-  session.SetOptions(options_.BinkP, options_.Emsi);
+  TQLBinkPOptions binkp = options_.BinkP;
+  binkp.RequireCram = options_.RequireCram;
+  session.SetOptions(binkp, options_.Emsi);
   if (!session.Call(target.Address)) return Ended(TPollEnd::NodeBusy);
   TQLTelnetBinaryFilter telnet;
   TQLTCP device;
@@ -149,6 +151,7 @@ TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop, TMailerPr
   TQLBinkPOptions binkp = options_.BinkP;
   TQLEmsiOptions emsi = options_.Emsi;
   binkp.HandshakeTimeout = emsi.HandshakeTimeout = options_.LoginTimeout;
+  binkp.AllowUnprotected = emsi.AllowUnprotected = setup_.AllowUnprotected;
   session.SetOptions(binkp, emsi);
   session.Answer();
   return Run(device, session, stop);
@@ -181,6 +184,7 @@ TPollOutcome TMailerCall::Run(TQLTCP& device, TMailerSession& session, std::stop
   outcome.Reason = failure.empty() ? session.EndText() : failure;
   outcome.Secure = session.Secure();
   outcome.Remote = session.Served();
+  outcome.CramOffered = session.RemoteOfferedCram();
   return outcome;
 }
 

@@ -46,13 +46,24 @@ constexpr const char* EmsiSpeed = "9600";
 
 }  // namespace
 
-std::optional<std::string> TMailerPasswords::PasswordFor(const std::string& address) const {
+const TMailerUplink* TMailerPasswords::UplinkOf(const std::string& address) const {
   TFidoAddr a;
-  if (!StrToAddr(address, a)) return std::nullopt;
+  if (!StrToAddr(address, a)) return nullptr;
   for (const TMailerUplink& uplink : uplinks_) {
-    if (uplink.Active && SameAddress(uplink.UplinkAddress, a)) return uplink.Session;
+    if (uplink.Active && SameAddress(uplink.UplinkAddress, a)) return &uplink;
   }
-  return std::nullopt;
+  return nullptr;
+}
+
+std::optional<std::string> TMailerPasswords::PasswordFor(const std::string& address) const {
+  const TMailerUplink* uplink = UplinkOf(address);
+  if (!uplink) return std::nullopt;
+  return uplink->Session;
+}
+
+bool TMailerPasswords::RequiresCram(const std::string& address) const {
+  const TMailerUplink* uplink = UplinkOf(address);
+  return uplink && uplink->RequireCram;
 }
 
 TMailerSession::TMailerSession(const TMailerSetup& setup, TMailerLog& log, TMailerView* view, TMailerRole role,
@@ -77,8 +88,24 @@ TMailerSession::TMailerSession(const TMailerSetup& setup, TMailerLog& log, TMail
 void TMailerSession::ChooseInbound() {
   const bool protectedInbound = role_ == TMailerRole::Caller || Secure();
   const std::string path = (protectedInbound ? setup_.Inbound : setup_.UnprotectedInbound).string() + "/";
-  if (binkp_) binkp_->SetDestinationPath(path);
-  else emsi_->SetDestinationPath(path);
+  const TReceiveLimits& limits = protectedInbound ? setup_.Protected : setup_.Unprotected;
+  const TQLRxLimits rx{limits.MaxFileBytes, limits.MinFreeBytes, limits.MaxSessionBytes};
+  if (binkp_) {
+    binkp_->SetDestinationPath(path);
+    binkp_->SetRxLimits(rx, binkp_->RxBytesAccepted());
+  } else {
+    emsi_->SetDestinationPath(path);
+    emsi_->SetRxLimits(rx);
+  }
+}
+
+// Part files are kept per remote: the address that proved itself, or the
+// one called; one remote's part is never resumed for another.
+void TMailerSession::KeyPartFiles() {
+  const std::optional<TFidoAddr> proved = Served();
+  const TFidoAddr key = role_ == TMailerRole::Caller ? called_ : proved ? *proved : remote_.empty() ? TFidoAddr{} : remote_.front();
+  if (binkp_) binkp_->SetPartKey(AddrToStr(key));
+  else emsi_->SetPartKey(AddrToStr(key));
 }
 
 TMailerSession::~TMailerSession() = default;
@@ -407,8 +434,17 @@ void TMailerSession::FileSystemError(TQLPFSError error) {
     case TQLPFSError::qlfeCouldNotReopen: return log_.Add("FSER", "MSG_OpenError", {rx});
     case TQLPFSError::qlfeCouldNotCreate: return log_.Add("FSER", "MSG_CreateError", {rx});
     case TQLPFSError::qlfeWriteError: return log_.Add("FSER", "MSG_WriteError", {rx});
+    case TQLPFSError::qlfeTooBig: return log_.Add("RSKP", "MSG_RxTooBig", {rx});
+    case TQLPFSError::qlfeNoSpace: return log_.Add("RSKP", "MSG_RxNoSpace", {rx});
+    case TQLPFSError::qlfeSessionFull: return log_.Add("RSKP", "MSG_RxSessionFull", {rx});
+    case TQLPFSError::qlfeNoFinalName: return log_.Add("FSER", "MSG_RxNoFinalName", {rx});
     default: return log_.Add("FSER", "MSG_ReadError", {U(given_.empty() ? std::string() : given_.back().Name)});
   }
+}
+
+void TMailerSession::InputCut(TQLCut what, int64_t count) {
+  if (what == TQLCut::Addresses) return log_.Add("WARN", "MSG_TooManyAKAs", {Number(count)});
+  log_.Add("WARN", "MSG_TextsCut", {Number(count)});
 }
 
 void TMailerSession::Nul(std::string_view text) {
@@ -436,6 +472,7 @@ void TMailerSession::Nul(std::string_view text) {
 
 void TMailerSession::SessionEstablished(std::string_view text) {
   ChooseInbound();
+  KeyPartFiles();
   log_.AddText("SESS", TMailerLog::Text("MSG_SESSBinkP") + u"\"" + U(std::string(text)) + u"\"");
 }
 
@@ -473,6 +510,7 @@ void TMailerSession::HandshakeStep(TQLEmsiStep step) {
 
 void TMailerSession::RemoteData(const TEmsiData& data) {
   RemoteAddresses(data.Addresses);
+  KeyPartFiles();
   remoteSystem_ = data.SystemName;
   remoteSysop_ = data.Sysop;
   remoteMailer_ = data.MailerName + " " + data.MailerVersion + "/" + data.MailerSerial;

@@ -59,6 +59,9 @@ struct TMailerUplink {
   std::string Session;  // session password
   bool Active = true;
   std::string PacketPassword;
+  // Calling in, it must answer the CRAM-MD5 challenge; a plain password
+  // is refused (the user requires CRAM-MD5 with this system).
+  bool RequireCram = false;
 };
 
 // What a remote may deliver in one session; 0: no limit.
@@ -102,8 +105,10 @@ class TMailerPasswords : public TQLSessionPasswords {
 public:
   explicit TMailerPasswords(const std::vector<TMailerUplink>& uplinks) : uplinks_(uplinks) {}
   std::optional<std::string> PasswordFor(const std::string& address) const override;
+  bool RequiresCram(const std::string& address) const override;
 
 private:
+  const TMailerUplink* UplinkOf(const std::string& address) const;
   const std::vector<TMailerUplink>& uplinks_;
 };
 
@@ -140,6 +145,8 @@ public:
   // The remote's first address served (answering: proved by its
   // password); none when no address was.
   std::optional<TFidoAddr> Served() const;
+  // BinkP: the remote offered a CRAM-MD5 challenge.
+  bool RemoteOfferedCram() const { return binkp_ && binkp_->RemoteOfferedCram(); }
 
   static constexpr size_t MaxRemoteAddresses = 64;
 
@@ -150,6 +157,7 @@ public:
   void ProtocolState(TQLProtocolState state) override;
   void ProtocolError(TQLProtocolError error) override;
   void FileSystemError(TQLPFSError error) override;
+  void InputCut(TQLCut what, int64_t count) override;
   void TxFile(std::string& path, std::string& alias) override;
   void RxFile(std::string& localName, TQLAccept& accept) override;
   void Error(std::string_view text) override;
@@ -184,6 +192,7 @@ private:
   // the remote.
   void ChooseInbound();
   std::string RxPath() const;
+  void KeyPartFiles();
   // Holds the node's busy flag (already held: true); false when another
   // program holds it or it cannot be made (logged with `code`).
   bool HoldNode(TFidoAddr address, std::string_view busyKey);

@@ -156,7 +156,7 @@ TEST_F(AnswerCommand, AStrangersFilesAreRefusedAndNothingOfTheUplinkGoesToLookal
   EXPECT_FALSE(HasPacket(hub_.Path() / "Unprotected"));
   EXPECT_FALSE(ProfileHasOutboundFor(hub_.Path(), "Outbound.")) << answered.Out;
   EXPECT_FALSE(fs::exists(hub_.Path() / "Outbound" / "00f016dd.bsy"));
-  EXPECT_TRUE(Has(answered.Out, " RREF ")) << answered.Out;
+  EXPECT_TRUE(Has(answered.Out, "sessions without a password are refused")) << answered.Out;
   EXPECT_FALSE(Has(answered.Out, "geheim"));
 
   // One summary for both strangers, naming their IP address.
