@@ -51,7 +51,9 @@ bool ReadLines(const fs::path& flowFile, std::vector<std::string>& lines) {
   if (!in) return false;
   std::string line;
   while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A lone CR before the line end (a last line that ended in CR before a
+    // line end was appended after it) is no part of any name.
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty()) lines.push_back(line);
   }
   return in.eof();

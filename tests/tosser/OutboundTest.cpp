@@ -112,11 +112,21 @@ TEST_F(OutboundTest, AddToFlowMakesTheZoneDirectoryAndLowerCaseFlowFile) {
 }
 
 TEST_F(OutboundTest, AppendingNeverJoinsALastLineWithoutItsEnd) {
+  // A last line cut after its CR gains no line of its own either.
+  const struct {
+    const char* Before;
+    std::vector<std::string> After;
+  } cases[] = {{"^/x/first.pkt", {"^/x/first.pkt", "^/x/second.pkt"}},
+               {"^/x/first.pkt\r", {"^/x/first.pkt", "^/x/second.pkt"}},
+               {"\r", {"^/x/second.pkt"}}};
   fs::create_directories(Base());
-  WriteBytes(Base() / "139c0412.flo", "^/x/first.pkt");
-  TOutbound outbound(Base(), 2);
-  outbound.AddToFlow({2, 5020, 1042, 0}, {{TDisposition::Delete, "/x/second.pkt"}});
-  EXPECT_EQ(ReadFlowLines(Base() / "139c0412.flo"), (std::vector<std::string>{"^/x/first.pkt", "^/x/second.pkt"}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Before);
+    WriteBytes(Base() / "139c0412.flo", c.Before);
+    TOutbound outbound(Base(), 2);
+    outbound.AddToFlow({2, 5020, 1042, 0}, {{TDisposition::Delete, "/x/second.pkt"}});
+    EXPECT_EQ(ReadFlowLines(Base() / "139c0412.flo"), c.After);
+  }
 }
 
 TEST_F(OutboundTest, AnExistingFlowFileOfAnotherCaseIsUsedNotTwinned) {
