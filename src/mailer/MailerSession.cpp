@@ -67,7 +67,7 @@ bool TMailerPasswords::RequiresCram(const std::string& address) const {
 }
 
 TMailerSession::TMailerSession(const TMailerSetup& setup, TMailerLog& log, TMailerView* view, TMailerRole role,
-                               TMailerProtocol protocol)
+                               TMailerProtocol protocol, TQLFileSystem* files)
     : setup_(setup),
       log_(log),
       view_(view),
@@ -75,11 +75,12 @@ TMailerSession::TMailerSession(const TMailerSetup& setup, TMailerLog& log, TMail
       passwords_(setup_.Uplinks),
       outbound_(setup.Outbound, setup.Zone) {
   const bool caller = role == TMailerRole::Caller;
+  TQLFileSystem& disk = files ? *files : diskFiles_;
   if (protocol == TMailerProtocol::BinkP) {
-    binkp_ = std::make_unique<TQLBinkP>(caller ? TQLBinkPRole::Caller : TQLBinkPRole::Answerer, files_,
+    binkp_ = std::make_unique<TQLBinkP>(caller ? TQLBinkPRole::Caller : TQLBinkPRole::Answerer, disk,
                                         static_cast<TQLBinkPEvents&>(*this));
   } else {
-    emsi_ = std::make_unique<TQLEmsi>(caller ? TQLEmsiRole::Caller : TQLEmsiRole::Answerer, files_,
+    emsi_ = std::make_unique<TQLEmsi>(caller ? TQLEmsiRole::Caller : TQLEmsiRole::Answerer, disk,
                                       static_cast<TQLEmsiEvents&>(*this));
   }
   ChooseInbound();

@@ -121,8 +121,10 @@ enum class TSessionEnd : uint8_t { Completed, Refused, Broken };
 
 class TMailerSession : public TQLBinkPEvents, public TQLEmsiEvents {
 public:
+  // `files`: where the protocol's files live (the disk through
+  // TMailerFiles when none is given); must outlive the session.
   TMailerSession(const TMailerSetup& setup, TMailerLog& log, TMailerView* view, TMailerRole role,
-                 TMailerProtocol protocol = TMailerProtocol::BinkP);
+                 TMailerProtocol protocol = TMailerProtocol::BinkP, TQLFileSystem* files = nullptr);
   ~TMailerSession() override;
 
   // Caller: takes the busy flag of `called` and sets identity and password
@@ -208,7 +210,7 @@ private:
   TMailerLog& log_;
   TMailerView* view_;
   TMailerRole role_;
-  TMailerFiles files_;
+  TMailerFiles diskFiles_;
   TMailerPasswords passwords_;
   std::unique_ptr<TQLBinkP> binkp_;  // one of the two cores
   std::unique_ptr<TQLEmsi> emsi_;

@@ -5,6 +5,8 @@
 // wrong passwords keep mail queued, and no password reaches the log. EMSI
 // alone: the remote's EMSI_DAT in the log and the view, the dummy packet
 // of a session with nothing to send, and a remote falling silent mid-file.
+// A disk that fails at each step of receiving, and an outbound that cannot
+// be rewritten, lose nothing: the sender keeps what was not received whole.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -85,6 +87,43 @@ private:
   size_t limit_, received_ = 0;
 };
 
+// The disk failing at one step of receiving a file: creating the part,
+// writing to it, or giving it its final name (which syncs it first).
+enum class TFailAt { CreatePart, Write, FinalName };
+class TFailingDisk : public TMailerFiles {
+public:
+  explicit TFailingDisk(TFailAt at) : at_(at) {}
+  std::unique_ptr<TQLStream> Create(const std::string& path) override {
+    return at_ == TFailAt::CreatePart ? nullptr : Failing(TMailerFiles::Create(path));
+  }
+  std::unique_ptr<TQLStream> OpenForUpdate(const std::string& path) override {
+    return at_ == TFailAt::CreatePart ? nullptr : Failing(TMailerFiles::OpenForUpdate(path));
+  }
+  bool Rename(const std::string& from, const std::string& to) override {
+    return at_ != TFailAt::FinalName && TMailerFiles::Rename(from, to);
+  }
+
+private:
+  class TStream : public TQLStream {
+  public:
+    TStream(std::unique_ptr<TQLStream> stream, bool failWrites) : stream_(std::move(stream)), failWrites_(failWrites) {}
+    int64_t Read(char* buffer, int64_t count) override { return stream_->Read(buffer, count); }
+    bool Write(std::string_view bytes) override { return !failWrites_ && stream_->Write(bytes); }
+    bool Seek(int64_t position) override { return stream_->Seek(position); }
+    int64_t Position() const override { return stream_->Position(); }
+    int64_t Size() const override { return stream_->Size(); }
+
+  private:
+    std::unique_ptr<TQLStream> stream_;
+    bool failWrites_;
+  };
+  std::unique_ptr<TQLStream> Failing(std::unique_ptr<TQLStream> stream) const {
+    if (!stream) return stream;
+    return std::make_unique<TStream>(std::move(stream), at_ == TFailAt::Write);
+  }
+  TFailAt at_;
+};
+
 class MailerSessionTest : public ::testing::TestWithParam<TProtocolCase> {
 protected:
   MailerSessionTest() {
@@ -107,7 +146,7 @@ protected:
   // Runs one session; the hub answers. False when the loopback stalls.
   bool Run(TFidoAddr called = Hub) {
     TMailerSession leaf(leaf_, leafLog_, leafView_, TMailerRole::Caller, GetParam().Protocol);
-    TMailerSession hub(hub_, hubLog_, nullptr, TMailerRole::Answerer, GetParam().Protocol);
+    TMailerSession hub(hub_, hubLog_, nullptr, TMailerRole::Answerer, GetParam().Protocol, hubFiles_);
     TQLEmsiOptions emsi;
     emsi.Hydra = GetParam().Hydra;
     leaf.SetOptions({}, emsi);
@@ -130,6 +169,7 @@ protected:
   TMailerLog leafLog_, hubLog_;
   TMailerView* leafView_ = nullptr;
   size_t hubSilentAfter_ = SIZE_MAX;
+  TQLFileSystem* hubFiles_ = nullptr;
   bool called_ = false, leafReceived_ = false;
   TSessionEnd leafEnd_{}, hubEnd_{};
 };
@@ -245,6 +285,53 @@ TEST_P(MailerSessionTest, AWrongPasswordOrAWrongHostMovesNothing) {
     EXPECT_NE(AllLines(leafLog_).find(GetParam().Refusal), std::string::npos) << AllLines(leafLog_);
     EXPECT_EQ(AllLines(leafLog_).find("secret"), std::string::npos) << AllLines(leafLog_);
   }
+}
+
+TEST_P(MailerSessionTest, ADiskFailingAtEachStepOfReceivingLosesNothing) {
+  const struct {
+    const char* What;
+    TFailAt At;
+  } steps[] = {{"creating the part", TFailAt::CreatePart},
+               {"writing", TFailAt::Write},
+               {"syncing and naming it", TFailAt::FinalName}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.What);
+    hubLog_.Clear();
+    TFailingDisk disk(step.At);
+    hubFiles_ = &disk;
+    WriteFileText(LeafOut("139c0412.out"), "packet for the hub");
+    ASSERT_TRUE(Run());
+    hubFiles_ = nullptr;
+    EXPECT_EQ(ReadFileText(LeafOut("139c0412.out")), "packet for the hub") << "the sender keeps it\n"
+                                                                            << AllLines(leafLog_);
+    for (const std::string& name : FileNames(dir_.Path() / "hub/in")) EXPECT_TRUE(name.ends_with(".part")) << name;
+    EXPECT_NE(AllLines(hubLog_).find(" FSER "), std::string::npos) << AllLines(hubLog_);
+    for (const char* side : {"leaf/out", "hub/out"})
+      for (const std::string& name : FileNames(dir_.Path() / side)) EXPECT_FALSE(name.ends_with(".bsy")) << name;
+  }
+  // With the disk whole again the packet arrives, once.
+  ASSERT_TRUE(Run());
+  EXPECT_FALSE(fs::exists(LeafOut("139c0412.out"))) << AllLines(leafLog_);
+  std::vector<std::string> packets;
+  for (const std::string& name : FileNames(dir_.Path() / "hub/in"))
+    if (name.ends_with(".pkt")) packets.push_back(ReadFileText(dir_.Path() / "hub/in" / name));
+  EXPECT_EQ(packets, std::vector<std::string>{"packet for the hub"});
+}
+
+TEST_P(MailerSessionTest, AFlowFileThatCannotBeRewrittenKeepsItsLinesAndSaysSo) {
+  const fs::path news = dir_.Path() / "files/news.tic";
+  WriteFileText(news, "tic");
+  WriteFileText(LeafOut("139c0412.flo"), "^" + news.string() + "\n");
+  // The previous version's name is taken by a directory with something in it.
+  fs::create_directories(LeafOut("139c0412.flo.old"));
+  WriteFileText(LeafOut("139c0412.flo.old") / "in-the-way", "");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(ReadFileText(dir_.Path() / "hub/in/news.tic"), "tic");
+  EXPECT_NE(AllLines(leafLog_).find(" WARN Datei news.tic wurde gesendet, konnte aber im Outbound nicht erledigt werden"),
+            std::string::npos)
+      << AllLines(leafLog_);
+  EXPECT_EQ(ReadFileText(LeafOut("139c0412.flo")), "^" + news.string() + "\n");
+  for (const std::string& name : FileNames(dir_.Path() / "leaf/out")) EXPECT_FALSE(name.ends_with(".bsy")) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, MailerSessionTest, ::testing::Values(BinkPCase, EmsiCase, HydraCase),

@@ -23,6 +23,7 @@
 
 #include "areamgr/EntryChecks.h"
 #include "areamgr/LinkList.h"
+#include "core/ExceptionText.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
 #include "core/UserNotifier.h"
@@ -606,7 +607,14 @@ void TMessageEditor::Send() {
   skipped_ = prepared.SkippedCopies;
   SetSaving(true);
   worker_ = std::jthread([this, prepared = std::move(prepared), timeout = context_.LockTimeout]() mutable {
-    TSaveResult result = StoreDraft(std::move(prepared), timeout);
+    TSaveResult result;
+    try {
+      result = StoreDraft(std::move(prepared), timeout);
+    } catch (...) {
+      // The draft stays in the window; the reason is shown there.
+      result.Status = TSaveStatus::WriteFailed;
+      result.Detail = CurrentExceptionText();
+    }
     calls_.Post([this, result = std::move(result)] { SaveFinished(result); });
   });
 }

@@ -16,6 +16,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "core/ExceptionText.h"
+#include "core/Log.h"
 #include "core/MsgLangRes.h"
 #include "core/TextHelpers.h"
 #include "nodelist/NodelistLookup.h"
@@ -211,7 +213,14 @@ void TNodelistLookupWindow::StartSearch() {
   list_->setEnabled(false);
   resultsGroup_->setTitle(Msg("Msg_Updating"));
   search_ = std::jthread([this, criteria = Criteria()](std::stop_token stop) {
-    std::vector<int> found = SearchNodelist(reader_, criteria, stop);
+    std::vector<int> found;
+    try {
+      found = SearchNodelist(reader_, criteria, stop);
+    } catch (...) {
+      // An index that cannot be read shows no results.
+      LogError("Nodelist search: " + CurrentExceptionText());
+      found.clear();
+    }
     if (!stop.stop_requested()) calls_->Post([this, found = std::move(found)]() mutable { Finished(std::move(found)); });
   });
 }
