@@ -12,6 +12,7 @@
 #include "app/HeadlessNotifier.h"
 #include "app/LanguageChoice.h"
 #include "app/NodelistCommands.h"
+#include "app/PlaceholderUplink.h"
 #include "app/PollCommand.h"
 #include "app/PostCommand.h"
 #include "app/SettingsModel.h"
@@ -35,6 +36,8 @@ const TMsgText Texts[] = {
     {"MSG_UnknownCommand", u"unbekannter Befehl \"%s\"; siehe harbinet --help"},
     {"MSG_AlreadyRunning", u"Harbinet läuft bereits mit dem Profil %s; bitte zuerst beenden"},
     {"MSG_CannotLockProfile", u"Das Profil kann nicht gesperrt werden: %s"},
+    {"MSG_NoUplinkYet", u"Es ist noch kein Uplink eingerichtet; richten Sie ihn mit \"harbinet setup\" oder unter "
+                        u"Optionen > Uplinks ein"},
 };
 const TsmlMsgLangRes Messages("THeadlessCommands", Texts);
 
@@ -81,6 +84,14 @@ int ConfigImport(const TProfile& profile, const std::string& file, std::ostream&
   return ExitDone;
 }
 
+// Mail for the untouched placeholder uplink would go to its example address:
+// while it is the only uplink, the commands that write mail refuse.
+bool RefusedForPlaceholder(TSettingsModel& model, std::ostream& err) {
+  if (!HasOnlyPlaceholderUplink(model.Uplinks())) return false;
+  ErrorLine(err, ConsoleText(Messages, "MSG_NoUplinkYet"));
+  return true;
+}
+
 int RunLocked(const std::vector<std::string>& command, const TProfile& profile, std::ostream& out,
               std::ostream& err) {
   if (command.size() == 3 && command[0] == "config" && command[1] == "export")
@@ -95,11 +106,13 @@ int RunLocked(const std::vector<std::string>& command, const TProfile& profile, 
   if (!command.empty() && command[0] == "post") {
     TSettingsModel model(profile);
     model.LoadSettings();
+    if (RefusedForPlaceholder(model, err)) return ExitFailed;
     return RunPostCommand({command.begin() + 1, command.end()}, model, std::cin, out, err);
   }
   if (!command.empty() && command[0] == "areafix") {
     TSettingsModel model(profile);
     model.LoadSettings();
+    if (RefusedForPlaceholder(model, err)) return ExitFailed;
     int status = RunAreafixCommand({command.begin() + 1, command.end()}, model, out, err);
     model.SaveSettings();
     return status;
@@ -116,6 +129,7 @@ int RunLocked(const std::vector<std::string>& command, const TProfile& profile, 
   if (command.size() == 1 && command[0] == "scan") {
     TSettingsModel model(profile);
     model.LoadSettings();
+    if (RefusedForPlaceholder(model, err)) return ExitFailed;
     int status = RunScanCommand(model, out, err);
     model.SaveSettings();
     return status;

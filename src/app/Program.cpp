@@ -35,13 +35,6 @@ std::optional<std::string> EnvironmentLanguage() {
   if (!value || !*value) return std::nullopt;
   return value;
 }
-// The serials of this run's MSGIDs start from the local start time.
-void StartSerials() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  InitSerial(SerialBase(local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec));
-}
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
@@ -66,7 +59,7 @@ int RunProgram(int argc, char** argv) {
     std::cout << "harbinet " << HARBINET_VERSION << "\n";
     return 0;
   }
-  StartSerials();
+  InitSerial(TimeSerialStart(std::time(nullptr)));
   if (!line.Command.empty()) return RunHeadlessCommand(line.Command, profile, std::cout, std::cerr);
   return RunDesktopProgram(line, profile, argv[0]);
 }
