@@ -12,6 +12,7 @@
 #include "areamgr/LinkUplinkSource.h"
 #include "msgbase/compose/Compose.h"
 #include "msgbase/compose/DraftSave.h"
+#include "msgbase/model/MailHeader.h"
 #include "msgbase/model/MessageLines.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/text/Charset.h"
@@ -23,7 +24,11 @@ constexpr std::chrono::minutes LockTimeout{1};
 const TMsgText Texts[] = {
     {"MSG_Usage",
      u"Aufruf: harbinet post --area AREA --to NAME [--to-addr ADRESSE] --subject TEXT [--from NAME] "
-     u"[--charset NAME] [--file DATEI]"},
+     u"[--charset NAME] [--file DATEI] [--allow-empty]"},
+    {"MSG_EmptyText", u"Der Text ist leer; mit --allow-empty wird die Nachricht trotzdem gespeichert"},
+    {"MSG_TooLong", u"%s ist zu lang: höchstens %s Byte im Zeichensatz %s"},
+    {"MSG_Receiver", u"Der Empfänger"},
+    {"MSG_Subject", u"Der Betreff"},
     {"MSG_NeedsAddress", u"Netmail in %s braucht --to-addr"},
     {"MSG_UnknownCharset", u"unbekannter Zeichensatz \"%s\""},
     {"MSG_NoSuchArea", u"Es gibt keine Area \"%s\"; siehe harbinet area list"},
@@ -43,10 +48,18 @@ const TsmlMsgLangRes Messages("TPostCommand", Texts);
 
 using TOptions = std::map<std::string, std::string>;
 
-// "--name value" pairs of the known options; false on anything else.
+constexpr const char* AllowEmpty = "--allow-empty";
+
+// "--name value" pairs of the known options and the flag --allow-empty
+// (stored with an empty value); false on anything else.
 bool ParseOptions(const std::vector<std::string>& args, TOptions& options) {
   static const char* const Known[] = {"--area", "--to", "--to-addr", "--subject", "--from", "--charset", "--file"};
   for (size_t i = 0; i < args.size(); i += 2) {
+    if (args[i] == AllowEmpty && !options.contains(AllowEmpty)) {
+      options[AllowEmpty];
+      --i;
+      continue;
+    }
     if (std::find(std::begin(Known), std::end(Known), args[i]) == std::end(Known) || i + 1 >= args.size() ||
         options.contains(args[i]))
       return false;
@@ -69,6 +82,24 @@ bool ReadText(const TOptions& options, std::istream& in, std::vector<std::u16str
   for (std::string_view line : SplitAnyLines(bytes)) lines.push_back(Utf8ToUtf16(line));
   if (!lines.empty() && lines.back().empty() && (bytes.ends_with('\n') || bytes.ends_with('\r'))) lines.pop_back();
   return true;
+}
+
+// The field of `draft` (receiver, subject) that does not fit its stored
+// field in the message's character set, as the line that names the limit;
+// empty when both fit. The store would cut them silently.
+std::string FieldTooLong(const TDraft& draft) {
+  const struct {
+    const char* What;
+    const std::u16string& Text;
+    size_t Limit;
+  } fields[] = {{"MSG_Receiver", draft.ToName, decltype(TMailHeader::ToName)().Bytes.size()},
+                {"MSG_Subject", draft.Subject, decltype(TMailHeader::Subject)().Bytes.size()}};
+  for (const auto& field : fields) {
+    if (EncodeCharset(field.Text, draft.Charset).size() > field.Limit)
+      return ConsoleText(Messages, "MSG_TooLong", {ConsoleText(Messages, field.What), std::to_string(field.Limit),
+                                                   Utf16ToUtf8(CharsetDisplayName(draft.Charset))});
+  }
+  return {};
 }
 
 // The one line that says why nothing was stored.
@@ -130,6 +161,14 @@ int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, 
     return ExitFailed;
   }
 
+  const bool blank = std::ranges::all_of(text, [](const std::u16string& line) {
+    return TrimBlanks(Utf16ToUtf8(line)).empty();
+  });
+  if (blank && !options.contains(AllowEmpty)) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_EmptyText"));
+    return ExitUsage;
+  }
+
   TLinkUplinkSource uplinks(model.Uplinks());
   TComposeResult composed = ComposeNew(*area, {areas, model.TextGroups(), uplinks});
   if (composed.Error != TComposeError::None) {
@@ -146,6 +185,10 @@ int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, 
   else if (!model.Settings().Names.empty())
     draft.FromName = Utf8ToUtf16(model.Settings().Names.front());
   draft.Lines.insert(draft.Lines.begin() + static_cast<std::ptrdiff_t>(draft.TextLine), text.begin(), text.end());
+  if (const std::string tooLong = FieldTooLong(draft); !tooLong.empty()) {
+    ErrorLine(err, tooLong);
+    return ExitUsage;
+  }
 
   TSaveResult result = StoreDraft(PrepareDraftSave(draft, areas, uplinks), LockTimeout);
   if (!result.Stored()) {

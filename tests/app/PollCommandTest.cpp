@@ -23,7 +23,7 @@ protected:
   void SetUp() override {
     CreatePointProfile(point_.Path());
     CreatePointProfile(hub_.Path());
-    TProcessResult post = Harbinet(point_.Path(), {"post", "--area", "NETMAIL", "--to", "Uplink Sysop", "--to-addr",
+    TProcessResult post = Harbinet(point_.Path(), {"post", "--allow-empty", "--area", "NETMAIL", "--to", "Uplink Sysop", "--to-addr",
                                                    "2:240/5853", "--subject", "Hallo Boss"});
     ASSERT_EQ(post.Status, 0) << post.Err;
   }

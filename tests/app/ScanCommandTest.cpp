@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 void Post(const fs::path& home, std::vector<std::string> args) {
-  args.insert(args.begin(), "post");
+  args.insert(args.begin(), {"post", "--allow-empty"});
   TProcessResult post = Harbinet(home, args);
   ASSERT_EQ(post.Status, 0) << post.Out << post.Err;
 }

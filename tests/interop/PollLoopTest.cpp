@@ -154,7 +154,7 @@ protected:
     return RunProcess(args, {"HARBINET_LANG=Deutsch"});
   }
   void Post(std::vector<std::string> args) {
-    args.insert(args.begin(), "post");
+    args.insert(args.begin(), {"post", "--allow-empty"});
     TProcessResult post = Harbinet(args);
     ASSERT_EQ(post.Status, 0) << post.Err;
   }
