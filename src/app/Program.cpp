@@ -41,7 +41,8 @@ int RunProgram(int argc, char** argv) {
   TCommandLine line = TCommandLine::Parse(argc, argv);
   TProfile profile = TProfile::Locate(line.Home, InstallDir());
   // Every line the program writes, from here on, is in the run's language.
-  const TLanguageChoice language = ChooseLanguage(line.Language, EnvironmentLanguage(), StoredLanguage(profile));
+  const TLanguageChoice language = ChooseLanguage(line.Language, EnvironmentLanguage(), StoredLanguage(profile),
+                                                  ShippedLanguages(profile.InstallDir));
   SpeakLanguage(profile, language.Name, std::cerr);
   if (!language.RefusedSource.empty()) {
     ErrorLine(std::cerr, language.RefusedText());
