@@ -10,7 +10,7 @@ const TMsgText Texts[] = {
     {"MSG_LangNeedsName", u"--lang braucht einen Sprachnamen"},
     {"MSG_UnknownOption", u"unbekannte Option %s"},
     {"MSG_SeeHelp", u"%s; siehe harbinet --help"},
-    {"MSG_UsageSynopsis", u"Aufruf: harbinet [--home VERZ] [--lang NAME] [BEFEHL ...]"},
+    {"MSG_UsageSynopsis", u"Aufruf: harbinet [--home VERZ] [--lang NAME] [--quiet] [BEFEHL ...]"},
     {"MSG_UsageIntro",
      u"Harbinet ist ein FidoNet-Point-Programm. Ohne Befehl öffnet es das\n"
      u"Programmfenster; ein Befehl erledigt eine Aufgabe ohne Anzeige und endet\n"
@@ -24,10 +24,24 @@ const TMsgText Texts[] = {
      u"  --lang NAME         nur für diesen Aufruf die Sprache NAME sprechen (die\n"
      u"                      Datei lang_NAME.ini); dasselbe wie HARBINET_LANG zu\n"
      u"                      setzen. Sonst gilt die im Profil gewählte Sprache\n"
+     u"  --quiet             nichts auf die Standardausgabe schreiben, wenn der Befehl\n"
+     u"                      gelingt (für cron); Fehler und liegengebliebene Dateien\n"
+     u"                      stehen weiter auf stderr, und misslingt er, folgt der\n"
+     u"                      Bericht auf der Standardausgabe\n"
      u"  --help              diesen Text zeigen\n"
      u"  --version           die Version des Programms zeigen"},
     {"MSG_UsageCommands",
      u"Befehle:\n"
+     u"  setup --address ADRESSE --name NAME --uplink ADRESSE --host HOST[:PORT]\n"
+     u"        [--protocol binkp|emsi|telnet] [--network NAME] [--system NAME]\n"
+     u"        [--origin TEXT] [--password-file DATEI]\n"
+     u"                      den Point ohne Anzeige einrichten wie der Assistent:\n"
+     u"                      eigene Adresse und Name, der Uplink mit Host und\n"
+     u"                      Protokoll. Session-, Paket- und AreaFix-Passwort (je\n"
+     u"                      eine Zeile) kommen aus DATEI, sonst von der\n"
+     u"                      Standardeingabe oder werden ohne Echo erfragt\n"
+     u"  config show         Identität, Uplinks mit Mailboxen und Verzeichnisse\n"
+     u"                      zeigen (ohne Passwörter)\n"
      u"  config export DATEI die Konfiguration als REGEDIT4-Datei schreiben\n"
      u"                      (- für die Standardausgabe)\n"
      u"  config import DATEI einen Registry-Export (REGEDIT4 oder Windows Registry\n"
@@ -47,22 +61,27 @@ const TMsgText Texts[] = {
      u"                      EMSI-Anrufe über TCP (Port 60179), und jeden wie\n"
      u"                      einen Poll abwickeln; --once endet nach einer Sitzung\n"
      u"  area list           die Areas auflisten: Name, Typ, Nachrichten, ungelesene\n"
-     u"  area read AREA [N]  Nachricht N (1, 2, ...) der AREA zeigen; ohne N die erste\n"
+     u"  area read AREA [N] [--keep-unread]\n"
+     u"                      Nachricht N (1, 2, ...) der AREA zeigen und als gelesen\n"
+     u"                      markieren (mit --keep-unread nicht); ohne N die erste\n"
      u"                      ungelesene, sonst die letzte. Der Text wird nach UTF-8\n"
      u"                      umgewandelt; Kludge-Zeilen beginnen mit @\n"
      u"  post --area AREA --to NAME [--to-addr ADRESSE] --subject TEXT [--from NAME]\n"
-     u"       [--charset NAME] [--file DATEI]\n"
+     u"       [--charset NAME] [--file DATEI] [--allow-empty]\n"
      u"                      eine neue Nachricht als ungesendete Mail in die AREA\n"
      u"                      schreiben, wie der Editor sie speichert. Der Text (UTF-8)\n"
      u"                      kommt aus DATEI, sonst von der Standardeingabe; Netmail\n"
      u"                      braucht --to-addr, --from ist sonst der erste eigene\n"
      u"                      Name, --charset (z.B. UTF-8, CP866) sonst der der Area.\n"
-     u"                      Gibt die Area und die Nummer der Nachricht aus\n"
-     u"  areafix [--uplink ADRESSE] +AREA|-AREA|%%LIST ...\n"
+     u"                      Ein leerer Text braucht --allow-empty. Gibt die Area\n"
+     u"                      und die Nummer der Nachricht aus\n"
+     u"  areafix [--uplink ADRESSE] +AREA|-AREA|%%LIST|%%QUERY|%%UNLINKED|%%HELP|\n"
+     u"          %%RESCAN|%%PAUSE|%%RESUME ...\n"
      u"                      eine AreaFix-Netmail an den Uplink (ohne --uplink den\n"
      u"                      ersten aktiven) speichern wie der Echoareamanager:\n"
      u"                      +AREA bestellen, -AREA abbestellen, %%LIST Arealiste\n"
-     u"                      anfordern; neue Areas werden angelegt. \"scan\" sendet sie\n"
+     u"                      anfordern, die übrigen Befehle gehen unverändert an den\n"
+     u"                      Robot; neue Areas werden angelegt. \"scan\" sendet sie\n"
      u"  nodelist compile [--lists VERZ] [--index VERZ] [NAME ...]\n"
      u"                      die Listen (oder die Listen NAME) mit wartenden\n"
      u"                      Nodediffs aktualisieren und den Index übersetzen\n"
@@ -93,6 +112,8 @@ TCommandLine TCommandLine::Parse(int argc, char** argv) {
       line.Help = true;
     } else if (arg == "--version") {
       line.Version = true;
+    } else if (arg == "--quiet") {
+      line.Quiet = true;
     } else if (arg == "--home" || arg == "--lang") {
       if (i + 1 >= argc) {
         line.Error = arg == "--home" ? "MSG_HomeNeedsDir" : "MSG_LangNeedsName";

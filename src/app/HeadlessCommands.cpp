@@ -1,13 +1,17 @@
 #include "app/HeadlessCommands.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 
 #include "app/AnswerCommand.h"
 #include "app/AreaCommands.h"
 #include "app/AreafixCommand.h"
+#include "app/ConfigSummary.h"
 #include "app/ConsoleText.h"
 #include "app/HeadlessNotifier.h"
 #include "app/LanguageChoice.h"
@@ -17,6 +21,7 @@
 #include "app/PostCommand.h"
 #include "app/SettingsModel.h"
 #include "app/ScanCommand.h"
+#include "app/SetupCommand.h"
 #include "app/TossCommand.h"
 #include "core/DataLock.h"
 #include "core/InstanceLock.h"
@@ -34,6 +39,10 @@ const TMsgText Texts[] = {
     {"MSG_PathMapped", u"Paths\\%s: %s ist jetzt %s"},
     {"MSG_ConfigImported", u"Konfiguration aus %s importiert"},
     {"MSG_UnknownCommand", u"unbekannter Befehl \"%s\"; siehe harbinet --help"},
+    {"MSG_ConfigUsage", u"Aufruf: harbinet config show | config export DATEI | config import DATEI"},
+    {"MSG_TossUsage", u"Aufruf: harbinet toss"},
+    {"MSG_ScanUsage", u"Aufruf: harbinet scan"},
+    {"MSG_IsDirectory", u"%s ist ein Verzeichnis; bitte eine Datei angeben"},
     {"MSG_AlreadyRunning", u"Harbinet läuft bereits mit dem Profil %s; bitte zuerst beenden"},
     {"MSG_CannotLockProfile", u"Das Profil kann nicht gesperrt werden: %s"},
     {"MSG_NoUplinkYet", u"Es ist noch kein Uplink eingerichtet; richten Sie ihn mit \"harbinet setup\" oder unter "
@@ -59,6 +68,11 @@ int ConfigExport(const TProfile& profile, const std::string& file, std::ostream&
 }
 
 int ConfigImport(const TProfile& profile, const std::string& file, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_IsDirectory", {file}));
+    return ExitFailed;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     ErrorLine(err, ConsoleText(Messages, "MSG_CannotRead", {file}));
@@ -92,65 +106,84 @@ bool RefusedForPlaceholder(TSettingsModel& model, std::ostream& err) {
   return true;
 }
 
-int RunLocked(const std::vector<std::string>& command, const TProfile& profile, std::ostream& out,
-              std::ostream& err) {
-  if (command.size() == 3 && command[0] == "config" && command[1] == "export")
-    return ConfigExport(profile, command[2], out, err);
-  if (command.size() == 3 && command[0] == "config" && command[1] == "import")
-    return ConfigImport(profile, command[2], out, err);
-  if (!command.empty() && command[0] == "area") {
-    TSettingsModel model(profile);
-    model.LoadSettings();
-    return RunAreaCommand({command.begin() + 1, command.end()}, model, out, err);
+// The usage error of `command`, said on `err`, found before the profile is
+// touched; `setup` gets the request it makes. None when the command reads
+// right so far (the commands that read their arguments against the
+// configuration say the rest themselves).
+std::optional<int> UsageError(const std::vector<std::string>& command, std::optional<TSetupRequest>& setup,
+                              std::ostream& err) {
+  const std::string& name = command[0];
+  const size_t size = command.size();
+  const auto refuse = [&err](const char* key) {
+    ErrorLine(err, ConsoleText(Messages, key));
+    return std::optional<int>(ExitUsage);
+  };
+  if (name == "config") {
+    const bool fits = (size == 2 && command[1] == "show") ||
+                      (size == 3 && (command[1] == "export" || command[1] == "import"));
+    return fits ? std::nullopt : refuse("MSG_ConfigUsage");
   }
-  if (!command.empty() && command[0] == "post") {
-    TSettingsModel model(profile);
-    model.LoadSettings();
-    if (RefusedForPlaceholder(model, err)) return ExitFailed;
-    return RunPostCommand({command.begin() + 1, command.end()}, model, std::cin, out, err);
+  if (name == "toss") return size == 1 ? std::nullopt : refuse("MSG_TossUsage");
+  if (name == "scan") return size == 1 ? std::nullopt : refuse("MSG_ScanUsage");
+  if (name == "setup") {
+    setup = ParseSetupCommand({command.begin() + 1, command.end()}, err);
+    return setup ? std::nullopt : std::optional<int>(ExitUsage);
   }
-  if (!command.empty() && command[0] == "areafix") {
-    TSettingsModel model(profile);
-    model.LoadSettings();
-    if (RefusedForPlaceholder(model, err)) return ExitFailed;
-    int status = RunAreafixCommand({command.begin() + 1, command.end()}, model, out, err);
-    model.SaveSettings();
-    return status;
-  }
-  if (!command.empty() && command[0] == "nodelist")
-    return RunNodelistCommand({command.begin() + 1, command.end()}, profile, std::cin, out, err);
-  if (command.size() == 1 && command[0] == "toss") {
-    TSettingsModel model(profile);
-    model.LoadSettings();
-    int status = RunTossCommand(model, out, err);
-    model.SaveSettings();
-    return status;
-  }
-  if (command.size() == 1 && command[0] == "scan") {
-    TSettingsModel model(profile);
-    model.LoadSettings();
-    if (RefusedForPlaceholder(model, err)) return ExitFailed;
-    int status = RunScanCommand(model, out, err);
-    model.SaveSettings();
-    return status;
-  }
-  if (!command.empty() && (command[0] == "poll" || command[0] == "answer")) {
-    TSettingsModel model(profile);
-    model.LoadSettings();
-    const std::vector<std::string> args(command.begin() + 1, command.end());
-    int status = command[0] == "poll" ? RunPollCommand(args, model, out, err) : RunAnswerCommand(args, model, out, err);
-    model.SaveSettings();
-    return status;
-  }
+  static const char* const Others[] = {"area", "post", "areafix", "nodelist", "poll", "answer"};
+  if (std::ranges::find(Others, name) != std::end(Others)) return std::nullopt;
   std::string words;
   for (const std::string& word : command) words += (words.empty() ? "" : " ") + word;
   ErrorLine(err, ConsoleText(Messages, "MSG_UnknownCommand", {words}));
   return ExitUsage;
 }
+
+// Mail for the untouched placeholder uplink would go to its example address:
+// while it is the only uplink, the commands that write mail refuse.
+bool RefusedForPlaceholder(TSettingsModel& model, std::ostream& err) {
+  if (!HasOnlyPlaceholderUplink(model.Uplinks())) return false;
+  ErrorLine(err, ConsoleText(Messages, "MSG_NoUplinkYet"));
+  return true;
+}
+
+// Runs a command whose usage was checked, with the profile locked.
+int RunLocked(const std::vector<std::string>& command, std::optional<TSetupRequest>& setup, const TProfile& profile,
+              std::ostream& out, std::ostream& err) {
+  const std::string& name = command[0];
+  const std::vector<std::string> args(command.begin() + 1, command.end());
+  if (name == "config" && command[1] == "export") return ConfigExport(profile, command[2], out, err);
+  if (name == "config" && command[1] == "import") return ConfigImport(profile, command[2], out, err);
+  if (name == "nodelist") return RunNodelistCommand(args, profile, std::cin, out, err);
+
+  TSettingsModel model(profile);
+  model.LoadSettings();
+  if (name == "config") {
+    PrintConfigSummary(model, out);
+    return ExitDone;
+  }
+  if (name == "area") return RunAreaCommand(args, model, out, err);
+  if (name == "setup") return RunSetupCommand(std::move(*setup), model, std::cin, out, err);
+  if ((name == "post" || name == "areafix" || name == "scan") && RefusedForPlaceholder(model, err)) return ExitFailed;
+  if (name == "post") return RunPostCommand(args, model, std::cin, out, err);
+  int status = ExitFailed;
+  if (name == "areafix")
+    status = RunAreafixCommand(args, model, out, err);
+  else if (name == "toss")
+    status = RunTossCommand(model, out, err);
+  else if (name == "scan")
+    status = RunScanCommand(model, out, err);
+  else if (name == "poll")
+    status = RunPollCommand(args, model, out, err);
+  else
+    status = RunAnswerCommand(args, model, out, err);
+  model.SaveSettings();
+  return status;
+}
 }  // namespace
 
 int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& profile,
                        std::ostream& out, std::ostream& err) {
+  std::optional<TSetupRequest> setup;
+  if (const std::optional<int> usage = UsageError(command, setup, err)) return *usage;
   THeadlessNotifier notifier(err);
   TInstalledNotifier installed(notifier);
   TInstanceLock lock;
@@ -166,7 +199,7 @@ int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& 
   }
   try {
     StoreFirstLanguage(profile);
-    return RunLocked(command, profile, out, err);
+    return RunLocked(command, setup, profile, out, err);
   } catch (const EDataInUse& e) {
     ErrorLine(err, Utf16ToUtf8(DataInUseText(e)));
     return ExitRunning;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "app/CommandLine.h"
@@ -61,6 +62,13 @@ int RunProgram(int argc, char** argv) {
     return 0;
   }
   InitSerial(TimeSerialStart(std::time(nullptr)));
+  if (!line.Command.empty() && line.Quiet) {
+    // The report waits: cron mails only what a failed run printed.
+    std::ostringstream report;
+    const int status = RunHeadlessCommand(line.Command, profile, report, std::cerr);
+    if (status != 0) std::cout << report.str();
+    return status;
+  }
   if (!line.Command.empty()) return RunHeadlessCommand(line.Command, profile, std::cout, std::cerr);
   return RunDesktopProgram(line, profile, argv[0]);
 }

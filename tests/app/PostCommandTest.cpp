@@ -47,14 +47,14 @@ TEST(PostCommand, EchomailInUtf8ReadsBackWithKludgesTearOriginAndTemplates) {
   ASSERT_EQ(read.Status, 0) << read.Err;
   const std::string& out = read.Out;
   EXPECT_TRUE(Has(out, "Von:          Anna Point, 2:240/5853.1\n")) << out;
-  EXPECT_TRUE(Has(out, "An:           Bob Jones, 0:0/0\n"));
+  EXPECT_TRUE(Has(out, "An:           Bob Jones\n"));
   EXPECT_TRUE(Has(out, "Betreff:      Größe\n"));
   EXPECT_TRUE(Has(out, "Zeichensatz:  UTF-8\n"));
-  EXPECT_TRUE(Has(out, "Status:       Unsent Own") || Has(out, "Status:       Own Unsent")) << out;
+  EXPECT_TRUE(Has(out, "Status:       eigene, ungesendet\n")) << out;
   EXPECT_TRUE(Has(out, "\nAREA:RU.FIDO\n@MSGID: 2:240/5853.1 "));
   EXPECT_TRUE(Has(out, "\n@CHRS: UTF-8 4\n@TZUTC: "));
   EXPECT_FALSE(Has(out, "@PID:"));  // the program's PID goes into netmail only
-  EXPECT_TRUE(Has(out, "\nHallo Bob,\n\nПривет, мир!\nGruesse\n\nGruss Anna\n--- Harbinet 411.1\n"
+  EXPECT_TRUE(Has(out, "\nHallo Bob,\n\nПривет, мир!\nGruesse\n\nGruss Anna\n--- Harbinet " HARBINET_VERSION "\n"
                        " * Origin: Punkt im Grünen (2:240/5853.1)\nSEEN-BY: 240/5853\n"))
       << out;
   EXPECT_TRUE(Has(StoredText(home.Path(), "RU.FIDO", 0), "\rПривет, мир!\r"));
@@ -78,7 +78,7 @@ TEST(PostCommand, NetmailInTheAreasCharsetCarriesAddressKludgesAndPid) {
   EXPECT_TRUE(Has(out, "Betreff:      Вопрос\n"));
   EXPECT_TRUE(Has(out, "\n@INTL 2:5020/1 2:240/5853\n@FMPT 1\n@TOPT 7\n@MSGID: 2:240/5853.1 ")) << out;
   EXPECT_TRUE(Has(out, "\n@CHRS: CP866 2\n@TZUTC: "));
-  EXPECT_TRUE(Has(out, "\n@PID: Harbinet 411.1\nHallo Ivan,\n\nПривет\n\nGruss Anna\n")) << out;
+  EXPECT_TRUE(Has(out, "\n@PID: Harbinet " HARBINET_VERSION "\nHallo Ivan,\n\nПривет\n\nGruss Anna\n")) << out;
   EXPECT_FALSE(Has(out, "--- Harbinet"));
   const std::string stored = StoredText(home.Path(), "NETMAIL", 0);
   EXPECT_TRUE(Has(stored, "\r" + EncodeCharset(u"Привет", meCP866) + "\r")) << stored;

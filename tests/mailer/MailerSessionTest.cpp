@@ -270,7 +270,7 @@ TEST_P(EmsiSessionTest, TheRemotesEmsiDatIsLoggedBetweenSeparatorsAndShown) {
   leafView_ = &view;
   ASSERT_TRUE(Run());
   EXPECT_EQ(leafEnd_, TSessionEnd::Completed) << AllLines(leafLog_);
-  EXPECT_EQ(view.Shown, "Hub|Hub Sysop|HB/QL Mailer 411.1/NoSerial");
+  EXPECT_EQ(view.Shown, "Hub|Hub Sysop|HB/QL Mailer " HARBINET_VERSION "/NoSerial");
   const std::string log = AllLines(leafLog_);
   // The lines between the first two separators, without date and time.
   std::string block;
@@ -283,7 +283,7 @@ TEST_P(EmsiSessionTest, TheRemotesEmsiDatIsLoggedBetweenSeparatorsAndShown) {
   }
   EXPECT_EQ(separators, 2) << log;
   EXPECT_EQ(block,
-            "RSYS Hub\nRSOP Hub Sysop\nRVER HB/QL Mailer 411.1/NoSerial\nRLOC Hubtown\nRPHO 49-30-123456\n"
+            "RSYS Hub\nRSOP Hub Sysop\nRVER HB/QL Mailer " HARBINET_VERSION "/NoSerial\nRLOC Hubtown\nRPHO 49-30-123456\n"
             "RFLG V32B,V34\nRCMO ZAP\nRLNK 8N1,PUA\n");
   for (const char* line : {" EMSI Sende Handshake", " EMSI Handshake gesendet", " EMSI Handshake empfangen",
                            " EMSI EMSI Handshake komplett", " ECPR ZedZap Sitzung"})
