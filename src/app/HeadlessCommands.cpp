@@ -98,14 +98,6 @@ int ConfigImport(const TProfile& profile, const std::string& file, std::ostream&
   return ExitDone;
 }
 
-// Mail for the untouched placeholder uplink would go to its example address:
-// while it is the only uplink, the commands that write mail refuse.
-bool RefusedForPlaceholder(TSettingsModel& model, std::ostream& err) {
-  if (!HasOnlyPlaceholderUplink(model.Uplinks())) return false;
-  ErrorLine(err, ConsoleText(Messages, "MSG_NoUplinkYet"));
-  return true;
-}
-
 // The usage error of `command`, said on `err`, found before the profile is
 // touched; `setup` gets the request it makes. None when the command reads
 // right so far (the commands that read their arguments against the
@@ -162,7 +154,8 @@ int RunLocked(const std::vector<std::string>& command, std::optional<TSetupReque
   }
   if (name == "area") return RunAreaCommand(args, model, out, err);
   if (name == "setup") return RunSetupCommand(std::move(*setup), model, std::cin, out, err);
-  if ((name == "post" || name == "areafix" || name == "scan") && RefusedForPlaceholder(model, err)) return ExitFailed;
+  if ((name == "post" || name == "areafix" || name == "scan" || name == "poll") && RefusedForPlaceholder(model, err))
+    return ExitFailed;
   if (name == "post") return RunPostCommand(args, model, std::cin, out, err);
   int status = ExitFailed;
   if (name == "areafix")

@@ -3,6 +3,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
@@ -53,6 +54,8 @@ std::string AskWithoutEcho(std::istream& in, std::ostream& prompts, std::string_
 bool ReadSetupPasswords(const std::optional<std::string>& file, std::istream& in, std::ostream& prompts,
                         TSetupPasswords& passwords) {
   if (file) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(*file, ec)) return false;
     std::ifstream stream(*file, std::ios::binary);
     if (!stream) return false;
     ReadLines(stream, passwords);

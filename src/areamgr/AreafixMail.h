@@ -43,8 +43,8 @@ struct TRequestResult {
 struct TRobotRequest {
   int Uplink = 0;
   std::vector<TAreaOrder> Orders;
-  std::vector<std::string> Commands;  // robot commands ("%QUERY", ...) as written, after the orders
   bool List = false;                  // ends with "%LIST"
+  std::vector<std::string> Commands;  // robot commands ("%QUERY", ...) as written, after the orders
 };
 
 // The text lines of a request: "+NAME"/"-NAME" in order, the commands, then

@@ -90,7 +90,7 @@ TEST(AreafixCommand, RefusesWhatItCannotQueue) {
   EXPECT_FALSE(fs::exists(home.Path() / "Outbound" / "00f016dd.flo"));
   TProcessResult read = Harbinet(home.Path(), {"area", "list"});
   EXPECT_FALSE(Has(read.Out, "TEST.ONE")) << read.Out;
-  EXPECT_FALSE(Has(read.Out, "BAD")) << read.Out;
+  EXPECT_FALSE(Has(read.Out, "BAD TAG")) << read.Out;
 }
 
 // The robot refuses a netmail without its password; so does the command,

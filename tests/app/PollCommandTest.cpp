@@ -113,11 +113,15 @@ TEST_F(PollCommand, APollThatCannotBeDoneSaysWhyAndKeepsTheMail) {
     EXPECT_EQ(run.Status, c.status) << c.args[1] << run.Err;
     EXPECT_TRUE(Has(run.Err, c.err)) << run.Err;
   }
+  // An uplink without a mailbox: what is missing, and where to set it.
   TTempDir fresh;
   CreatePointProfile(fresh.Path());
-  TProcessResult none = Harbinet(fresh.Path(), {"poll"});
-  EXPECT_EQ(none.Status, 1);
-  EXPECT_EQ(none.Err, "harbinet: Es ist keine Mailbox eingerichtet\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"poll"}, {"poll", "2:240/5853"}}) {
+    TProcessResult none = Harbinet(fresh.Path(), args);
+    EXPECT_EQ(none.Status, 1);
+    EXPECT_EQ(none.Err, "harbinet: Der Uplink 2:240/5853 hat keinen Host; tragen Sie ihn mit harbinet setup oder "
+                        "unter Optionen > Mailboxen ein\n");
+  }
 }
 
 }  // namespace
