@@ -170,14 +170,18 @@ bool ParseNumber(const std::string& text, int& number) {
   return ec == std::errc() && end == text.data() + text.size() && number >= 1;
 }
 
-// Shows the message and marks it read unless `keepUnread`.
+// The words without "--keep-unread".
+std::vector<std::string> WithoutKeepUnread(std::vector<std::string> words) {
+  std::erase(words, "--keep-unread");
+  return words;
+}
+
+// Shows the message and marks it read unless `keepUnread`; the words read
+// right (AreaUsageError).
 int ReadMessage(TAreaList& areas, const std::vector<std::string>& args, bool keepUnread, std::ostream& out,
                 std::ostream& err) {
   int number = 0;
-  if (args.size() == 3 && !ParseNumber(args[2], number)) {
-    ErrorLine(err, ConsoleText(Messages, "MSG_NotANumber", {args[2]}));
-    return ExitUsage;
-  }
+  if (args.size() == 3) ParseNumber(args[2], number);
   // The name as the list prints it, else the bytes the area has stored.
   TArea* area = areas.FindByListName(Utf8ToUtf16(args[1]));
   if (!area) area = areas.FindByName(args[1]);
@@ -209,15 +213,23 @@ int ReadMessage(TAreaList& areas, const std::vector<std::string>& args, bool kee
 }
 }  // namespace
 
-int RunAreaCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
-                   std::ostream& err) {
-  if (args.size() == 1 && args[0] == "list") return ListAreas(model.Areas(), out);
-  std::vector<std::string> words = args;
-  const auto keep = std::ranges::find(words, "--keep-unread");
-  const bool keepUnread = keep != words.end();
-  if (keepUnread) words.erase(keep);
-  if ((words.size() == 2 || words.size() == 3) && words[0] == "read")
-    return ReadMessage(model.Areas(), words, keepUnread, out, err);
+std::optional<int> AreaUsageError(const std::vector<std::string>& args, std::ostream& err) {
+  if (args.size() == 1 && args[0] == "list") return std::nullopt;
+  const std::vector<std::string> words = WithoutKeepUnread(args);
+  if ((words.size() == 2 || words.size() == 3) && words[0] == "read") {
+    int number = 0;
+    if (words.size() == 2 || ParseNumber(words[2], number)) return std::nullopt;
+    ErrorLine(err, ConsoleText(Messages, "MSG_NotANumber", {words[2]}));
+    return ExitUsage;
+  }
   ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
   return ExitUsage;
+}
+
+int RunAreaCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
+                   std::ostream& err) {
+  if (const std::optional<int> usage = AreaUsageError(args, err)) return *usage;
+  if (args[0] == "list") return ListAreas(model.Areas(), out);
+  const std::vector<std::string> words = WithoutKeepUnread(args);
+  return ReadMessage(model.Areas(), words, words.size() != args.size(), out, err);
 }

@@ -62,20 +62,32 @@ bool ParseRequest(const std::vector<std::string>& words, TRobotRequest& request,
   }
   return true;
 }
+
+// The words after the optional "--uplink ADDRESS"; none when nothing follows.
+std::optional<std::vector<std::string>> CommandWords(const std::vector<std::string>& args) {
+  const size_t first = !args.empty() && args[0] == "--uplink" ? 2 : 0;
+  if (args.size() <= first) return std::nullopt;
+  return std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(first), args.end());
+}
 }  // namespace
 
-int RunAreafixCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
-                      std::ostream& err) {
-  const bool named = !args.empty() && args[0] == "--uplink";
-  const size_t first = named ? 2 : 0;
-  if (args.size() <= first) {
+std::optional<int> AreafixUsageError(const std::vector<std::string>& args, std::ostream& err) {
+  const std::optional<std::vector<std::string>> words = CommandWords(args);
+  if (!words) {
     ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
     return ExitUsage;
   }
-  const std::string address = named ? args[1] : std::string();
-  const std::vector<std::string> words(args.begin() + static_cast<std::ptrdiff_t>(first), args.end());
   TRobotRequest request;
-  if (!ParseRequest(words, request, err)) return ExitUsage;
+  return ParseRequest(*words, request, err) ? std::nullopt : std::optional<int>(ExitUsage);
+}
+
+int RunAreafixCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
+                      std::ostream& err) {
+  if (const std::optional<int> usage = AreafixUsageError(args, err)) return *usage;
+  const bool named = args[0] == "--uplink";
+  const std::string address = named ? args[1] : std::string();
+  TRobotRequest request;
+  ParseRequest(*CommandWords(args), request, err);
 
   TLinkList& links = model.Uplinks();
   const TNetLink* link = nullptr;

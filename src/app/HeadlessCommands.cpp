@@ -1,6 +1,5 @@
 #include "app/HeadlessCommands.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -121,8 +120,12 @@ std::optional<int> UsageError(const std::vector<std::string>& command, std::opti
     setup = ParseSetupCommand({command.begin() + 1, command.end()}, err);
     return setup ? std::nullopt : std::optional<int>(ExitUsage);
   }
-  static const char* const Others[] = {"area", "post", "areafix", "nodelist", "poll", "answer"};
-  if (std::ranges::find(Others, name) != std::end(Others)) return std::nullopt;
+  const std::vector<std::string> args(command.begin() + 1, command.end());
+  if (name == "area") return AreaUsageError(args, err);
+  if (name == "post") return PostUsageError(args, err);
+  if (name == "areafix") return AreafixUsageError(args, err);
+  if (name == "poll") return PollUsageError(args, err);
+  if (name == "nodelist" || name == "answer") return std::nullopt;
   std::string words;
   for (const std::string& word : command) words += (words.empty() ? "" : " ") + word;
   ErrorLine(err, ConsoleText(Messages, "MSG_UnknownCommand", {words}));

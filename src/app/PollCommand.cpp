@@ -31,12 +31,22 @@ std::string MissingText(TSettingsModel& model, const std::optional<TFidoAddr>& a
 }
 }  // namespace
 
-int RunPollCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
-                   std::ostream& err) {
+std::optional<int> PollUsageError(const std::vector<std::string>& args, std::ostream& err) {
+  TFidoAddr address;
   if (args.size() > 1) {
     ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
     return ExitUsage;
   }
+  if (args.size() == 1 && !StrToAddr(args[0], address)) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_NotAnAddress", {args[0]}));
+    return ExitUsage;
+  }
+  return std::nullopt;
+}
+
+int RunPollCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
+                   std::ostream& err) {
+  if (const std::optional<int> usage = PollUsageError(args, err)) return *usage;
   std::optional<TPollTarget> target;
   if (args.empty()) {
     if (model.Mailboxes().Count() == 0) {
@@ -46,10 +56,7 @@ int RunPollCommand(const std::vector<std::string>& args, TSettingsModel& model, 
     target = MailboxTarget(*model.Mailboxes().Item(0));
   } else {
     TFidoAddr address;
-    if (!StrToAddr(args[0], address)) {
-      ErrorLine(err, ConsoleText(Messages, "MSG_NotAnAddress", {args[0]}));
-      return ExitUsage;
-    }
+    StrToAddr(args[0], address);
     target = TargetForAddress(model, address);
     if (!target) {
       ErrorLine(err, MissingText(model, address, args[0]));

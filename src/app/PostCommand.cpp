@@ -122,13 +122,24 @@ std::string RefusalText(const TSaveResult& result, const TDraft& draft, const st
 }
 }  // namespace
 
-int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, std::istream& in,
-                   std::ostream& out, std::ostream& err) {
+std::optional<int> PostUsageError(const std::vector<std::string>& args, std::ostream& err) {
   TOptions options;
   if (!ParseOptions(args, options)) {
     ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
     return ExitUsage;
   }
+  if (options.contains("--charset") && CharsetByName(options["--charset"]) < meIBMPC) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_UnknownCharset", {options["--charset"]}));
+    return ExitUsage;
+  }
+  return std::nullopt;
+}
+
+int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, std::istream& in,
+                   std::ostream& out, std::ostream& err) {
+  if (const std::optional<int> usage = PostUsageError(args, err)) return *usage;
+  TOptions options;
+  ParseOptions(args, options);
   TAreaList& areas = model.Areas();
   const std::string& name = options["--area"];
   TArea* area = areas.FindByListName(Utf8ToUtf16(name));
@@ -147,14 +158,7 @@ int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, 
     ErrorLine(err, ConsoleText(Messages, "MSG_NeedsAddress", {areaName}));
     return ExitUsage;
   }
-  uint8_t charset = 0;
-  if (options.contains("--charset")) {
-    charset = CharsetByName(options["--charset"]);
-    if (charset < meIBMPC) {
-      ErrorLine(err, ConsoleText(Messages, "MSG_UnknownCharset", {options["--charset"]}));
-      return ExitUsage;
-    }
-  }
+  const uint8_t charset = options.contains("--charset") ? CharsetByName(options["--charset"]) : 0;
   std::vector<std::u16string> text;
   if (!ReadText(options, in, text)) {
     ErrorLine(err, ConsoleText(Messages, "MSG_CannotRead", {options["--file"]}));

@@ -53,8 +53,7 @@ TEST(ScanCommand, PostedMailLeavesInAPacketForTheUplinkOnce) {
   EXPECT_EQ(subjects, (std::vector<std::string>{"Hallo Echo", "Netz"}));
 
   TProcessResult read = Harbinet(home.Path(), {"area", "read", "NETMAIL", "1"});
-  EXPECT_TRUE(Has(read.Out, "Sent")) << read.Out;
-  EXPECT_FALSE(Has(read.Out, "Unsent")) << read.Out;
+  EXPECT_TRUE(Has(read.Out, "Status:       eigene, gesendet\n")) << read.Out;
 
   TProcessResult again = Harbinet(home.Path(), {"scan"});
   ASSERT_EQ(again.Status, 0) << again.Err;

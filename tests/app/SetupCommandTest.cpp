@@ -101,6 +101,12 @@ TEST(SetupCommand, UsageErrorsTouchNoProfile) {
       {{"setup", "--address", "2:5020/1042.7", "--name", "A", "--uplink", "2:5020/1042", "--host", "h:99999"},
        "--host: \"h:99999\" ist kein Host"},
       {With(SetupArgs, {"--protocol", "zmodem"}), "--protocol: \"zmodem\" ist keines von binkp, emsi, telnet"},
+      {{"post", "--area", "NETMAIL"}, "Aufruf: harbinet post"},
+      {{"post", "--area", "A", "--to", "B", "--subject", "C", "--charset", "KOI9"}, "unbekannter Zeichensatz"},
+      {{"areafix", "+bad tag"}, "\"BAD TAG\" kann keine Area benennen"},
+      {{"area", "read", "NETMAIL", "x"}, "\"x\" ist keine Nachrichtennummer"},
+      {{"area", "frobnicate"}, "Aufruf: harbinet area list"},
+      {{"poll", "Boss"}, "Boss ist keine FidoNet-Adresse"},
   };
   for (const TCase& c : cases) {
     TTempDir parent;
