@@ -2,7 +2,8 @@
 // The commands that run without a display: each does one job on the
 // profile, prints what it did and returns the exit status (0 done, 1 failed,
 // 2 the command line was wrong, 3 another instance holds the profile, or
-// another process its message base or inbound).
+// another process its message base or inbound). A wrong command line is
+// refused before anything of the profile is made or locked.
 #include <iosfwd>
 #include <string>
 #include <vector>
