@@ -129,3 +129,27 @@ TEST_F(EnglishRun, EveryHeadlessCommandWithFaultsSpeaksEnglish) {
   EXPECT_TRUE(Has(unknown.Err, "Deutsch, English")) << unknown.Err;
   EXPECT_TRUE(unknown.Out.empty());
 }
+
+// Counts in the reports agree with their number, and they are messages,
+// not mails: one packet, one message, one netmail message.
+TEST_F(EnglishRun, ReportsCountInTheRightNumber) {
+  const fs::path home = point_.Path();
+  WriteFileText(home / "passwords", "session\n");
+  Run(home, {"setup", "--address", "2:5020/1042.7", "--name", "Anna Point", "--uplink", "2:5020/1042", "--host",
+             "127.0.0.1", "--password-file", (home / "passwords").string()});
+  WriteFileText(home / "text", "Hello\n");
+  Run(home, {"post", "--area", "NETMAIL", "--to", "Sysop", "--to-addr", "2:5020/1042", "--subject", "Hi", "--file",
+             (home / "text").string()});
+  TProcessResult scan = Run(home, {"scan"});
+  EXPECT_TRUE(Has(scan.Out, "  1 netmail message exported from the area NETMAIL")) << scan.Out;
+  EXPECT_TRUE(Has(scan.Out, "  exported in all: 1 message\n")) << scan.Out;
+
+  TPacketHeader header = SamplePacketHeader();
+  TPackedMsg echo;
+  echo.To = "Anna Point";
+  echo.Text = "AREA:NEW.ECHO\r\x01MSGID: 2:5020/1042 12345678\rHello\r--- \r * Origin: Up (2:5020/1042)\r";
+  WriteBytes(home / "Inbound" / "00000001.pkt", PacketBytes(header, {echo}));
+  TProcessResult toss = Run(home, {"toss"});
+  EXPECT_TRUE(Has(toss.Out, "  1 message tossed from 1 packet.\n")) << toss.Out;
+  EXPECT_TRUE(Has(toss.Out, " received 1 message\n")) << toss.Out;
+}

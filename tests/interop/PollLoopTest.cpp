@@ -214,7 +214,7 @@ TEST_F(PollLoopTest, MailGoesUpAndComesBackThroughBinkdAndCrashmail) {
   TProcessResult again = Harbinet({"poll"});
   ASSERT_EQ(again.Status, 0) << again.Out << again.Err << Logs();
   EXPECT_TRUE(Has(again.Out, " RECD ")) << again.Out;
-  EXPECT_TRUE(Has(again.Out, "Die Area RU.FIDO hat 1 Nachrichten empfangen")) << again.Out;
+  EXPECT_TRUE(Has(again.Out, "Die Area RU.FIDO hat 1 Nachricht empfangen")) << again.Out;
   TProcessResult read = Harbinet({"area", "read", "RU.FIDO", "2"});
   ASSERT_EQ(read.Status, 0) << read.Err;
   EXPECT_TRUE(Has(read.Out, "Echo for the point")) << read.Out;

@@ -50,7 +50,7 @@ TEST_F(TossRun, EchomailAndNetmailLandInTheirAreasAndThePacketGoesToTheBackup) {
 
   EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup"}));
   EXPECT_EQ(FilesIn(Backup()), (std::vector<std::string>{"0001.pkt"}));
-  EXPECT_TRUE(View.HasLine("4 Mails aus 1 Paketen einsortiert."));
+  EXPECT_TRUE(View.HasLine("4 Nachrichten aus 1 Paket einsortiert."));
   EXPECT_TRUE(View.HasLine("Paket 0001.pkt wurde ins Backupverzeichnis verschoben."));
   EXPECT_EQ(run->Counters().Written, 4);
   EXPECT_EQ(run->Counters().Read, 4);
@@ -72,7 +72,7 @@ TEST_F(TossRun, AnEmptyInboundReportsBeginTotalsAndEnd) {
   Toss();
   ASSERT_EQ(View.Lines.size(), 3u);
   EXPECT_TRUE(View.HasLine("Beginne Import"));
-  EXPECT_TRUE(View.HasLine("0 Mails aus 0 Paketen einsortiert."));
+  EXPECT_TRUE(View.HasLine("0 Nachrichten aus 0 Paketen einsortiert."));
   EXPECT_TRUE(View.HasLine("Import beendet"));
   EXPECT_TRUE(View.Finished);
   EXPECT_EQ(Areas.FindByName("REPORT"), nullptr);
