@@ -42,7 +42,7 @@ private:
   std::vector<std::u16string> lines_;
 };
 
-// "dd/mm/yy hh:nn:ss" of the local time `when`.
+// "yyyy-mm-dd hh:nn:ss" of the local time `when`, as the reports write it.
 std::string MailerLogTime(std::chrono::system_clock::time_point when);
 // Seconds with " s" below a minute, "m:ss min" below an hour, else
 // "h:mm:ss h".

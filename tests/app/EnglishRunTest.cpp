@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <regex>
+#include <sstream>
 
 #include "FileText.h"
 #include "LoopbackPort.h"
@@ -131,7 +132,8 @@ TEST_F(EnglishRun, EveryHeadlessCommandWithFaultsSpeaksEnglish) {
 }
 
 // Counts in the reports agree with their number, and they are messages,
-// not mails: one packet, one message, one netmail message.
+// not mails: one packet, one message, one netmail message. Every dated
+// line has the one date form, ISO 8601, as "area read" shows dates.
 TEST_F(EnglishRun, ReportsCountInTheRightNumber) {
   const fs::path home = point_.Path();
   WriteFileText(home / "passwords", "session\n");
@@ -152,4 +154,18 @@ TEST_F(EnglishRun, ReportsCountInTheRightNumber) {
   TProcessResult toss = Run(home, {"toss"});
   EXPECT_TRUE(Has(toss.Out, "  1 message tossed from 1 packet.\n")) << toss.Out;
   EXPECT_TRUE(Has(toss.Out, " received 1 message\n")) << toss.Out;
+
+  const std::regex dated("^[0-9].*"), iso("^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} .*");
+  const std::string lines = scan.Out + toss.Out + Run(home, {"area", "read", "NETMAIL", "1"}).Out;
+  std::istringstream stream(lines);
+  int datedLines = 0;
+  for (std::string line; std::getline(stream, line);) {
+    const std::string text = line.starts_with("Written:") || line.starts_with("Arrived:")
+                                 ? line.substr(line.find_first_not_of(' ', line.find(':') + 1))
+                                 : line;
+    if (!std::regex_match(text, dated)) continue;
+    ++datedLines;
+    EXPECT_TRUE(std::regex_match(text, iso)) << text;
+  }
+  EXPECT_GT(datedLines, 4);
 }

@@ -194,7 +194,7 @@ TEST_P(MailerSessionTest, QueuedMailCrossesBothWaysAndIsDoneInTheOutbound) {
   std::string batches;
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);) {
-    const std::string code = line.substr(18, 4);
+    const std::string code = line.substr(20, 4);
     if (code == "BSTA" || code == "ENDS" || code == "HYDR") batches += (batches.empty() ? "" : " ") + code;
   }
   EXPECT_EQ(batches, GetParam().Batches) << log;
@@ -277,7 +277,7 @@ TEST_P(EmsiSessionTest, TheRemotesEmsiDatIsLoggedBetweenSeparatorsAndShown) {
   int separators = 0;
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line) && separators < 2;) {
-    const std::string coded = line.substr(18);
+    const std::string coded = line.substr(20);
     if (coded == "==== " + std::string(64, '=')) ++separators;
     else if (separators == 1) block += coded + "\n";
   }

@@ -56,8 +56,8 @@ TEST_F(TossRun, EchomailAndNetmailLandInTheirAreasAndThePacketGoesToTheBackup) {
   EXPECT_EQ(run->Counters().Read, 4);
   EXPECT_EQ(Dupes->Count(), 4u);
   EXPECT_TRUE(run->Succeeded());
-  // Report lines carry the date and time prefix "dd.mm.yy hh:mm:ss  ".
-  EXPECT_EQ(View.Lines.front().substr(17, 2), "  ");
+  // Report lines carry the date and time prefix "yyyy-mm-dd hh:mm:ss  ".
+  EXPECT_EQ(View.Lines.front().substr(19, 2), "  ");
 
   auto report = Messages("REPORT");
   ASSERT_EQ(report.size(), 1u);
