@@ -297,6 +297,8 @@ TEST_F(PollLoopTest, AProfileSetUpBySetupAlonePollsBinkdAndExchangesMail) {
 
   TProcessResult poll = Harbinet({"poll"});
   ASSERT_EQ(poll.Status, 0) << poll.Out << poll.Err << Logs();
+  // binkd heard the build's one version in the handshake.
+  EXPECT_TRUE(Has(ReadFileText(hub_ / "binkd.log"), "Harbinet/" HARBINET_VERSION)) << Logs();
   ASSERT_EQ(Crashmail().Status, 0) << Logs();
   const std::string netmail = MsgArea("netmail");
   EXPECT_TRUE(Has(netmail, "From setup")) << Logs();
