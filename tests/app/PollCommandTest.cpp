@@ -23,8 +23,9 @@ protected:
   void SetUp() override {
     CreatePointProfile(point_.Path());
     CreatePointProfile(hub_.Path());
-    TProcessResult post = Harbinet(point_.Path(), {"post", "--allow-empty", "--area", "NETMAIL", "--to", "Uplink Sysop", "--to-addr",
-                                                   "2:240/5853", "--subject", "Hallo Boss"});
+    TProcessResult post = Harbinet(point_.Path(), {"post", "--allow-empty", "--area", "NETMAIL", "--to",
+                                                   "Uplink Sysop", "--to-addr", "2:240/5853", "--subject",
+                                                   "Hallo Boss"});
     ASSERT_EQ(post.Status, 0) << post.Err;
   }
   // The point ("geheim") polls the hub answering one call with

@@ -54,7 +54,8 @@ TEST(PostCommand, EchomailInUtf8ReadsBackWithKludgesTearOriginAndTemplates) {
   EXPECT_TRUE(Has(out, "\nAREA:RU.FIDO\n@MSGID: 2:240/5853.1 "));
   EXPECT_TRUE(Has(out, "\n@CHRS: UTF-8 4\n@TZUTC: "));
   EXPECT_FALSE(Has(out, "@PID:"));  // the program's PID goes into netmail only
-  EXPECT_TRUE(Has(out, "\nHallo Bob,\n\nПривет, мир!\nGruesse\n\nGruss Anna\n--- Harbinet " HARBINET_VERSION "\n"
+  EXPECT_TRUE(Has(out, "\nHallo Bob,\n\nПривет, мир!\nGruesse\n\nGruss Anna\n"
+                       "--- Harbinet " HARBINET_VERSION "\n"
                        " * Origin: Punkt im Grünen (2:240/5853.1)\nSEEN-BY: 240/5853\n"))
       << out;
   EXPECT_TRUE(Has(StoredText(home.Path(), "RU.FIDO", 0), "\rПривет, мир!\r"));

@@ -283,7 +283,8 @@ TEST_P(EmsiSessionTest, TheRemotesEmsiDatIsLoggedBetweenSeparatorsAndShown) {
   }
   EXPECT_EQ(separators, 2) << log;
   EXPECT_EQ(block,
-            "RSYS Hub\nRSOP Hub Sysop\nRVER HB/QL Mailer " HARBINET_VERSION "/NoSerial\nRLOC Hubtown\nRPHO 49-30-123456\n"
+            "RSYS Hub\nRSOP Hub Sysop\nRVER HB/QL Mailer " HARBINET_VERSION "/NoSerial\nRLOC Hubtown\n"
+            "RPHO 49-30-123456\n"
             "RFLG V32B,V34\nRCMO ZAP\nRLNK 8N1,PUA\n");
   for (const char* line : {" EMSI Sende Handshake", " EMSI Handshake gesendet", " EMSI Handshake empfangen",
                            " EMSI EMSI Handshake komplett", " ECPR ZedZap Sitzung"})
