@@ -35,7 +35,20 @@ const TMsgText Texts[] = {
     {"MSG_Unreadable", u"Die Area %s kann nicht gelesen werden"},
     {"MSG_NoMessages", u"Die Area %s hat keine Nachrichten"},
     {"MSG_TooFewMessages", u"Die Area %s hat %d Nachrichten, nicht %d"},
-    {"MSG_Usage", u"Aufruf: harbinet area list | harbinet area read AREA [N]"},
+    {"MSG_Usage", u"Aufruf: harbinet area list | harbinet area read AREA [N] [--keep-unread]"},
+    {"MSG_None", u"-"},
+    {"MSG_Unread", u"ungelesen"},
+    {"MSG_ToUser", u"an Sie"},
+    {"MSG_Own", u"eigene"},
+    {"MSG_Unsent", u"ungesendet"},
+    {"MSG_Sent", u"gesendet"},
+    {"MSG_Hold", u"zurückgehalten"},
+    {"MSG_Crash", u"Crash"},
+    {"MSG_Marked", u"markiert"},
+    {"MSG_Imported", u"importiert"},
+    {"MSG_Deleted", u"gelöscht"},
+    {"MSG_FileAttached", u"mit Dateianhang"},
+    {"MSG_FileRequest", u"Dateianforderung"},
 };
 const TsmlMsgLangRes Messages("TAreaCommands", Texts);
 
@@ -76,17 +89,24 @@ std::string DateText(uint32_t seconds, bool utc) {
   return std::string(text) + (utc ? " UTC" : "");
 }
 
+// The status flags in words of the current language, comma-separated.
 std::string StatusText(uint16_t status) {
   static const std::pair<uint16_t, const char*> Flags[] = {
-      {MailStatus::Unread, "Unread"}, {MailStatus::ToUser, "ToUser"},     {MailStatus::Own, "Own"},
-      {MailStatus::Unsent, "Unsent"}, {MailStatus::Sent, "Sent"},         {MailStatus::Hold, "Hold"},
-      {MailStatus::Crash, "Crash"},   {MailStatus::Marked, "Marked"},     {MailStatus::Imported, "Imported"},
-      {MailStatus::Deleted, "Deleted"}, {MailStatus::FileAttached, "FileAttached"},
-      {MailStatus::FileRequest, "FileRequest"}};
+      {MailStatus::Unread, "MSG_Unread"},     {MailStatus::ToUser, "MSG_ToUser"},
+      {MailStatus::Own, "MSG_Own"},           {MailStatus::Unsent, "MSG_Unsent"},
+      {MailStatus::Sent, "MSG_Sent"},         {MailStatus::Hold, "MSG_Hold"},
+      {MailStatus::Crash, "MSG_Crash"},       {MailStatus::Marked, "MSG_Marked"},
+      {MailStatus::Imported, "MSG_Imported"}, {MailStatus::Deleted, "MSG_Deleted"},
+      {MailStatus::FileAttached, "MSG_FileAttached"}, {MailStatus::FileRequest, "MSG_FileRequest"}};
   std::string text;
-  for (const auto& [flag, name] : Flags)
-    if (status & flag) text += (text.empty() ? "" : " ") + std::string(name);
-  return text.empty() ? "-" : text;
+  for (const auto& [flag, key] : Flags)
+    if (status & flag) text += (text.empty() ? "" : ", ") + ConsoleText(Messages, key);
+  return text.empty() ? ConsoleText(Messages, "MSG_None") : text;
+}
+
+// A name with its address; echomail's names carry none (its address is zero).
+std::string NameAndAddress(const std::string& name, const TFidoAddr& address) {
+  return address == TFidoAddr{} ? name : name + ", " + AddrToStr(address);
 }
 
 // Columns as wide as their widest text (the headings in the current
@@ -126,8 +146,8 @@ void PrintMessage(const TArea& area, int index, std::ostream& out) {
   const std::pair<const char*, std::string> fields[] = {
       {"MSG_Area", Utf8Name(area) + " " +
                        ConsoleText(Messages, "MSG_Position", {std::to_string(index + 1), std::to_string(area.Count())})},
-      {"MSG_From", decoded(mail->StoredFromName()) + ", " + AddrToStr(h.OrigAddr)},
-      {"MSG_To", decoded(mail->StoredToName()) + ", " + AddrToStr(h.DestAddr)},
+      {"MSG_From", NameAndAddress(decoded(mail->StoredFromName()), h.OrigAddr)},
+      {"MSG_To", NameAndAddress(decoded(mail->StoredToName()), h.DestAddr)},
       {"MSG_Subject", decoded(mail->StoredSubject())},
       {"MSG_Written", DateText(h.DateWritten, h.Has(MailStatus::WrittenUtc))},
       {"MSG_Arrived", DateText(h.DateArrived, h.Has(MailStatus::ArrivedUtc))},
@@ -150,12 +170,18 @@ bool ParseNumber(const std::string& text, int& number) {
   return ec == std::errc() && end == text.data() + text.size() && number >= 1;
 }
 
-int ReadMessage(TAreaList& areas, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// The words without "--keep-unread".
+std::vector<std::string> WithoutKeepUnread(std::vector<std::string> words) {
+  std::erase(words, "--keep-unread");
+  return words;
+}
+
+// Shows the message and marks it read unless `keepUnread`; the words read
+// right (AreaUsageError).
+int ReadMessage(TAreaList& areas, const std::vector<std::string>& args, bool keepUnread, std::ostream& out,
+                std::ostream& err) {
   int number = 0;
-  if (args.size() == 3 && !ParseNumber(args[2], number)) {
-    ErrorLine(err, ConsoleText(Messages, "MSG_NotANumber", {args[2]}));
-    return ExitUsage;
-  }
+  if (args.size() == 3) ParseNumber(args[2], number);
   // The name as the list prints it, else the bytes the area has stored.
   TArea* area = areas.FindByListName(Utf8ToUtf16(args[1]));
   if (!area) area = areas.FindByName(args[1]);
@@ -177,15 +203,33 @@ int ReadMessage(TAreaList& areas, const std::vector<std::string>& args, std::ost
                                {Utf8Name(*area), std::to_string(area->Count()), std::to_string(number)}));
     return ExitFailed;
   }
-  PrintMessage(*area, number > 0 ? number - 1 : DefaultMessage(*area), out);
+  const int index = number > 0 ? number - 1 : DefaultMessage(*area);
+  PrintMessage(*area, index, out);
+  if (!keepUnread && area->GetEntry(index).Has(MailStatus::Unread)) {
+    area->ChangeFlags(index, MailStatus::Unread, TFlagOp::Clear);
+    area->SaveIndex();
+  }
   return ExitDone;
 }
 }  // namespace
 
-int RunAreaCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
-                   std::ostream& err) {
-  if (args.size() == 1 && args[0] == "list") return ListAreas(model.Areas(), out);
-  if ((args.size() == 2 || args.size() == 3) && args[0] == "read") return ReadMessage(model.Areas(), args, out, err);
+std::optional<int> AreaUsageError(const std::vector<std::string>& args, std::ostream& err) {
+  if (args.size() == 1 && args[0] == "list") return std::nullopt;
+  const std::vector<std::string> words = WithoutKeepUnread(args);
+  if ((words.size() == 2 || words.size() == 3) && words[0] == "read") {
+    int number = 0;
+    if (words.size() == 2 || ParseNumber(words[2], number)) return std::nullopt;
+    ErrorLine(err, ConsoleText(Messages, "MSG_NotANumber", {words[2]}));
+    return ExitUsage;
+  }
   ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
   return ExitUsage;
+}
+
+int RunAreaCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
+                   std::ostream& err) {
+  if (const std::optional<int> usage = AreaUsageError(args, err)) return *usage;
+  if (args[0] == "list") return ListAreas(model.Areas(), out);
+  const std::vector<std::string> words = WithoutKeepUnread(args);
+  return ReadMessage(model.Areas(), words, words.size() != args.size(), out, err);
 }

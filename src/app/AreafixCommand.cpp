@@ -1,19 +1,26 @@
 #include "app/AreafixCommand.h"
 
+#include <algorithm>
+#include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "app/ConsoleText.h"
 #include "app/SettingsModel.h"
+#include "areamgr/AreaListParse.h"
 #include "areamgr/AreafixMail.h"
 
 namespace {
 constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
 
 const TMsgText Texts[] = {
-    {"MSG_Usage", u"Aufruf: harbinet areafix [--uplink ADRESSE] +AREA|-AREA|%%LIST ..."},
+    {"MSG_Usage", u"Aufruf: harbinet areafix [--uplink ADRESSE] +AREA|-AREA|%%LIST|%%QUERY|%%UNLINKED|%%HELP|"
+                  u"%%RESCAN|%%PAUSE|%%RESUME ..."},
     {"MSG_BadTag", u"\"%s\" kann keine Area benennen"},
     {"MSG_NoSuchUplink", u"Es gibt keinen Uplink mit der Adresse %s"},
     {"MSG_NoActiveUplink", u"Es gibt keinen aktiven Uplink"},
+    {"MSG_NoAreafixPassword", u"Der Uplink %s hat kein AreaFix-Passwort, und ohne es lehnt sein Robot die Netmail ab; "
+                              u"tragen Sie es mit harbinet setup oder unter Optionen > Uplinks ein"},
     {"MSG_NoNetmail", u"Sie haben keine NETMAIL Area!"},
     {"MSG_NetmailInUse", u"Die Area NETMAIL ist in Benutzung!"},
     {"MSG_StoreFailed", u"Die Netmail kann nicht in NETMAIL gespeichert werden; nichts bestellt"},
@@ -23,14 +30,27 @@ const TMsgText Texts[] = {
 };
 const TsmlMsgLangRes Messages("TAreafixCommand", Texts);
 
+// Commands the robots commonly take besides "+", "-" and "%LIST"; they go to
+// the robot as the user wrote them.
+constexpr std::string_view RobotCommands[] = {"%QUERY", "%UNLINKED", "%HELP", "%RESCAN", "%PAUSE", "%RESUME"};
+
+// Whether `tag`, all of it, is an area name a robot can take.
+bool IsAreaTag(const std::string& tag) {
+  const std::optional<std::string> parsed = ParseAreaName(AreaNameText(tag), 1);
+  return parsed && *parsed == UpperAreaName(tag) && UsableAreaName(*parsed);
+}
+
 // The request the words ask for; false on a word that is none of the commands.
 bool ParseRequest(const std::vector<std::string>& words, TRobotRequest& request, std::ostream& err) {
   for (const std::string& word : words) {
-    if (UpperAreaName(word) == "%LIST") {
+    const std::string upper = UpperAreaName(word);
+    if (upper == "%LIST") {
       request.List = true;
+    } else if (std::ranges::find(RobotCommands, upper) != std::end(RobotCommands)) {
+      request.Commands.push_back(word);
     } else if (word.size() > 1 && (word[0] == '+' || word[0] == '-')) {
       const std::string tag = UpperAreaName(word.substr(1));
-      if (!UsableAreaName(tag)) {
+      if (!IsAreaTag(tag)) {
         ErrorLine(err, ConsoleText(Messages, "MSG_BadTag", {tag}));
         return false;
       }
@@ -42,20 +62,32 @@ bool ParseRequest(const std::vector<std::string>& words, TRobotRequest& request,
   }
   return true;
 }
+
+// The words after the optional "--uplink ADDRESS"; none when nothing follows.
+std::optional<std::vector<std::string>> CommandWords(const std::vector<std::string>& args) {
+  const size_t first = !args.empty() && args[0] == "--uplink" ? 2 : 0;
+  if (args.size() <= first) return std::nullopt;
+  return std::vector<std::string>(args.begin() + static_cast<std::ptrdiff_t>(first), args.end());
+}
 }  // namespace
 
-int RunAreafixCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
-                      std::ostream& err) {
-  const bool named = !args.empty() && args[0] == "--uplink";
-  const size_t first = named ? 2 : 0;
-  if (args.size() <= first) {
+std::optional<int> AreafixUsageError(const std::vector<std::string>& args, std::ostream& err) {
+  const std::optional<std::vector<std::string>> words = CommandWords(args);
+  if (!words) {
     ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
     return ExitUsage;
   }
-  const std::string address = named ? args[1] : std::string();
-  const std::vector<std::string> words(args.begin() + static_cast<std::ptrdiff_t>(first), args.end());
   TRobotRequest request;
-  if (!ParseRequest(words, request, err)) return ExitUsage;
+  return ParseRequest(*words, request, err) ? std::nullopt : std::optional<int>(ExitUsage);
+}
+
+int RunAreafixCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
+                      std::ostream& err) {
+  if (const std::optional<int> usage = AreafixUsageError(args, err)) return *usage;
+  const bool named = args[0] == "--uplink";
+  const std::string address = named ? args[1] : std::string();
+  TRobotRequest request;
+  ParseRequest(*CommandWords(args), request, err);
 
   TLinkList& links = model.Uplinks();
   const TNetLink* link = nullptr;
@@ -68,6 +100,10 @@ int RunAreafixCommand(const std::vector<std::string>& args, TSettingsModel& mode
     }
   } else if ((link = links.FirstActive()) == nullptr) {
     ErrorLine(err, ConsoleText(Messages, "MSG_NoActiveUplink"));
+    return ExitFailed;
+  }
+  if (link->AreaFix.empty()) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_NoAreafixPassword", {AddrToStr(link->UplinkAddress)}));
     return ExitFailed;
   }
   request.Uplink = links.IndexOfObject(link);

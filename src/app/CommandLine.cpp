@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "app/ConsoleText.h"
@@ -8,9 +10,10 @@ namespace {
 const TMsgText Texts[] = {
     {"MSG_HomeNeedsDir", u"--home braucht ein Verzeichnis"},
     {"MSG_LangNeedsName", u"--lang braucht einen Sprachnamen"},
+    {"MSG_WaitNeedsSeconds", u"--wait braucht eine Zahl von Sekunden"},
     {"MSG_UnknownOption", u"unbekannte Option %s"},
     {"MSG_SeeHelp", u"%s; siehe harbinet --help"},
-    {"MSG_UsageSynopsis", u"Aufruf: harbinet [--home VERZ] [--lang NAME] [BEFEHL ...]"},
+    {"MSG_UsageSynopsis", u"Aufruf: harbinet [--home VERZ] [--lang NAME] [--quiet] [--wait SEKUNDEN] [BEFEHL ...]"},
     {"MSG_UsageIntro",
      u"Harbinet ist ein FidoNet-Point-Programm. Ohne Befehl öffnet es das\n"
      u"Programmfenster; ein Befehl erledigt eine Aufgabe ohne Anzeige und endet\n"
@@ -24,16 +27,35 @@ const TMsgText Texts[] = {
      u"  --lang NAME         nur für diesen Aufruf die Sprache NAME sprechen (die\n"
      u"                      Datei lang_NAME.ini); dasselbe wie HARBINET_LANG zu\n"
      u"                      setzen. Sonst gilt die im Profil gewählte Sprache\n"
+     u"  --quiet             nichts auf die Standardausgabe schreiben, wenn der Befehl\n"
+     u"                      gelingt (für cron); Fehler und liegengebliebene Dateien\n"
+     u"                      stehen weiter auf stderr, und misslingt er, folgt der\n"
+     u"                      Bericht auf der Standardausgabe\n"
+     u"  --wait SEKUNDEN     so lange auf einen anderen Befehl oder eine angenommene\n"
+     u"                      Sitzung warten, die das Profil hält (sonst 60); auf das\n"
+     u"                      Programmfenster wird nie gewartet\n"
      u"  --help              diesen Text zeigen\n"
      u"  --version           die Version des Programms zeigen"},
     {"MSG_UsageCommands",
      u"Befehle:\n"
+     u"  setup --address ADRESSE --name NAME --uplink ADRESSE --host HOST[:PORT]\n"
+     u"        [--protocol binkp|emsi|telnet] [--network NAME] [--system NAME]\n"
+     u"        [--origin TEXT] [--password-file DATEI]\n"
+     u"                      den Point ohne Anzeige einrichten wie der Assistent:\n"
+     u"                      eigene Adresse und Name, der Uplink mit Host und\n"
+     u"                      Protokoll. Session-, Paket- und AreaFix-Passwort (je\n"
+     u"                      eine Zeile) kommen aus DATEI, sonst von der\n"
+     u"                      Standardeingabe oder werden ohne Echo erfragt\n"
+     u"  config show         Identität, Uplinks mit Mailboxen und Verzeichnisse\n"
+     u"                      zeigen (ohne Passwörter)\n"
      u"  config export DATEI die Konfiguration als REGEDIT4-Datei schreiben\n"
      u"                      (- für die Standardausgabe)\n"
      u"  config import DATEI einen Registry-Export (REGEDIT4 oder Windows Registry\n"
      u"                      Editor 5.00) in die Konfiguration übernehmen\n"
-     u"  toss                den Inbound (Bundles und Pakete) in die Nachrichtenbasis\n"
-     u"                      importieren und den Bericht ausgeben\n"
+     u"  toss [--unprotected]\n"
+     u"                      den Inbound (Bundles und Pakete) in die Nachrichtenbasis\n"
+     u"                      importieren und den Bericht ausgeben; mit --unprotected\n"
+     u"                      den Inbound der Anrufer ohne Passwort\n"
      u"  scan                die ungesendete Mail in Pakete für die Uplinks in den\n"
      u"                      Outbound exportieren und den Bericht ausgeben\n"
      u"  poll [ADRESSE]      erst exportieren (wie scan), dann die Mailbox mit der\n"
@@ -45,24 +67,31 @@ const TMsgText Texts[] = {
      u"  answer [--emsi] [--listen [HOST:]PORT] [--once]\n"
      u"                      auf BinkP-Anrufe warten (Port 24554), mit --emsi auf\n"
      u"                      EMSI-Anrufe über TCP (Port 60179), und jeden wie\n"
-     u"                      einen Poll abwickeln; --once endet nach einer Sitzung\n"
+     u"                      einen Poll abwickeln, mehrere zugleich; zwischen den\n"
+     u"                      Sitzungen ist das Profil für andere Befehle frei;\n"
+     u"                      --once endet nach einer Sitzung\n"
      u"  area list           die Areas auflisten: Name, Typ, Nachrichten, ungelesene\n"
-     u"  area read AREA [N]  Nachricht N (1, 2, ...) der AREA zeigen; ohne N die erste\n"
+     u"  area read AREA [N] [--keep-unread]\n"
+     u"                      Nachricht N (1, 2, ...) der AREA zeigen und als gelesen\n"
+     u"                      markieren (mit --keep-unread nicht); ohne N die erste\n"
      u"                      ungelesene, sonst die letzte. Der Text wird nach UTF-8\n"
      u"                      umgewandelt; Kludge-Zeilen beginnen mit @\n"
      u"  post --area AREA --to NAME [--to-addr ADRESSE] --subject TEXT [--from NAME]\n"
-     u"       [--charset NAME] [--file DATEI]\n"
+     u"       [--charset NAME] [--file DATEI] [--allow-empty]\n"
      u"                      eine neue Nachricht als ungesendete Mail in die AREA\n"
      u"                      schreiben, wie der Editor sie speichert. Der Text (UTF-8)\n"
      u"                      kommt aus DATEI, sonst von der Standardeingabe; Netmail\n"
      u"                      braucht --to-addr, --from ist sonst der erste eigene\n"
      u"                      Name, --charset (z.B. UTF-8, CP866) sonst der der Area.\n"
-     u"                      Gibt die Area und die Nummer der Nachricht aus\n"
-     u"  areafix [--uplink ADRESSE] +AREA|-AREA|%%LIST ...\n"
+     u"                      Ein leerer Text braucht --allow-empty. Gibt die Area\n"
+     u"                      und die Nummer der Nachricht aus\n"
+     u"  areafix [--uplink ADRESSE] +AREA|-AREA|%%LIST|%%QUERY|%%UNLINKED|%%HELP|\n"
+     u"          %%RESCAN|%%PAUSE|%%RESUME ...\n"
      u"                      eine AreaFix-Netmail an den Uplink (ohne --uplink den\n"
      u"                      ersten aktiven) speichern wie der Echoareamanager:\n"
      u"                      +AREA bestellen, -AREA abbestellen, %%LIST Arealiste\n"
-     u"                      anfordern; neue Areas werden angelegt. \"scan\" sendet sie\n"
+     u"                      anfordern, die übrigen Befehle gehen unverändert an den\n"
+     u"                      Robot; neue Areas werden angelegt. \"scan\" sendet sie\n"
      u"  nodelist compile [--lists VERZ] [--index VERZ] [NAME ...]\n"
      u"                      die Listen (oder die Listen NAME) mit wartenden\n"
      u"                      Nodediffs aktualisieren und den Index übersetzen\n"
@@ -93,6 +122,17 @@ TCommandLine TCommandLine::Parse(int argc, char** argv) {
       line.Help = true;
     } else if (arg == "--version") {
       line.Version = true;
+    } else if (arg == "--quiet") {
+      line.Quiet = true;
+    } else if (arg == "--wait") {
+      int seconds = -1;
+      const char* text = i + 1 < argc ? argv[++i] : "";
+      const auto [end, error] = std::from_chars(text, text + std::strlen(text), seconds);
+      if (error != std::errc() || *end != '\0' || seconds < 0) {
+        line.Error = "MSG_WaitNeedsSeconds";
+        return line;
+      }
+      line.Wait = seconds;
     } else if (arg == "--home" || arg == "--lang") {
       if (i + 1 >= argc) {
         line.Error = arg == "--home" ? "MSG_HomeNeedsDir" : "MSG_LangNeedsName";

@@ -11,6 +11,8 @@ struct TCommandLine {
   std::optional<std::string> Language;  // --lang: this run's language
   bool Help = false;
   bool Version = false;
+  std::optional<int> Wait;  // --wait: seconds to wait for a holder of the profile
+  bool Quiet = false;  // --quiet: a command that succeeds prints nothing on standard output
   std::vector<std::string> Command;  // e.g. {"config", "export", "FILE"}
   // Set when the line could not be read: the message's key and its argument.
   std::string Error, ErrorArgument;

@@ -1,21 +1,26 @@
 #include "app/HeadlessCommands.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <ostream>
 
 #include "app/AnswerCommand.h"
 #include "app/AreaCommands.h"
 #include "app/AreafixCommand.h"
+#include "app/ConfigSummary.h"
 #include "app/ConsoleText.h"
 #include "app/HeadlessNotifier.h"
 #include "app/LanguageChoice.h"
 #include "app/NodelistCommands.h"
+#include "app/PlaceholderUplink.h"
 #include "app/PollCommand.h"
 #include "app/PostCommand.h"
 #include "app/SettingsModel.h"
 #include "app/ScanCommand.h"
+#include "app/SetupCommand.h"
 #include "app/TossCommand.h"
 #include "core/DataLock.h"
 #include "core/InstanceLock.h"
@@ -33,8 +38,14 @@ const TMsgText Texts[] = {
     {"MSG_PathMapped", u"Paths\\%s: %s ist jetzt %s"},
     {"MSG_ConfigImported", u"Konfiguration aus %s importiert"},
     {"MSG_UnknownCommand", u"unbekannter Befehl \"%s\"; siehe harbinet --help"},
+    {"MSG_ConfigUsage", u"Aufruf: harbinet config show | config export DATEI | config import DATEI"},
+    {"MSG_TossUsage", u"Aufruf: harbinet toss [--unprotected]"},
+    {"MSG_ScanUsage", u"Aufruf: harbinet scan"},
+    {"MSG_IsDirectory", u"%s ist ein Verzeichnis; bitte eine Datei angeben"},
     {"MSG_AlreadyRunning", u"Harbinet läuft bereits mit dem Profil %s; bitte zuerst beenden"},
     {"MSG_CannotLockProfile", u"Das Profil kann nicht gesperrt werden: %s"},
+    {"MSG_NoUplinkYet", u"Es ist noch kein Uplink eingerichtet; richten Sie ihn mit \"harbinet setup\" oder unter "
+                        u"Optionen > Uplinks ein"},
 };
 const TsmlMsgLangRes Messages("THeadlessCommands", Texts);
 
@@ -56,6 +67,11 @@ int ConfigExport(const TProfile& profile, const std::string& file, std::ostream&
 }
 
 int ConfigImport(const TProfile& profile, const std::string& file, std::ostream& out, std::ostream& err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(file, ec)) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_IsDirectory", {file}));
+    return ExitFailed;
+  }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     ErrorLine(err, ConsoleText(Messages, "MSG_CannotRead", {file}));
@@ -81,61 +97,88 @@ int ConfigImport(const TProfile& profile, const std::string& file, std::ostream&
   return ExitDone;
 }
 
-int RunLocked(const std::vector<std::string>& command, const TProfile& profile, std::ostream& out,
-              std::ostream& err) {
-  if (command.size() == 3 && command[0] == "config" && command[1] == "export")
-    return ConfigExport(profile, command[2], out, err);
-  if (command.size() == 3 && command[0] == "config" && command[1] == "import")
-    return ConfigImport(profile, command[2], out, err);
-  if (!command.empty() && command[0] == "area") {
-    TSettingsModel model(profile);
-    model.LoadSettings();
-    return RunAreaCommand({command.begin() + 1, command.end()}, model, out, err);
+// The usage error of `command`, said on `err`, found before the profile is
+// touched; `setup` gets the request it makes. None when the command reads
+// right so far (the commands that read their arguments against the
+// configuration say the rest themselves).
+std::optional<int> UsageError(const std::vector<std::string>& command, std::optional<TSetupRequest>& setup,
+                              std::ostream& err) {
+  const std::string& name = command[0];
+  const size_t size = command.size();
+  const auto refuse = [&err](const char* key) {
+    ErrorLine(err, ConsoleText(Messages, key));
+    return std::optional<int>(ExitUsage);
+  };
+  if (name == "config") {
+    const bool fits = (size == 2 && command[1] == "show") ||
+                      (size == 3 && (command[1] == "export" || command[1] == "import"));
+    return fits ? std::nullopt : refuse("MSG_ConfigUsage");
   }
-  if (!command.empty() && command[0] == "post") {
-    TSettingsModel model(profile);
-    model.LoadSettings();
-    return RunPostCommand({command.begin() + 1, command.end()}, model, std::cin, out, err);
+  if (name == "toss")
+    return size == 1 || (size == 2 && command[1] == "--unprotected") ? std::nullopt : refuse("MSG_TossUsage");
+  if (name == "scan") return size == 1 ? std::nullopt : refuse("MSG_ScanUsage");
+  if (name == "setup") {
+    setup = ParseSetupCommand({command.begin() + 1, command.end()}, err);
+    return setup ? std::nullopt : std::optional<int>(ExitUsage);
   }
-  if (!command.empty() && command[0] == "areafix") {
-    TSettingsModel model(profile);
-    model.LoadSettings();
-    int status = RunAreafixCommand({command.begin() + 1, command.end()}, model, out, err);
-    model.SaveSettings();
-    return status;
-  }
-  if (!command.empty() && command[0] == "nodelist")
-    return RunNodelistCommand({command.begin() + 1, command.end()}, profile, std::cin, out, err);
-  if (command == std::vector<std::string>{"toss"} || command == std::vector<std::string>{"toss", "--unprotected"}) {
-    TSettingsModel model(profile);
-    model.LoadSettings();
-    int status = RunTossCommand(model, out, err, command.size() == 2);
-    model.SaveSettings();
-    return status;
-  }
-  if (command.size() == 1 && command[0] == "scan") {
-    TSettingsModel model(profile);
-    model.LoadSettings();
-    int status = RunScanCommand(model, out, err);
-    model.SaveSettings();
-    return status;
-  }
-  if (!command.empty() && command[0] == "poll") {
-    TSettingsModel model(profile);
-    model.LoadSettings();
-    int status = RunPollCommand({command.begin() + 1, command.end()}, model, out, err);
-    model.SaveSettings();
-    return status;
-  }
+  const std::vector<std::string> args(command.begin() + 1, command.end());
+  if (name == "area") return AreaUsageError(args, err);
+  if (name == "post") return PostUsageError(args, err);
+  if (name == "areafix") return AreafixUsageError(args, err);
+  if (name == "poll") return PollUsageError(args, err);
+  if (name == "nodelist" || name == "answer") return std::nullopt;
   std::string words;
   for (const std::string& word : command) words += (words.empty() ? "" : " ") + word;
   ErrorLine(err, ConsoleText(Messages, "MSG_UnknownCommand", {words}));
   return ExitUsage;
 }
+
+// Mail for the untouched placeholder uplink would go to its example address:
+// while it is the only uplink, the commands that write mail refuse.
+bool RefusedForPlaceholder(TSettingsModel& model, std::ostream& err) {
+  if (!HasOnlyPlaceholderUplink(model.Uplinks())) return false;
+  ErrorLine(err, ConsoleText(Messages, "MSG_NoUplinkYet"));
+  return true;
+}
+
+// Runs a command whose usage was checked, with the profile locked.
+int RunLocked(const std::vector<std::string>& command, std::optional<TSetupRequest>& setup, const TProfile& profile,
+              std::ostream& out, std::ostream& err) {
+  const std::string& name = command[0];
+  const std::vector<std::string> args(command.begin() + 1, command.end());
+  if (name == "config" && command[1] == "export") return ConfigExport(profile, command[2], out, err);
+  if (name == "config" && command[1] == "import") return ConfigImport(profile, command[2], out, err);
+  if (name == "nodelist") return RunNodelistCommand(args, profile, std::cin, out, err);
+
+  TSettingsModel model(profile);
+  model.LoadSettings();
+  if (name == "config") {
+    PrintConfigSummary(model, out);
+    return ExitDone;
+  }
+  if (name == "area") return RunAreaCommand(args, model, out, err);
+  if (name == "setup") return RunSetupCommand(std::move(*setup), model, std::cin, out, err);
+  if ((name == "post" || name == "areafix" || name == "scan" || name == "poll") && RefusedForPlaceholder(model, err))
+    return ExitFailed;
+  if (name == "post") return RunPostCommand(args, model, std::cin, out, err);
+  int status = ExitFailed;
+  if (name == "areafix")
+    status = RunAreafixCommand(args, model, out, err);
+  else if (name == "toss")
+    status = RunTossCommand(model, out, err, args.size() == 1);
+  else if (name == "scan")
+    status = RunScanCommand(model, out, err);
+  else
+    status = RunPollCommand(args, model, out, err);
+  model.SaveSettings();
+  return status;
+}
 }  // namespace
 
 int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& profile,
                        std::chrono::milliseconds wait, std::ostream& out, std::ostream& err) {
+  std::optional<TSetupRequest> setup;
+  if (const std::optional<int> usage = UsageError(command, setup, err)) return *usage;
   THeadlessNotifier notifier(err);
   TInstalledNotifier installed(notifier);
   // The desktop program holds the profile for its whole run: no waiting.
@@ -145,7 +188,7 @@ int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& 
   }
   try {
     // The answering side holds the profile only while its sessions run.
-    if (!command.empty() && command[0] == "answer")
+    if (command[0] == "answer")
       return RunAnswerCommand({command.begin() + 1, command.end()}, profile, wait, out, err);
     TInstanceLock lock;
     switch (lock.Acquire(profile.LockFile(), wait)) {
@@ -159,7 +202,7 @@ int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& 
         return ExitFailed;
     }
     StoreFirstLanguage(profile);
-    return RunLocked(command, profile, out, err);
+    return RunLocked(command, setup, profile, out, err);
   } catch (const EDataInUse& e) {
     ErrorLine(err, Utf16ToUtf8(DataInUseText(e)));
     return ExitRunning;

@@ -3,30 +3,37 @@
 // language the profile has chosen; a profile that has chosen none yet speaks
 // the locale's language, and its first start stores that one so it is never
 // guessed again. --lang and $HARBINET_LANG hold for one run and are never
-// stored.
+// stored, and each must name a shipped language (in any case).
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Profile.h"
 
 struct TLanguageChoice {
   std::string Name;  // the language of the run
-  // Set when --lang or $HARBINET_LANG names no valid language (a usage
-  // error): where the name came from, and the name. Name is then chosen
-  // from the other sources.
+  // Set when --lang or $HARBINET_LANG names no shipped language (a usage
+  // error): where the name came from, the name and the shipped names. Name
+  // is then chosen from the other sources.
   std::string RefusedSource, RefusedName;
+  std::vector<std::string> Shipped;
 
   // The usage error's line in the current language.
   std::string RefusedText() const;
 };
 
 // `option` is --lang, `environment` $HARBINET_LANG (none when empty),
-// `stored` the profile's choice. The name that wins must be valid: an
-// invalid one is refused and the next source speaks the error. A stored
-// name that cannot name a language file counts as none.
+// `stored` the profile's choice, `shipped` the languages that come with the
+// program. The name that wins must be one of `shipped`, compared without
+// regard to ASCII case (the shipped spelling is used): another is refused
+// and the next source speaks the error. A stored name that cannot name a
+// language file counts as none.
 TLanguageChoice ChooseLanguage(const std::optional<std::string>& option, const std::optional<std::string>& environment,
-                               const std::optional<std::string>& stored);
+                               const std::optional<std::string>& stored, const std::vector<std::string>& shipped);
+
+// The built-in language and those with a file in `installDir`, sorted.
+std::vector<std::string> ShippedLanguages(const std::filesystem::path& installDir);
 
 // The language stored in the profile's configuration file, read without
 // the instance lock; none when there is none or the file cannot be read.

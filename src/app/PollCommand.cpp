@@ -17,32 +17,49 @@ const TMsgText Texts[] = {
     {"MSG_NotAnAddress", u"%s ist keine FidoNet-Adresse"},
     {"MSG_NoMailbox", u"Es ist keine Mailbox eingerichtet"},
     {"MSG_UnknownAddr", u"%s ist weder eine Mailbox noch in der Nodeliste"},
+    {"MSG_NoHost", u"Der Uplink %s hat keinen Host; tragen Sie ihn mit harbinet setup oder unter Optionen > "
+                   u"Mailboxen ein"},
 };
 const TsmlMsgLangRes Messages("TPollCommand", Texts);
+
+// What is missing to reach `address` (none: the first active uplink): an
+// uplink without a mailbox lacks its host; anything else is unknown.
+std::string MissingText(TSettingsModel& model, const std::optional<TFidoAddr>& address, const std::string& named) {
+  const TNetLink* link = address ? model.Uplinks().FindByUplinkAddress(*address, false) : model.Uplinks().FirstActive();
+  if (link) return ConsoleText(Messages, "MSG_NoHost", {AddrToStr(link->UplinkAddress)});
+  return ConsoleText(Messages, address ? "MSG_UnknownAddr" : "MSG_NoMailbox", {named});
+}
 }  // namespace
 
-int RunPollCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
-                   std::ostream& err) {
+std::optional<int> PollUsageError(const std::vector<std::string>& args, std::ostream& err) {
+  TFidoAddr address;
   if (args.size() > 1) {
     ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
     return ExitUsage;
   }
+  if (args.size() == 1 && !StrToAddr(args[0], address)) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_NotAnAddress", {args[0]}));
+    return ExitUsage;
+  }
+  return std::nullopt;
+}
+
+int RunPollCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
+                   std::ostream& err) {
+  if (const std::optional<int> usage = PollUsageError(args, err)) return *usage;
   std::optional<TPollTarget> target;
   if (args.empty()) {
     if (model.Mailboxes().Count() == 0) {
-      ErrorLine(err, ConsoleText(Messages, "MSG_NoMailbox"));
+      ErrorLine(err, MissingText(model, std::nullopt, {}));
       return ExitFailed;
     }
     target = MailboxTarget(*model.Mailboxes().Item(0));
   } else {
     TFidoAddr address;
-    if (!StrToAddr(args[0], address)) {
-      ErrorLine(err, ConsoleText(Messages, "MSG_NotAnAddress", {args[0]}));
-      return ExitUsage;
-    }
+    StrToAddr(args[0], address);
     target = TargetForAddress(model, address);
     if (!target) {
-      ErrorLine(err, ConsoleText(Messages, "MSG_UnknownAddr", {args[0]}));
+      ErrorLine(err, MissingText(model, address, args[0]));
       return ExitFailed;
     }
   }

@@ -8,10 +8,14 @@
 // line when it did not (no mailbox or route, busy node, refused
 // connection, refused session, broken session), 2 for a bad address.
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 class TSettingsModel;
 
+// The usage error of `args`, said on `err` (exit status 2); none when they
+// read right. Needs no configuration.
+std::optional<int> PollUsageError(const std::vector<std::string>& args, std::ostream& err);
 int RunPollCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
                    std::ostream& err);

@@ -12,6 +12,7 @@
 #include "areamgr/LinkUplinkSource.h"
 #include "msgbase/compose/Compose.h"
 #include "msgbase/compose/DraftSave.h"
+#include "msgbase/model/MailHeader.h"
 #include "msgbase/model/MessageLines.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/text/Charset.h"
@@ -23,7 +24,11 @@ constexpr std::chrono::minutes LockTimeout{1};
 const TMsgText Texts[] = {
     {"MSG_Usage",
      u"Aufruf: harbinet post --area AREA --to NAME [--to-addr ADRESSE] --subject TEXT [--from NAME] "
-     u"[--charset NAME] [--file DATEI]"},
+     u"[--charset NAME] [--file DATEI] [--allow-empty]"},
+    {"MSG_EmptyText", u"Der Text ist leer; mit --allow-empty wird die Nachricht trotzdem gespeichert"},
+    {"MSG_TooLong", u"%s ist zu lang: höchstens %s Byte im Zeichensatz %s"},
+    {"MSG_Receiver", u"Der Empfänger"},
+    {"MSG_Subject", u"Der Betreff"},
     {"MSG_NeedsAddress", u"Netmail in %s braucht --to-addr"},
     {"MSG_UnknownCharset", u"unbekannter Zeichensatz \"%s\""},
     {"MSG_NoSuchArea", u"Es gibt keine Area \"%s\"; siehe harbinet area list"},
@@ -43,10 +48,18 @@ const TsmlMsgLangRes Messages("TPostCommand", Texts);
 
 using TOptions = std::map<std::string, std::string>;
 
-// "--name value" pairs of the known options; false on anything else.
+constexpr const char* AllowEmpty = "--allow-empty";
+
+// "--name value" pairs of the known options and the flag --allow-empty
+// (stored with an empty value); false on anything else.
 bool ParseOptions(const std::vector<std::string>& args, TOptions& options) {
   static const char* const Known[] = {"--area", "--to", "--to-addr", "--subject", "--from", "--charset", "--file"};
   for (size_t i = 0; i < args.size(); i += 2) {
+    if (args[i] == AllowEmpty && !options.contains(AllowEmpty)) {
+      options[AllowEmpty];
+      --i;
+      continue;
+    }
     if (std::find(std::begin(Known), std::end(Known), args[i]) == std::end(Known) || i + 1 >= args.size() ||
         options.contains(args[i]))
       return false;
@@ -71,6 +84,24 @@ bool ReadText(const TOptions& options, std::istream& in, std::vector<std::u16str
   return true;
 }
 
+// The field of `draft` (receiver, subject) that does not fit its stored
+// field in the message's character set, as the line that names the limit;
+// empty when both fit. The store would cut them silently.
+std::string FieldTooLong(const TDraft& draft) {
+  const struct {
+    const char* What;
+    const std::u16string& Text;
+    size_t Limit;
+  } fields[] = {{"MSG_Receiver", draft.ToName, decltype(TMailHeader::ToName)().Bytes.size()},
+                {"MSG_Subject", draft.Subject, decltype(TMailHeader::Subject)().Bytes.size()}};
+  for (const auto& field : fields) {
+    if (EncodeCharset(field.Text, draft.Charset).size() > field.Limit)
+      return ConsoleText(Messages, "MSG_TooLong", {ConsoleText(Messages, field.What), std::to_string(field.Limit),
+                                                   Utf16ToUtf8(CharsetDisplayName(draft.Charset))});
+  }
+  return {};
+}
+
 // The one line that says why nothing was stored.
 std::string RefusalText(const TSaveResult& result, const TDraft& draft, const std::string& areaName) {
   switch (result.Status) {
@@ -91,13 +122,24 @@ std::string RefusalText(const TSaveResult& result, const TDraft& draft, const st
 }
 }  // namespace
 
-int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, std::istream& in,
-                   std::ostream& out, std::ostream& err) {
+std::optional<int> PostUsageError(const std::vector<std::string>& args, std::ostream& err) {
   TOptions options;
   if (!ParseOptions(args, options)) {
     ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
     return ExitUsage;
   }
+  if (options.contains("--charset") && CharsetByName(options["--charset"]) < meIBMPC) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_UnknownCharset", {options["--charset"]}));
+    return ExitUsage;
+  }
+  return std::nullopt;
+}
+
+int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, std::istream& in,
+                   std::ostream& out, std::ostream& err) {
+  if (const std::optional<int> usage = PostUsageError(args, err)) return *usage;
+  TOptions options;
+  ParseOptions(args, options);
   TAreaList& areas = model.Areas();
   const std::string& name = options["--area"];
   TArea* area = areas.FindByListName(Utf8ToUtf16(name));
@@ -116,18 +158,19 @@ int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, 
     ErrorLine(err, ConsoleText(Messages, "MSG_NeedsAddress", {areaName}));
     return ExitUsage;
   }
-  uint8_t charset = 0;
-  if (options.contains("--charset")) {
-    charset = CharsetByName(options["--charset"]);
-    if (charset < meIBMPC) {
-      ErrorLine(err, ConsoleText(Messages, "MSG_UnknownCharset", {options["--charset"]}));
-      return ExitUsage;
-    }
-  }
+  const uint8_t charset = options.contains("--charset") ? CharsetByName(options["--charset"]) : 0;
   std::vector<std::u16string> text;
   if (!ReadText(options, in, text)) {
     ErrorLine(err, ConsoleText(Messages, "MSG_CannotRead", {options["--file"]}));
     return ExitFailed;
+  }
+
+  const bool blank = std::ranges::all_of(text, [](const std::u16string& line) {
+    return TrimBlanks(Utf16ToUtf8(line)).empty();
+  });
+  if (blank && !options.contains(AllowEmpty)) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_EmptyText"));
+    return ExitUsage;
   }
 
   TLinkUplinkSource uplinks(model.Uplinks());
@@ -146,6 +189,10 @@ int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, 
   else if (!model.Settings().Names.empty())
     draft.FromName = Utf8ToUtf16(model.Settings().Names.front());
   draft.Lines.insert(draft.Lines.begin() + static_cast<std::ptrdiff_t>(draft.TextLine), text.begin(), text.end());
+  if (const std::string tooLong = FieldTooLong(draft); !tooLong.empty()) {
+    ErrorLine(err, tooLong);
+    return ExitUsage;
+  }
 
   TSaveResult result = StoreDraft(PrepareDraftSave(draft, areas, uplinks), LockTimeout);
   if (!result.Stored()) {

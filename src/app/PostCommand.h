@@ -4,8 +4,10 @@
 // origin lines, the area's new-message templates around the text), as
 // unsent mail of the user:
 //   post --area AREA --to NAME [--to-addr ADDRESS] --subject TEXT
-//        [--from NAME] [--charset NAME] [--file FILE]
-// The text is UTF-8 from FILE, else from standard input. Netmail needs
+//        [--from NAME] [--charset NAME] [--file FILE] [--allow-empty]
+// The text is UTF-8 from FILE, else from standard input; an empty one is
+// refused without --allow-empty, and a receiver or subject longer than its
+// stored field is refused with the limit named. Netmail needs
 // --to-addr; --from defaults to the first of the user's names; --charset
 // (a CHRS name such as "UTF-8" or "CP866") to the area's character set.
 // Prints the area and the new message's number (as "area read" counts).
@@ -13,11 +15,15 @@
 // character set that cannot hold the text, no uplink, a storage failure),
 // 2 wrong arguments. Nothing is stored unless the status is 0.
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 class TSettingsModel;
 
+// The usage error of `args`, said on `err` (exit status 2); none when they
+// read right so far. Needs no configuration.
+std::optional<int> PostUsageError(const std::vector<std::string>& args, std::ostream& err);
 // `args` are the words after "post".
 int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, std::istream& in,
                    std::ostream& out, std::ostream& err);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "app/CommandLine.h"
@@ -18,6 +19,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+// How long a command waits, by default, for another command or an answered
+// session that holds the profile.
+constexpr int DefaultProfileWait = 60;
+
 // Read-only data that comes with the program: beside an installed binary in
 // ../share/harbinet, else (running from the build tree) the source's data/.
 fs::path InstallDir() {
@@ -35,20 +40,14 @@ std::optional<std::string> EnvironmentLanguage() {
   if (!value || !*value) return std::nullopt;
   return value;
 }
-// The serials of this run's MSGIDs start from the local start time.
-void StartSerials() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  InitSerial(SerialBase(local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec));
-}
 }  // namespace
 
 int RunProgram(int argc, char** argv) {
   TCommandLine line = TCommandLine::Parse(argc, argv);
   TProfile profile = TProfile::Locate(line.Home, InstallDir());
   // Every line the program writes, from here on, is in the run's language.
-  const TLanguageChoice language = ChooseLanguage(line.Language, EnvironmentLanguage(), StoredLanguage(profile));
+  const TLanguageChoice language = ChooseLanguage(line.Language, EnvironmentLanguage(), StoredLanguage(profile),
+                                                  ShippedLanguages(profile.InstallDir));
   SpeakLanguage(profile, language.Name, std::cerr);
   if (!language.RefusedSource.empty()) {
     ErrorLine(std::cerr, language.RefusedText());
@@ -66,7 +65,19 @@ int RunProgram(int argc, char** argv) {
     std::cout << "harbinet " << HARBINET_VERSION << "\n";
     return 0;
   }
-  StartSerials();
-  if (!line.Command.empty()) return RunHeadlessCommand(line.Command, profile, std::chrono::seconds(60), std::cout, std::cerr);
-  return RunDesktopProgram(line, profile, argv[0]);
+  InitSerial(TimeSerialStart(std::time(nullptr)));
+  if (line.Command.empty()) return RunDesktopProgram(line, profile, argv[0]);
+  const std::chrono::seconds wait(line.Wait.value_or(DefaultProfileWait));
+  if (!line.Quiet) return RunHeadlessCommand(line.Command, profile, wait, std::cout, std::cerr);
+  // The answering side runs for days: a quiet one keeps no report.
+  if (line.Command.front() == "answer") {
+    std::ostream none(nullptr);
+    return RunHeadlessCommand(line.Command, profile, wait, none, std::cerr);
+  }
+  // The report waits: cron mails only what a failed run printed.
+  std::ostringstream report;
+  const int status = RunHeadlessCommand(line.Command, profile, wait, report, std::cerr);
+  if (status != 0) std::cout << report.str();
+  return status;
 }
+

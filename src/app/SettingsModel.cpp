@@ -52,6 +52,7 @@ void TSettingsModel::LoadSettings() {
   TBusyFlag::SetAgeLimit(std::chrono::hours(settings_.KillOldBusyHours));
   settings_.LoadPaths(registry_, profile_.ProgramDir());
   dataLock_.Acquire({{MessagebaseWhat, settings_.Messagebase}, {InboundWhat, settings_.Inbound}});
+  serials_ = std::make_unique<TSerialFile>(std::filesystem::path(settings_.Messagebase) / SerialFileName);
   uplinks_.Load(registry_);
   settings_.LoadGateway(registry_);
   // The default character set is read before the areas that fall back to it.

@@ -26,6 +26,7 @@
 #include "core/WinRegistry.h"
 #include "mailer/MBList.h"
 #include "mailer/MailerCfg.h"
+#include "msgbase/model/MsgSerial.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/text/TextGroupList.h"
 #include "nodelist/NLData.h"
@@ -73,6 +74,7 @@ public:
 private:
   TProfile profile_;
   TDataLock dataLock_;  // held until every member below is gone
+  std::unique_ptr<TSerialFile> serials_;  // in the message base, kept while it is held
   TWinRegistry registry_;
   TSettings settings_;
   TLinkList uplinks_;

@@ -42,6 +42,7 @@ std::unique_ptr<TMail> BuildRequest(const TNetLink& link, TAreaKind kind, const 
 std::vector<std::u16string> RequestLines(const TRobotRequest& request) {
   std::vector<std::u16string> lines;
   for (const TAreaOrder& order : request.Orders) lines.push_back((order.Link ? u"+" : u"-") + AreaNameText(order.Name));
+  for (const std::string& command : request.Commands) lines.push_back(AreaNameText(command));
   if (request.List) lines.push_back(u"%LIST");
   return lines;
 }

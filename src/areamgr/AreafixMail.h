@@ -2,7 +2,8 @@
 // Requests to the uplinks' robots (AreaFix for echo areas, FileScan for
 // file areas): one netmail per uplink from the user's name and address on
 // that uplink to the robot's name at the uplink's address, the robot
-// password as its subject, the lines "+NAME", "-NAME" and "%LIST", with a
+// password as its subject, the lines "+NAME", "-NAME", further robot
+// commands as the user wrote them, and "%LIST", with a
 // PID kludge and no tear, origin or SEEN-BY line, stored in NETMAIL as the
 // user's unsent mail so that the next scan sends it.
 //
@@ -42,10 +43,12 @@ struct TRequestResult {
 struct TRobotRequest {
   int Uplink = 0;
   std::vector<TAreaOrder> Orders;
-  bool List = false;  // ends with "%LIST"
+  bool List = false;                  // ends with "%LIST"
+  std::vector<std::string> Commands;  // robot commands ("%QUERY", ...) as written, after the orders
 };
 
-// The text lines of a request: "+NAME"/"-NAME" in order, then "%LIST".
+// The text lines of a request: "+NAME"/"-NAME" in order, the commands, then
+// "%LIST".
 std::vector<std::u16string> RequestLines(const TRobotRequest& request);
 
 // Stores one netmail per request; on success marks the orders sent in the

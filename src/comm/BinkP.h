@@ -41,7 +41,7 @@ class TBinkPInflater;
 // Who we are, as the handshake tells the remote.
 struct TQLBinkPIdentity {
   std::string SystemName, SysopName, Location;
-  std::string MailerVersion = "Harbinet/1.0";
+  std::string MailerVersion = "Harbinet/" HARBINET_VERSION;
   std::vector<std::string> Addresses;  // own addresses, the main one first
 };
 

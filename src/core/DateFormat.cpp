@@ -32,9 +32,13 @@ std::string FormatLongTime(const std::tm& t) {
   return text;
 }
 
-std::string ReportLinePrefix(const std::tm& t) {
-  return FormatShortDate(t) + " " + FormatLongTime(t) + "  ";
+std::string FormatIsoDateTime(const std::tm& t) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
+  return text + FormatLongTime(t);
 }
+
+std::string ReportLinePrefix(const std::tm& t) { return FormatIsoDateTime(t) + "  "; }
 
 std::tm LocalNow() {
   std::time_t now = std::time(nullptr);

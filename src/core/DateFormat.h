@@ -11,7 +11,10 @@ const char* ShortMonthName(int month);
 int MonthFromShortName(const std::string& name);
 std::string FormatShortDate(const std::tm& t);
 std::string FormatLongTime(const std::tm& t);
-// The prefix of a report line: short date, a blank, long time, two blanks.
+// "yyyy-mm-dd hh:mm:ss" (ISO 8601): the one date form of the program's
+// console output, so report, session log and messages agree.
+std::string FormatIsoDateTime(const std::tm& t);
+// The prefix of a report line: FormatIsoDateTime, two blanks.
 std::string ReportLinePrefix(const std::tm& t);
 // The current local time.
 std::tm LocalNow();

@@ -36,6 +36,11 @@ std::u16string TsmlMsgLangRes::Msg(std::string_view name) const {
   return translated.empty() ? std::u16string(builtIn) : translated;
 }
 
+std::u16string TsmlMsgLangRes::Count(std::string_view name, long long count) const {
+  const std::string one = std::string(name) + "_One";
+  return Format(count == 1 && !BuiltIn(one).empty() ? std::string_view(one) : name, {NumberText(count)});
+}
+
 std::u16string TsmlMsgLangRes::Format(std::string_view name, const std::vector<std::u16string>& args) const {
   return FillPlaceholders(Msg(name), args);
 }

@@ -29,6 +29,9 @@ public:
   // Msg(name) with each placeholder ("%s", "%d") replaced by the next
   // argument in order; placeholders without an argument are left out.
   std::u16string Format(std::string_view name, const std::vector<std::u16string>& args) const;
+  // For a text about `count` things: the text "NAME_One" (when count is 1
+  // and the list has it) or `name`, its placeholder filled with the count.
+  std::u16string Count(std::string_view name, long long count) const;
   // The built-in text of `name`; empty when the list has no such name.
   std::u16string_view BuiltIn(std::string_view name) const;
 

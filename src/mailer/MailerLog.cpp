@@ -173,7 +173,7 @@ std::string MailerLogTime(std::chrono::system_clock::time_point when) {
   std::tm local{};
   localtime_r(&t, &local);
   char text[32];
-  std::strftime(text, sizeof text, "%d/%m/%y %H:%M:%S", &local);
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
 }
 

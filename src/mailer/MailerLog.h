@@ -61,7 +61,7 @@ private:
 // `limit` characters ("..." marks the cut).
 std::u16string EscapedText(std::u16string_view text, size_t limit);
 
-// "dd/mm/yy hh:nn:ss" of the local time `when`.
+// "yyyy-mm-dd hh:nn:ss" of the local time `when`, as the reports write it.
 std::string MailerLogTime(std::chrono::system_clock::time_point when);
 // Seconds with " s" below a minute, "m:ss min" below an hour, else
 // "h:mm:ss h".

@@ -40,7 +40,7 @@ std::string Joined(const std::vector<std::string>& words) {
 
 // Our mailer as the EMSI_DAT names it.
 constexpr const char* EmsiMailerName = "HB/QL Mailer";
-constexpr const char* EmsiMailerVersion = "411.1";
+constexpr const char* EmsiMailerVersion = HARBINET_VERSION;
 constexpr const char* EmsiMailerSerial = "NoSerial";
 constexpr const char* EmsiSpeed = "9600";
 

@@ -30,7 +30,7 @@ private:
 
 [[noreturn]] void Fail(archive* a, const std::filesystem::path& file) {
   const char* text = archive_error_string(a);
-  throw EUnpackError(file.string() + ": " + (text ? text : "unlesbares Archiv"));
+  throw EUnpackError(file.string() + ": " + (text ? text : "unreadable archive"));
 }
 
 void EnableFormat(archive* a, TArchiveFormat format) {
@@ -54,7 +54,7 @@ void WriteAll(int fd, const char* data, size_t size, const std::filesystem::path
     if (written < 0 && errno == EINTR)
       continue;
     if (written <= 0)
-      throw EUnpackError("Schreibfehler beim Entpacken von " + archivePath.string() + ": " + std::strerror(errno));
+      throw EUnpackError("write error while unpacking " + archivePath.string() + ": " + std::strerror(errno));
     data += written;
     size -= static_cast<size_t>(written);
   }
@@ -84,7 +84,7 @@ void ExtractArchive(const std::filesystem::path& archivePath, TArchiveFormat for
                     const TUnpackControl& control) {
   TArchivePtr a(archive_read_new(), &archive_read_free);
   if (!a)
-    throw EUnpackError("libarchive: kein Speicher");
+    throw EUnpackError("libarchive: out of memory");
   EnableFormat(a.get(), format);
   if (archive_read_open_filename(a.get(), archivePath.c_str(), ReadBlockSize) != ARCHIVE_OK)
     Fail(a.get(), archivePath);

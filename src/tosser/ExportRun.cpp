@@ -85,7 +85,7 @@ void TExportRun::Run(std::stop_token stop) {
   } catch (const std::exception& e) {
     Failed("MSG_ExportError", {Utf8ToUtf16(config_.Outbound.string()), Utf8ToUtf16(e.what())});
   }
-  AddReport("MSG_TotalTossed", {Num(counters_.All())});
+  AddReport("MSG_TotalTossed", {ExportCount("MSG_CountMessages", counters_.All())});
   Caption("MSG_Done");
   AddReport("MSG_End");
   if (config_.ReportExport && (!config_.ReportOnlyWork || counters_.All() > 0 || !Succeeded())) PostExportReport();
@@ -111,9 +111,10 @@ void TExportRun::RunPasses() {
       return ExportArea(area, config_.Uplinks[up]);
     });
     counters_.EchoMail += n;
-    if (n > 0) AddReport("MSG_TossedEchomail", {Num(n), name});
+    if (n > 0) AddReport("MSG_TossedEchomail", {ExportCount("MSG_CountEchomail", n), name});
   }
-  if (counters_.EchoMail > 0) AddReport("MSG_TotalTossedEchomail", {Num(counters_.EchoMail)});
+  if (counters_.EchoMail > 0)
+    AddReport("MSG_TotalTossedEchomail", {ExportCount("MSG_CountEchomail", counters_.EchoMail)});
 
   for (int i = 0; i < areas.Count() && !stop.stop_requested(); ++i) {
     TArea& area = *areas.Item(i);
@@ -127,10 +128,10 @@ void TExportRun::RunPasses() {
         return ExportArea(area, uplink);
       });
       counters_.NetMail += n;
-      if (n > 0) AddReport("MSG_TossedNetmail", {Num(n), name, uplink.Name});
+      if (n > 0) AddReport("MSG_TossedNetmail", {ExportCount("MSG_CountNetmail", n), name, uplink.Name});
     }
   }
-  if (counters_.NetMail > 0) AddReport("MSG_TotalTossedNetmail", {Num(counters_.NetMail)});
+  if (counters_.NetMail > 0) AddReport("MSG_TotalTossedNetmail", {ExportCount("MSG_CountNetmail", counters_.NetMail)});
 
   for (int i = 0; i < areas.Count() && !stop.stop_requested(); ++i) {
     TArea& area = *areas.Item(i);
@@ -142,9 +143,10 @@ void TExportRun::RunPasses() {
       return ExportCrashArea(area);
     });
     counters_.CrashMail += n;
-    if (n > 0) AddReport("MSG_TossedCrashmail", {Num(n), name});
+    if (n > 0) AddReport("MSG_TossedCrashmail", {ExportCount("MSG_CountCrashmail", n), name});
   }
-  if (counters_.CrashMail > 0) AddReport("MSG_TotalTossedCrashmail", {Num(counters_.CrashMail)});
+  if (counters_.CrashMail > 0)
+    AddReport("MSG_TotalTossedCrashmail", {ExportCount("MSG_CountCrashmail", counters_.CrashMail)});
 
   if (stop.stop_requested())
     Failed("MSG_Aborted", {});

@@ -10,15 +10,23 @@ const TMsgText Texts[] = {
     {"MSG_Begin", u"Beginne Export"},
     {"MSG_Locking", u"Erwarte Zugriff auf %s ..."},
     {"MSG_TossingEchomail", u"Exportiere Echomail aus %s ..."},
-    {"MSG_TossedEchomail", u"%d Echomails aus der Area %s exportiert"},
-    {"MSG_TotalTossedEchomail", u"Insgesamt wurden %d Echomails exportiert"},
+    {"MSG_TossedEchomail", u"%s aus der Area %s exportiert"},
+    {"MSG_TotalTossedEchomail", u"Insgesamt exportiert: %s"},
     {"MSG_TossingNetmail", u"Exportiere Netmail aus %s für %s ..."},
-    {"MSG_TossedNetmail", u"%d Netmails aus der Area %s mit der Verbindung %s exportiert."},
-    {"MSG_TotalTossedNetmail", u"Insgesamt wurden %d Netmails exportiert"},
+    {"MSG_TossedNetmail", u"%s aus der Area %s mit der Verbindung %s exportiert."},
+    {"MSG_TotalTossedNetmail", u"Insgesamt exportiert: %s"},
     {"MSG_TossingCrashmail", u"Exportiere Crashmail aus %s ..."},
-    {"MSG_TossedCrashmail", u"%d Crashmails aus der Area %s exportiert."},
-    {"MSG_TotalTossedCrashmail", u"Insgesamt wurden %d Crashmails exportiert"},
-    {"MSG_TotalTossed", u"Insgesamt wurden %d Mails exportiert"},
+    {"MSG_TossedCrashmail", u"%s aus der Area %s exportiert."},
+    {"MSG_TotalTossedCrashmail", u"Insgesamt exportiert: %s"},
+    {"MSG_TotalTossed", u"Insgesamt exportiert: %s"},
+    {"MSG_CountEchomail", u"%d Echomails"},
+    {"MSG_CountEchomail_One", u"1 Echomail"},
+    {"MSG_CountNetmail", u"%d Netmails"},
+    {"MSG_CountNetmail_One", u"1 Netmail"},
+    {"MSG_CountCrashmail", u"%d Crashmails"},
+    {"MSG_CountCrashmail_One", u"1 Crashmail"},
+    {"MSG_CountMessages", u"%d Nachrichten"},
+    {"MSG_CountMessages_One", u"1 Nachricht"},
     {"MSG_Done", u"Fertig"},
     {"MSG_End", u"Export beendet"},
     {"MSG_REPORTFROM", u"Integrierter Tosser"},
@@ -41,6 +49,8 @@ const TMsgText Texts[] = {
 };
 const TsmlMsgLangRes Messages("TExportForm", Texts);
 }  // namespace
+
+std::u16string ExportCount(std::string_view key, long long count) { return Messages.Count(key, count); }
 
 std::u16string ExportText(std::string_view key, const std::vector<std::u16string>& args) {
   std::u16string text = Messages.Msg(key);

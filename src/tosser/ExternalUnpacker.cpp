@@ -23,12 +23,12 @@ public:
   explicit TPrivateDir(const fs::path& parent) {
     std::string pattern = (parent / ".unpack-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
-      throw EUnpackError("Arbeitsverzeichnis in " + parent.string() + " kann nicht angelegt werden: " +
+      throw EUnpackError("cannot create a working directory in " + parent.string() + ": " +
                          std::strerror(errno));
     path_ = pattern;
     for (const char* sub : {"in", "out"})
       if (::mkdir((path_ / sub).c_str(), 0700) != 0)
-        throw EUnpackError("Arbeitsverzeichnis " + (path_ / sub).string() + " kann nicht angelegt werden: " +
+        throw EUnpackError("cannot create the working directory " + (path_ / sub).string() + ": " +
                            std::strerror(errno));
   }
   ~TPrivateDir() {
@@ -53,7 +53,7 @@ std::vector<fs::path> RegularFilesBelow(const fs::path& dir) {
     if (it->symlink_status().type() == fs::file_type::regular)
       files.push_back(it->path());
   if (ec)
-    throw EUnpackError("Entpackte Dateien in " + dir.string() + " nicht lesbar: " + ec.message());
+    throw EUnpackError("the unpacked files in " + dir.string() + " cannot be read: " + ec.message());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -69,7 +69,7 @@ bool RunExternalUnpacker(std::vector<std::string> argv, const fs::path& archive,
   } else {
     const fs::path link = work.In() / ("archive" + archiveExtension);
     if (::symlink(archivePath.c_str(), link.c_str()) != 0)
-      throw EUnpackError("Verweis auf " + archivePath.string() + " kann nicht angelegt werden: " +
+      throw EUnpackError("cannot link to " + archivePath.string() + ": " +
                          std::strerror(errno));
     argv.push_back(link.string());
   }

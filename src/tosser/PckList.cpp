@@ -6,6 +6,7 @@
 #include "core/CodePages.h"
 #include "core/ExternalProgram.h"
 #include "core/Log.h"
+#include "core/MsgLangRes.h"
 #include "core/TextHelpers.h"
 #include "core/UserNotifier.h"
 #include "core/WinRegistry.h"
@@ -16,6 +17,11 @@
 namespace fs = std::filesystem;
 
 namespace {
+const TMsgText Texts[] = {
+    {"MSG_UnpackError", u"Fehler beim Entpacken: %s"},
+};
+const TsmlMsgLangRes Messages("TPckList", Texts);
+
 
 constexpr const char* ItemPrefix = "Packer";
 
@@ -51,7 +57,7 @@ bool RunUnpacker(const TPacker& packer, const fs::path& archive, TUnpackTarget& 
     return false;
   std::vector<std::string> argv = SplitCommandLine(packer.UnPack);
   if (argv.empty())
-    throw EUnpackError("Kein Entpackkommando angegeben");
+    throw EUnpackError("no unpack command is given");
   return RunExternalUnpacker(std::move(argv), archive, {}, target, control);
 }
 
@@ -100,19 +106,19 @@ TUnpackResult TPckList::Unpack(const TPacker& packer, const fs::path& archive, c
   TUnpackTarget target(destination);
   try {
     if (!RunUnpacker(packer, archive, target, control)) {
-      LogWarning("Entpacken von " + archive.string() + " mit \"" + packer.UnPack + "\" fehlgeschlagen");
+      LogWarning("Unpacking " + archive.string() + " with \"" + packer.UnPack + "\" failed");
       return TUnpackResult::Failed;
     }
     target.Commit();
     return TUnpackResult::Ok;
   } catch (const EUnpackTooBig& e) {
-    LogWarning("Entpacken von " + archive.string() + ": " + e.what());
+    LogWarning("Unpacking " + archive.string() + ": " + e.what());
     return TUnpackResult::TooBig;
   } catch (const EUnpackAborted&) {
-    LogInfo("Entpacken von " + archive.string() + " abgebrochen");
+    LogInfo("Unpacking " + archive.string() + " was cancelled");
   } catch (const EUnpackError& e) {
-    LogError("Entpacken von " + archive.string() + ": " + e.what());
-    UserNotifier().ShowError(Utf8ToUtf16("Fehler beim Entpacken von " + archive.string() + ":\r\n" + e.what()));
+    // The error names the archive; the user sees it once.
+    UserNotifier().ShowError(Messages.Format("MSG_UnpackError", {Utf8ToUtf16(e.what())}));
   }
   return TUnpackResult::Failed;
 }

@@ -11,6 +11,7 @@
 
 #include "core/Errors.h"
 #include "core/LittleEndian.h"
+#include "core/MsgLangRes.h"
 #include "core/TextHelpers.h"
 
 namespace {
@@ -85,14 +86,22 @@ uint16_t PointValue(std::string_view value) {
   return point;
 }
 
+const TMsgText Texts[] = {
+    {"MSG_CannotOpen", u"Konnte Paketdatei nicht öffnen!"},
+    {"MSG_BadHeader", u"Paketkopf ist beschädigt!"},
+    {"MSG_UnknownType", u"Pakettyp ist unbekannt!"},
+    {"MSG_OutOfMemory", u"Nicht genug Speicher!"},
+};
+const TsmlMsgLangRes Messages("TMailPacket", Texts);
+
 }  // namespace
 
 std::u16string PacketStatusText(int status) {
   switch (status) {
-    case PacketStatus::CannotOpen: return u"Konnte Paketdatei nicht öffnen!";
-    case PacketStatus::BadHeader: return u"Paketkopf ist beschädigt!";
-    case PacketStatus::UnknownType: return u"Pakettyp ist unbekannt!";
-    case PacketStatus::OutOfMemory: return u"Nicht genug Speicher!";
+    case PacketStatus::CannotOpen: return Messages.Msg("MSG_CannotOpen");
+    case PacketStatus::BadHeader: return Messages.Msg("MSG_BadHeader");
+    case PacketStatus::UnknownType: return Messages.Msg("MSG_UnknownType");
+    case PacketStatus::OutOfMemory: return Messages.Msg("MSG_OutOfMemory");
     default: return {};
   }
 }

@@ -38,7 +38,7 @@ std::string NotInstalledText(const std::string& program, const std::string& debi
 
 int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path& workDir,
                const TUnpackControl& control, const std::string& debianPackage) {
-  if (argv.empty() || argv[0].empty()) throw EUnpackError("Kein Entpackprogramm angegeben");
+  if (argv.empty() || argv[0].empty()) throw EUnpackError("no unpack program is given");
   TProgramOptions options;
   options.WorkDir = workDir;
   options.QuietOutput = true;
@@ -74,7 +74,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path
     case TProgramResult::TEnd::Cancelled:
     case TProgramResult::TEnd::TimedOut:
       control.Check();
-      throw EUnpackError("Zeitlimit für das Entpacken überschritten");
+      throw EUnpackError("the time limit for unpacking was exceeded");
     case TProgramResult::TEnd::NotStarted:
       break;
   }

@@ -485,7 +485,8 @@ void TTossRun::Finish() {
     auto stored = storedPerArea_.find(context_.Areas->Item(i));
     if (stored != storedPerArea_.end() && stored->second > 0)
       AddReport("MSG_AreaStats",
-                {TAreaList::ListName(stored->first->Name()), Num(static_cast<long long>(stored->second))});
+                {TAreaList::ListName(stored->first->Name()),
+                 TossCount("MSG_CountMessages", static_cast<long long>(stored->second))});
   }
   bool keysSaved = false;
   try {
@@ -572,7 +573,8 @@ bool TTossRun::MoveToBackup(TUnit& unit) {
 }
 
 void TTossRun::Totals() {
-  AddReport("MSG_TotalStats", {Num(counters_.Written), Num(counters_.Packets)});
+  AddReport("MSG_TotalStats",
+            {TossCount("MSG_CountMessages", counters_.Written), TossCount("MSG_CountPackets", counters_.Packets)});
   if (context_.Filters)
     for (const auto& [filter, hits] : context_.Filters->Hits())
       if (hits > 0) AddReport("MSG_Filtered", {filter, Num(hits)});

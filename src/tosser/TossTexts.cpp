@@ -21,8 +21,12 @@ const TMsgText Texts[] = {
     {"MSG_Storing", u"Aktualisiere Mails in %s ..."},
     {"MSG_StoreErr", u"Fehler beim Schreiben in die Area %s!"},
     {"MSG_Stored", u"Schreiben in %s beendet."},
-    {"MSG_AreaStats", u"Die Area %s hat %d Nachrichten empfangen"},
-    {"MSG_TotalStats", u"%d Mails aus %d Paketen einsortiert."},
+    {"MSG_AreaStats", u"Die Area %s hat %s empfangen"},
+    {"MSG_TotalStats", u"%s aus %s einsortiert."},
+    {"MSG_CountMessages", u"%d Nachrichten"},
+    {"MSG_CountMessages_One", u"1 Nachricht"},
+    {"MSG_CountPackets", u"%d Paketen"},
+    {"MSG_CountPackets_One", u"1 Paket"},
     {"MSG_Filtered", u"Filter \"%s\": %d Treffer"},
     {"MSG_TotalFiltered", u"%d Mails wurden durch Filter dupliziert"},
     {"MSG_FilterMoved", u"%d Mails wurden durch Filter verschoben"},
@@ -70,6 +74,8 @@ std::u16string TossText(std::string_view key) {
   std::u16string text = Messages.Msg(key);
   return text.empty() ? Utf8ToUtf16(key) : text;
 }
+
+std::u16string TossCount(std::string_view key, long long count) { return Messages.Count(key, count); }
 
 std::u16string TossText(std::string_view key, const std::vector<std::u16string>& args) {
   return FillPlaceholders(TossText(key), args);

@@ -12,3 +12,5 @@
 std::u16string TossText(std::string_view key);
 // TossText(key) with each "%s" or "%d" replaced by the next argument.
 std::u16string TossText(std::string_view key, const std::vector<std::u16string>& args);
+// The count text `key` ("%d Nachrichten", "1 Nachricht") for `count`.
+std::u16string TossCount(std::string_view key, long long count);

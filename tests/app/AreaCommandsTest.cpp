@@ -92,6 +92,7 @@ TEST(AreaCommands, ListAndReadMessagesDecodedToUtf8) {
   EXPECT_NE(first.Out.find("\n@CHRS: " + CharsetName(meCP866) + "\n"), std::string::npos) << first.Out;
   EXPECT_NE(first.Out.find("\n@MSGID: 2:5020/1 "), std::string::npos);
   EXPECT_NE(first.Out.find("\nПривет, мир!\n"), std::string::npos);
+  EXPECT_EQ(first.Out.find("0:0/0"), std::string::npos) << "echomail has no receiver address";
 
   // Without a number: the first unread message.
   TProcessResult unread = Harbinet(home.Path(), {"area", "read", "RU.FIDO"});
@@ -99,7 +100,7 @@ TEST(AreaCommands, ListAndReadMessagesDecodedToUtf8) {
   EXPECT_NE(unread.Out.find("(Nachricht 2 von 4)"), std::string::npos);
   EXPECT_NE(unread.Out.find("Betreff:      Grüße\n"), std::string::npos);
   EXPECT_NE(unread.Out.find("\nSchöne Grüße\n"), std::string::npos);
-  EXPECT_NE(unread.Out.find("Status:       Unread\n"), std::string::npos);
+  EXPECT_NE(unread.Out.find("Status:       ungelesen\n"), std::string::npos);
 
   // A message without a character set of its own is read in the area's one.
   TProcessResult plain = Harbinet(home.Path(), {"area", "read", "RU.FIDO", "3"});
@@ -107,15 +108,18 @@ TEST(AreaCommands, ListAndReadMessagesDecodedToUtf8) {
   EXPECT_NE(plain.Out.find("\nБез кодировки\n"), std::string::npos) << plain.Out;
 
   // Escape sequences of a message never reach the terminal.
-  TProcessResult escape = Harbinet(home.Path(), {"area", "read", "RU.FIDO", "4"});
+  TProcessResult escape = Harbinet(home.Path(), {"area", "read", "RU.FIDO", "4", "--keep-unread"});
   ASSERT_EQ(escape.Status, 0) << escape.Err;
   EXPECT_EQ(escape.Out.find('\x1b'), std::string::npos);
   EXPECT_NE(escape.Out.find("\n^[[2J\n"), std::string::npos);
 
-  // Reading changes nothing.
+  // Reading marks the message read (message 2), unless --keep-unread
+  // (message 4); the configuration stays as it was.
   EXPECT_EQ(ReadFileText(home.Path() / "harbinet.reg"), configBefore);
-  EXPECT_NE(Harbinet(home.Path(), {"area", "list"}).Out.find("RU.FIDO  echomail            4          2\n"),
+  EXPECT_NE(Harbinet(home.Path(), {"area", "list"}).Out.find("RU.FIDO  echomail            4          1\n"),
             std::string::npos);
+  TProcessResult next = Harbinet(home.Path(), {"area", "read", "RU.FIDO"});
+  EXPECT_NE(next.Out.find("(Nachricht 4 von 4)"), std::string::npos) << next.Out;
 }
 
 TEST(AreaCommands, ReadFindsAnAreaByTheNameTheListPrintsAndByItsStoredBytes) {

@@ -40,11 +40,13 @@ void CreateProfile(const fs::path& home) {
 TEST(AreafixCommand, QueuesTheNetmailMarksOrdersCreatesAreasAndScanSendsIt) {
   TTempDir home;
   CreateProfile(home.Path());
-  TProcessResult run = Harbinet(home.Path(), {"areafix", "+test.one", "-TEST.TWO", "%list"});
+  TProcessResult run = Harbinet(home.Path(), {"areafix", "+test.one", "%Query", "-TEST.TWO", "%list", "%RESCAN",
+                                              "%unlinked", "%HELP", "%PAUSE", "%RESUME"});
   ASSERT_EQ(run.Status, 0) << run.Out << run.Err;
   EXPECT_EQ(run.Out,
             "AreaFix-Netmail an AreaFix bei 2:240/5853 (<Neue Verbindung>) gespeichert:\n"
-            "  +TEST.ONE\n  -TEST.TWO\n  %LIST\nArea TEST.ONE angelegt\n");
+            "  +TEST.ONE\n  -TEST.TWO\n  %Query\n  %RESCAN\n  %unlinked\n  %HELP\n  %PAUSE\n  %RESUME\n  %LIST\n"
+            "Area TEST.ONE angelegt\n");
   EXPECT_FALSE(Has(run.Out + run.Err, "afpw"));
   EXPECT_EQ(ReadBytes(home.Path() / "Msgbase" / "2.240.5853.0.EchoAreas"),
             "\xEF\xBB\xBF* TEST.ONE \r\n. TEST.TWO \r\n");
@@ -75,6 +77,9 @@ TEST(AreafixCommand, RefusesWhatItCannotQueue) {
       {{"areafix", "--uplink"}, 2, "Aufruf: harbinet areafix"},
       {{"areafix", "TEST.ONE"}, 2, "Aufruf: harbinet areafix"},
       {{"areafix", "+A\x01" "B"}, 2, "kann keine Area benennen"},
+      {{"areafix", "+bad tag"}, 2, "\"BAD TAG\" kann keine Area benennen"},
+      {{"areafix", "+TEST.ONE", "-x"}, 2, "\"X\" kann keine Area benennen"},
+      {{"areafix", "%NOSUCH"}, 2, "Aufruf: harbinet areafix"},
       {{"areafix", "--uplink", "9:9/9", "+TEST.ONE"}, 1, "keinen Uplink mit der Adresse 9:9/9"},
   };
   for (const TCase& c : cases) {
@@ -85,4 +90,18 @@ TEST(AreafixCommand, RefusesWhatItCannotQueue) {
   EXPECT_FALSE(fs::exists(home.Path() / "Outbound" / "00f016dd.flo"));
   TProcessResult read = Harbinet(home.Path(), {"area", "list"});
   EXPECT_FALSE(Has(read.Out, "TEST.ONE")) << read.Out;
+  EXPECT_FALSE(Has(read.Out, "BAD TAG")) << read.Out;
+}
+
+// The robot refuses a netmail without its password; so does the command,
+// before anything is stored.
+TEST(AreafixCommand, UplinkWithoutAreafixPasswordIsRefusedWithTheReason) {
+  TTempDir home;
+  CreatePointProfile(home.Path());
+  TProcessResult run = Harbinet(home.Path(), {"areafix", "+TEST.ONE"});
+  EXPECT_EQ(run.Status, 1) << run.Out << run.Err;
+  EXPECT_TRUE(Has(run.Err, "Der Uplink 2:240/5853 hat kein AreaFix-Passwort")) << run.Err;
+  EXPECT_TRUE(run.Out.empty()) << run.Out;
+  TProcessResult list = Harbinet(home.Path(), {"area", "list"});
+  EXPECT_FALSE(Has(list.Out, "TEST.ONE")) << list.Out;
 }

@@ -144,6 +144,10 @@ TEST(Language, NamesThatCannotNameALanguageFileAreUsageErrors) {
       {{"area", "list"}, {"HARBINET_LANG=.."}, "HARBINET_LANG \"..\""},
       {{"--lang="}, {}, "--lang"},
       {{"--lang"}, {}, "--lang"},
+      // A name without a shipped file never gives a run in the built-in texts.
+      {{"--lang", "Klingon", "area", "list"}, {}, "\"Klingon\" nennt keine der mitgelieferten Sprachen: Deutsch, "
+                                                  "English, Option, Stored, Variable"},
+      {{"post"}, {"HARBINET_LANG=Englisch"}, "HARBINET_LANG \"Englisch\""},
   };
   for (const auto& c : cases) {
     TTempDir home;
@@ -156,10 +160,21 @@ TEST(Language, NamesThatCannotNameALanguageFileAreUsageErrors) {
   }
 }
 
-TEST(Language, AValidNameWithoutAFileSpeaksTheBuiltInTextsAndSaysSo) {
+TEST(Language, ShippedNamesAreTakenInAnyCase) {
+  TInstall install;
+  AddMarkedLanguages(install);
+  TTempDir home;
+  for (const char* name : {"english", "ENGLISH", "English"}) {
+    TProcessResult help = install.Run(home.Path(), {"--lang", name, "--help"});
+    EXPECT_TRUE(StartsWith(help.Out, "English\n")) << name << ": " << help.Out << help.Err;
+  }
+}
+
+TEST(Language, AStoredNameWithoutAFileSpeaksTheBuiltInTextsAndSaysSo) {
   TInstall install;
   TTempDir home;
-  TProcessResult r = install.Run(home.Path(), {"--lang", "Klingon", "area", "list"});
+  StoreLanguage(home.Path(), "Klingon");
+  TProcessResult r = install.Run(home.Path(), {"area", "list"});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_TRUE(StartsWith(r.Out, "AREA     TYP")) << r.Out;
   EXPECT_EQ(r.Err, "harbinet: Die Sprache \"Klingon\" hat keine Datei " + (install.Data() / "lang_Klingon.ini").string() +

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Process.h"
+#include "ProgramUnderTest.h"
 #include "TempDir.h"
 #include "app/SettingsModel.h"
 
@@ -62,4 +64,26 @@ TEST_F(PlaceholderUplink, OtherListsStayAsTheyAre) {
   TNetLink& third = Append(u"Third");
   ReplacePlaceholderUplink(model.Uplinks(), model.Areas(), third);
   EXPECT_EQ(model.Uplinks().Count(), 4);
+}
+
+// A fresh profile has only the placeholder: every command that would write
+// mail for its example address refuses in one line that says how to set up
+// the uplink, and nothing is queued.
+TEST(PlaceholderUplinkProcess, CommandsThatWriteMailRefuseUntilAnUplinkIsSetUp) {
+  TTempDir home;
+  const std::vector<std::string> commands[] = {
+      {"areafix", "%LIST"},
+      {"post", "--area", "NETMAIL", "--to", "Sysop", "--to-addr", "2:3/4", "--subject", "Hallo"},
+      {"scan"},
+  };
+  for (const std::vector<std::string>& command : commands) {
+    TProcessResult run = Harbinet(home.Path(), command);
+    EXPECT_EQ(run.Status, 1) << command[0] << run.Out << run.Err;
+    EXPECT_EQ(run.Err, "harbinet: Es ist noch kein Uplink eingerichtet; richten Sie ihn mit \"harbinet setup\" "
+                       "oder unter Optionen > Uplinks ein\n")
+        << command[0];
+    EXPECT_TRUE(run.Out.empty()) << run.Out;
+  }
+  const std::filesystem::path outbound = home.Path() / "Outbound";
+  EXPECT_TRUE(!std::filesystem::exists(outbound) || std::filesystem::is_empty(outbound));
 }

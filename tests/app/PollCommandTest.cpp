@@ -25,8 +25,9 @@ protected:
   void SetUp() override {
     CreatePointProfile(point_.Path());
     CreatePointProfile(hub_.Path());
-    TProcessResult post = Harbinet(point_.Path(), {"post", "--area", "NETMAIL", "--to", "Uplink Sysop", "--to-addr",
-                                                   "2:240/5853", "--subject", "Hallo Boss"});
+    TProcessResult post = Harbinet(point_.Path(), {"post", "--allow-empty", "--area", "NETMAIL", "--to",
+                                                   "Uplink Sysop", "--to-addr", "2:240/5853", "--subject",
+                                                   "Hallo Boss"});
     ASSERT_EQ(post.Status, 0) << post.Err;
   }
   // The point ("geheim") polls the hub answering one call with
@@ -56,7 +57,7 @@ TEST_F(PollCommand, ThePointsMailReachesTheAnsweringUplinkAndIsTossedThere) {
   const auto [poll, answered] = PollTheHub("geheim");
   ASSERT_EQ(poll.Status, 0) << poll.Out << poll.Err;
   EXPECT_EQ(answered.Status, 0) << answered.Out << answered.Err;
-  for (const char* line : {"  Insgesamt wurden 1 Mails exportiert\n", " DSYS Verbinde mit Uplink(2:240/5853)",
+  for (const char* line : {"  Insgesamt exportiert: 1 Nachricht\n", " DSYS Verbinde mit Uplink(2:240/5853)",
                            " PASS Benutze Sessionpasswort", " SEND ", " SENT ", " DELE ", " DISC "})
     EXPECT_TRUE(Has(poll.Out, line)) << line << "\n" << poll.Out;
   EXPECT_FALSE(Has(poll.Out + poll.Err + answered.Out + answered.Err, "geheim"));
@@ -145,11 +146,15 @@ TEST_F(PollCommand, APollThatCannotBeDoneSaysWhyAndKeepsTheMail) {
     EXPECT_EQ(run.Status, c.status) << c.args[1] << run.Err;
     EXPECT_TRUE(Has(run.Err, c.err)) << run.Err;
   }
+  // An uplink without a mailbox: what is missing, and where to set it.
   TTempDir fresh;
   CreatePointProfile(fresh.Path());
-  TProcessResult none = Harbinet(fresh.Path(), {"poll"});
-  EXPECT_EQ(none.Status, 1);
-  EXPECT_EQ(none.Err, "harbinet: Es ist keine Mailbox eingerichtet\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"poll"}, {"poll", "2:240/5853"}}) {
+    TProcessResult none = Harbinet(fresh.Path(), args);
+    EXPECT_EQ(none.Status, 1);
+    EXPECT_EQ(none.Err, "harbinet: Der Uplink 2:240/5853 hat keinen Host; tragen Sie ihn mit harbinet setup oder "
+                        "unter Optionen > Mailboxen ein\n");
+  }
 }
 
 }  // namespace

@@ -47,14 +47,15 @@ TEST(PostCommand, EchomailInUtf8ReadsBackWithKludgesTearOriginAndTemplates) {
   ASSERT_EQ(read.Status, 0) << read.Err;
   const std::string& out = read.Out;
   EXPECT_TRUE(Has(out, "Von:          Anna Point, 2:240/5853.1\n")) << out;
-  EXPECT_TRUE(Has(out, "An:           Bob Jones, 0:0/0\n"));
+  EXPECT_TRUE(Has(out, "An:           Bob Jones\n"));
   EXPECT_TRUE(Has(out, "Betreff:      Größe\n"));
   EXPECT_TRUE(Has(out, "Zeichensatz:  UTF-8\n"));
-  EXPECT_TRUE(Has(out, "Status:       Unsent Own") || Has(out, "Status:       Own Unsent")) << out;
+  EXPECT_TRUE(Has(out, "Status:       eigene, ungesendet\n")) << out;
   EXPECT_TRUE(Has(out, "\nAREA:RU.FIDO\n@MSGID: 2:240/5853.1 "));
   EXPECT_TRUE(Has(out, "\n@CHRS: UTF-8 4\n@TZUTC: "));
   EXPECT_FALSE(Has(out, "@PID:"));  // the program's PID goes into netmail only
-  EXPECT_TRUE(Has(out, "\nHallo Bob,\n\nПривет, мир!\nGruesse\n\nGruss Anna\n--- Harbinet 411.1\n"
+  EXPECT_TRUE(Has(out, "\nHallo Bob,\n\nПривет, мир!\nGruesse\n\nGruss Anna\n"
+                       "--- Harbinet " HARBINET_VERSION "\n"
                        " * Origin: Punkt im Grünen (2:240/5853.1)\nSEEN-BY: 240/5853\n"))
       << out;
   EXPECT_TRUE(Has(StoredText(home.Path(), "RU.FIDO", 0), "\rПривет, мир!\r"));
@@ -78,7 +79,7 @@ TEST(PostCommand, NetmailInTheAreasCharsetCarriesAddressKludgesAndPid) {
   EXPECT_TRUE(Has(out, "Betreff:      Вопрос\n"));
   EXPECT_TRUE(Has(out, "\n@INTL 2:5020/1 2:240/5853\n@FMPT 1\n@TOPT 7\n@MSGID: 2:240/5853.1 ")) << out;
   EXPECT_TRUE(Has(out, "\n@CHRS: CP866 2\n@TZUTC: "));
-  EXPECT_TRUE(Has(out, "\n@PID: Harbinet 411.1\nHallo Ivan,\n\nПривет\n\nGruss Anna\n")) << out;
+  EXPECT_TRUE(Has(out, "\n@PID: Harbinet " HARBINET_VERSION "\nHallo Ivan,\n\nПривет\n\nGruss Anna\n")) << out;
   EXPECT_FALSE(Has(out, "--- Harbinet"));
   const std::string stored = StoredText(home.Path(), "NETMAIL", 0);
   EXPECT_TRUE(Has(stored, "\r" + EncodeCharset(u"Привет", meCP866) + "\r")) << stored;
@@ -89,7 +90,7 @@ TEST(PostCommand, WithoutAFileTheTextComesFromStandardInput) {
   CreatePointProfile(home.Path());
   // The test runs the program with /dev/null as its standard input.
   TProcessResult post = Harbinet(home.Path(), {"post", "--area", "NETMAIL", "--to", "Bob", "--to-addr", "2:240/2",
-                                               "--subject", "Leer"});
+                                               "--allow-empty", "--subject", "Leer"});
   ASSERT_EQ(post.Status, 0) << post.Err;
   EXPECT_TRUE(StoredText(home.Path(), "NETMAIL", 0).ends_with("\rHallo Bob,\r\r\rGruss Anna"));
 }
@@ -98,7 +99,8 @@ TEST(PostCommand, AnOriginTheAreasCharsetCannotHoldIsRefused) {
   TTempDir home;
   CreatePointProfile(home.Path());
   // RU.FIDO writes CP866, which has no "ü" for the origin "Punkt im Grünen".
-  TProcessResult post = Harbinet(home.Path(), {"post", "--area", "RU.FIDO", "--to", "Bob", "--subject", "Leer"});
+  TProcessResult post =
+      Harbinet(home.Path(), {"post", "--area", "RU.FIDO", "--to", "Bob", "--subject", "Leer", "--allow-empty"});
   EXPECT_EQ(post.Status, 1);
   EXPECT_EQ(post.Err, "harbinet: Der Zeichensatz CP866 kann das Zeichen \"ü\" nicht darstellen\n");
   EXPECT_TRUE(post.Out.empty());
@@ -109,6 +111,8 @@ TEST(PostCommand, RefusalsAreOneLineAndStoreNothing) {
   CreatePointProfile(home.Path());
   const std::string file = TextFile(home.Path(), "Привет\n").string();
   const std::string missing = (home.Path() / "missing.txt").string();
+  const std::string blank = (home.Path() / "blank.txt").string();
+  std::ofstream(blank) << " \n\t\n";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -131,6 +135,13 @@ TEST(PostCommand, RefusalsAreOneLineAndStoreNothing) {
       {{"--area", "RU.FIDO", "--to", "A", "--subject", "S", "--bogus", "x"}, 2, "Aufruf: harbinet post"},
       {{"--area", "RU.FIDO", "--to", "A", "--subject"}, 2, "Aufruf: harbinet post"},
       {{"--area", "RU.FIDO", "--to", "A", "--subject", "", "--file", file}, 2, "Der Betreff ist leer"},
+      {{"--area", "RU.FIDO", "--to", "A", "--subject", "S"}, 2, "Der Text ist leer; mit --allow-empty"},
+      {{"--area", "RU.FIDO", "--to", "A", "--subject", "S", "--file", blank}, 2, "Der Text ist leer"},
+      {{"--area", "RU.FIDO", "--to", std::string(36, 'x'), "--subject", "S", "--file", file}, 2,
+       "Der Empfänger ist zu lang: höchstens 35 Byte im Zeichensatz CP866"},
+      {{"--area", "RU.FIDO", "--to", "A", "--subject", std::string(70, 'x') + "ä", "--charset", "UTF-8", "--file",
+        file},
+       2, "Der Betreff ist zu lang: höchstens 71 Byte im Zeichensatz UTF-8"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"post"};
@@ -150,4 +161,25 @@ TEST(PostCommand, RefusalsAreOneLineAndStoreNothing) {
 TEST(PostCommand, HelpNamesThePostCommand) {
   TProcessResult help = RunProcess({Program, "--help"}, {BuiltInTexts});
   EXPECT_TRUE(Has(help.Out, "post --area AREA --to NAME [--to-addr ADRESSE] --subject TEXT")) << help.Out;
+}
+
+// Runs in one second used to start from the same clock serial and wrote one
+// MSGID three times: each run now goes on from the message base's last
+// serial, also when the clock is behind it.
+TEST(PostCommand, RunsGoOnFromTheLastSerialGivenOut) {
+  TTempDir home;
+  CreatePointProfile(home.Path());
+  std::ofstream(home.Path() / "Msgbase" / "Harbinet.Serial") << "4000000000\n";
+  const std::string file = TextFile(home.Path(), "Text\n").string();
+  for (int i = 0; i < 3; ++i) {
+    TProcessResult post = Harbinet(home.Path(), {"post", "--area", "NETMAIL", "--to", "Ivan", "--to-addr", "2:5020/1",
+                                                 "--subject", "Serie", "--file", file});
+    ASSERT_EQ(post.Status, 0) << post.Err;
+  }
+  const std::pair<const char*, const char*> serials[] = {{"1", "ee6b2801"}, {"2", "ee6b2802"}, {"3", "ee6b2803"}};
+  for (const auto& [index, serial] : serials) {
+    TProcessResult read = Harbinet(home.Path(), {"area", "read", "NETMAIL", index});
+    EXPECT_TRUE(Has(read.Out, std::string("@MSGID: 2:240/5853.1 ") + serial + "\n")) << index << read.Out;
+  }
+  EXPECT_EQ(ReadFileText(home.Path() / "Msgbase" / "Harbinet.Serial"), "4000000003\n");
 }

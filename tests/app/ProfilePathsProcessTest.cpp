@@ -115,7 +115,7 @@ TEST(ProfilePaths, SharedMessageBaseOrInboundIsRefusedToASecondProfile) {
     // Once the first has ended, the other profile works on the same data.
     TProcessResult toss = Harbinet(cwd.Path(), home2.Path(), {"toss"});
     EXPECT_EQ(toss.Status, 0) << toss.Err;
-    EXPECT_NE(toss.Out.find("  1 Mails aus 1 Paketen einsortiert.\n"), std::string::npos) << toss.Out;
+    EXPECT_NE(toss.Out.find("  1 Nachricht aus 1 Paket einsortiert.\n"), std::string::npos) << toss.Out;
     EXPECT_TRUE(fs::is_empty(cwd.Path()));
   }
 }
@@ -147,7 +147,7 @@ TEST(ProfilePaths, ACopiedProfileTossesIntoItsOwnMessageBase) {
     TProcessResult toss = RunProcess({"/usr/bin/env", "-C", cwd.Path().string(), Program, "toss"},
                                      {"HARBINET_HOME=" + home2.string(), BuiltInTexts});
     EXPECT_EQ(toss.Status, 0) << toss.Out << toss.Err;
-    EXPECT_NE(toss.Out.find("  1 Mails aus 1 Paketen einsortiert.\n"), std::string::npos) << toss.Out;
+    EXPECT_NE(toss.Out.find("  1 Nachricht aus 1 Paket einsortiert.\n"), std::string::npos) << toss.Out;
     EXPECT_TRUE(fs::exists(home2 / "Inbound" / "Backup" / "00000001.PKT"));
     original.Signal(SIGTERM);
     EXPECT_EQ(original.Wait().Status, 0);
@@ -166,7 +166,7 @@ TEST(ProfilePaths, RelativeAndEmptyDirectoriesResolveInsideTheProfile) {
 
   TProcessResult toss = Harbinet(cwd.Path(), home.Path(), {"toss"});
   ASSERT_EQ(toss.Status, 0) << toss.Out << toss.Err;
-  EXPECT_NE(toss.Out.find("  1 Mails aus 1 Paketen einsortiert.\n"), std::string::npos) << toss.Out;
+  EXPECT_NE(toss.Out.find("  1 Nachricht aus 1 Paket einsortiert.\n"), std::string::npos) << toss.Out;
   EXPECT_TRUE(fs::is_empty(cwd.Path())) << "nothing is written where the program was started";
   EXPECT_TRUE(fs::exists(home.Path() / "Msgbase" / "Harbinet.Dupes")) << "an empty message base is the default";
   EXPECT_TRUE(fs::is_directory(elsewhere.Path() / "out"));
@@ -206,7 +206,7 @@ TEST(ProfilePaths, WindowsPathsOfAnImportedConfigurationLandInsideTheProfile) {
   DropPacket(home.Path() / "Inbound");
   TProcessResult toss = Harbinet(cwd.Path(), home.Path(), {"toss"});
   ASSERT_EQ(toss.Status, 0) << toss.Out << toss.Err;
-  EXPECT_NE(toss.Out.find("  1 Mails aus 1 Paketen einsortiert.\n"), std::string::npos) << toss.Out;
+  EXPECT_NE(toss.Out.find("  1 Nachricht aus 1 Paket einsortiert.\n"), std::string::npos) << toss.Out;
   EXPECT_TRUE(fs::is_empty(cwd.Path()));
   for (const char* dir : {"Msgbase", "Mail/Out", "etc/Files"}) EXPECT_TRUE(fs::is_directory(home.Path() / dir)) << dir;
 }

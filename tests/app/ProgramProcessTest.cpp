@@ -20,7 +20,7 @@ TEST(Program, HelpVersionAndBadArguments) {
   EXPECT_NE(help.Out.find("config export DATEI"), std::string::npos);
   auto version = RunProcess({Program, "--version"});
   EXPECT_EQ(version.Status, 0);
-  EXPECT_EQ(version.Out.rfind("harbinet ", 0), 0u);
+  EXPECT_EQ(version.Out, "harbinet " HARBINET_VERSION "\n");
   auto bad = RunProcess({Program, "--frobnicate"}, {BuiltInTexts});
   EXPECT_EQ(bad.Status, 2);
   EXPECT_NE(bad.Err.find("--frobnicate"), std::string::npos);
@@ -117,4 +117,26 @@ TEST(Program, ConfigExportAndImportThroughTheCommandLine) {
   EXPECT_EQ(r.Status, 1);
   EXPECT_NE(r.Err.find(":5:"), std::string::npos) << r.Err;
   EXPECT_EQ(ReadFileText(home.Path() / "harbinet.reg"), store);
+}
+
+// --quiet: a run that went well prints nothing on standard output, so cron
+// mails only when something needs the user; a failed run says why on
+// standard error and prints its report after all.
+TEST(Program, QuietRunsPrintNothingWhenAllWentWell) {
+  TTempDir home;
+  const std::string h = home.Path().string();
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"area", "list"}, {"toss"}}) {
+    std::vector<std::string> args{Program, "--home", h, "--quiet"};
+    args.insert(args.end(), command.begin(), command.end());
+    auto quiet = RunProcess(args, {BuiltInTexts});
+    EXPECT_EQ(quiet.Status, 0) << quiet.Err;
+    EXPECT_EQ(quiet.Out, "") << command[0];
+    EXPECT_EQ(quiet.Err, "") << command[0];
+  }
+  fs::create_directories(home.Path() / "Inbound");
+  WriteFileText(home.Path() / "Inbound" / "short.pkt", "too short for a header");
+  auto failed = RunProcess({Program, "--home", h, "--quiet", "toss"}, {BuiltInTexts});
+  EXPECT_EQ(failed.Status, 1);
+  EXPECT_EQ(failed.Err, "harbinet: im Inbound belassen: short.pkt\n");
+  EXPECT_NE(failed.Out.find("Paket short.pkt"), std::string::npos) << failed.Out;
 }

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 void Post(const fs::path& home, std::vector<std::string> args) {
-  args.insert(args.begin(), "post");
+  args.insert(args.begin(), {"post", "--allow-empty"});
   TProcessResult post = Harbinet(home, args);
   ASSERT_EQ(post.Status, 0) << post.Out << post.Err;
 }
@@ -32,9 +32,9 @@ TEST(ScanCommand, PostedMailLeavesInAPacketForTheUplinkOnce) {
   TProcessResult scan = Harbinet(home.Path(), {"scan"});
   ASSERT_EQ(scan.Status, 0) << scan.Out << scan.Err;
   EXPECT_TRUE(Has(scan.Out, "  Beginne Export\n")) << scan.Out;
-  EXPECT_TRUE(Has(scan.Out, "  1 Echomails aus der Area RU.FIDO exportiert\n")) << scan.Out;
-  EXPECT_TRUE(Has(scan.Out, "  1 Netmails aus der Area NETMAIL mit der Verbindung ")) << scan.Out;
-  EXPECT_TRUE(Has(scan.Out, "  Insgesamt wurden 2 Mails exportiert\n")) << scan.Out;
+  EXPECT_TRUE(Has(scan.Out, "  1 Echomail aus der Area RU.FIDO exportiert\n")) << scan.Out;
+  EXPECT_TRUE(Has(scan.Out, "  1 Netmail aus der Area NETMAIL mit der Verbindung ")) << scan.Out;
+  EXPECT_TRUE(Has(scan.Out, "  Insgesamt exportiert: 2 Nachrichten\n")) << scan.Out;
   EXPECT_TRUE(Has(scan.Out, "  Export beendet\n")) << scan.Out;
 
   // 2:240/5853 in the default zone's outbound: net 0x00f0, node 0x16dd.
@@ -53,12 +53,11 @@ TEST(ScanCommand, PostedMailLeavesInAPacketForTheUplinkOnce) {
   EXPECT_EQ(subjects, (std::vector<std::string>{"Hallo Echo", "Netz"}));
 
   TProcessResult read = Harbinet(home.Path(), {"area", "read", "NETMAIL", "1"});
-  EXPECT_TRUE(Has(read.Out, "Sent")) << read.Out;
-  EXPECT_FALSE(Has(read.Out, "Unsent")) << read.Out;
+  EXPECT_TRUE(Has(read.Out, "Status:       eigene, gesendet\n")) << read.Out;
 
   TProcessResult again = Harbinet(home.Path(), {"scan"});
   ASSERT_EQ(again.Status, 0) << again.Err;
-  EXPECT_TRUE(Has(again.Out, "  Insgesamt wurden 0 Mails exportiert\n")) << again.Out;
+  EXPECT_TRUE(Has(again.Out, "  Insgesamt exportiert: 0 Nachrichten\n")) << again.Out;
   EXPECT_EQ(ReadFlowLines(flow).size(), 2u);
 }
 
@@ -91,6 +90,6 @@ TEST(ScanCommand, MailThatNoUplinkRoutesFailsTheScanByName) {
   EXPECT_EQ(scan.Status, 1) << scan.Out << scan.Err;
   EXPECT_TRUE(Has(scan.Out, "Keine aktive Verbindung für die Mail in LOCAL.TALK an All")) << scan.Out;
   EXPECT_TRUE(Has(scan.Out, "\"Niemand leitet\"")) << scan.Out;
-  EXPECT_TRUE(Has(scan.Out, "  1 Echomails aus der Area RU.FIDO exportiert\n")) << scan.Out;
+  EXPECT_TRUE(Has(scan.Out, "  1 Echomail aus der Area RU.FIDO exportiert\n")) << scan.Out;
   EXPECT_EQ(scan.Err, "harbinet: Es blieb Mail ungesendet; die Gründe stehen im Bericht oben.\n");
 }

@@ -38,8 +38,8 @@ TEST(TossCommand, ImportsAFreshProfilesInboundAndPrintsTheReport) {
   TProcessResult toss = Harbinet(home.Path(), {"toss"});
   ASSERT_EQ(toss.Status, 0) << toss.Out << toss.Err;
   EXPECT_NE(toss.Out.find("  Beginne Import\n"), std::string::npos) << toss.Out;
-  EXPECT_NE(toss.Out.find("  Die Area NEW.ECHO hat 1 Nachrichten empfangen\n"), std::string::npos) << toss.Out;
-  EXPECT_NE(toss.Out.find("  1 Mails aus 1 Paketen einsortiert.\n"), std::string::npos) << toss.Out;
+  EXPECT_NE(toss.Out.find("  Die Area NEW.ECHO hat 1 Nachricht empfangen\n"), std::string::npos) << toss.Out;
+  EXPECT_NE(toss.Out.find("  1 Nachricht aus 1 Paket einsortiert.\n"), std::string::npos) << toss.Out;
   EXPECT_NE(toss.Out.find("  Import beendet\n"), std::string::npos) << toss.Out;
   EXPECT_TRUE(fs::exists(home.Path() / "Inbound" / "Backup" / "00000001.PKT"));
   EXPECT_TRUE(fs::exists(home.Path() / "Msgbase" / "Harbinet.Dupes"));
@@ -52,7 +52,7 @@ TEST(TossCommand, ImportsAFreshProfilesInboundAndPrintsTheReport) {
   fs::copy_file(home.Path() / "Inbound" / "Backup" / "00000001.PKT", home.Path() / "Inbound" / "again.pkt");
   TProcessResult again = Harbinet(home.Path(), {"toss"});
   ASSERT_EQ(again.Status, 0) << again.Err;
-  EXPECT_NE(again.Out.find("  Die Area DUPES hat 1 Nachrichten empfangen\n"), std::string::npos) << again.Out;
+  EXPECT_NE(again.Out.find("  Die Area DUPES hat 1 Nachricht empfangen\n"), std::string::npos) << again.Out;
 }
 
 TEST(TossCommand, UsesTheDuplicateRingOfTheSettingsModel) {

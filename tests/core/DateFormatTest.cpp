@@ -15,7 +15,7 @@ TEST(DateFormat, EnglishMonthsAndShortDateWhateverTheLocale) {
   t.tm_sec = 3;
   EXPECT_EQ(FormatShortDate(t), "07.03.26");
   EXPECT_EQ(FormatLongTime(t), "09:05:03");
-  EXPECT_EQ(ReportLinePrefix(t), "07.03.26 09:05:03  ");
+  EXPECT_EQ(ReportLinePrefix(t), "2026-03-07 09:05:03  ");
   EXPECT_STREQ(ShortMonthName(3), "Mar");
   EXPECT_STREQ(ShortMonthName(12), "Dec");
   EXPECT_STREQ(ShortMonthName(13), "");

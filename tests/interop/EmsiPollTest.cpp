@@ -59,7 +59,7 @@ protected:
   }
 
   void Post(std::vector<std::string> args) {
-    args.insert(args.begin(), "post");
+    args.insert(args.begin(), {"post", "--allow-empty"});
     TProcessResult post = Harbinet(home_, args);
     ASSERT_EQ(post.Status, 0) << post.Err;
   }

@@ -154,7 +154,7 @@ protected:
     return RunProcess(args, {"HARBINET_LANG=Deutsch"});
   }
   void Post(std::vector<std::string> args) {
-    args.insert(args.begin(), "post");
+    args.insert(args.begin(), {"post", "--allow-empty"});
     TProcessResult post = Harbinet(args);
     ASSERT_EQ(post.Status, 0) << post.Err;
   }
@@ -214,7 +214,7 @@ TEST_F(PollLoopTest, MailGoesUpAndComesBackThroughBinkdAndCrashmail) {
   TProcessResult again = Harbinet({"poll"});
   ASSERT_EQ(again.Status, 0) << again.Out << again.Err << Logs();
   EXPECT_TRUE(Has(again.Out, " RECD ")) << again.Out;
-  EXPECT_TRUE(Has(again.Out, "Die Area RU.FIDO hat 1 Nachrichten empfangen")) << again.Out;
+  EXPECT_TRUE(Has(again.Out, "Die Area RU.FIDO hat 1 Nachricht empfangen")) << again.Out;
   TProcessResult read = Harbinet({"area", "read", "RU.FIDO", "2"});
   ASSERT_EQ(read.Status, 0) << read.Err;
   EXPECT_TRUE(Has(read.Out, "Echo for the point")) << read.Out;
@@ -275,6 +275,47 @@ TEST_F(PollLoopTest, FailedPollsKeepTheMailAndABrokenFileIsCompletedNextTime) {
   EXPECT_TRUE(fs::exists(bigFile)) << "listed without ^: kept";
   ASSERT_EQ(Crashmail().Status, 0);
   EXPECT_TRUE(Has(MsgArea("netmail"), "Queued")) << Logs();
+}
+
+// A profile made by "harbinet setup" alone, nothing written into its
+// configuration by the test: it polls binkd, its netmail reaches the hub and
+// the hub's echomail for it comes back.
+TEST_F(PollLoopTest, AProfileSetUpBySetupAlonePollsBinkdAndExchangesMail) {
+  const fs::path fresh = dir_.Path() / "fresh";
+  const fs::path passwords = dir_.Path() / "passwords";
+  WriteFileText(passwords, "secret\n");
+  home_ = fresh;
+  TProcessResult setup = Harbinet({"setup", "--address", "2:5020/1042.7", "--name", "Fresh Point", "--uplink",
+                                   "2:5020/1042", "--host", "127.0.0.1:" + std::to_string(port_), "--password-file",
+                                   passwords.string()});
+  ASSERT_EQ(setup.Status, 0) << setup.Out << setup.Err;
+  EXPECT_FALSE(Has(setup.Out, "secret"));
+  WriteFileText(dir_.Path() / "up.txt", "Set up from the shell.\n");
+  Post({"--area", "NETMAIL", "--to", "Test Sysop", "--to-addr", "2:5020/1042", "--subject", "From setup", "--file",
+        (dir_.Path() / "up.txt").string()});
+  ASSERT_NO_FATAL_FAILURE(StartBinkd());
+
+  TProcessResult poll = Harbinet({"poll"});
+  ASSERT_EQ(poll.Status, 0) << poll.Out << poll.Err << Logs();
+  // binkd heard the build's one version in the handshake.
+  EXPECT_TRUE(Has(ReadFileText(hub_ / "binkd.log"), "Harbinet/" HARBINET_VERSION)) << Logs();
+  ASSERT_EQ(Crashmail().Status, 0) << Logs();
+  const std::string netmail = MsgArea("netmail");
+  EXPECT_TRUE(Has(netmail, "From setup")) << Logs();
+  EXPECT_TRUE(Has(netmail, "Set up from the shell.\r")) << netmail;
+
+  WriteFileText(dir_.Path() / "down.txt", "Welcome, fresh point\n");
+  TProcessResult write = RunProcess({CrashwriteProgram, "DIR", (hub_ / "in").string(), "TEXT",
+                                     (dir_.Path() / "down.txt").string(), "FROMNAME", "Other Point", "FROMADDR",
+                                     "2:5020/1042.8", "TONAME", "All", "SUBJECT", "Hello fresh", "AREA", "RU.FIDO",
+                                     "ORIGIN", "Other", "PKTFROMADDR", "2:5020/1042.8", "PKTTOADDR", "2:5020/1042"});
+  ASSERT_EQ(write.Status, 0) << write.Out << write.Err;
+  ASSERT_EQ(Crashmail().Status, 0) << Logs();
+  TProcessResult again = Harbinet({"poll"});
+  ASSERT_EQ(again.Status, 0) << again.Out << again.Err << Logs();
+  TProcessResult read = Harbinet({"area", "read", "RU.FIDO", "1"});
+  ASSERT_EQ(read.Status, 0) << read.Out << read.Err << again.Out;
+  EXPECT_TRUE(Has(read.Out, "Welcome, fresh point")) << read.Out;
 }
 
 }  // namespace

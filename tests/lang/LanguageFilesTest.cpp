@@ -26,6 +26,7 @@
 #include <iostream>
 #include <set>
 
+#include "msgbase/text/DefaultTextGroup.h"
 #include "ui/QtApp.h"
 #include "lang/WindowCatalog.h"
 #include "core/Language.h"
@@ -184,4 +185,21 @@ TEST_F(LanguageFiles, EveryMessageListSpeaksEnglish) {
       EXPECT_TRUE(entry.Text.empty() || english->Has(list->Section(), entry.Name))
           << "[" << list->Section() << "] " << entry.Name;
 }
+// The templates a new text group gets are the English ones in English,
+// placeholders and all (a translation with other placeholders would fall
+// back to the German text).
+TEST_F(LanguageFiles, TheDefaultTemplatesAreEnglishInEnglish) {
+  SetCurrentLanguage(std::make_shared<TLangFile>(TLangFile::Load(DataDir / "lang_English.ini")));
+  const TTextGroup group = NewDefaultTextGroup(u"Anna");
+  EXPECT_EQ(group.Name, u"New group");
+  EXPECT_EQ(group.NewHeader, (std::vector<std::u16string>{u"Hello %newdestfirst,", u""}));
+  EXPECT_EQ(group.ReplyHeader.front(), u"//Hello %of,//");
+  EXPECT_EQ(group.CommentHeader.front(), u"//Hello %df,//");
+  EXPECT_EQ(group.ForwardHeader[3], u"> Area: *%ar*");
+  EXPECT_EQ(group.ForwardFooter[1].size(), 77u);
+  EXPECT_EQ(group.ReplyFooter, (std::vector<std::u16string>{u"", u"See you ...", std::u16string(15, u' ') + u"Anna"}));
+  SetCurrentLanguage(std::make_shared<TLangFile>(TLangFile::Load(DataDir / "lang_Deutsch.ini")));
+  EXPECT_EQ(NewDefaultTextGroup(u"").ReplyHeader.front(), u"//Hallo %of,//");
+}
+
 }  // namespace

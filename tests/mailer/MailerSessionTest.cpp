@@ -234,7 +234,7 @@ TEST_P(MailerSessionTest, QueuedMailCrossesBothWaysAndIsDoneInTheOutbound) {
   std::string batches;
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);) {
-    const std::string code = line.substr(18, 4);
+    const std::string code = line.substr(20, 4);
     if (code == "BSTA" || code == "ENDS" || code == "HYDR") batches += (batches.empty() ? "" : " ") + code;
   }
   EXPECT_EQ(batches, GetParam().Batches) << log;
@@ -357,20 +357,21 @@ TEST_P(EmsiSessionTest, TheRemotesEmsiDatIsLoggedBetweenSeparatorsAndShown) {
   leafView_ = &view;
   ASSERT_TRUE(Run());
   EXPECT_EQ(leafEnd_, TSessionEnd::Completed) << AllLines(leafLog_);
-  EXPECT_EQ(view.Shown, "Hub|Hub Sysop|HB/QL Mailer 411.1/NoSerial");
+  EXPECT_EQ(view.Shown, "Hub|Hub Sysop|HB/QL Mailer " HARBINET_VERSION "/NoSerial");
   const std::string log = AllLines(leafLog_);
   // The lines between the first two separators, without date and time.
   std::string block;
   int separators = 0;
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line) && separators < 2;) {
-    const std::string coded = line.substr(18);
+    const std::string coded = line.substr(20);
     if (coded == "==== " + std::string(64, '=')) ++separators;
     else if (separators == 1) block += coded + "\n";
   }
   EXPECT_EQ(separators, 2) << log;
   EXPECT_EQ(block,
-            "RSYS Hub\nRSOP Hub Sysop\nRVER HB/QL Mailer 411.1/NoSerial\nRLOC Hubtown\nRPHO 49-30-123456\n"
+            "RSYS Hub\nRSOP Hub Sysop\nRVER HB/QL Mailer " HARBINET_VERSION "/NoSerial\nRLOC Hubtown\n"
+            "RPHO 49-30-123456\n"
             "RFLG V32B,V34\nRCMO ZAP\nRLNK 8N1,PUA\n");
   for (const char* line : {" EMSI Sende Handshake", " EMSI Handshake gesendet", " EMSI Handshake empfangen",
                            " EMSI EMSI Handshake komplett", " ECPR ZedZap Sitzung"})

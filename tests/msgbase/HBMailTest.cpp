@@ -35,7 +35,7 @@ TEST_F(HBMailTest, BuildsANetmailByteForByte) {
       "Bob Jones\0Ann Smith\0Test\0"s
       "\x01INTL 2:1234/10 2:123/1\r\x01" "FMPT 5\r\x01MSGID: 2:123/1.5 1234abcd\r"
       "\x01" "CHRS: IBMPC 2\r\x01TZUTC: 0100\r"
-      "Hello\rBye\r--- Harbinet 411.1\r * Origin: My point (2:123/1.5)\rSEEN-BY: 123/1\r\0"s;
+      "Hello\rBye\r--- Harbinet " HARBINET_VERSION "\r * Origin: My point (2:123/1.5)\rSEEN-BY: 123/1\r\0"s;
   EXPECT_EQ(mail->Bytes(), expected);
   const TMailHeader& h = mail->Header;
   EXPECT_EQ(h.Charset, meIBMPC);
@@ -61,8 +61,8 @@ TEST_F(HBMailTest, EchomailCarriesTheAreaLineAndNoAddressKludges) {
   b.UtcOffset = [] { return -30; };
   std::string text(b.Build()->Text());
   EXPECT_EQ(text,
-            "AREA:TEST.ECHO\r\x01MSGID: 2:123/1.5 1234abcd\r\x01TZUTC: -0030\r\x01PID: Harbinet 411.1\r"
-            "Hello\rBye\r--- Harbinet 411.1\r * Origin: My point (2:123/1.5)\rSEEN-BY: 123/1\r");
+            "AREA:TEST.ECHO\r\x01MSGID: 2:123/1.5 1234abcd\r\x01TZUTC: -0030\r\x01PID: Harbinet " HARBINET_VERSION "\r"
+            "Hello\rBye\r--- Harbinet " HARBINET_VERSION "\r * Origin: My point (2:123/1.5)\rSEEN-BY: 123/1\r");
 }
 
 TEST_F(HBMailTest, GatewayLineAndTopt) {

@@ -8,6 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "FileText.h"
+#include "TempDir.h"
+#include "core/AtomicFile.h"
 #include "msgbase/model/MsgSerial.h"
 
 namespace {
@@ -75,10 +78,67 @@ TEST(MsgTimeTest, WritesTzutcWithItsSign) {
   for (int m : {-720, -90, -30, 0, 30, 60, 765}) EXPECT_EQ(ParseTzutc(FormatTzutc(m)), m);
 }
 
-TEST(MsgSerialTest, BaseIsComputedIn64BitsAndReducedModulo32) {
-  EXPECT_EQ(SerialBase(1, 1, 0, 0, 0), ((1u * 32 + 1) * 24 * 60 * 60) * 128u);
-  uint64_t wide = ((((12ull * 32 + 31) * 24 + 23) * 60 + 59) * 60 + 59) * 128;
-  EXPECT_EQ(SerialBase(12, 31, 23, 59, 59), static_cast<uint32_t>(wide));
+TEST(MsgSerialTest, TimeStartGrowsAcrossTheYearsEnd) {
+  // 2023-12-31 23:59:59 and the second after it.
+  EXPECT_LT(TimeSerialStart(1704067199), TimeSerialStart(1704067200));
+  EXPECT_EQ(TimeSerialStart(1704067200), 1704067200u);
+}
+
+// Runs one after the other on one message base: each starts from its clock
+// (`starts`), and the serial file keeps them apart even when the clock does
+// not: same second, a clock set back (a new year in a day-based start).
+TEST(MsgSerialTest, SerialFileCarriesTheLastSerialFromRunToRun) {
+  TTempDir dir;
+  const std::filesystem::path file = dir.Path() / SerialFileName;
+  std::set<uint32_t> given;
+  int count = 0;
+  for (uint32_t start : {5000u, 5000u, 5000u, 100u, 5002u}) {
+    InitSerial(start);
+    TSerialFile kept(file);
+    for (int i = 0; i < 3; ++i, ++count) given.insert(NextSerial());
+  }
+  EXPECT_EQ(given.size(), static_cast<size_t>(count));
+  EXPECT_EQ(*given.begin(), 5000u);
+  EXPECT_EQ(ReadFileText(file), std::to_string(*given.rbegin()) + "\n");
+  // A run whose clock is ahead of the file starts from its clock.
+  InitSerial(90000);
+  TSerialFile kept(file);
+  EXPECT_EQ(NextSerial(), 90000u);
+}
+
+// A serial is in the file before anyone gets it: a run killed right after
+// taking it (before its message is stored) never lets the next run reuse it.
+TEST(MsgSerialTest, SerialIsWrittenBeforeItIsGivenOut) {
+  TTempDir dir;
+  const std::filesystem::path file = dir.Path() / SerialFileName;
+  InitSerial(700);
+  uint32_t taken;
+  {
+    TSerialFile kept(file);
+    taken = NextSerial();
+    EXPECT_EQ(ReadFileText(file), "700\n");
+  }
+  InitSerial(700);
+  TSerialFile next(file);
+  EXPECT_GT(NextSerial(), taken);
+}
+
+TEST(MsgSerialTest, UnwritableSerialFileGivesNoSerial) {
+  TTempDir dir;
+  InitSerial(10);
+  TSerialFile kept(dir.Path() / "missing" / SerialFileName);
+  EXPECT_THROW(NextSerial(), EIoError);
+}
+
+TEST(MsgSerialTest, UnreadableSerialFileCountsAsNone) {
+  TTempDir dir;
+  const std::filesystem::path file = dir.Path() / SerialFileName;
+  for (const char* content : {"", "garbage\n", "99999999999\n"}) {
+    WriteFileText(file, content);
+    InitSerial(42);
+    TSerialFile kept(file);
+    EXPECT_EQ(NextSerial(), 42u) << content;
+  }
 }
 
 TEST(MsgSerialTest, FirstSerialIsTheStartValueAndThenCounts) {

@@ -374,7 +374,7 @@ TEST_F(ExportTest, TheReportMessageCountsTheExportedMail) {
   std::vector<TMailHeader> report = Entries("REPORT");
   ASSERT_EQ(report.size(), 1u);
   EXPECT_EQ(report[0].Subject.Str(), "Nachrichtenexport");
-  EXPECT_TRUE(view_.Mentions("Insgesamt wurden 1 Mails exportiert"));
+  EXPECT_TRUE(view_.Mentions("Insgesamt exportiert: 1 Nachricht"));
 }
 
 }  // namespace

@@ -265,8 +265,10 @@ TEST_F(PackerUnpack, ADamagedArchiveFailsWithAnErrorAndLeavesNothing) {
   EXPECT_FALSE(packers.Unpack(*packers.FindPacker(u"PKZip"), source / "damaged.zip", dest));
   EXPECT_TRUE(NamesIn(dest).empty());
   ASSERT_EQ(notifier.Errors.size(), 1u);
-  EXPECT_EQ(notifier.Errors[0].rfind("Fehler beim Entpacken von " + (source / "damaged.zip").string() + ":\r\n", 0), 0u)
+  // One line that names the archive once.
+  EXPECT_EQ(notifier.Errors[0].rfind("Fehler beim Entpacken: " + (source / "damaged.zip").string() + ": ", 0), 0u)
       << notifier.Errors[0];
+  EXPECT_EQ(notifier.Errors[0].find((source / "damaged.zip").string(), 30), std::string::npos) << notifier.Errors[0];
 
   WriteFile(source / "notrar.fr0", "Rar!\x1a\x07\x00 but nothing else");
   EXPECT_FALSE(packers.Unpack(*packers.FindPacker(u"RAR"), source / "notrar.fr0", dest));

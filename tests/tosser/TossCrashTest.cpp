@@ -138,7 +138,7 @@ TEST_F(TossCrash, KilledAtEachMomentThatMattersTheNextStartListsTheNewAreasAndLo
   // first and the third have left, and after the journal is gone.
   for (TMoment m : {TMoment{"Schreiben in", 3}, TMoment{"Lösche Sicherungskopien", 1},
                     TMoment{"ins Backupverzeichnis verschoben", 1}, TMoment{"ins Backupverzeichnis verschoben", 3},
-                    TMoment{"Mails aus", 1}}) {
+                    TMoment{"Nachrichten aus", 1}}) {
     const std::string when = std::string(m.Text) + " #" + std::to_string(m.Nth);
     TTossProfile p;
     Prepare(p);

@@ -50,14 +50,14 @@ TEST_F(TossRun, EchomailAndNetmailLandInTheirAreasAndThePacketGoesToTheBackup) {
 
   EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup"}));
   EXPECT_EQ(FilesIn(Backup()), (std::vector<std::string>{"0001.pkt"}));
-  EXPECT_TRUE(View.HasLine("4 Mails aus 1 Paketen einsortiert."));
+  EXPECT_TRUE(View.HasLine("4 Nachrichten aus 1 Paket einsortiert."));
   EXPECT_TRUE(View.HasLine("Paket 0001.pkt wurde ins Backupverzeichnis verschoben."));
   EXPECT_EQ(run->Counters().Written, 4);
   EXPECT_EQ(run->Counters().Read, 4);
   EXPECT_EQ(Dupes->Count(), 4u);
   EXPECT_TRUE(run->Succeeded());
-  // Report lines carry the date and time prefix "dd.mm.yy hh:mm:ss  ".
-  EXPECT_EQ(View.Lines.front().substr(17, 2), "  ");
+  // Report lines carry the date and time prefix "yyyy-mm-dd hh:mm:ss  ".
+  EXPECT_EQ(View.Lines.front().substr(19, 2), "  ");
 
   auto report = Messages("REPORT");
   ASSERT_EQ(report.size(), 1u);
@@ -72,7 +72,7 @@ TEST_F(TossRun, AnEmptyInboundReportsBeginTotalsAndEnd) {
   Toss();
   ASSERT_EQ(View.Lines.size(), 3u);
   EXPECT_TRUE(View.HasLine("Beginne Import"));
-  EXPECT_TRUE(View.HasLine("0 Mails aus 0 Paketen einsortiert."));
+  EXPECT_TRUE(View.HasLine("0 Nachrichten aus 0 Paketen einsortiert."));
   EXPECT_TRUE(View.HasLine("Import beendet"));
   EXPECT_TRUE(View.Finished);
   EXPECT_EQ(Areas.FindByName("REPORT"), nullptr);

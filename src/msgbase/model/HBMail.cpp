@@ -5,6 +5,7 @@
 
 #include "core/LittleEndian.h"
 #include "core/TextHelpers.h"
+#include "core/Version.h"
 #include "msgbase/model/Macros.h"
 #include "msgbase/model/MessageLines.h"
 #include "msgbase/model/MsgSerial.h"

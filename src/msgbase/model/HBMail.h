@@ -21,8 +21,6 @@
 #include "msgbase/model/MsgTime.h"
 #include "msgbase/text/CharsetNames.h"
 
-inline constexpr std::string_view ProgramId = "Harbinet 411.1";
-
 // What the builder needs to know of the area a message goes to.
 struct TTargetArea {
   std::string Name;

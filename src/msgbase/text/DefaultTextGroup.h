@@ -1,6 +1,6 @@
 #pragma once
-// The group the settings window adds: German templates for every part, with
-// the user's first name under each closing line.
+// The group the settings window adds: templates for every part in the
+// current language, with the user's first name under each closing line.
 #include <string>
 
 #include "msgbase/text/TextGroup.h"

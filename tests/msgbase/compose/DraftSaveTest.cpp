@@ -60,7 +60,7 @@ TEST_F(DraftSaveTest, EchomailIsStoredUnsentWithItsLinesAndCopiesGoToTheFurtherA
   EXPECT_TRUE(text.starts_with("AREA:TEST.ECHO\r\x01MSGID: 2:5020/9.4 ")) << text;
   EXPECT_NE(text.find("\r\x01" "CHRS: IBMPC 2\r\x01TZUTC: "), std::string::npos);
   EXPECT_EQ(text.find("\x01PID:"), std::string::npos);
-  EXPECT_NE(text.find("\rHallo Bob,\r-+- kein Tearline\rText    mit Tab\r--- Harbinet 411.1\r"
+  EXPECT_NE(text.find("\rHallo Bob,\r-+- kein Tearline\rText    mit Tab\r--- Harbinet " HARBINET_VERSION "\r"
                       " * Origin: Origin A (2:5020/9.4)\rSEEN-BY: 5020/9\r"),
             std::string::npos)
       << text;
@@ -85,7 +85,7 @@ TEST_F(DraftSaveTest, NetmailCarriesAddressKludgesPidAndReplyButNoEchoLines) {
   EXPECT_TRUE(text.starts_with("\x01INTL 2:240/2 2:240/5853\r\x01" "FMPT 1\r\x01TOPT 7\r\x01MSGID: 2:240/5853.1 "))
       << text;
   EXPECT_NE(text.find("\r\x01REPLY: 2:240/2 12345678\r"), std::string::npos);
-  EXPECT_NE(text.find("\r\x01PID: Harbinet 411.1\rHallo"), std::string::npos);
+  EXPECT_NE(text.find("\r\x01PID: Harbinet " HARBINET_VERSION "\rHallo"), std::string::npos);
   EXPECT_TRUE(text.ends_with("\rHallo")) << text;
 }
 
