@@ -28,11 +28,17 @@ TEST(CommandLine, OptionsAndCommands) {
   EXPECT_EQ(line.Command, (std::vector<std::string>{"area", "list"}));
   EXPECT_EQ(Parse({"--lang=Deutsch"}).Language, "Deutsch");
 
+  line = Parse({"--wait", "5", "--quiet", "toss"});
+  EXPECT_EQ(line.Wait, 5);
+  EXPECT_TRUE(line.Quiet);
+  EXPECT_EQ(line.Command, (std::vector<std::string>{"toss"}));
+  EXPECT_FALSE(Parse({"toss"}).Wait);
+
   line = Parse({"-platform", "offscreen"});
   EXPECT_EQ(line.QtArguments, (std::vector<std::string>{"-platform", "offscreen"}));
 }
 
 TEST(CommandLine, ErrorsAreReported) {
-  for (auto args : std::vector<std::vector<std::string>>{{"--home"}, {"--home="}, {"--bogus"}, {"--lang"}, {"--lang="}})
+  for (auto args : std::vector<std::vector<std::string>>{{"--home"}, {"--home="}, {"--bogus"}, {"--lang"}, {"--lang="}, {"--wait"}, {"--wait", "-1"}, {"--wait", "5s"}})
     EXPECT_FALSE(Parse(args).Error.empty()) << args[0];
 }

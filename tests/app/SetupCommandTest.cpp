@@ -90,7 +90,7 @@ TEST(SetupCommand, UsageErrorsTouchNoProfile) {
       {{"config"}, "Aufruf: harbinet config show | config export DATEI | config import DATEI"},
       {{"config", "export"}, "Aufruf: harbinet config show"},
       {{"config", "frobnicate", "x"}, "Aufruf: harbinet config show"},
-      {{"toss", "extra"}, "Aufruf: harbinet toss\n"},
+      {{"toss", "extra"}, "Aufruf: harbinet toss [--unprotected]\n"},
       {{"scan", "extra"}, "Aufruf: harbinet scan\n"},
       {{"frobnicate"}, "unbekannter Befehl \"frobnicate\""},
       {{"setup"}, "Aufruf: harbinet setup"},
