@@ -1,4 +1,5 @@
-// Loads arbitrary bytes as the dupe file and uses the ring it gives.
+// Loads arbitrary bytes as the dupe file (either layout it may have), uses
+// the ring it gives and reads back what it saves.
 #include <unistd.h>
 
 #include <cstddef>
@@ -42,8 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   TDupeChecker checker(file);
   Check(checker.Count() <= DupeRingSize && checker.Last() <= DupeRingSize);
-  Check(!checker.CheckAndAddKey(0xDEADBEEF) || checker.Count() > 0);
-  Check(checker.CheckAndAddKey(0xDEADBEEF));
+  const TDupeKey key{0xDEADBEEF, 0x600DF00D};
+  Check(!checker.CheckAndAddKey(key) || checker.Count() > 0);
+  Check(checker.CheckAndAddKey(key));
   Check(checker.Last() >= 1 && checker.Count() >= 1);
+  checker.Save();
+  TDupeChecker reloaded(file);
+  Check(reloaded.Count() == checker.Count() && reloaded.Last() == checker.Last() && reloaded.IsKnown(key));
   return 0;
 }

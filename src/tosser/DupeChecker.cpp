@@ -1,6 +1,7 @@
 #include "tosser/DupeChecker.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include "core/AtomicFile.h"
@@ -40,6 +41,12 @@ std::string KeyText(std::string_view text) {
   return out;
 }
 
+// FNV-1a, 32 bits: a hash unrelated to the CRC-32 of the first key.
+uint32_t Fnv1a(uint32_t hash, std::string_view bytes) {
+  for (unsigned char c : bytes) hash = (hash ^ c) * 16777619u;
+  return hash;
+}
+
 }  // namespace
 
 TDupeChecker::TDupeChecker(std::filesystem::path fileName) : fileName_(std::move(fileName)) { Load(); }
@@ -52,26 +59,34 @@ TDupeChecker::~TDupeChecker() {
   }
 }
 
-uint32_t TDupeChecker::DupeKey(const TMail& mail) {
+TDupeKey TDupeChecker::DupeKey(const TMail& mail) {
   std::string_view bytes = mail.Bytes();
   size_t textOffset = std::min<size_t>(mail.Header.TextOffset, bytes.size());
   std::string_view namesPart = textOffset > PackedDateOffset
                                    ? bytes.substr(PackedDateOffset, textOffset - PackedDateOffset)
                                    : std::string_view();
-  return Crc32(namesPart.data(), namesPart.size()) + AddrHash(mail.Header.OrigAddr) + StrCrc32(KeyText(mail.Text())) +
-         mail.Header.MsgIdKey;
+  const std::string keyText = KeyText(mail.Text());
+  const uint32_t key = Crc32(namesPart.data(), namesPart.size()) + AddrHash(mail.Header.OrigAddr) +
+                       StrCrc32(keyText) + mail.Header.MsgIdKey;
+  uint8_t more[FidoAddrSize + 4];
+  StoreFidoAddr(mail.Header.OrigAddr, more);
+  PutLE32(more + FidoAddrSize, mail.Header.MsgIdKey);
+  uint32_t check = Fnv1a(2166136261u, namesPart);
+  check = Fnv1a(check, keyText);
+  check = Fnv1a(check, std::string_view(reinterpret_cast<const char*>(more), sizeof more));
+  return {key, check == 0 ? 1 : check};
 }
 
 bool TDupeChecker::CheckAndAdd(const TMail& mail) { return CheckAndAddKey(DupeKey(mail)); }
 
-bool TDupeChecker::CheckAndAddKey(uint32_t key) {
+bool TDupeChecker::CheckAndAddKey(TDupeKey key) {
   std::lock_guard guard(lock_);
   if (Contains(key)) return true;
   Add(key);
   return false;
 }
 
-bool TDupeChecker::IsKnown(uint32_t key) const {
+bool TDupeChecker::IsKnown(TDupeKey key) const {
   std::lock_guard guard(lock_);
   return Contains(key);
 }
@@ -86,11 +101,13 @@ size_t TDupeChecker::Last() const {
   return last_;
 }
 
-bool TDupeChecker::Contains(uint32_t key) const { return occurrences_.contains(key); }
+bool TDupeChecker::Contains(TDupeKey key) const {
+  return occurrences_.contains(key) || occurrences_.contains({key.Key, 0});
+}
 
-void TDupeChecker::Add(uint32_t key) {
+void TDupeChecker::Add(TDupeKey key) {
   last_ = last_ >= DupeRingSize ? 1 : last_ + 1;
-  uint32_t& slot = ring_[last_ - 1];
+  TDupeKey& slot = ring_[last_ - 1];
   if (count_ < DupeRingSize) {
     ++count_;
   } else {
@@ -109,11 +126,13 @@ void TDupeChecker::Load() {
   if (!in) return;
   std::string bytes(DupeFileSize, '\0');
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (static_cast<size_t>(in.gcount()) < DupeFileSize) {
+  const auto got = static_cast<size_t>(in.gcount());
+  const bool current = got >= DupeFileMagic.size() && bytes.starts_with(DupeFileMagic);
+  if (got < (current ? DupeFileSize : OldDupeFileSize)) {
     LogWarning("Dupe file " + fileName_.string() + " is incomplete; starting with an empty ring");
     return;
   }
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + (current ? DupeFileMagic.size() : 0);
   uint32_t count = GetLE32(p);
   uint32_t last = GetLE32(p + 4);
   // The ring fills slot by slot, so until it is full the slot written last
@@ -124,7 +143,12 @@ void TDupeChecker::Load() {
                std::to_string(last) + "); starting with an empty ring");
     return;
   }
-  for (size_t i = 0; i < DupeRingSize; ++i) ring_[i] = GetLE32(p + 8 + 4 * i);
+  const uint8_t* slots = p + 8;
+  const size_t slotSize = current ? 8 : 4;
+  for (size_t i = 0; i < DupeRingSize; ++i) {
+    const uint8_t* slot = slots + slotSize * i;
+    ring_[i] = {GetLE32(slot), current ? GetLE32(slot + 4) : 0};
+  }
   count_ = count;
   last_ = last;
   occurrences_.reserve(DupeRingSize);
@@ -136,10 +160,14 @@ void TDupeChecker::Save() {
   std::string bytes(DupeFileSize, '\0');
   {
     std::lock_guard guard(lock_);
-    auto* p = reinterpret_cast<uint8_t*>(bytes.data());
+    std::memcpy(bytes.data(), DupeFileMagic.data(), DupeFileMagic.size());
+    auto* p = reinterpret_cast<uint8_t*>(bytes.data()) + DupeFileMagic.size();
     PutLE32(p, static_cast<uint32_t>(count_));
     PutLE32(p + 4, static_cast<uint32_t>(last_));
-    for (size_t i = 0; i < DupeRingSize; ++i) PutLE32(p + 8 + 4 * i, ring_[i]);
+    for (size_t i = 0; i < DupeRingSize; ++i) {
+      PutLE32(p + 8 + 8 * i, ring_[i].Key);
+      PutLE32(p + 12 + 8 * i, ring_[i].Check);
+    }
   }
   WriteFileAtomically(fileName_, bytes);
 }

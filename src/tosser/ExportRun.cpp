@@ -50,7 +50,7 @@ std::string BareFileName(std::string_view path) {
 // A message put into a packet, waiting for the packet to be listed.
 struct TExportRun::TPicked {
   int Index = 0;
-  uint32_t DupeKey = 0;
+  TDupeKey DupeKey;
   std::optional<std::string> Attached;  // the path of an attached file
 };
 

@@ -48,7 +48,7 @@ void TTossRecovery::ReadStoredKeys(const TAreaList& areas, const TJournalArea& e
   }
   TOpenArea open(*area);
   if (!open) return;
-  std::unordered_map<uint32_t, int>& keys = stored_[entry.BasePath.string()];
+  std::unordered_map<TDupeKey, int, TDupeKeyHash>& keys = stored_[entry.BasePath.string()];
   for (int i = entry.CountBefore; i < area->Count(); ++i) {
     std::unique_ptr<TMail> mail = area->ReadMessage(i);
     if (mail->Header.BodyPos < 0) continue;
@@ -57,7 +57,7 @@ void TTossRecovery::ReadStoredKeys(const TAreaList& areas, const TJournalArea& e
   }
 }
 
-bool TTossRecovery::TakeStored(const TArea& area, uint32_t key) {
+bool TTossRecovery::TakeStored(const TArea& area, TDupeKey key) {
   auto keys = stored_.find(area.BasePath().string());
   if (keys == stored_.end()) return false;
   auto it = keys->second.find(key);

@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tosser/DupeChecker.h"
 #include "tosser/TossJournal.h"
 
 class TArea;
@@ -37,7 +38,7 @@ public:
 
   // True, once for each stored message, when `area` holds a message of
   // `key` that the interrupted import stored.
-  bool TakeStored(const TArea& area, uint32_t key);
+  bool TakeStored(const TArea& area, TDupeKey key);
   // The journal's entry of the area at `basePath`, which then stays with
   // the caller; nullopt when the journal names none or it was taken.
   std::optional<TJournalArea> TakeArea(const std::filesystem::path& basePath);
@@ -54,5 +55,5 @@ private:
   int storedCount_ = 0;
   std::vector<TJournalFile> done_;
   std::map<std::string, TJournalArea> areas_;  // by base path
-  std::map<std::string, std::unordered_map<uint32_t, int>> stored_;  // by base path
+  std::map<std::string, std::unordered_map<TDupeKey, int, TDupeKeyHash>> stored_;  // by base path
 };

@@ -314,7 +314,7 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   if (byTag == TRoute::Bad) target = FixedArea("BAD", AreaType::Badmail);
   // Without a target area (no BAD area) the message is discarded.
   if (target == nullptr) return;
-  const uint32_t key = TDupeChecker::DupeKey(*mail);
+  const TDupeKey key = TDupeChecker::DupeKey(*mail);
   facts.Duplicate = !seen_.insert(key).second;
   // A message the interrupted import stored is stored already, not a duplicate.
   if (recovery_.TakeStored(*target, key)) {

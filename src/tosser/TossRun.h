@@ -37,6 +37,7 @@
 
 #include "core/FidoAddr.h"
 #include "msgbase/model/Mail.h"
+#include "tosser/DupeChecker.h"
 #include "tosser/TossBatch.h"
 #include "tosser/TossJournal.h"
 #include "tosser/TossRecovery.h"
@@ -122,7 +123,7 @@ private:
   struct TUnit;
   struct TQueued {
     TArea* Area;
-    uint32_t Key;
+    TDupeKey Key;
     size_t Unit;
     bool AlreadyStored;
   };
@@ -178,7 +179,7 @@ private:
   std::set<std::string> done_;  // inbound files whose mail is stored already
   TTossBatch batch_{config_.BatchBytes, config_.AreaLockDeadline};
   std::vector<TQueued> queued_;            // the messages of the batch
-  std::unordered_set<uint32_t> seen_;      // keys of the batch's messages
+  std::unordered_set<TDupeKey, TDupeKeyHash> seen_;  // keys of the batch's messages
   std::map<TArea*, size_t> storedPerArea_;  // messages stored per area in this run
   std::set<TArea*> failedAreas_;
   TTossJournal journal_;

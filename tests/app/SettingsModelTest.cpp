@@ -59,10 +59,10 @@ TEST(SettingsModel, DuplicateRingLivesWithTheModelAndIsSavedWithTheSettings) {
     TSettingsModel model(ProfileIn(home.Path()));
     model.LoadSettings();
     EXPECT_EQ(model.Dupes().FileName(), fs::path(model.Settings().Messagebase) / "Harbinet.Dupes");
-    model.Dupes().CheckAndAddKey(0x12345678u);
+    model.Dupes().CheckAndAddKey({0x12345678u, 1});
     model.SaveSettings();
   }
   TSettingsModel model(ProfileIn(home.Path()));
   model.LoadSettings();
-  EXPECT_TRUE(model.Dupes().IsKnown(0x12345678u));
+  EXPECT_TRUE(model.Dupes().IsKnown({0x12345678u, 1}));
 }

@@ -16,17 +16,21 @@
 #include "core/LittleEndian.h"
 #include "core/Log.h"
 #include "msgbase/model/Mail.h"
+#include "tosser/DupeTwin.h"
 #include "tosser/PacketFixture.h"
 
 namespace {
 
+using dupetest::CollidingTwin;
+
 TMail MakeMail(const TPackedMsg& msg, const char* origin = "2:5020/1042.7") {
-  TMailHeader h;
-  StrToAddr(origin, h.OrigAddr);
-  TMail mail(PackedBytes(msg), h);
-  mail.ParseIds();
-  return mail;
+  TFidoAddr addr;
+  StrToAddr(origin, addr);
+  return dupetest::MailFrom(msg, addr);
 }
+
+// Keys of a message for the ring tests: the second key derived from the first.
+TDupeKey K(uint32_t key) { return {key, ~key}; }
 
 TPackedMsg Echo() {
   TPackedMsg m;
@@ -60,9 +64,10 @@ private:
 class DupeCheckerTest : public ::testing::Test {
 protected:
   std::filesystem::path File() const { return dir_.Path() / std::string(DupeFileName); }
-  // A dupe file with the given count, last and slots 1.. as given.
+  // A dupe file of the earlier layout, keys without second keys, with the
+  // given count, last and slots 1.. as given.
   void WriteDupeFile(uint32_t count, uint32_t last, const std::vector<uint32_t>& slots) {
-    std::string bytes(DupeFileSize, '\0');
+    std::string bytes(OldDupeFileSize, '\0');
     auto* p = reinterpret_cast<uint8_t*>(bytes.data());
     PutLE32(p, count);
     PutLE32(p + 4, last);
@@ -81,11 +86,11 @@ TEST(DupeKeyTest, KeyIsTheSumOfItsFourTerms) {
   // empty lines left out, every kept line ending in CR.
   std::string plain = "AREA:X\rline\r\nnext\rend\r";
   uint32_t expected = Crc32(names.data(), names.size()) + AddrHash(TFidoAddr{2, 1, 1, 0}) + StrCrc32(plain) + 0xABCDu;
-  EXPECT_EQ(TDupeChecker::DupeKey(mail), expected);
+  EXPECT_EQ(TDupeChecker::DupeKey(mail).Key, expected);
 }
 
 TEST(DupeKeyTest, ChangesMadeInTransitKeepTheKey) {
-  uint32_t key = TDupeChecker::DupeKey(MakeMail(Echo()));
+  TDupeKey key = TDupeChecker::DupeKey(MakeMail(Echo()));
   TPackedMsg rewritten = Echo();
   rewritten.OrigNet = 1;
   rewritten.OrigNode = 2;
@@ -104,7 +109,7 @@ TEST(DupeKeyTest, ChangesMadeInTransitKeepTheKey) {
 TEST(DupeKeyTest, ForwardingAMessageWithoutFinalLineEndKeepsTheKey) {
   TPackedMsg original = Echo();
   original.Text = "AREA:A\rHello\r * Origin: Home (2:5020/1042.7)";
-  uint32_t key = TDupeChecker::DupeKey(MakeMail(original));
+  TDupeKey key = TDupeChecker::DupeKey(MakeMail(original));
   for (const char* added : {"\rSEEN-BY: 5020/1042\r\x01PATH: 5020/1042\r", "SEEN-BY: 5020/1042\r\x01PATH: 5020/1042\r"}) {
     TPackedMsg forwarded = original;
     forwarded.Text += added;
@@ -113,7 +118,7 @@ TEST(DupeKeyTest, ForwardingAMessageWithoutFinalLineEndKeepsTheKey) {
 }
 
 TEST(DupeKeyTest, DifferentMessagesGetDifferentKeys) {
-  uint32_t key = TDupeChecker::DupeKey(MakeMail(Echo()));
+  TDupeKey key = TDupeChecker::DupeKey(MakeMail(Echo()));
   TPackedMsg subject = Echo();
   subject.Subject = "Keyz";
   TPackedMsg serial = Echo();
@@ -122,8 +127,11 @@ TEST(DupeKeyTest, DifferentMessagesGetDifferentKeys) {
   date.Date = "06 Jan 99  23:59:01";
   TPackedMsg body = Echo();
   body.Text.replace(body.Text.find("Hello"), 5, "Hallo");
-  for (const TPackedMsg& m : {subject, serial, date, body}) EXPECT_NE(TDupeChecker::DupeKey(MakeMail(m)), key);
-  EXPECT_NE(TDupeChecker::DupeKey(MakeMail(Echo(), "2:5020/1042.8")), key);
+  TMail origin = MakeMail(Echo(), "2:5020/1042.8");
+  for (const TMail& m : {MakeMail(subject), MakeMail(serial), MakeMail(date), MakeMail(body), origin}) {
+    EXPECT_NE(TDupeChecker::DupeKey(m).Key, key.Key);
+    EXPECT_NE(TDupeChecker::DupeKey(m).Check, key.Check);
+  }
 }
 
 TEST_F(DupeCheckerTest, SameMessageIsFoundTheSecondTime) {
@@ -139,14 +147,14 @@ TEST_F(DupeCheckerTest, SameMessageIsFoundTheSecondTime) {
 
 TEST_F(DupeCheckerTest, RingForgetsTheOldestKeyWhenFull) {
   TDupeChecker checker(File());
-  for (uint32_t k = 1; k <= DupeRingSize; ++k) ASSERT_FALSE(checker.CheckAndAddKey(k));
+  for (uint32_t k = 1; k <= DupeRingSize; ++k) ASSERT_FALSE(checker.CheckAndAddKey(K(k)));
   EXPECT_EQ(checker.Last(), DupeRingSize);
-  EXPECT_FALSE(checker.CheckAndAddKey(DupeRingSize + 1));
+  EXPECT_FALSE(checker.CheckAndAddKey(K(DupeRingSize + 1)));
   EXPECT_EQ(checker.Count(), DupeRingSize);
   EXPECT_EQ(checker.Last(), 1u);
-  EXPECT_TRUE(checker.CheckAndAddKey(2));
-  EXPECT_TRUE(checker.CheckAndAddKey(DupeRingSize + 1));
-  EXPECT_FALSE(checker.CheckAndAddKey(1));
+  EXPECT_TRUE(checker.CheckAndAddKey(K(2)));
+  EXPECT_TRUE(checker.CheckAndAddKey(K(DupeRingSize + 1)));
+  EXPECT_FALSE(checker.CheckAndAddKey(K(1)));
   EXPECT_EQ(checker.Last(), 2u);
 }
 
@@ -154,24 +162,84 @@ TEST_F(DupeCheckerTest, RingSurvivesARestartInItsFileFormat) {
   {
     TDupeChecker checker(File());
     EXPECT_EQ(checker.Count(), 0u);
-    checker.CheckAndAddKey(0x11223344);
-    checker.CheckAndAddKey(0xAABBCCDD);
+    checker.CheckAndAddKey({0x11223344, 0x55667788});
+    checker.CheckAndAddKey({0xAABBCCDD, 0x99});
   }
   std::string bytes = ReadFile(File());
   ASSERT_EQ(bytes.size(), DupeFileSize);
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  EXPECT_EQ(bytes.substr(0, 4), "HBDK");
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data()) + 4;
   EXPECT_EQ(GetLE32(p), 2u);
   EXPECT_EQ(GetLE32(p + 4), 2u);
   EXPECT_EQ(GetLE32(p + 8), 0x11223344u);
-  EXPECT_EQ(GetLE32(p + 12), 0xAABBCCDDu);
-  EXPECT_EQ(GetLE32(p + 16), 0u);
+  EXPECT_EQ(GetLE32(p + 12), 0x55667788u);
+  EXPECT_EQ(GetLE32(p + 16), 0xAABBCCDDu);
+  EXPECT_EQ(GetLE32(p + 20), 0x99u);
+  EXPECT_EQ(GetLE32(p + 24), 0u);
 
   TDupeChecker again(File());
   EXPECT_EQ(again.Count(), 2u);
   EXPECT_EQ(again.Last(), 2u);
-  EXPECT_TRUE(again.CheckAndAddKey(0xAABBCCDD));
-  EXPECT_FALSE(again.CheckAndAddKey(0x55));
+  EXPECT_TRUE(again.CheckAndAddKey({0xAABBCCDD, 0x99}));
+  EXPECT_FALSE(again.IsKnown({0xAABBCCDD, 0x98}));
+  EXPECT_FALSE(again.CheckAndAddKey(K(0x55)));
   EXPECT_EQ(again.Last(), 3u);
+}
+
+// A key matches only together with its second key; an entry of the earlier
+// file, which has none, matches on its key alone.
+TEST_F(DupeCheckerTest, SecondKeyDecidesOnEqualKeys) {
+  struct {
+    const char* name;
+    bool earlierFile;
+    TDupeKey asked;
+    bool duplicate;
+  } cases[] = {
+      {"same keys", false, {7, 70}, true},
+      {"same key, other second key", false, {7, 71}, false},
+      {"other key, same second key", false, {8, 70}, false},
+      {"earlier file, same key", true, {7, 71}, true},
+      {"earlier file, other key", true, {8, 70}, false},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(File());
+    if (c.earlierFile) WriteDupeFile(1, 1, {7});
+    TDupeChecker checker(File());
+    if (!c.earlierFile) checker.CheckAndAddKey({7, 70});
+    EXPECT_EQ(checker.CheckAndAddKey(c.asked), c.duplicate) << c.name;
+  }
+}
+
+TEST_F(DupeCheckerTest, UniqueMessageWithTheKeyOfAnotherIsNoDuplicate) {
+  const TPackedMsg first = Echo();
+  const TPackedMsg twin = CollidingTwin(first, "Hello", "Another text", {2, 5020, 1042, 7});
+  ASSERT_EQ(TDupeChecker::DupeKey(MakeMail(twin)).Key, TDupeChecker::DupeKey(MakeMail(first)).Key);
+  {
+    TDupeChecker checker(File());
+    EXPECT_FALSE(checker.CheckAndAdd(MakeMail(first)));
+    EXPECT_FALSE(checker.CheckAndAdd(MakeMail(twin)));
+    EXPECT_TRUE(checker.CheckAndAdd(MakeMail(twin)));
+  }
+  TDupeChecker reloaded(File());
+  EXPECT_TRUE(reloaded.CheckAndAdd(MakeMail(first)));
+  EXPECT_TRUE(reloaded.CheckAndAdd(MakeMail(twin)));
+}
+
+TEST_F(DupeCheckerTest, EarlierFileIsReadAndSavedWithItsEntriesStillFound) {
+  WriteDupeFile(2, 2, {42, 43});
+  {
+    TDupeChecker checker(File());
+    EXPECT_EQ(checker.Count(), 2u);
+    EXPECT_TRUE(checker.IsKnown({42, 1}));
+    EXPECT_FALSE(checker.CheckAndAddKey({44, 440}));
+  }
+  EXPECT_EQ(ReadFile(File()).size(), DupeFileSize);
+  TDupeChecker reloaded(File());
+  EXPECT_EQ(reloaded.Count(), 3u);
+  EXPECT_EQ(reloaded.Last(), 3u);
+  EXPECT_TRUE(reloaded.IsKnown({43, 12345}));
+  EXPECT_TRUE(reloaded.IsKnown({44, 440}));
+  EXPECT_FALSE(reloaded.IsKnown({44, 441}));
 }
 
 TEST_F(DupeCheckerTest, WrappedRingIsLoadedWithItsPosition) {
@@ -180,10 +248,10 @@ TEST_F(DupeCheckerTest, WrappedRingIsLoadedWithItsPosition) {
   WriteDupeFile(DupeRingSize, 5, slots);
   TDupeChecker checker(File());
   EXPECT_EQ(checker.Count(), DupeRingSize);
-  EXPECT_TRUE(checker.CheckAndAddKey(100 + DupeRingSize - 1));
-  EXPECT_FALSE(checker.CheckAndAddKey(1));  // goes into slot 6, replacing 105
-  EXPECT_FALSE(checker.CheckAndAddKey(105));
-  EXPECT_TRUE(checker.CheckAndAddKey(104));
+  EXPECT_TRUE(checker.CheckAndAddKey(K(100 + DupeRingSize - 1)));
+  EXPECT_FALSE(checker.CheckAndAddKey(K(1)));  // goes into slot 6, replacing 105
+  EXPECT_FALSE(checker.CheckAndAddKey(K(105)));
+  EXPECT_TRUE(checker.CheckAndAddKey(K(104)));
 }
 
 TEST_F(DupeCheckerTest, KeyStandingTwiceInTheRingStaysKnownUntilBothSlotsAreReused) {
@@ -192,13 +260,13 @@ TEST_F(DupeCheckerTest, KeyStandingTwiceInTheRingStaysKnownUntilBothSlotsAreReus
   slots[0] = slots[2] = 7;
   WriteDupeFile(DupeRingSize, DupeRingSize, slots);
   TDupeChecker checker(File());
-  EXPECT_FALSE(checker.CheckAndAddKey(1));  // replaces the first 7
-  EXPECT_TRUE(checker.IsKnown(7));
-  EXPECT_FALSE(checker.CheckAndAddKey(2));  // replaces 101
-  EXPECT_FALSE(checker.CheckAndAddKey(3));  // replaces the second 7
-  EXPECT_FALSE(checker.IsKnown(7));
-  EXPECT_TRUE(checker.IsKnown(1));
-  EXPECT_FALSE(checker.IsKnown(101));
+  EXPECT_FALSE(checker.CheckAndAddKey(K(1)));  // replaces the first 7
+  EXPECT_TRUE(checker.IsKnown(K(7)));
+  EXPECT_FALSE(checker.CheckAndAddKey(K(2)));  // replaces 101
+  EXPECT_FALSE(checker.CheckAndAddKey(K(3)));  // replaces the second 7
+  EXPECT_FALSE(checker.IsKnown(K(7)));
+  EXPECT_TRUE(checker.IsKnown(K(1)));
+  EXPECT_FALSE(checker.IsKnown(K(101)));
 }
 
 TEST_F(DupeCheckerTest, DamagedFilesGiveAnEmptyRing) {
@@ -208,13 +276,13 @@ TEST_F(DupeCheckerTest, DamagedFilesGiveAnEmptyRing) {
     size_t size;
     bool logged;
   } cases[] = {
-      {"short", 1, 1, DupeFileSize - 1, true},
-      {"count out of range", DupeRingSize + 1, 1, DupeFileSize, true},
-      {"last out of range", 1, DupeRingSize + 1, DupeFileSize, true},
-      {"huge count", 0xFFFFFFFFu, 0xFFFFFFFFu, DupeFileSize, true},
-      {"last beyond the used slots", 5, 999, DupeFileSize, true},
-      {"last before the end of the used slots", 5, 3, DupeFileSize, true},
-      {"full ring without a last slot", DupeRingSize, 0, DupeFileSize, true},
+      {"short", 1, 1, OldDupeFileSize - 1, true},
+      {"count out of range", DupeRingSize + 1, 1, OldDupeFileSize, true},
+      {"last out of range", 1, DupeRingSize + 1, OldDupeFileSize, true},
+      {"huge count", 0xFFFFFFFFu, 0xFFFFFFFFu, OldDupeFileSize, true},
+      {"last beyond the used slots", 5, 999, OldDupeFileSize, true},
+      {"last before the end of the used slots", 5, 3, OldDupeFileSize, true},
+      {"full ring without a last slot", DupeRingSize, 0, OldDupeFileSize, true},
       {"missing", 0, 0, 0, false},
   };
   for (const auto& c : cases) {
@@ -227,9 +295,19 @@ TEST_F(DupeCheckerTest, DamagedFilesGiveAnEmptyRing) {
     TDupeChecker checker(File());
     EXPECT_EQ(checker.Count(), 0u) << c.name;
     EXPECT_EQ(checker.Last(), 0u) << c.name;
-    EXPECT_FALSE(checker.CheckAndAddKey(7)) << c.name;
+    EXPECT_FALSE(checker.CheckAndAddKey(K(7))) << c.name;
     EXPECT_EQ(log.Lines().find("Dupe file") != std::string::npos, c.logged) << c.name << ": " << log.Lines();
   }
+  // A file of the current layout cut short.
+  {
+    TDupeChecker saved(File());
+    saved.CheckAndAddKey(K(7));
+  }
+  std::filesystem::resize_file(File(), DupeFileSize - 1);
+  TLogCapture log;
+  TDupeChecker checker(File());
+  EXPECT_EQ(checker.Count(), 0u);
+  EXPECT_NE(log.Lines().find("incomplete"), std::string::npos) << log.Lines();
 }
 
 TEST_F(DupeCheckerTest, SaveReplacesTheFileInsteadOfRewritingIt) {
@@ -237,11 +315,11 @@ TEST_F(DupeCheckerTest, SaveReplacesTheFileInsteadOfRewritingIt) {
   std::filesystem::path oldLink = dir_.Path() / "old-copy";
   std::filesystem::create_hard_link(File(), oldLink);
   TDupeChecker checker(File());
-  checker.CheckAndAddKey(43);
+  checker.CheckAndAddKey(K(43));
   checker.Save();
   // The old inode is untouched: a crash during Save leaves the old file.
   EXPECT_EQ(ReadFile(oldLink).substr(0, 4), std::string("\x01\0\0\0", 4));
-  EXPECT_EQ(ReadFile(File()).substr(0, 4), std::string("\x02\0\0\0", 4));
+  EXPECT_EQ(ReadFile(File()).substr(4, 4), std::string("\x02\0\0\0", 4));
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) files += entry.is_regular_file();
   EXPECT_EQ(files, 2u);
@@ -252,7 +330,7 @@ TEST_F(DupeCheckerTest, FailedSaveThrowsAndDestructionLogsIt) {
   TLogCapture log;
   {
     TDupeChecker checker(file);
-    checker.CheckAndAddKey(1);
+    checker.CheckAndAddKey(K(1));
     EXPECT_THROW(checker.Save(), EIoError);
   }
   EXPECT_NE(log.Lines().find("not saved"), std::string::npos);
@@ -266,7 +344,7 @@ TEST_F(DupeCheckerTest, ConcurrentCallersSeeEachKeyNewExactlyOnce) {
     std::vector<std::jthread> threads;
     for (size_t t = 0; t < fresh.size(); ++t) {
       threads.emplace_back([&, t] {
-        for (uint32_t k = 0; k < Keys; ++k) fresh[t] += !checker.CheckAndAddKey(k);
+        for (uint32_t k = 0; k < Keys; ++k) fresh[t] += !checker.CheckAndAddKey(K(k));
         checker.Save();
       });
     }

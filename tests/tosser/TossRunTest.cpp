@@ -13,6 +13,7 @@
 #include <random>
 
 #include "FileText.h"
+#include "tosser/DupeTwin.h"
 #include "tosser/InboundFiles.h"
 #include "tosser/PackerArchives.h"
 #include "tosser/TossFixture.h"
@@ -100,6 +101,22 @@ TEST_F(TossRun, DuplicatesFollowTheDupesSetting) {
     EXPECT_EQ(p.CountIn("DUPES"), c.InDupes) << c.Dupes;
     EXPECT_EQ(p.FilesIn(p.Backup()), (std::vector<std::string>{"a.pkt"}));
   }
+}
+
+// Messages with equal first dupe keys, in one packet and against the ring of
+// an earlier import, are told apart by their second keys.
+TEST_F(TossRun, UniqueMessagesWithTheDupeKeyOfAnotherAreStoredInTheirArea) {
+  AddEcho("ECHO");
+  const TFidoAddr origin{2, 5020, 1042, 3};
+  const TPackedMsg first = Echo("ECHO", 1);
+  WritePacket("a.pkt", {first, dupetest::CollidingTwin(first, "Hello all\r", "Other text\r", origin)});
+  Toss();
+  WritePacket("b.pkt", {dupetest::CollidingTwin(first, "Hello all\r", "Third text\r", origin), first});
+  Toss();
+  auto stored = Messages("ECHO");
+  ASSERT_EQ(stored.size(), 3u);
+  for (const auto& m : stored) EXPECT_EQ(TDupeChecker::DupeKey(*m).Key, TDupeChecker::DupeKey(*stored[0]).Key);
+  EXPECT_EQ(CountIn("DUPES"), 1u);
 }
 
 TEST_F(TossRun, MissingBadAndDupesAreasAreCreated) {
