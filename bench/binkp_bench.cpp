@@ -1,7 +1,8 @@
 // BinkP benchmark: the same files moved over loopback TCP, in one run, by
 //   binkd  -> binkd   (both without their encryption, "-r")
 //   ours   -> ours    (our calling side sends to our answering side)
-//   ours   -> binkd   (we call binkd and send)
+//   ours   -> binkd   (we call binkd and send; once more offering GZ, as
+//                      the program does, so binkd takes what pays)
 //   binkd  -> ours    (binkd calls our answering side and sends)
 //   raw TCP           (the files' bytes through one socket: the limit)
 // for one big file and for many small ones; then whether compressed data
@@ -135,10 +136,10 @@ struct TBench {
     });
     return Arrived(Dir("ours") / "in") && caller.Node.Core.End() == TQLBinkPEnd::Completed ? seconds : -1;
   }
-  double OursToBinkd() const {
+  double OursToBinkd(bool compression = false) const {
     const uint16_t port = FreeLoopbackPort();
     auto hub = StartBinkdHub(port);
-    TOurs caller(TQLBinkPRole::Caller, Dir("unused"), false);
+    TOurs caller(TQLBinkPRole::Caller, Dir("unused"), compression);
     for (const fs::path& file : Files) caller.Owner.ToSend.push_back(file.string());
     double seconds = Seconds([&] { caller.Node.Call(port); });
     Stop(hub);
@@ -238,6 +239,7 @@ void Compare(TBench& bench, const char* title) {
   Row("binkd -> binkd", Best([&] { return bench.BinkdToBinkd(); }), bench);
   Row("ours -> ours", Best([&] { return bench.OursToOurs(); }), bench);
   Row("ours -> binkd", Best([&] { return bench.OursToBinkd(); }), bench);
+  Row("ours GZ -> binkd", Best([&] { return bench.OursToBinkd(true); }), bench);
   Row("binkd -> ours", Best([&] { return bench.BinkdToOurs(); }), bench);
 }
 

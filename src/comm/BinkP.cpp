@@ -478,10 +478,21 @@ void TQLBinkP::ResendFrom(TSentFile sent, int64_t offset, TQLTime now) {
   tx_ = TTxState::Data;
 }
 
+bool TQLBinkP::FirstBlockPays(int64_t offset) {
+  txFrame_.resize(static_cast<size_t>(std::min<int64_t>(BinkPMaxFrame, TxFile().Size - offset)));
+  const int64_t got = TxStream()->Read(txFrame_.data(), static_cast<int64_t>(txFrame_.size()));
+  if (!TxStream()->Seek(offset)) {
+    Fail(TQLBinkPEnd::ProtocolError, "Error seeking in local file", true);
+    return false;
+  }
+  return got == static_cast<int64_t>(txFrame_.size()) && BinkPCompressionPays(txFrame_);
+}
+
 void TQLBinkP::OfferCurrent(int64_t offset) {
   const TQLFileInfo& file = TxFile();
   const bool compressed = options_.Compression && remoteExtCmd_ && remoteGZ_ && offset >= 0 &&
-                          BinkPWorthCompressing(file.Name, file.Size - offset);
+                          BinkPWorthCompressing(file.Name, file.Size - offset) && FirstBlockPays(offset);
+  if (Finished()) return;
   deflater_ = compressed ? std::make_unique<TBinkPDeflater>() : nullptr;
   SendCommand(TBinkPCommand::M_FILE, WireArgument({file.Name, file.Size, BinkPWireTime(file.Date)}) + " " +
                                          std::to_string(offset) + (compressed ? " GZ" : ""));

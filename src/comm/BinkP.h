@@ -168,6 +168,9 @@ private:
   bool TxReady() const;
   void Pump(TQLTime now);
   void NextFile(TQLTime now);
+  // Whether the file's first block from `offset` shrinks enough to send
+  // the file compressed; leaves the stream at `offset`.
+  bool FirstBlockPays(int64_t offset);
   void OfferCurrent(int64_t offset);
   // One frame of the file being sent; the bytes it took.
   size_t SendData(TQLTime now);

@@ -72,4 +72,23 @@ TEST(BinkPLoopback, FilesCrossBothWaysWhateverTheChunksAndOptions) {
   }
 }
 
+TEST(BinkPLoopback, FilesThatDoNotShrinkOrStopShrinkingArriveWhole) {
+  const std::string noise = Noise(300000, 3);
+  std::string text;
+  while (text.size() < 100000) text += "AREA:TEST SEEN-BY: 5020/1042 Hello\r";
+  const std::string mixed = text + noise;
+  for (uint32_t seed = 1; seed <= 3; ++seed) {
+    Pair pair({}, {});
+    pair.PointFiles.Put("/out/noise.pkt", noise);
+    pair.PointFiles.Put("/out/mixed.pkt", mixed);
+    pair.PointOwner.ToSend = {"/out/noise.pkt", "/out/mixed.pkt"};
+    TLoopback loopback(pair.Point, pair.Hub, pair.Clock, seed, 1 + seed * 997);
+    ASSERT_TRUE(loopback.Run()) << "seed " << seed;
+    EXPECT_EQ(pair.Hub.End(), TQLBinkPEnd::Completed) << pair.Hub.EndText();
+    EXPECT_TRUE(pair.HubFiles.Bytes("/in/noise.pkt") == noise);
+    EXPECT_TRUE(pair.HubFiles.Bytes("/in/mixed.pkt") == mixed);
+    EXPECT_LT(loopback.BytesToB(), 2 * noise.size() + text.size() / 3 + 4000) << "the noise went once each, the text shrunk";
+  }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "comm/support/BinkPScript.h"
 #include "comm/support/FakeClock.h"
 #include "comm/support/MemoryFiles.h"
+#include "comm/support/Pattern.h"
 #include "comm/support/ScriptedFeed.h"
 
 namespace {
@@ -285,6 +286,32 @@ TEST(BinkP, SendingOffersEachFileOnceAndTakesItsGotAsDelivered) {
   caller.Hub(Cmd(C::M_EOB));
   EXPECT_EQ(caller.Owner.Starting("FileSent"), (V{"FileSent a.pkt 1000000", "FileSent b.pkt 2"}));
   EXPECT_EQ(caller.Core.End(), TQLBinkPEnd::Completed);
+}
+
+TEST(BinkP, OnlyFilesWhoseFirstBlockShrinksGoCompressed) {
+  const std::string noise = Noise(100000, 7);
+  std::string text;
+  while (text.size() < 100000) text += "AREA:TEST SEEN-BY: 5020/1042 Hello\r";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool compressed;
+  } cases[] = {{"noise.pkt", noise, false},
+               {"text.pkt", text, true},
+               {"textfirst.pkt", text.substr(0, 40000) + noise, true},
+               {"text.zip", text, false}};
+  Caller caller;
+  for (const Case& c : cases) {
+    caller.Files.Put(std::string("/out/") + c.name, c.bytes);
+    caller.Owner.ToSend.push_back(std::string("/out/") + c.name);
+  }
+  caller.Login("OPT EXTCMD GZ CRAM-MD5-" + Challenge);
+  for (int i = 0; i < 50; ++i) caller.Pump();
+  const std::vector<std::string> offers = FramesStarting(caller.Sent, "M_FILE");
+  ASSERT_EQ(offers.size(), std::size(cases));
+  for (size_t i = 0; i < offers.size(); ++i) {
+    EXPECT_EQ(offers[i].ends_with(" GZ"), cases[i].compressed) << offers[i];
+  }
 }
 
 TEST(BinkP, GetAndSkipMoveTheFileBeingSent) {

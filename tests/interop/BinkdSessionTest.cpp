@@ -108,7 +108,8 @@ TEST_F(BinkdSessionTest, OurCallExchangesFilesBothWaysInSeveralBatches) {
     point.Node.Core.SetCalled("2:5020/1042", "secret");
     TQLBinkPOptions options = {nonReliable, true, 20s, 30s};
     point.Node.Core.SetOptions(options);
-    const std::string upBytes = std::string(40000, 'U') + RandomBytes(1000, 2);
+    // Goes compressed (its first block shrinks) and stores the rest once it stops shrinking.
+    const std::string upBytes = std::string(40000, 'U') + RandomBytes(400000, 2);
     point.Owner.ToSend = {Put(ours_ / "out" / "up.pkt", upBytes).string(),
                           Put(ours_ / "out" / "my file.txt", "mine").string()};
     point.Owner.Reply = Put(ours_ / "out" / "reply.pkt", "later batch").string();
