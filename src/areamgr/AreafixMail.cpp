@@ -95,7 +95,7 @@ TRequestResult SendChanges(TAreaManager& manager, const TLinkList& links, TAreaL
   std::vector<TRobotRequest> requests;
   for (int uplink = 0; uplink < links.Count(); ++uplink) {
     std::vector<TAreaOrder> orders = manager.PendingOrders(uplink);
-    if (!orders.empty()) requests.push_back({uplink, std::move(orders), false});
+    if (!orders.empty()) requests.push_back({uplink, std::move(orders), false, {}});
   }
   return QueueRequests(manager, links, areas, requests);
 }
@@ -103,6 +103,6 @@ TRequestResult SendChanges(TAreaManager& manager, const TLinkList& links, TAreaL
 TRequestResult RequestLists(TAreaManager& manager, const TLinkList& links, TAreaList& areas) {
   std::vector<TRobotRequest> requests;
   for (int uplink = 0; uplink < links.Count(); ++uplink)
-    if (links.Item(uplink)->Active) requests.push_back({uplink, {}, true});
+    if (links.Item(uplink)->Active) requests.push_back({uplink, {}, true, {}});
   return QueueRequests(manager, links, areas, requests);
 }

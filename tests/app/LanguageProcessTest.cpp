@@ -200,7 +200,7 @@ TEST(Language, TranslationsWithOtherPlaceholdersFallBackToTheBuiltInTexts) {
   TInstall install;
   install.AddLanguage("Hostile", file);
   TTempDir home;
-  for (const std::vector<std::string> command :
+  for (const std::vector<std::string>& command :
        {std::vector<std::string>{"--help"}, {"--bogus"}, {"frobnicate", "%n"}, {"area", "list"},
         {"area", "read", "NO%sWHERE"}, {"area", "read", "NETMAIL"}, {"area", "read", "NETMAIL", "%d"}, {"area"}}) {
     std::vector<std::string> hostileArgs = {"--lang", "Hostile"}, builtInArgs = {"--lang", "Deutsch"};

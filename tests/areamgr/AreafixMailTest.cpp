@@ -60,9 +60,9 @@ protected:
 };
 
 TEST(RequestLines, OrdersThenList) {
-  EXPECT_EQ(RequestLines({0, {{"A.B", true}, {"C.D", false}}, true}),
+  EXPECT_EQ(RequestLines({0, {{"A.B", true}, {"C.D", false}}, true, {}}),
             (std::vector<std::u16string>{u"+A.B", u"-C.D", u"%LIST"}));
-  EXPECT_EQ(RequestLines({0, {}, true}), (std::vector<std::u16string>{u"%LIST"}));
+  EXPECT_EQ(RequestLines({0, {}, true, {}}), (std::vector<std::u16string>{u"%LIST"}));
 }
 
 TEST_F(AreafixMailTest, SendChangesWritesOneNetmailPerUplinkAndCreatesAreas) {

@@ -114,7 +114,9 @@ TEST_F(BusyFlagTest, StaleByTheProcessItNamesOrByAge) {
     Age(flag_, c.age);
     std::optional<TBusyFlag> held = TBusyFlag::Acquire(flag_, 0ms);
     EXPECT_EQ(held.has_value(), c.taken);
-    if (!c.taken) EXPECT_EQ(ReadFileText(flag_), c.content) << "a flag that is not stale stays as it was";
+    if (!c.taken) {
+      EXPECT_EQ(ReadFileText(flag_), c.content) << "a flag that is not stale stays as it was";
+    }
     held.reset();
     fs::remove(flag_);
   }
