@@ -18,6 +18,7 @@
 #include "app/SettingsModel.h"
 #include "app/StrangerTally.h"
 #include "comm/TcpListener.h"
+#include "core/ExceptionText.h"
 
 namespace {
 constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2, ExitRunning = 3;
@@ -142,9 +143,9 @@ private:
         } leave{hold_};
         ok = Answer(device, caller, stop, outcome);
       }
-    } catch (const std::exception& e) {
+    } catch (...) {
       outcome.End = TPollEnd::Broken;
-      ErrorLine(std::cerr, caller + ": " + e.what());
+      ErrorLine(std::cerr, caller + ": " + CurrentExceptionText());
     }
     device.Disconnect();
     gate_.Leave(address, outcome.End == TPollEnd::Refused);
