@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "comm/BinkPAuth.h"
 #include "core/AtomicFile.h"
@@ -297,7 +298,9 @@ void TMailerSession::BuildSendList() {
   for (TFidoAddr address : served_) {
     const auto found = queued.find(Key(address));
     if (found == queued.end()) log_.Add("RAKA", "MSG_RAKA1", {U(AddrToStr(address))});
-    else log_.Add("RAKA", "MSG_RAKA0", {U(AddrToStr(address)), Number(found->second.first), Number(found->second.second)});
+    else
+      log_.Add("RAKA", found->second.second == 1 ? "MSG_RAKA0_One" : "MSG_RAKA0",
+               {U(AddrToStr(address)), Number(found->second.first), Number(found->second.second)});
   }
 }
 
@@ -361,9 +364,13 @@ void TMailerSession::Sent(const TQLFileInfo& file) {
 
 void TMailerSession::FileEvent(TQLFileEvent event, const TQLFileInfo& file) {
   switch (event) {
-    case TQLFileEvent::FileSend: return log_.Add("SEND", "MSG_SEND", {U(file.Name), Number(file.Size)});
+    case TQLFileEvent::FileSend:
+      sendDone_ = false;
+      return log_.Add("SEND", "MSG_SEND", {U(file.Name), Number(file.Size)});
     case TQLFileEvent::FileSent: return Sent(file);
-    case TQLFileEvent::FileReceive: return log_.Add("RECV", "MSG_RECV", {U(file.Name), Number(file.Size)});
+    case TQLFileEvent::FileReceive:
+      receiveDone_ = false;
+      return log_.Add("RECV", "MSG_RECV", {U(file.Name), Number(file.Size)});
     case TQLFileEvent::FileReceived:
       ++received_;
       return log_.Add("RECD", "MSG_RECD", {U(std::filesystem::path(RxPath()).filename().string())});
@@ -379,8 +386,12 @@ void TMailerSession::Notice(TQLNotice notice) {
       if (emsi_ && emsi_->Protocol() == TEmsiProtocol::Hydra && batches_ == 1) log_.Add("HYDR", "MSG_HYDRNewBatch");
       return log_.Add("BSTA", "MSG_BSTA");
     case TQLNotice::ProtocolEnd: return BatchEnded();
-    case TQLNotice::SendBatchComplete: return log_.Add("SDON", "MSG_SDON");
-    case TQLNotice::ReceiveBatchComplete: return log_.Add("RDON", "MSG_RDON");
+    case TQLNotice::SendBatchComplete:
+      if (!std::exchange(sendDone_, true)) log_.Add("SDON", "MSG_SDON");
+      return;
+    case TQLNotice::ReceiveBatchComplete:
+      if (!std::exchange(receiveDone_, true)) log_.Add("RDON", "MSG_RDON");
+      return;
     case TQLNotice::Aborted:
     case TQLNotice::Cancelled: return log_.Add("PABT", "MSG_PABT");
     default: return;

@@ -225,6 +225,9 @@ private:
   std::vector<TGiven> given_;
   std::string remoteSystem_, remoteSysop_, remoteMailer_;
   int received_ = 0, sent_ = 0;
+  // A direction's completion is logged once, and again only after a later
+  // batch moved a file that way (BinkP's closing empty batches say nothing).
+  bool sendDone_ = false, receiveDone_ = false;
   int batches_ = 0;  // ended
   int64_t rxPosition_ = 0, txPosition_ = 0;  // as the last progress gave them
 };
