@@ -49,13 +49,6 @@ int MailboxFor(TMBList& boxes, const TFidoAddr& uplink) {
   box->Address.SetAddress(uplink);
   return boxes.AddMailBox(std::move(box));
 }
-
-// The origin line of the first text group, which a profile without one
-// gets (every area that names none falls back to the first).
-void SetOrigin(TVPTexts& groups, const std::string& name, const std::string& origin) {
-  if (groups.Count() == 0) groups.AddTextGroup(std::make_unique<TTextGroup>(NewDefaultTextGroup(Utf8ToUtf16(name))));
-  groups.GroupAt(0)->Origins = {Utf8ToUtf16(origin)};
-}
 }  // namespace
 
 std::optional<TSetupRequest> ParseSetupCommand(const std::vector<std::string>& args, std::ostream& err) {
@@ -143,7 +136,7 @@ int RunSetupCommand(TSetupRequest request, TSettingsModel& model, std::istream& 
   link->Mailbox = boxIndex;
   link->Active = true;
   if (added) ReplacePlaceholderUplink(links, model.Areas(), *link);
-  if (request.Origin) SetOrigin(model.TextGroups(), request.Name, *request.Origin);
+  if (request.Origin) SetFirstOrigin(model.TextGroups(), Utf8ToUtf16(request.Name), Utf8ToUtf16(*request.Origin));
 
   model.SaveConfiguration();
   PrintConfigSummary(model, out);

@@ -4,6 +4,11 @@
 #include <string>
 
 #include "msgbase/text/TextGroup.h"
+#include "msgbase/text/TextGroupList.h"
 
 // `firstUserName` empty: the footers carry no name line.
 TTextGroup NewDefaultTextGroup(const std::u16string& firstUserName);
+
+// Makes `origin` the origin of the first group, which areas use unless they
+// name another; a list without groups gets the default group first.
+void SetFirstOrigin(TVPTexts& groups, const std::u16string& firstUserName, const std::u16string& origin);
