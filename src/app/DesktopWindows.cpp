@@ -6,6 +6,8 @@
 #include "app/MailerSetup.h"
 #include "app/PlaceholderUplink.h"
 #include "app/SettingsModel.h"
+#include "core/TextHelpers.h"
+#include "msgbase/text/DefaultTextGroup.h"
 #include "ui/areamgr/AddLinkAssistant.h"
 #include "ui/areamgr/AreaManagerWindow.h"
 #include "ui/areamgr/KillLinkAssistant.h"
@@ -88,7 +90,20 @@ void TDesktopWindows::Show(bool guideFirstStart) {
 
 TAddLinkAssistant* TDesktopWindows::OpenAddLinkAssistant(QWidget* parent) {
   auto* assistant = new TAddLinkAssistant(model_.Uplinks(), model_.Mailboxes(), model_.Settings(), parent);
-  QObject::connect(assistant, &TAddLinkAssistant::LinkAdded, &window_, [this](TNetLink* link) { LinkAdded(*link); });
+  const TTextGroup* first = model_.TextGroups().GroupAt(0);
+  assistant->SetPointTexts(QString::fromStdString(model_.Mailer().Name),
+                           first && !first->Origins.empty() ? QString::fromStdU16String(first->Origins.front())
+                                                            : QString());
+  QObject::connect(assistant, &TAddLinkAssistant::LinkAdded, &window_, [this, assistant](TNetLink* link) {
+    // The point's own texts: a new user's name replaces the placeholders.
+    const std::string sysop = Utf16ToUtf8(link->Sysop);
+    if (model_.Settings().Names.empty()) model_.Settings().Names.push_back(sysop);
+    if (model_.Mailer().Sysop == DefaultMailerSysop) model_.Mailer().Sysop = sysop;
+    if (const QString system = assistant->SystemName(); !system.isEmpty()) model_.Mailer().Name = system.toStdString();
+    if (const QString origin = assistant->Origin(); !origin.isEmpty())
+      SetFirstOrigin(model_.TextGroups(), link->Sysop, origin.toStdU16String());
+    LinkAdded(*link);
+  });
   assistant->show();
   return assistant;
 }

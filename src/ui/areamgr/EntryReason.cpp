@@ -82,8 +82,13 @@ TEntryReason* WatchAddress(QLineEdit* edit, QWidget* parent) {
       emit edit->textEdited(full);
     }
   });
+  // An empty field says nothing: its placeholder shows the form wanted.
   return new TEntryReason(
-      edit, [](const QString& text) { return AddressReason(CheckAddressEntry(text.toStdString())); }, parent);
+      edit,
+      [](const QString& text) {
+        return text.isEmpty() ? QString() : AddressReason(CheckAddressEntry(text.toStdString()));
+      },
+      parent);
 }
 
 void RefreshEntryReasons(QWidget* window) {

@@ -36,7 +36,8 @@ QString NameReason(const QString& name);
 // A reason for an address field that also writes the address in its full
 // form when the field is left (a text that reads as an address otherwise
 // written, such as "2:123/456.0", becomes "2:123/456"); the edit then tells
-// textEdited, as if typed.
+// textEdited, as if typed. An empty field has no reason shown (its
+// placeholder tells the form); it is still no address.
 TEntryReason* WatchAddress(QLineEdit* edit, QWidget* parent);
 
 // Every reason label in `window` composes its text anew.
