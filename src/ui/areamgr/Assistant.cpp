@@ -31,10 +31,6 @@ QPushButton* NewButton(const QString& objectName, const QString& text, QWidget* 
 
 TAssistant::TAssistant(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
-  step_ = new QLabel(this);
-  step_->setObjectName(QStringLiteral("LblStep"));
-  step_->setVisible(false);
-  layout->addWidget(step_);
   pages_ = new QStackedWidget(this);
   pages_->setObjectName(QStringLiteral("Pages"));
   layout->addWidget(pages_, 1);
@@ -81,12 +77,14 @@ QLabel* TAssistant::AddTitle(QWidget* page, const QString& objectName, const QSt
 }
 
 void TAssistant::ShowSteps() {
-  step_->setVisible(true);
+  step_ = new QLabel(this);
+  step_->setObjectName(QStringLiteral("LblStep"));
+  qobject_cast<QVBoxLayout*>(layout())->insertWidget(0, step_);
   UpdateStep();
 }
 
 void TAssistant::UpdateStep() {
-  if (step_->isHidden()) return;
+  if (!step_) return;
   int number = 0, count = 0;
   for (int page = 0; page < pages_->count(); ++page) {
     if (PageSkipped(page)) continue;

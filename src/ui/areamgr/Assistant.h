@@ -42,8 +42,8 @@ protected:
   static QLabel* AddText(QWidget* page, const QString& objectName, const QString& text);
   // A bold title at the top of the page.
   static QLabel* AddTitle(QWidget* page, const QString& objectName, const QString& text);
-  // Numbers the steps in the label "LblStep", which the window's language
-  // resource must leave to it (IgnoreControls).
+  // Numbers the steps in the label "LblStep" from now on; the window's
+  // language resource must leave that label to it (IgnoreControls).
   void ShowSteps();
   // A progress bar called "Progress" below the page's texts.
   static QProgressBar* AddProgress(QWidget* page);
@@ -82,7 +82,7 @@ private:
   QPushButton* cancel_;
   QPushButton* close_;
   QLabel* refusal_;
-  QLabel* step_;
+  QLabel* step_ = nullptr;  // made by ShowSteps
   int busyPage_ = -1;
   std::function<bool()> busy_;
   std::function<QString()> busyReason_;
