@@ -8,6 +8,7 @@
 TEST(ElidedLabel, CutsWithAMarkAndKeepsTheWholeTextAsToolTip) {
   TestApp();
   TElidedLabel label;
+  label.show();
   const QString title = QStringLiteral("FIDO.CHAT - General chat in English about everything under the sun");
   label.SetFullText(title);
   label.resize(80, 30);
