@@ -90,15 +90,19 @@ void TDesktopWindows::Show(bool guideFirstStart) {
 
 TAddLinkAssistant* TDesktopWindows::OpenAddLinkAssistant(QWidget* parent) {
   auto* assistant = new TAddLinkAssistant(model_.Uplinks(), model_.Mailboxes(), model_.Settings(), parent);
+  // The mailer's names are the program's placeholders until the user gave a name.
+  const bool placeholderNames = model_.Mailer().Sysop == DefaultMailerSysop;
   const TTextGroup* first = model_.TextGroups().GroupAt(0);
-  assistant->SetPointTexts(QString::fromStdString(model_.Mailer().Name),
-                           first && !first->Origins.empty() ? QString::fromStdU16String(first->Origins.front())
-                                                            : QString());
+  const bool ownOrigin = first && !first->Origins.empty() && first->Origins.front() != DefaultOrigin;
+  assistant->SetPointTexts(placeholderNames ? QString() : QString::fromStdString(model_.Mailer().Name),
+                           ownOrigin ? QString::fromStdU16String(first->Origins.front()) : QString());
   QObject::connect(assistant, &TAddLinkAssistant::LinkAdded, &window_, [this, assistant](TNetLink* link) {
-    // The point's own texts: a new user's name replaces the placeholders.
     const std::string sysop = Utf16ToUtf8(link->Sysop);
     if (model_.Settings().Names.empty()) model_.Settings().Names.push_back(sysop);
-    if (model_.Mailer().Sysop == DefaultMailerSysop) model_.Mailer().Sysop = sysop;
+    if (model_.Mailer().Sysop == DefaultMailerSysop) {
+      model_.Mailer().Sysop = sysop;
+      model_.Mailer().Name = TMailerCfg(sysop).Name;
+    }
     if (const QString system = assistant->SystemName(); !system.isEmpty()) model_.Mailer().Name = system.toStdString();
     if (const QString origin = assistant->Origin(); !origin.isEmpty())
       SetFirstOrigin(model_.TextGroups(), link->Sysop, origin.toStdU16String());

@@ -48,7 +48,7 @@ TTextGroup NewDefaultTextGroup(const std::u16string& firstUserName) {
 
   TTextGroup group;
   group.Name = Messages.Msg("MSG_Name");
-  group.Origins = {u"Original Harbinet Origin!"};
+  group.Origins = {std::u16string(DefaultOrigin)};
   group.NewHeader = Lines("MSG_NewHeader");
   group.NewFooter = closing;
   group.ReplyHeader = Lines("MSG_ReplyHeader");

@@ -2,9 +2,13 @@
 // The group the settings window adds: templates for every part in the
 // current language, with the user's first name under each closing line.
 #include <string>
+#include <string_view>
 
 #include "msgbase/text/TextGroup.h"
 #include "msgbase/text/TextGroupList.h"
+
+// The default group's origin: the program's, not yet the user's.
+inline constexpr std::u16string_view DefaultOrigin = u"Original Harbinet Origin!";
 
 // `firstUserName` empty: the footers carry no name line.
 TTextGroup NewDefaultTextGroup(const std::u16string& firstUserName);
