@@ -23,6 +23,19 @@ protected:
     return new TAddLinkAssistant(links, mailboxes, settings);
   }
   static void Leave(QWidget* w, const QString& edit) { emit Child<QLineEdit>(w, edit)->editingFinished(); }
+  // From the welcome page over the uplink's page to the mailbox page.
+  static void ToMailboxPage(QWidget* w, const QString& uplink, const QString& host) {
+    Next(w);
+    Type(w, "Uplinkaddress", uplink);
+    if (!host.isEmpty()) Type(w, "Host", host);
+    Next(w);
+  }
+  // From the mailbox page with `point` as the user's address to the report.
+  static void FinishWith(QWidget* w, const QString& point) {
+    Next(w);
+    Type(w, "Sysopaddress", point);
+    for (int i = 0; i < 4; ++i) Next(w);
+  }
 };
 
 TEST_F(AddLinkAssistant, ANewUserReachesAWorkingUplinkInOnePass) {
@@ -138,19 +151,14 @@ TEST_F(AddLinkAssistant, TheUserNameComesFromTheNamesElseTheAccountElseSysop) {
 
 TEST_F(AddLinkAssistant, AddedMailboxOpensItsWindowAndCallsTheUplink) {
   QPointer<TAddLinkAssistant> w = Open();
-  Next(w);
-  Type(w, "Uplinkaddress", QStringLiteral("2:240/2188"));
-  Type(w, "Host", QStringLiteral("bbs.example.org"));
-  Next(w);
+  ToMailboxPage(w, QStringLiteral("2:240/2188"), QStringLiteral("bbs.example.org"));
   Click(w, "BtnAddMailbox");
   ASSERT_EQ(mailboxes.Count(), 1);
   EXPECT_EQ(mailboxes.Item(0)->Name, u"ACME Mailbox");
   EXPECT_EQ(mailboxes.Item(0)->Address.AsString(), "2:8/15");
   EXPECT_NE(mailboxes.Item(0)->PropertiesWindow, nullptr);  // its window is open
   EXPECT_EQ(Child<QComboBox>(w, "Mailbox")->currentText(), QStringLiteral("ACME Mailbox"));
-  Next(w);
-  Type(w, "Sysopaddress", QStringLiteral("2:240/2188.1"));
-  for (int i = 0; i < 4; ++i) Next(w);
+  FinishWith(w, QStringLiteral("2:240/2188.1"));
   ASSERT_EQ(links.Count(), 3);
   EXPECT_EQ(links.Item(2)->Mailbox, 0);
   EXPECT_EQ(mailboxes.Count(), 1);
@@ -169,14 +177,10 @@ TEST_F(AddLinkAssistant, TheUplinksOwnMailboxIsChosenAndKeepsItsHost) {
   box->Flags = "INA:boss.example,IBN";
   mailboxes.AddMailBox(std::move(box));
   QPointer<TAddLinkAssistant> w = Open();
-  Next(w);
-  Type(w, "Uplinkaddress", QStringLiteral("2:240/2188"));
-  Next(w);  // no host needed: the mailbox has one
+  ToMailboxPage(w, QStringLiteral("2:240/2188"), QString());  // no host needed: the mailbox has one
   EXPECT_EQ(Child<QComboBox>(w, "Mailbox")->currentText(), QStringLiteral("Boss"));
   EXPECT_TRUE(Child<QLabel>(w, "LblMailboxNote")->text().isEmpty());
-  Next(w);
-  Type(w, "Sysopaddress", QStringLiteral("2:240/2188.1"));
-  for (int i = 0; i < 4; ++i) Next(w);
+  FinishWith(w, QStringLiteral("2:240/2188.1"));
   ASSERT_EQ(links.Count(), 3);
   EXPECT_EQ(links.Item(2)->Mailbox, 1);
   EXPECT_EQ(mailboxes.Count(), 2);
@@ -187,9 +191,7 @@ TEST_F(AddLinkAssistant, TheUplinksOwnMailboxIsChosenAndKeepsItsHost) {
 TEST_F(AddLinkAssistant, AnUplinkWithoutAnyHostIsNotTakenAndSaysWhy) {
   mailboxes.Emplace(u"No host");
   QPointer<TAddLinkAssistant> w = Open();
-  Next(w);
-  Type(w, "Uplinkaddress", QStringLiteral("2:240/2188"));
-  Next(w);
+  ToMailboxPage(w, QStringLiteral("2:240/2188"), QString());
   for (int choice : {0, 1}) {
     ChooseEntry(w, QStringLiteral("Mailbox"), choice);
     EXPECT_FALSE(NextEnabled(w)) << choice;
@@ -234,10 +236,7 @@ TEST_F(AddLinkAssistant, ZoneOrNetZeroAndAnEmptyNameNeverEnableNext) {
 
 TEST_F(AddLinkAssistant, CancelAddsNothing) {
   QPointer<TAddLinkAssistant> w = Open();
-  Next(w);
-  Type(w, "Uplinkaddress", QStringLiteral("2:123/456"));
-  Type(w, "Host", QStringLiteral("bbs.example.org"));
-  Next(w);
+  ToMailboxPage(w, QStringLiteral("2:123/456"), QStringLiteral("bbs.example.org"));
   Next(w);
   Click(w, "BtnCancel");
   FreeClosedWindows();
