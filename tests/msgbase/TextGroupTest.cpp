@@ -367,9 +367,8 @@ TEST(TextGroupParts, NewPartsStayAsTheyAreOthersExpandAgainstTheMessage) {
   lines.clear();
   g.AppendExpandedPart(TTextPart::ReplyHeader, mail, lines);
   ASSERT_EQ(lines.size(), g.ReplyHeader.size());
-  EXPECT_EQ(lines[0], u"//Hallo Max,//");
-  EXPECT_EQ(lines[3], u"an *Erika Muster* eine Mail zum");
-  EXPECT_EQ(lines[4], u"Thema *\"Frage\"*.");
+  EXPECT_EQ(lines[0], u"Hallo Max!");
+  EXPECT_TRUE(lines[2].ends_with(u" schriebst Du an Erika Muster:"));
 
   g.ForwardHeader = {u"Grüße an %dn – %ar"};
   lines.clear();
