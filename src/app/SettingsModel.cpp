@@ -7,7 +7,7 @@
 #include "core/Log.h"
 #include "core/MsgLangRes.h"
 #include "core/TextHelpers.h"
-#include "tosser/BusyFlag.h"
+#include "outbound/BusyFlag.h"
 #include "tosser/PackerUpgrades.h"
 
 namespace {
