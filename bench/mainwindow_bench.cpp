@@ -23,8 +23,8 @@
 #include "msgbase/text/CharsetRegistry.h"
 #include "msgbase/view/ThreadTree.h"
 #include "nodelist/NodeListProcessor.h"
-#include "tosser/OutPacket.h"
-#include "tosser/Outbound.h"
+#include "outbound/OutPacket.h"
+#include "outbound/Outbound.h"
 #include "ui/main/MessageListWindow.h"
 
 namespace {

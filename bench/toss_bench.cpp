@@ -22,8 +22,8 @@
 
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
+#include "outbound/PacketHeader.h"
 #include "tosser/DupeChecker.h"
-#include "tosser/PacketHeader.h"
 #include "tosser/TossRun.h"
 
 namespace fs = std::filesystem;

@@ -4,9 +4,10 @@
 
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
+#include "msgbase/storage/AreaListOwner.h"
 #include "nodelist/NodelistLookup.h"
 #include "nodelist/NodelistSearch.h"
-#include "tosser/AreaListOwner.h"
+#include "tosser/PostReport.h"
 
 namespace {
 TReceiveLimits LimitsOf(const TMailerCfg::TReceiveLimitsMB& limits) {

@@ -8,7 +8,7 @@
 #include "core/MsgLangRes.h"
 #include "core/TextHelpers.h"
 #include "msgbase/text/DefaultTextGroup.h"
-#include "tosser/BusyFlag.h"
+#include "outbound/BusyFlag.h"
 #include "tosser/PackerUpgrades.h"
 
 namespace {

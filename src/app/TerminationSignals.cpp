@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "tosser/BusyFlag.h"
+#include "outbound/BusyFlag.h"
 
 namespace {
 int signalPipe[2] = {-1, -1};

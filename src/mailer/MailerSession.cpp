@@ -8,9 +8,9 @@
 #include "comm/BinkPAuth.h"
 #include "core/AtomicFile.h"
 #include "core/TextHelpers.h"
-#include "tosser/FlowFile.h"
-#include "tosser/OutPacket.h"
-#include "tosser/PacketName.h"
+#include "outbound/FlowFile.h"
+#include "outbound/OutPacket.h"
+#include "outbound/PacketName.h"
 
 namespace {
 
@@ -193,7 +193,7 @@ std::vector<std::string> TMailerSession::OwnAddresses(const TMailerUplink* calle
   std::vector<std::string> addresses;
   for (const TMailerUplink& u : setup_.Uplinks) {
     if (!u.Active) continue;
-    std::string address = AddrToStr(u.OwnAddress) + (withDomain && !u.Domain.empty() ? "@" + u.Domain : "");
+    std::string address = AddrToStr(u.SysopAddress) + (withDomain && !u.Domain.empty() ? "@" + u.Domain : "");
     if (std::find(addresses.begin(), addresses.end(), address) != addresses.end()) continue;
     if (&u == called) addresses.insert(addresses.begin(), address);
     else addresses.push_back(address);
@@ -314,7 +314,7 @@ void TMailerSession::SendDummy() {
   const auto first = std::find_if(setup_.Uplinks.begin(), setup_.Uplinks.end(), [](auto& u) { return u.Active; });
   if (!uplink && first != setup_.Uplinks.end()) uplink = &*first;
   try {
-    const TOutPacket packet(uplink ? uplink->OwnAddress : TFidoAddr{}, to, addressed ? addressed->PacketPassword : "");
+    const TOutPacket packet(uplink ? uplink->SysopAddress : TFidoAddr{}, to, addressed ? addressed->PacketPassword : "");
     const std::filesystem::path directory = outbound_.ZoneDirectoryPath(to.Zone);
     std::filesystem::create_directories(directory);
     outbound_.AddToFlow(to, {{TDisposition::Delete, packet.WriteToDirectory(directory).string()}});

@@ -48,13 +48,13 @@
 #include "core/FidoAddr.h"
 #include "mailer/MailerFiles.h"
 #include "mailer/MailerLog.h"
-#include "tosser/BusyFlag.h"
-#include "tosser/Outbound.h"
+#include "outbound/BusyFlag.h"
+#include "outbound/Outbound.h"
 
 // An uplink as the mailer needs it.
 struct TMailerUplink {
   std::u16string Name, Sysop;
-  TFidoAddr UplinkAddress{}, OwnAddress{};
+  TFidoAddr UplinkAddress{}, SysopAddress{};
   std::string Domain;
   std::string Session;  // session password
   bool Active = true;

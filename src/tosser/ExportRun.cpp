@@ -10,11 +10,11 @@
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
 #include "msgbase/view/HeaderText.h"
-#include "tosser/BusyFlag.h"
+#include "outbound/BusyFlag.h"
+#include "outbound/OutPacket.h"
+#include "outbound/Outbound.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/ExportTexts.h"
-#include "tosser/OutPacket.h"
-#include "tosser/Outbound.h"
 #include "tosser/PostReport.h"
 
 namespace fs = std::filesystem;

@@ -6,13 +6,13 @@
 
 #include <thread>
 
+#include "FileText.h"
 #include "PointProfile.h"
 #include "Process.h"
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
-#include "FileText.h"
 #include "mailer/PollProfile.h"
-#include "tosser/OutboundNames.h"
+#include "outbound/OutboundNames.h"
 
 namespace fs = std::filesystem;
 

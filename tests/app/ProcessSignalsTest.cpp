@@ -14,7 +14,7 @@
 
 #include "TempDir.h"
 #include "app/TerminationSignals.h"
-#include "tosser/FlagHoldingChild.h"
+#include "outbound/FlagHoldingChild.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "TempDir.h"
 #include "app/PointProfile.h"
 #include "mailer/PollProfile.h"
-#include "tosser/FlowFile.h"
+#include "outbound/FlowFile.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

@@ -31,7 +31,7 @@ TMailerUplink Uplink(const char16_t* name, TFidoAddr uplink, TFidoAddr own, cons
   u.Name = name;
   u.Sysop = u"Test Sysop";
   u.UplinkAddress = uplink;
-  u.OwnAddress = own;
+  u.SysopAddress = own;
   u.Domain = "fidonet";
   u.Session = session;
   return u;

@@ -14,8 +14,8 @@
 #include "core/Log.h"
 #include "core/UserNotifier.h"
 #include "msgbase/storage/AreaList.h"
+#include "ui/common/MainTexts.h"
 #include "ui/main/FolderLayoutFile.h"
-#include "ui/main/MainTexts.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "ui/common/RegistryBytes.h"
 #include "ui/main/CompactRowDelegate.h"
 #include "ui/main/ListColumnFit.h"
-#include "ui/main/MainTexts.h"
+#include "ui/common/MainTexts.h"
 #include "ui/main/MessageListModel.h"
 #include "ui/main/ThreadModel.h"
 

@@ -3,7 +3,7 @@
 #include "core/Errors.h"
 #include "core/Settings.h"
 #include "core/UserNotifier.h"
-#include "ui/main/MainTexts.h"
+#include "ui/common/MainTexts.h"
 #include "ui/main/OutboundRows.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "tosser/PckList.h"
 #include "ui/areamgr/NetLinkProperties.h"
 #include "ui/mailer/MBProperties.h"
-#include "ui/main/BoxNotifier.h"
+#include "ui/common/BoxNotifier.h"
 #include "ui/settings/SettingsTexts.h"
 #include "ui/tosser/PackerProperties.h"
 

@@ -1,7 +1,7 @@
 #include "ui/settings/SettingsTexts.h"
 
 #include "core/MsgLangRes.h"
-#include "ui/main/MainTexts.h"
+#include "ui/common/MainTexts.h"
 
 namespace {
 const TMsgText Texts[] = {

@@ -7,9 +7,9 @@
 
 #include "FileText.h"
 #include "TempDir.h"
-#include "tosser/BusyFlag.h"
-#include "tosser/FlowFile.h"
-#include "tosser/Outbound.h"
+#include "outbound/BusyFlag.h"
+#include "outbound/FlowFile.h"
+#include "outbound/Outbound.h"
 #include "tosser/PacketFixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tosser/OutboundNames.h"
+#include "outbound/OutboundNames.h"
 
 // The lines of a flow file without their line ends; empty lines are left
 // out. A file that cannot be read gives the lines read so far.

@@ -1,4 +1,4 @@
-#include "comm/ConcurrentUpdater.h"
+#include "ui/common/UpdateQueue.h"
 
 #include <algorithm>
 

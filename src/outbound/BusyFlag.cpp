@@ -1,4 +1,4 @@
-#include "tosser/BusyFlag.h"
+#include "outbound/BusyFlag.h"
 
 #include <fcntl.h>
 #include <limits.h>

@@ -1,9 +1,9 @@
-#include "tosser/Outbound.h"
+#include "outbound/Outbound.h"
 
 #include <algorithm>
 
 #include "core/Log.h"
-#include "tosser/FlowFile.h"
+#include "outbound/FlowFile.h"
 
 namespace fs = std::filesystem;
 

@@ -14,8 +14,8 @@
 #include "FileText.h"
 #include "TempDir.h"
 #include "core/Log.h"
-#include "tosser/BusyFlag.h"
-#include "tosser/FlagHoldingChild.h"
+#include "outbound/BusyFlag.h"
+#include "outbound/FlagHoldingChild.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "tosser/BusyFlag.h"
+#include "outbound/BusyFlag.h"
 
 class TFlagHoldingChild {
 public:

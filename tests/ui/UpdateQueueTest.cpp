@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "comm/ConcurrentUpdater.h"
+#include "ui/common/UpdateQueue.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tosser/OutboundNames.h"
+#include "outbound/OutboundNames.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tosser/PacketHeader.h"
+#include "outbound/PacketHeader.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ui/main/MainTexts.h"
+#include "ui/common/MainTexts.h"
 
 namespace {
 const TMsgText Texts[] = {

@@ -1,4 +1,4 @@
-#include "tosser/OutPacket.h"
+#include "outbound/OutPacket.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,8 +9,8 @@
 #include "core/AtomicFile.h"
 #include "core/DateFormat.h"
 #include "core/TextHelpers.h"
-#include "tosser/PacketHeader.h"
-#include "tosser/PacketName.h"
+#include "outbound/PacketHeader.h"
+#include "outbound/PacketName.h"
 
 namespace fs = std::filesystem;
 

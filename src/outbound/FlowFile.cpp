@@ -1,4 +1,4 @@
-#include "tosser/FlowFile.h"
+#include "outbound/FlowFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/FidoAddr.h"
-#include "tosser/OutboundNames.h"
+#include "outbound/OutboundNames.h"
 
 class TFlowFile;
 class TOutboundDirectory;

@@ -1,4 +1,4 @@
-#include "tosser/PacketName.h"
+#include "outbound/PacketName.h"
 
 #include <atomic>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "ui/main/BoxNotifier.h"
+#include "ui/common/BoxNotifier.h"
 
 #include <QAbstractButton>
 
-#include "ui/main/MainTexts.h"
+#include "ui/common/MainTexts.h"
 
 namespace {
 const TMsgText Texts[] = {
