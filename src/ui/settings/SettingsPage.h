@@ -7,7 +7,6 @@
 #include <QWidget>
 
 class TSettingsPage : public QWidget {
-  Q_OBJECT
 public:
   using QWidget::QWidget;
   virtual void ShowValues() {}
