@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/MailerSetup.h"
 #include "app/ScanCommand.h"
 #include "app/SettingsModel.h"
@@ -10,8 +11,6 @@
 #include "core/TextHelpers.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
-
 const TMsgText Texts[] = {
     {"MSG_Usage", u"Aufruf: harbinet poll [ADRESSE]"},
     {"MSG_NotAnAddress", u"%s ist keine FidoNet-Adresse"},

@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/SettingsModel.h"
 #include "areamgr/LinkUplinkSource.h"
 #include "msgbase/compose/Compose.h"
@@ -18,7 +19,6 @@
 #include "msgbase/text/Charset.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
 constexpr std::chrono::minutes LockTimeout{1};
 
 const TMsgText Texts[] = {

@@ -6,10 +6,10 @@ TTossConfig TossConfigFrom(TSettingsModel& model, bool unprotected) {
   const TSettings& settings = model.Settings();
   TTossConfig config;
   config.Inbound = unprotected ? settings.Unprotected : settings.Inbound;
-  config.Dupes = settings.Dupes;
-  config.OnNewArea = settings.OnNewArea;
+  config.Dupes = settings.DupesChoice();
+  config.OnNewArea = settings.OnNewAreaChoice();
   config.Zone = static_cast<uint16_t>(settings.Zone);
-  config.ProcessTics = settings.TIC == 0;
+  config.ProcessTics = settings.TicChoice() == TTicFiles::Process;
   config.SysopNames = settings.Names;
   config.ReportImport = settings.ReportImport;
   config.UnpackLimits.MaxTotalBytes = static_cast<uint64_t>(settings.MaxUnpackMB) << 20;
