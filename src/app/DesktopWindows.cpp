@@ -6,6 +6,8 @@
 #include "app/MailerSetup.h"
 #include "app/PlaceholderUplink.h"
 #include "app/SettingsModel.h"
+#include "mailwork/MailSequence.h"
+#include "mailwork/PollTargets.h"
 #include "ui/areamgr/AddLinkAssistant.h"
 #include "ui/areamgr/AreaManagerWindow.h"
 #include "ui/areamgr/KillLinkAssistant.h"
@@ -43,7 +45,7 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
   TMailerWindow* mailer = window_.MailerWindow();
   QObject::connect(mailer, &TMailerWindow::SessionFinished, &window_, [this, mailer] {
     PostSessionReport(model_, mailer->LastTarget(), mailer->LastOutcome(), mailer->LastLines());
-    if (mailer->LastOutcome().FilesReceived && model_.Settings().AutoImport == 1) {
+    if (TossFollowsSession(model_.Settings().AutoImportChoice(), mailer->LastOutcome(), true)) {
       mailer->hide();
       window_.StartImport();
     }

@@ -184,10 +184,7 @@ int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, 
   draft.ToName = Utf8ToUtf16(options["--to"]);
   if (netmail) draft.ToAddress = options["--to-addr"];
   draft.Subject = Utf8ToUtf16(options["--subject"]);
-  if (options.contains("--from"))
-    draft.FromName = Utf8ToUtf16(options["--from"]);
-  else if (!model.Settings().Names.empty())
-    draft.FromName = Utf8ToUtf16(model.Settings().Names.front());
+  if (options.contains("--from")) draft.FromName = Utf8ToUtf16(options["--from"]);
   draft.Lines.insert(draft.Lines.begin() + static_cast<std::ptrdiff_t>(draft.TextLine), text.begin(), text.end());
   if (const std::string tooLong = FieldTooLong(draft); !tooLong.empty()) {
     ErrorLine(err, tooLong);

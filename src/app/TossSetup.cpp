@@ -23,14 +23,7 @@ TTossContext TossContextFrom(TSettingsModel& model) {
   context.Dupes = &model.Dupes();
   context.Packers = &model.Packers();
   TLinkList& uplinks = model.Uplinks();
-  context.FindUplink = [&uplinks](const TFidoAddr& origin) {
-    for (int i = 0; i < uplinks.Count(); ++i) {
-      const TFidoAddr& uplink = uplinks.Item(i)->UplinkAddress;
-      if (uplink.Net == origin.Net && uplink.Node == origin.Node && (origin.Zone == 0 || uplink.Zone == origin.Zone))
-        return i;
-    }
-    return -1;
-  };
+  context.FindUplink = [&uplinks](const TFidoAddr& origin) { return uplinks.PositionOfPacketOrigin(origin); };
   context.SaveConfiguration = [&model] { model.SaveConfiguration(); };
   context.Arealists = &model.Arealists();
   return context;
