@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
 #include "msgbase/storage/AreaGuards.h"
@@ -14,8 +15,6 @@
 #include "msgbase/text/Charset.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
-
 const TMsgText Texts[] = {
     {"MSG_ColArea", u"AREA"},
     {"MSG_ColType", u"TYP"},

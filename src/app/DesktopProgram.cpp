@@ -12,6 +12,7 @@
 #include "app/ConsoleText.h"
 #include "app/DesktopWindows.h"
 #include "app/DisplayProbe.h"
+#include "app/ExitStatus.h"
 #include "app/LanguageChoice.h"
 #include "app/SettingsModel.h"
 #include "app/TerminationSignals.h"
@@ -46,7 +47,7 @@ void Tell(QMessageBox::Icon icon, const std::u16string& text) {
 int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const char* argv0) {
   if (!DisplayReachable(line.QtArguments)) {
     std::fprintf(stderr, "harbinet: %s\n", ConsoleText(Messages, "MSG_NoDisplay").c_str());
-    return 1;
+    return ExitFailed;
   }
   std::vector<std::string> arguments{argv0};
   arguments.insert(arguments.end(), line.QtArguments.begin(), line.QtArguments.end());
@@ -74,11 +75,11 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
         break;
       case TInstanceLock::TResult::AlreadyRunning:
         Tell(QMessageBox::Information, Messages.Msg("MSG_AlreadyRunning"));
-        return 3;
+        return ExitRunning;
       case TInstanceLock::TResult::Failed:
         std::fprintf(stderr, "harbinet: %s\n", held->ErrorText().c_str());
         Tell(QMessageBox::Critical, Messages.Msg("MSG_InstanceError"));
-        return 1;
+        return ExitFailed;
     }
   }
 
@@ -93,12 +94,12 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
     model.LoadSettings();
   } catch (const EDataInUse& e) {
     Tell(QMessageBox::Information, DataInUseText(e));
-    return 3;
+    return ExitRunning;
   } catch (const std::exception& e) {
     // The store is not overwritten: a file we could not read may still hold
     // the user's only copy of the configuration.
     Tell(QMessageBox::Critical, Utf8ToUtf16(e.what()));
-    return 1;
+    return ExitFailed;
   }
 
   int status;
@@ -124,7 +125,7 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
     model.SaveSettings();
   } catch (const std::exception& e) {
     Tell(QMessageBox::Critical, Utf8ToUtf16(e.what()));
-    return 1;
+    return ExitFailed;
   }
   return status;
 }

@@ -7,6 +7,8 @@
 #include "app/PlaceholderUplink.h"
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
+#include "mailwork/MailSequence.h"
+#include "mailwork/PollTargets.h"
 #include "msgbase/text/DefaultTextGroup.h"
 #include "ui/areamgr/AddLinkAssistant.h"
 #include "ui/areamgr/AreaManagerWindow.h"
@@ -45,7 +47,7 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
   TMailerWindow* mailer = window_.MailerWindow();
   QObject::connect(mailer, &TMailerWindow::SessionFinished, &window_, [this, mailer] {
     PostSessionReport(model_, mailer->LastTarget(), mailer->LastOutcome(), mailer->LastLines());
-    if (mailer->LastOutcome().FilesReceived && model_.Settings().AutoImport == 1) {
+    if (TossFollowsSession(model_.Settings().AutoImportChoice(), mailer->LastOutcome(), true)) {
       mailer->hide();
       window_.StartImport();
     }

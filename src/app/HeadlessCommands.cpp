@@ -12,6 +12,7 @@
 #include "app/AreafixCommand.h"
 #include "app/ConfigSummary.h"
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/HeadlessNotifier.h"
 #include "app/LanguageChoice.h"
 #include "app/NodelistCommands.h"
@@ -28,8 +29,6 @@
 #include "core/WinRegistry.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2, ExitRunning = 3;
-
 const TMsgText Texts[] = {
     {"MSG_ConfigWritten", u"Konfiguration nach %s geschrieben"},
     {"MSG_CannotWriteStdout", u"Die Konfiguration kann nicht auf die Standardausgabe geschrieben werden"},

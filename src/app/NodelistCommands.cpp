@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "core/AtomicFile.h"
 #include "core/Profile.h"
 #include "core/Settings.h"
@@ -18,8 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
-
 const TMsgText Texts[] = {
     {"MSG_Usage",
      u"Aufruf: harbinet nodelist compile [--lists VERZ] [--index VERZ] [NAME ...] | "
@@ -90,9 +89,10 @@ int Compile(const std::vector<std::string>& args, const TProfile& profile, std::
                     : NamedLists(names, config),
       listDir, indexDir, [&](const std::u16string& line) { out << Utf16ToUtf8(line) << "\n"; });
   processor.CheckNewLists();
-  const int diffs = processor.ApplyDiffs();
+  const TDiffOutcome diffs = processor.ApplyDiffs();
   const bool compiled = processor.Compile();
-  return compiled && (diffs == 0 || diffs == 3) ? ExitDone : ExitFailed;
+  return compiled && (diffs == TDiffOutcome::AllApplied || diffs == TDiffOutcome::NothingToDo) ? ExitDone
+                                                                                                 : ExitFailed;
 }
 
 std::string Shown(std::string_view text) { return Utf16ToUtf8(DisplayText(text)); }

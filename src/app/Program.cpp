@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/ConsoleText.h"
 #include "app/DesktopProgram.h"
+#include "app/ExitStatus.h"
 #include "app/HeadlessCommands.h"
 #include "app/LanguageChoice.h"
 #include "core/Profile.h"
@@ -51,19 +52,19 @@ int RunProgram(int argc, char** argv) {
   SpeakLanguage(profile, language.Name, std::cerr);
   if (!language.RefusedSource.empty()) {
     ErrorLine(std::cerr, language.RefusedText());
-    return 2;
+    return ExitUsage;
   }
   if (!line.Error.empty()) {
     ErrorLine(std::cerr, line.ErrorText());
-    return 2;
+    return ExitUsage;
   }
   if (line.Help) {
     std::cout << UsageText();
-    return 0;
+    return ExitDone;
   }
   if (line.Version) {
     std::cout << "harbinet " << HARBINET_VERSION << "\n";
-    return 0;
+    return ExitDone;
   }
   InitSerial(TimeSerialStart(std::time(nullptr)));
   if (line.Command.empty()) return RunDesktopProgram(line, profile, argv[0]);

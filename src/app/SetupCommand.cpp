@@ -6,6 +6,7 @@
 
 #include "app/ConfigSummary.h"
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/PlaceholderUplink.h"
 #include "app/SettingsModel.h"
 #include "areamgr/EntryChecks.h"
@@ -13,8 +14,6 @@
 #include "msgbase/text/DefaultTextGroup.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1;
-
 const TMsgText Texts[] = {
     {"MSG_Usage",
      u"Aufruf: harbinet setup --address ADRESSE --name NAME --uplink ADRESSE --host HOST[:PORT] "

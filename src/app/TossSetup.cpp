@@ -6,10 +6,10 @@ TTossConfig TossConfigFrom(TSettingsModel& model, bool unprotected) {
   const TSettings& settings = model.Settings();
   TTossConfig config;
   config.Inbound = unprotected ? settings.Unprotected : settings.Inbound;
-  config.Dupes = settings.Dupes;
-  config.OnNewArea = settings.OnNewArea;
+  config.Dupes = settings.DupesChoice();
+  config.OnNewArea = settings.OnNewAreaChoice();
   config.Zone = static_cast<uint16_t>(settings.Zone);
-  config.ProcessTics = settings.TIC == 0;
+  config.ProcessTics = settings.TicChoice() == TTicFiles::Process;
   config.SysopNames = settings.Names;
   config.ReportImport = settings.ReportImport;
   config.UnpackLimits.MaxTotalBytes = static_cast<uint64_t>(settings.MaxUnpackMB) << 20;
@@ -23,14 +23,7 @@ TTossContext TossContextFrom(TSettingsModel& model) {
   context.Dupes = &model.Dupes();
   context.Packers = &model.Packers();
   TLinkList& uplinks = model.Uplinks();
-  context.FindUplink = [&uplinks](const TFidoAddr& origin) {
-    for (int i = 0; i < uplinks.Count(); ++i) {
-      const TFidoAddr& uplink = uplinks.Item(i)->UplinkAddress;
-      if (uplink.Net == origin.Net && uplink.Node == origin.Node && (origin.Zone == 0 || uplink.Zone == origin.Zone))
-        return i;
-    }
-    return -1;
-  };
+  context.FindUplink = [&uplinks](const TFidoAddr& origin) { return uplinks.PositionOfPacketOrigin(origin); };
   context.SaveConfiguration = [&model] { model.SaveConfiguration(); };
   context.Arealists = &model.Arealists();
   return context;

@@ -79,15 +79,14 @@ fs::path Sibling(const fs::path& file, const std::string& extension) {
   return file.parent_path() / (file.stem().string() + extension);
 }
 
-constexpr int NothingToDo = 3, AllApplied = 0, AllFailed = 1, Mixed = 2;
 // More weeks than a year has: the files of one list never need more runs.
 constexpr int MaxWeeks = 53;
 }  // namespace
 
-int CombineDiffResults(int total, int next) {
-  if (next == NothingToDo) return total;
-  if (total == NothingToDo || total == next) return next;
-  return Mixed;
+TDiffOutcome CombineDiffResults(TDiffOutcome total, TDiffOutcome next) {
+  if (next == TDiffOutcome::NothingToDo) return total;
+  if (total == TDiffOutcome::NothingToDo || total == next) return next;
+  return TDiffOutcome::Mixed;
 }
 
 TNodeListProcessor::TNodeListProcessor(TNLList lists, fs::path listDir, fs::path indexDir, TLog log)
@@ -149,40 +148,40 @@ bool TNodeListProcessor::CheckNewLists() {
   return found;
 }
 
-int TNodeListProcessor::ApplyNextDiff(const TListInfo& list) {
-  if (list.Diff.empty() || !CheckName(list.List) || !CheckName(list.Diff)) return NothingToDo;
+TDiffOutcome TNodeListProcessor::ApplyNextDiff(const TListInfo& list) {
+  if (list.Diff.empty() || !CheckName(list.List) || !CheckName(list.Diff)) return TDiffOutcome::NothingToDo;
   const std::optional<TNumberedFile> current = NewestListFile(listDir_, list.List);
-  if (!current || current->Day <= 0) return NothingToDo;
+  if (!current || current->Day <= 0) return TDiffOutcome::NothingToDo;
   const int next = NextDayNumber(current->Day, daysOfPreviousYear_);
   const fs::path diffFile = FindInDirectory(listDir_, DayFileName(list.Diff, next));
   std::error_code ec;
-  if (!fs::is_regular_file(diffFile, ec)) return NothingToDo;
+  if (!fs::is_regular_file(diffFile, ec)) return TDiffOutcome::NothingToDo;
   const fs::path newFile = current->Path.parent_path() / DayFileName(current->Path.stem().string(), next);
 
   std::string oldList, diff;
   if (!ReadWholeFile(current->Path, oldList)) {
     Log("MSG_CouldNotLoadList", {NameOf(current->Path)});
-    return AllFailed;
+    return TDiffOutcome::AllFailed;
   }
   if (!ReadWholeFile(diffFile, diff)) {
     Log("MSG_CouldNotLoadDiff", {NameOf(diffFile)});
-    return AllFailed;
+    return TDiffOutcome::AllFailed;
   }
   const TDiffResult result = ApplyNodeDiff(oldList, diff);
   switch (result.Status) {
     case TDiffStatus::Ok: break;
-    case TDiffStatus::OldListCheckFailed: Log("MSG_CRCErrorInFile", {NameOf(current->Path)}); return AllFailed;
+    case TDiffStatus::OldListCheckFailed: Log("MSG_CRCErrorInFile", {NameOf(current->Path)}); return TDiffOutcome::AllFailed;
     case TDiffStatus::HeaderMismatch:
       Log("MSG_DiffDoesNotMatch", {NameOf(diffFile), NameOf(current->Path)});
-      return AllFailed;
-    case TDiffStatus::BadStructure: Log("MSG_BadFileStructure", {NameOf(diffFile)}); return AllFailed;
-    case TDiffStatus::NewListCheckFailed: Log("MSG_NewFileWouldHaveCRCError", {NameOf(newFile)}); return AllFailed;
+      return TDiffOutcome::AllFailed;
+    case TDiffStatus::BadStructure: Log("MSG_BadFileStructure", {NameOf(diffFile)}); return TDiffOutcome::AllFailed;
+    case TDiffStatus::NewListCheckFailed: Log("MSG_NewFileWouldHaveCRCError", {NameOf(newFile)}); return TDiffOutcome::AllFailed;
   }
   try {
     WriteFileAtomically(newFile, result.NewList);
   } catch (const EIoError& e) {
     Log("MSG_WriteError", {e.what()});
-    return AllFailed;
+    return TDiffOutcome::AllFailed;
   }
   // The new list is in place; the old one becomes the backup, replacing the
   // previous backup in the same rename.
@@ -192,23 +191,23 @@ int TNodeListProcessor::ApplyNextDiff(const TListInfo& list) {
   fs::remove(diffFile, ec);
   SyncDirectory(listDir_);
   Log("MSG_Combined", {NameOf(current->Path), NameOf(diffFile), NameOf(newFile)});
-  return AllApplied;
+  return TDiffOutcome::AllApplied;
 }
 
-int TNodeListProcessor::ApplyDiffsOf(const TListInfo& list) {
-  const int first = ApplyNextDiff(list);
-  if (first != AllApplied) return first;
+TDiffOutcome TNodeListProcessor::ApplyDiffsOf(const TListInfo& list) {
+  const TDiffOutcome first = ApplyNextDiff(list);
+  if (first != TDiffOutcome::AllApplied) return first;
   for (int week = 1; week < MaxWeeks; ++week) {
-    const int next = ApplyNextDiff(list);
-    if (next == NothingToDo) break;
-    if (next != AllApplied) return Mixed;
+    const TDiffOutcome next = ApplyNextDiff(list);
+    if (next == TDiffOutcome::NothingToDo) break;
+    if (next != TDiffOutcome::AllApplied) return TDiffOutcome::Mixed;
   }
-  return AllApplied;
+  return TDiffOutcome::AllApplied;
 }
 
-int TNodeListProcessor::ApplyDiffs() {
+TDiffOutcome TNodeListProcessor::ApplyDiffs() {
   Log("MSG_DiffingStart");
-  int total = NothingToDo;
+  TDiffOutcome total = TDiffOutcome::NothingToDo;
   for (const auto* group : {&lists_.NodeLists, &lists_.PointLists})
     for (const TListInfo& list : *group) total = CombineDiffResults(total, ApplyDiffsOf(list));
   Log("MSG_DiffingEnd");

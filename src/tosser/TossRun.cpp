@@ -308,7 +308,7 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   TArea* target = FindArea(tag);
   facts.Listed = target != nullptr;
   facts.OnNewArea = config_.OnNewArea;
-  if (!facts.Listed && facts.OnNewArea != 1 && context_.FindUplink) facts.Uplink = context_.FindUplink(origin);
+  if (!facts.Listed && facts.OnNewArea != TNewAreaAction::ToBad && context_.FindUplink) facts.Uplink = context_.FindUplink(origin);
   const TRoute byTag = RouteByTag(facts);
   if (byTag == TRoute::NewArea) target = NewArea(tag, facts.Uplink);
   if (byTag == TRoute::Bad) target = FixedArea("BAD", AreaType::Badmail);

@@ -271,6 +271,21 @@ TEST_F(ExportTest, MailNoActiveUplinkRoutesStaysAndIsNamed) {
   EXPECT_TRUE(Entries("FIDO.OFF")[0].Has(MailStatus::Unsent));
 }
 
+// Echomail marked Crash has no way out (crash mail goes to a node
+// directly): it stays unsent and is named, never kept back silently.
+TEST_F(ExportTest, EchomailMarkedCrashStaysAndIsNamed) {
+  Echo("FIDO.TEST", 0);
+  Write("FIDO.TEST", Point, {}, "crash echo", MailStatus::Crash);
+  Write("FIDO.TEST", Point, {}, "plain echo");
+  auto run = Export();
+  EXPECT_FALSE(run->Succeeded());
+  EXPECT_EQ(run->Counters().EchoMail, 1);
+  EXPECT_EQ(run->Counters().CrashMail, 0);
+  EXPECT_TRUE(view_.Mentions("\"crash echo\""));
+  EXPECT_FALSE(view_.Mentions("\"plain echo\""));
+  EXPECT_TRUE(Entries("FIDO.TEST")[0].Has(MailStatus::Unsent));
+}
+
 TEST_F(ExportTest, AFailureBeforeTheFlowFileListsThePacketLeavesTheMailUnsent) {
   struct Case {
     const char* what;
