@@ -94,7 +94,22 @@ struct TSearchScheme {
   int32_t Days;  // 0: any arrival date, else the last that many days
 };
 inline constexpr size_t SearchSchemeCount = 14;
-extern const std::array<TSearchScheme, SearchSchemeCount> SearchSchemes;
+inline constexpr std::array<TSearchScheme, SearchSchemeCount> SearchSchemes = {{
+    {"Scheme_All", u"Alle Mails", 0, 0, 0},
+    {"Scheme_Unread", u"Ungelesene Mails", 0x0004, 0x0004, 0},
+    {"Scheme_UnreadToSysop", u"Ungelesene Mails an Sysop", 0x0014, 0x0014, 0},
+    {"Scheme_Read", u"Gelesene Mails", 0x0004, 0, 0},
+    {"Scheme_ToSysop", u"Mails an Sysop", 0x0010, 0x0010, 0},
+    {"Scheme_Sent", u"Verschickte Mails", 0x0080, 0x0080, 0},
+    {"Scheme_Unsent", u"Unverschickte Mails", 0x0040, 0x0040, 0},
+    {"Scheme_Imported", u"Importierte Mails", 0x2000, 0x2000, 0},
+    {"Scheme_ImptertedUnread", u"Importierte ungelesene Mails", 0x2004, 0x2004, 0},
+    {"Scheme_LastWeek", u"Mails aus der letzten Woche", 0, 0, 7},
+    {"Scheme_Last2Weeks", u"Mails aus den letzten 2 Wochen", 0, 0, 14},
+    {"Scheme_Last3Weeks", u"Mails aus den letzten 3 Wochen", 0, 0, 21},
+    {"Scheme_Last4Weeks", u"Mails aus den letzten 4 Wochen", 0, 0, 28},
+    {"Scheme_LastYear", u"Mails aus dem letzten Jahr", 0, 0, 365},
+}};
 
 // Makes `request` what scheme `index` says: no apply switch, its flags, any
 // written date, the arrival date by its day count.
