@@ -41,7 +41,11 @@ public:
   // the program end waits for this to turn false.
   static bool AnyRunning();
 
+  // A window of `kind` over `areas` that runs nothing until Start; it is the
+  // current window of its kind from now on. Use the Start functions above.
+  TAreaRunWindow(TKind kind, std::vector<TArea*> areas, QWidget* owner);
   ~TAreaRunWindow() override;
+  void Start();
   void SetMaintainAfterwards(bool maintain) { maintainAfterwards_ = maintain; }
   QString StatusText() const;
 
@@ -56,8 +60,6 @@ protected:
   void reject() override;
 
 private:
-  TAreaRunWindow(TKind kind, std::vector<TArea*> areas, QWidget* owner);
-  void Start();
   void Step(const TAreaStep& step);
   void Ended(TAreaRunEnd end);
   void Stop();
