@@ -19,6 +19,8 @@
 #include "msgbase/AreaTestSupport.h"
 #include "msgbase/storage/AreaGuards.h"
 #include "ui/UiTestHelpers.h"
+#include "msgbase/search/SearchRequestStore.h"
+#include "ui/msgbase/AreaMaskEditor.h"
 #include "ui/msgbase/AreaRunWindow.h"
 #include "ui/msgbase/CopyMails.h"
 #include "ui/msgbase/SrchMaskProperties.h"
@@ -134,6 +136,27 @@ TEST_F(MaintenanceWindows, MaskEditorSchemesAndTheRowsOfTheMaintenanceMask) {
   EXPECT_EQ(editor->Request().FlagValues, 0x14u);
   EXPECT_EQ(editor->Request().TossDate.Mode, DateMode::Any);
   editor->close();
+}
+
+TEST_F(MaintenanceWindows, AnAreasMaskIsEditedInOneWindowAndStoredOnApply) {
+  auto area = FilledArea(dir_.Path() / "ECHO", 1);
+  int refilters = 0;
+  TSrchMaskProperties* editor = EditAreaMask(*area, TAreaMask::Display, nullptr, [&] { ++refilters; });
+  EXPECT_EQ(editor->windowTitle(), QStringLiteral("Anzeigefilter der Area ECHO"));
+  EXPECT_EQ(EditAreaMask(*area, TAreaMask::Display, nullptr), editor);
+  ChooseEntry(editor, "Scheme", 1);
+  Click(editor, "OkBtn");
+  EXPECT_EQ(refilters, 1);
+  const TSearchRequest stored = RequestFromStoredKey(area->Settings().Masks.DisplayMask, DisplayMaskRequest());
+  EXPECT_EQ(stored.FlagMask, static_cast<uint32_t>(MailStatus::Unread));
+  EXPECT_EQ(stored.FlagValues, static_cast<uint32_t>(MailStatus::Unread));
+  EXPECT_EQ(area->Settings().Masks.MaintenanceMask, TAreaMasks::DefaultMaintenanceMask());
+  FreeClosedWindows();
+
+  TSrchMaskProperties* mask = EditAreaMask(*area, TAreaMask::Maintenance, nullptr);
+  EXPECT_EQ(mask->windowTitle(), QStringLiteral("Löschmaske der Area ECHO"));
+  EXPECT_EQ(mask->Request(), MaintenanceMaskRequest());
+  mask->close();
 }
 
 TEST_F(MaintenanceWindows, MaintenanceRunsOverTheAreasAndCloses) {
