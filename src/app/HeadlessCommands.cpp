@@ -15,6 +15,7 @@
 #include "app/ExitStatus.h"
 #include "app/HeadlessNotifier.h"
 #include "app/LanguageChoice.h"
+#include "app/MaintainCommand.h"
 #include "app/NodelistCommands.h"
 #include "app/PlaceholderUplink.h"
 #include "app/PollCommand.h"
@@ -124,6 +125,7 @@ std::optional<int> UsageError(const std::vector<std::string>& command, std::opti
   if (name == "area") return AreaUsageError(args, err);
   if (name == "post") return PostUsageError(args, err);
   if (name == "areafix") return AreafixUsageError(args, err);
+  if (name == "maintain") return MaintainUsageError(args, err);
   if (name == "poll") return PollUsageError(args, err);
   if (name == "nodelist" || name == "answer") return std::nullopt;
   std::string words;
@@ -156,6 +158,7 @@ int RunLocked(const std::vector<std::string>& command, std::optional<TSetupReque
     return ExitDone;
   }
   if (name == "area") return RunAreaCommand(args, model, out, err);
+  if (name == "maintain") return RunMaintainCommand(args, model, out, err);
   if (name == "setup") return RunSetupCommand(std::move(*setup), model, std::cin, out, err);
   if ((name == "post" || name == "areafix" || name == "scan" || name == "poll") && RefusedForPlaceholder(model, err))
     return ExitFailed;
