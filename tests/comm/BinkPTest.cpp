@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -541,6 +542,60 @@ TEST(BinkP, OnlyProgressHoldsTheSessionAndTheSessionLimitEndsAnySession) {
   EXPECT_EQ(drip.Core.EndText(), "Session limit: ended after 10 min");
   EXPECT_EQ(FramesStarting(drip.Sent, "M_ERR"), V{"M_ERR Session limit: ended after 10 min"}) << "the remote is told";
   EXPECT_EQ(drip.Files.Bytes("/in/big.100000.0.part").size(), 9u) << "what arrived is kept";
+}
+
+TEST(BinkP, SmallFilesAreAcknowledgedInGroupsOnlyOnceOnTheDisk) {
+  auto threeFiles = [] {
+    std::string bytes;
+    for (const char* name : {"a", "b", "c"}) bytes += Cmd(C::M_FILE, std::string(name) + " 3 0 0") + EncodeBinkPData("abc");
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Caller&)> then;
+  } const cases[] = {
+      {"the hold time passes", [](Caller& c) { c.Feed.Wait(TQLBinkP::HoldTime); }},
+      {"the remote ends its batch", [](Caller& c) { c.Hub(Cmd(C::M_EOB)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Caller caller;
+    caller.Login();
+    caller.Hub(threeFiles());
+    EXPECT_TRUE(FramesStarting(caller.Sent, "M_GOT").empty()) << "held";
+    EXPECT_TRUE(caller.Files.Syncs.empty());
+    c.then(caller);
+    caller.Take();
+    EXPECT_EQ(FramesStarting(caller.Sent, "M_GOT"), (V{"M_GOT a 3 0", "M_GOT b 3 0", "M_GOT c 3 0"}));
+    EXPECT_EQ(caller.Files.Syncs, (std::vector<V>{{"/in/a.3.0.part", "/in/b.3.0.part", "/in/c.3.0.part"}}));
+    EXPECT_TRUE(caller.Files.MovedUnsynced.empty());
+    EXPECT_EQ(caller.Files.Paths(), (std::set<std::string>{"/in/a", "/in/b", "/in/c"}));
+  }
+
+  // A big file goes at once, with what was held before it.
+  Caller big;
+  big.Login();
+  const std::string bytes(TQLBinkP::HoldBytes, 'x');
+  big.Hub(Cmd(C::M_FILE, "a 3 0 0") + EncodeBinkPData("abc") + Cmd(C::M_FILE, "big " + std::to_string(bytes.size()) + " 0 0"));
+  for (size_t at = 0; at < bytes.size(); at += BinkPMaxFrame) big.Hub(EncodeBinkPData(bytes.substr(at, BinkPMaxFrame)));
+  EXPECT_EQ(FramesStarting(big.Sent, "M_GOT").size(), 2u);
+
+  // A session that breaks acknowledges nothing held and names nothing:
+  // the remote offers the files again and they come from their parts.
+  Caller broken;
+  broken.Login();
+  broken.Hub(threeFiles());
+  broken.Feed.Close();
+  EXPECT_TRUE(FramesStarting(broken.Sent, "M_GOT").empty());
+  EXPECT_EQ(broken.Files.Paths(), (std::set<std::string>{"/in/a.3.0.part", "/in/b.3.0.part", "/in/c.3.0.part"}));
+
+  // Bytes that cannot be put on the disk are not acknowledged.
+  Caller unsynced;
+  unsynced.Login();
+  unsynced.Files.FailSync();
+  unsynced.Hub(threeFiles() + Cmd(C::M_EOB));
+  EXPECT_TRUE(FramesStarting(unsynced.Sent, "M_GOT").empty());
+  EXPECT_EQ(FramesStarting(unsynced.Sent, "M_SKIP").size(), 3u);
 }
 
 TEST(BinkP, AFileThatCannotBeKeptIsSkippedSoTheSenderKeepsIt) {
