@@ -417,7 +417,8 @@ void TQLBinkP::Received(TQLTime now) {
   rxHeldWire_.push_back(rxWire_);
   rx_ = TRxState::WaitFile;
   inflater_.reset();
-  if (rxHeld_.size() >= MaxHeldFiles || rxWire_.Size >= HoldBytes) AcknowledgeHeld();
+  // After the remote's M_EOB nothing more is on its way to join the group.
+  if (gotEob_ || rxHeld_.size() >= MaxHeldFiles || rxWire_.Size >= HoldBytes) AcknowledgeHeld();
 }
 
 void TQLBinkP::AcknowledgeHeld() {

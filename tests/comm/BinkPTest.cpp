@@ -161,6 +161,7 @@ TEST(BinkP, APartlyReceivedFileIsResumedWhereItsPartEnds) {
   stubborn.Login();
   stubborn.Hub(Cmd(C::M_FILE, "b 10 0 0"));
   stubborn.Hub(Cmd(C::M_FILE, "b 10 0 0") + EncodeBinkPData("HELLOworld"));
+  stubborn.Feed.Wait(TQLBinkP::HoldTime);
   EXPECT_EQ(FramesStarting(stubborn.Sent, "M_GET").size(), 1u) << "a sender that starts again is followed";
   EXPECT_EQ(stubborn.Files.Bytes("/in/b"), "HELLOworld");
 }
@@ -178,6 +179,8 @@ TEST(BinkP, EdgesOfTheBatch) {
   complete.Files.Put("/in/c.3.0.part", "abc");
   complete.Login();
   complete.Hub(Cmd(C::M_FILE, "c 3 0 0"));
+  complete.Feed.Wait(TQLBinkP::HoldTime);
+  complete.Take();
   EXPECT_EQ(FramesStarting(complete.Sent, "M_GOT"), V{"M_GOT c 3 0"}) << "a complete part needs no data";
   EXPECT_EQ(complete.Files.Bytes("/in/c"), "abc");
 
@@ -197,11 +200,11 @@ TEST(BinkP, AReceivedFileNeverReplacesAnExistingOne) {
   caller.Files.Put("/in/a.pkt", "old");
   caller.Files.Put("/in/a_1.pkt", "older");
   caller.Login();
-  caller.Hub(Cmd(C::M_FILE, "a.pkt 3 1700000000 0") + EncodeBinkPData("new"));
+  caller.Hub(Cmd(C::M_FILE, "a.pkt 3 1700000000 0") + EncodeBinkPData("new") + Cmd(C::M_EOB));
   EXPECT_EQ(caller.Files.Bytes("/in/a.pkt"), "old");
   EXPECT_EQ(caller.Files.Bytes("/in/a_1.pkt"), "older");
   EXPECT_EQ(caller.Files.Bytes("/in/a_2.pkt"), "new");
-  EXPECT_EQ(caller.Core.RxPath(), "/in/a_2.pkt") << "the owner learns where it went";
+  EXPECT_EQ(caller.Owner.Stored, V{"/in/a_2.pkt"}) << "the owner learns where it went";
 }
 
 TEST(BinkP, RemoteNamesAreMadeSafe) {
@@ -603,6 +606,8 @@ TEST(BinkP, AFileThatCannotBeKeptIsSkippedSoTheSenderKeepsIt) {
   unnamed.Login();
   unnamed.Files.FailRename("/in/a.pkt.3.0.part");
   unnamed.Hub(Cmd(C::M_FILE, "a.pkt 3 0 0") + EncodeBinkPData("abc"));
+  unnamed.Feed.Wait(TQLBinkP::HoldTime);
+  unnamed.Take();
   EXPECT_EQ(FramesStarting(unnamed.Sent, "M_SKIP"), V{"M_SKIP a.pkt 3 0"});
   EXPECT_TRUE(FramesStarting(unnamed.Sent, "M_GOT").empty()) << "never acknowledged without its final name";
   EXPECT_EQ(unnamed.Files.Bytes("/in/a.pkt.3.0.part"), "abc");
@@ -630,7 +635,7 @@ TEST(BinkP, OnDiskACompletedPartNeverReplacesAFile) {
   TScriptedFeed feed{core, clock};
   feed.Start();
   feed.Feed(HubHello("") + Cmd(C::M_OK, "non-secure") + Cmd(C::M_FILE, "a.pkt 3 1700000000 0") +
-            EncodeBinkPData("new"));
+            EncodeBinkPData("new") + Cmd(C::M_EOB));
   std::ifstream old(in + "a.pkt"), received(in + "a_1.pkt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(received), {}), "new");
