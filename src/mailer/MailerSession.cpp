@@ -110,7 +110,13 @@ void TMailerSession::KeyPartFiles() {
   else emsi_->SetPartKey(AddrToStr(key));
 }
 
-TMailerSession::~TMailerSession() = default;
+TMailerSession::~TMailerSession() {
+  try {
+    RecordSent();
+  } catch (...) {
+    // The lines not recorded stay in the outbound: their files go again.
+  }
+}
 
 bool TMailerSession::Call(TFidoAddr called) {
   called_ = called;
@@ -346,7 +352,13 @@ void TMailerSession::Sent(const TQLFileInfo& file) {
   if (given == given_.end()) return log_.Add("WARN", "MSG_DELERR", {U(file.Name)});
   given->Acknowledged = true;
   ++sent_;
-  for (const auto& [item, done] : DoneAfterSending(sendList_, given->Path)) {
+  acknowledged_.insert(given->Path);
+}
+
+void TMailerSession::RecordSent() {
+  if (acknowledged_.empty()) return;
+  const std::set<std::filesystem::path> sent = std::exchange(acknowledged_, {});
+  for (const auto& [item, done] : DoneAfterSending(sendList_, sent)) {
     const std::u16string name = U(item->GetPath().filename().string());
     if (!done) {
       log_.Add("WARN", "MSG_DoneFailed", {name});
@@ -373,7 +385,7 @@ void TMailerSession::FileEvent(TQLFileEvent event, const TQLFileInfo& file) {
       return log_.Add("RECV", "MSG_RECV", {U(file.Name), Number(file.Size)});
     case TQLFileEvent::FileReceived:
       ++received_;
-      return log_.Add("RECD", "MSG_RECD", {U(std::filesystem::path(RxPath()).filename().string())});
+      return log_.Add("RECD", "MSG_RECD", {U(std::filesystem::path(file.Stored).filename().string())});
     case TQLFileEvent::FileRemotelySkipped: return log_.Add("RSKP", "MSG_RSKP", {U(file.Name), Number(file.Size)});
     case TQLFileEvent::FileRemotelyRefused: return log_.Add("SREF", "MSG_SREF", {U(file.Name), Number(file.Size)});
     default: return;
@@ -385,15 +397,20 @@ void TMailerSession::Notice(TQLNotice notice) {
     case TQLNotice::ProtocolBegin:
       if (emsi_ && emsi_->Protocol() == TEmsiProtocol::Hydra && batches_ == 1) log_.Add("HYDR", "MSG_HYDRNewBatch");
       return log_.Add("BSTA", "MSG_BSTA");
-    case TQLNotice::ProtocolEnd: return BatchEnded();
+    case TQLNotice::ProtocolEnd:
+      RecordSent();
+      return BatchEnded();
     case TQLNotice::SendBatchComplete:
+      RecordSent();
       if (!std::exchange(sendDone_, true)) log_.Add("SDON", "MSG_SDON");
       return;
     case TQLNotice::ReceiveBatchComplete:
       if (!std::exchange(receiveDone_, true)) log_.Add("RDON", "MSG_RDON");
       return;
     case TQLNotice::Aborted:
-    case TQLNotice::Cancelled: return log_.Add("PABT", "MSG_PABT");
+    case TQLNotice::Cancelled:
+      RecordSent();
+      return log_.Add("PABT", "MSG_PABT");
     default: return;
   }
 }

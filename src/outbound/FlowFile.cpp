@@ -88,14 +88,14 @@ void AppendFlowLines(const fs::path& flowFile, const std::vector<TFlowLine>& lin
   if (!existed) SyncDirectory(flowFile.parent_path());
 }
 
-bool RemoveFlowLines(const fs::path& flowFile, const fs::path& file) {
+bool RemoveFlowLines(const fs::path& flowFile, const std::set<fs::path>& files) {
   try {
     std::vector<std::string> lines;
     if (!ReadLines(flowFile, lines)) throw EIoError("read", flowFile, "not readable to its end");
     std::string kept;
     bool removed = false;
     for (const std::string& line : lines) {
-      if (FlowLinePath(flowFile, ParseFlowLine(line).Path) == file)
+      if (files.contains(FlowLinePath(flowFile, ParseFlowLine(line).Path)))
         removed = true;
       else
         kept += line + "\r\n";

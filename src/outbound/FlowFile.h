@@ -6,6 +6,7 @@
 // old one, keeping the previous version as "<flow file>.old".
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,8 @@ std::filesystem::path FlowLinePath(const std::filesystem::path& flowFile, const 
 // never join it. Throws EIoError when the lines are not on the disk.
 void AppendFlowLines(const std::filesystem::path& flowFile, const std::vector<TFlowLine>& lines);
 
-// Removes every line that names `file` (compared as full paths, exactly)
-// and, along with them, every empty line; a file that names it nowhere is
-// left as it is. False when the new version could not be written; the flow
-// file is then unchanged.
-bool RemoveFlowLines(const std::filesystem::path& flowFile, const std::filesystem::path& file);
+// Removes every line that names one of `files` (compared as full paths,
+// exactly) and, along with them, every empty line, in one rewrite; a file
+// that names none of them is left as it is. False when the new version
+// could not be written; the flow file is then unchanged.
+bool RemoveFlowLines(const std::filesystem::path& flowFile, const std::set<std::filesystem::path>& files);

@@ -1,6 +1,7 @@
 #include "outbound/Outbound.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/Log.h"
 #include "outbound/FlowFile.h"
@@ -28,11 +29,6 @@ fs::path ExistingOrLowerCase(const fs::path& directory, const std::string& name)
   }
   return directory / name;
 }
-
-// Whether `list` holds an entry for `path`: a file listed twice is sent once.
-bool Listed(const std::vector<TOutboundItem*>& list, const fs::path& path) {
-  return std::any_of(list.begin(), list.end(), [&](const TOutboundItem* item) { return item->GetPath() == path; });
-}
 }  // namespace
 
 int64_t TOutboundItem::GetSize() const {
@@ -46,9 +42,10 @@ TReferenceFileItem::TReferenceFileItem(TFlowFile& owner, TFlowLine line)
 
 fs::path TReferenceFileItem::GetPath() const { return FlowLinePath(owner_.GetPath(), line_.Path); }
 
-bool TReferenceFileItem::Done() {
+bool TReferenceFileItem::Done() { return RemoveFlowLines(owner_.GetPath(), {GetPath()}) && Dispose(); }
+
+bool TReferenceFileItem::Dispose() {
   const fs::path file = GetPath();
-  if (!RemoveFlowLines(owner_.GetPath(), file)) return false;
   std::error_code error;
   switch (line_.Disposition) {
     case TDisposition::Keep: return true;
@@ -60,7 +57,7 @@ bool TReferenceFileItem::Done() {
 
 bool TReferenceFileItem::Withdraw(bool deleteFile) {
   const fs::path file = GetPath();
-  if (!RemoveFlowLines(owner_.GetPath(), file)) return false;
+  if (!RemoveFlowLines(owner_.GetPath(), {file})) return false;
   std::error_code error;
   return !deleteFile || fs::remove(file, error);
 }
@@ -166,8 +163,8 @@ void TOutbound::AddToFlow(const TFidoAddr& address, const std::vector<TFlowLine>
 
 std::vector<TOutboundItem*> TOutbound::SendList(const std::vector<TFidoAddr>& addresses) {
   Rescan();
-  std::vector<TOutboundItem*> front;  // in reverse: each new one goes before the others
-  std::vector<TOutboundItem*> requests;
+  std::vector<TOutboundItem*> list, requests;
+  std::set<fs::path> seen;  // a file listed twice is sent once
   for (const TFidoAddr& address : addresses) {
     TOutboundDirectory* directory = FindDirectory(address.Zone);
     if (!directory) continue;
@@ -175,12 +172,12 @@ std::vector<TOutboundItem*> TOutbound::SendList(const std::vector<TFidoAddr>& ad
       if (item->Address() != address) continue;
       switch (item->Kind()) {
         case TOutboundKind::Packet:
-          if (item->GetSize() != -1) front.push_back(item.get());
+          if (item->GetSize() != -1) list.push_back(item.get());
           break;
         case TOutboundKind::Flow:
           item->LoadItems();
           for (const auto& listed : item->Items())
-            if (listed->GetSize() != -1 && !Listed(front, listed->GetPath())) front.push_back(listed.get());
+            if (listed->GetSize() != -1 && seen.insert(listed->GetPath()).second) list.push_back(listed.get());
           break;
         case TOutboundKind::Request:
           if (item->GetSize() != -1) requests.push_back(item.get());
@@ -189,16 +186,28 @@ std::vector<TOutboundItem*> TOutbound::SendList(const std::vector<TFidoAddr>& ad
       }
     }
   }
-  std::vector<TOutboundItem*> list(front.rbegin(), front.rend());
   list.insert(list.end(), requests.begin(), requests.end());
   return list;
 }
 
 std::vector<std::pair<TOutboundItem*, bool>> DoneAfterSending(const std::vector<TOutboundItem*>& sendList,
-                                                              const fs::path& sent) {
+                                                              const std::set<fs::path>& sent) {
+  std::set<fs::path> targets;
+  for (const fs::path& path : sent) targets.insert(path.lexically_normal());
+  std::vector<TOutboundItem*> matched;
+  std::map<fs::path, std::set<fs::path>> linesOf;  // by flow file
+  for (TOutboundItem* item : sendList) {
+    const fs::path path = item->GetPath().lexically_normal();
+    if (!targets.contains(path)) continue;
+    matched.push_back(item);
+    if (const auto* listed = dynamic_cast<const TReferenceFileItem*>(item)) linesOf[listed->Owner().GetPath()].insert(path);
+  }
+  std::map<fs::path, bool> rewritten;
+  for (const auto& [flow, lines] : linesOf) rewritten[flow] = RemoveFlowLines(flow, lines);
   std::vector<std::pair<TOutboundItem*, bool>> done;
-  const fs::path target = sent.lexically_normal();
-  for (TOutboundItem* item : sendList)
-    if (item->GetPath().lexically_normal() == target) done.emplace_back(item, item->Done());
+  for (TOutboundItem* item : matched) {
+    auto* listed = dynamic_cast<TReferenceFileItem*>(item);
+    done.emplace_back(item, listed ? rewritten[listed->Owner().GetPath()] && listed->Dispose() : item->Done());
+  }
   return done;
 }

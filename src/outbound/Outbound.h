@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ public:
   // Removes the file's lines from the flow file, then carries out the
   // disposition (delete or truncate the file).
   bool Done() override;
+  // Carries out the disposition alone, once the lines have left the flow
+  // file.
+  bool Dispose();
   // "Do not send": removes the file's lines and deletes the file only when
   // `deleteFile` is set.
   bool Withdraw(bool deleteFile);
@@ -122,8 +126,8 @@ public:
   void AddToFlow(const TFidoAddr& address, const std::vector<TFlowLine>& lines);
 
   // What waits for the remote's `addresses`, after a rescan: packets and
-  // listed files that exist (each put at the front; a file listed twice
-  // once), then requests.
+  // listed files that exist, in the order found (a flow file's lines in
+  // their order; a file listed twice once), then requests.
   std::vector<TOutboundItem*> SendList(const std::vector<TFidoAddr>& addresses);
 
 private:
@@ -132,8 +136,11 @@ private:
   std::vector<std::unique_ptr<TOutboundDirectory>> directories_;
 };
 
-// After `sent` went out: Done on every entry of `sendList` whose full path
-// is exactly `sent` (never one that only has the same file name). Returns
-// the entries done and whether each succeeded.
+// After the files `sent` went out: Done on every entry of `sendList` whose
+// full path is exactly one of them (never one that only has the same file
+// name), with each flow file rewritten once for all its sent lines before
+// any disposition is carried out, so a crash in between leaves a line whose
+// file is sent again, never a file lost. Returns the entries done, in the
+// order of `sendList`, and whether each succeeded.
 std::vector<std::pair<TOutboundItem*, bool>> DoneAfterSending(const std::vector<TOutboundItem*>& sendList,
-                                                              const std::filesystem::path& sent);
+                                                              const std::set<std::filesystem::path>& sent);

@@ -149,14 +149,14 @@ TEST_F(OutboundTest, SentFileLeavesItsLinesAndKeepsThePreviousFlowFile) {
   std::vector<TOutboundItem*> list = outbound.SendList({{2, 5020, 1042, 0}});
   ASSERT_EQ(list.size(), 2u);  // the packet listed twice is sent once
 
-  auto done = DoneAfterSending(list, packet);
+  auto done = DoneAfterSending(list, {packet});
   ASSERT_EQ(done.size(), 1u);
   EXPECT_TRUE(done[0].second);
   EXPECT_FALSE(fs::exists(packet));
   EXPECT_EQ(Read(flow), "#" + news.string() + "\r\n");
   EXPECT_EQ(Read(fs::path(flow.string() + ".old")), before);
 
-  done = DoneAfterSending(list, news);
+  done = DoneAfterSending(list, {news});
   ASSERT_EQ(done.size(), 1u);
   EXPECT_TRUE(done[0].second);
   EXPECT_TRUE(fs::exists(flow));
@@ -172,10 +172,37 @@ TEST_F(OutboundTest, TwoFilesOfOneNameAreToldApartByTheirPaths) {
   TOutbound outbound(Base(), 2);
   std::vector<TOutboundItem*> list = outbound.SendList({{2, 5020, 1042, 0}});
   ASSERT_EQ(list.size(), 2u);
-  EXPECT_EQ(DoneAfterSending(list, a).size(), 1u);
+  EXPECT_EQ(DoneAfterSending(list, {a}).size(), 1u);
   EXPECT_FALSE(fs::exists(a));
   EXPECT_TRUE(fs::exists(b));
   EXPECT_EQ(ReadFlowLines(Base() / "139c0412.flo"), (std::vector<std::string>{"^" + b.string()}));
+}
+
+TEST_F(OutboundTest, AFlowFileGoesInItsOrderAndItsSentFilesAreRecordedInOneRewrite) {
+  fs::create_directories(Base());
+  const fs::path flow = Base() / "139c0412.flo";
+  std::vector<fs::path> files;
+  std::string lines;
+  for (const char* name : {"c.pkt", "a.pkt", "d.pkt", "b.pkt"}) {
+    files.push_back(File(name));
+    lines += "^" + files.back().string() + "\r\n";
+  }
+  WriteBytes(flow, lines);
+  TOutbound outbound(Base(), 2);
+  std::vector<TOutboundItem*> list = outbound.SendList({{2, 5020, 1042, 0}});
+  std::vector<fs::path> paths;
+  for (TOutboundItem* item : list) paths.push_back(item->GetPath());
+  EXPECT_EQ(paths, files);
+
+  // Three of four acknowledged: one rewrite, so ".old" is the list as it
+  // was before, and only the fourth line stays.
+  auto done = DoneAfterSending(list, {files[0], files[1], files[3], "/elsewhere/c.pkt"});
+  ASSERT_EQ(done.size(), 3u);
+  for (const auto& [item, ok] : done) EXPECT_TRUE(ok) << item->GetPath();
+  EXPECT_EQ(Read(flow), "^" + files[2].string() + "\r\n");
+  EXPECT_EQ(Read(fs::path(flow.string() + ".old")), lines);
+  EXPECT_FALSE(fs::exists(files[0]));
+  EXPECT_TRUE(fs::exists(files[2]));
 }
 
 TEST_F(OutboundTest, SendListTakesOnlyExistingFilesOfTheRemoteAndRequestsLast) {
@@ -191,8 +218,8 @@ TEST_F(OutboundTest, SendListTakesOnlyExistingFilesOfTheRemoteAndRequestsLast) {
   std::vector<TOutboundItem*> list = outbound.SendList({{2, 5020, 1042, 0}});
   std::vector<fs::path> paths;
   for (TOutboundItem* item : list) paths.push_back(item->GetPath());
-  // Each file found goes before those found earlier; requests come last.
-  EXPECT_EQ(paths, (std::vector<fs::path>{Base() / "139c0412.hut", packet, Base() / "139c0412.req"}));
+  // Files go in the order found; requests come last.
+  EXPECT_EQ(paths, (std::vector<fs::path>{packet, Base() / "139c0412.hut", Base() / "139c0412.req"}));
   // The missing file's line stays for the user to see.
   EXPECT_EQ(ReadFlowLines(Base() / "139c0412.flo").size(), 2u);
 }
@@ -220,7 +247,7 @@ TEST_F(OutboundTest, AFlowFileThatCannotBeReadWhollyIsNotRewritten) {
   const fs::path flow = Base() / "139c0412.flo";
   WriteBytes(flow, "/x/a\r\n");
   fs::resize_file(flow, (16u << 20) + 1);  // too large to be a list
-  EXPECT_FALSE(RemoveFlowLines(flow, "/x/a"));
+  EXPECT_FALSE(RemoveFlowLines(flow, {"/x/a"}));
   EXPECT_EQ(fs::file_size(flow), (16u << 20) + 1);
 }
 
