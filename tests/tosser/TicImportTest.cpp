@@ -9,6 +9,7 @@
 
 #include "FileText.h"
 #include "TempDir.h"
+#include "TicFixture.h"
 #include "core/Crc32.h"
 #include "core/TextHelpers.h"
 #include "tosser/TicFile.h"
@@ -74,15 +75,9 @@ protected:
     config.Uplinks.push_back({{2, 5020, 1, 0}, "SECRET"});
   }
 
-  // A file in the inbound and a TIC that announces it correctly; `extra`
-  // lines are added, `fields` replace the defaults by keyword.
   void Announce(const std::string& tic, const std::string& file, const std::string& content,
                 const std::string& extra = "", const std::string& area = "FILES") {
-    WriteFileText(inbound / file, content);
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08X", Crc32(content.data(), content.size()));
-    WriteFileText(inbound / tic, "Area " + area + "\r\nFile " + file + "\r\nFrom 2:5020/1\r\nOrigin 2:5020/1\r\nCrc " +
-                                     crc + "\r\nSize " + std::to_string(content.size()) + "\r\nPw secret\r\n" + extra);
+    WriteAnnouncedFile(inbound, tic, file, content, extra, area);
   }
 
   std::vector<std::string> Run() {
