@@ -19,6 +19,7 @@
 #include "app/NodelistCommands.h"
 #include "app/PlaceholderUplink.h"
 #include "app/PollCommand.h"
+#include "app/HatchCommand.h"
 #include "app/PostCommand.h"
 #include "app/SettingsModel.h"
 #include "app/ScanCommand.h"
@@ -124,6 +125,7 @@ std::optional<int> UsageError(const std::vector<std::string>& command, std::opti
   const std::vector<std::string> args(command.begin() + 1, command.end());
   if (name == "area") return AreaUsageError(args, err);
   if (name == "post") return PostUsageError(args, err);
+  if (name == "hatch") return HatchUsageError(args, err);
   if (name == "areafix") return AreafixUsageError(args, err);
   if (name == "maintain") return MaintainUsageError(args, err);
   if (name == "poll") return PollUsageError(args, err);
@@ -160,9 +162,11 @@ int RunLocked(const std::vector<std::string>& command, std::optional<TSetupReque
   if (name == "area") return RunAreaCommand(args, model, out, err);
   if (name == "maintain") return RunMaintainCommand(args, model, out, err);
   if (name == "setup") return RunSetupCommand(std::move(*setup), model, std::cin, out, err);
-  if ((name == "post" || name == "areafix" || name == "scan" || name == "poll") && RefusedForPlaceholder(model, err))
+  if ((name == "post" || name == "areafix" || name == "scan" || name == "poll" || name == "hatch") &&
+      RefusedForPlaceholder(model, err))
     return ExitFailed;
   if (name == "post") return RunPostCommand(args, model, std::cin, out, err);
+  if (name == "hatch") return RunHatchCommand(args, model, out, err);
   int status = ExitFailed;
   if (name == "areafix")
     status = RunAreafixCommand(args, model, out, err);

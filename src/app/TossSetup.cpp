@@ -1,6 +1,7 @@
 #include "app/TossSetup.h"
 
 #include "app/SettingsModel.h"
+#include "tosser/TicImport.h"
 
 TTossConfig TossConfigFrom(TSettingsModel& model, bool unprotected) {
   const TSettings& settings = model.Settings();
@@ -26,5 +27,28 @@ TTossContext TossContextFrom(TSettingsModel& model) {
   context.FindUplink = [&uplinks](const TFidoAddr& origin) { return uplinks.PositionOfPacketOrigin(origin); };
   context.SaveConfiguration = [&model] { model.SaveConfiguration(); };
   context.Arealists = &model.Arealists();
+  TTicConfig tics;
+  tics.Filebase = model.Settings().Filebase;
+  for (int i = 0; i < uplinks.Count(); ++i)
+    tics.Uplinks.push_back({uplinks.Item(i)->UplinkAddress, uplinks.Item(i)->FileScan});
+  context.Tics = std::make_shared<TTicImport>(std::move(tics));
+  TListUpdateStepConfig lists;
+  lists.Update = ListUpdateConfigFrom(model);
+  lists.Packers = &model.Packers();
+  lists.Areas = &model.Areas();
+  lists.PostReport = model.Settings().ReportProcess;
+  if (const TNetLink* own = uplinks.FirstActive()) lists.ReportAddress = own->SysopAddress;
+  context.AfterToss = std::make_shared<TListUpdateStep>(std::move(lists));
   return context;
+}
+
+TListUpdateConfig ListUpdateConfigFrom(TSettingsModel& model) {
+  const TSettings& settings = model.Settings();
+  TListUpdateConfig config;
+  config.Lists = ListsToCompile(model.Nodelists(), model.Pointlists(), settings.Zone);
+  config.Inbound = settings.Inbound;
+  config.ListDir = settings.FTSLists;
+  config.IndexDir = settings.HBLists;
+  config.Filebase = settings.Filebase;
+  return config;
 }

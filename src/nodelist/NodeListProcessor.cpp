@@ -37,6 +37,7 @@ const TMsgText Texts[] = {
     {"MSG_BadListName", u"\"%s\" ist kein Dateiname einer Liste"},
     {"MSG_Start", u"Übersetzen der Listen beginnt"},
     {"MSG_NotFound", u"Keine Liste %s.NNN in %s gefunden"},
+    {"MSG_DefaultNotFound", u"Hinweis: Die vorgegebene Liste %s.NNN gibt es nicht in %s; sie wird übergangen"},
     {"MSG_ReadError", u"%s kann nicht gelesen werden"},
     {"MSG_EntriesReadFrom", u"%d Einträge aus %s eingelesen"},
     {"MSG_LinesSkipped", u"%d Zeilen aus %s übersprungen"},
@@ -219,17 +220,19 @@ bool TNodeListProcessor::Compile() {
   bool complete = true;
   std::vector<std::unique_ptr<std::string>> contents;  // the entries' texts point into these
   std::vector<TNLEntry> entries;
+  // True when the list was read; a failure makes the run incomplete.
   auto read = [&](const TListInfo& list, bool points) {
-    if (!CheckName(list.List)) return false;
+    if (!CheckName(list.List)) return complete = false;
     const std::optional<TNumberedFile> file = NewestListFile(listDir_, list.List);
     if (!file) {
-      Log("MSG_NotFound", {list.List, listDir_.string()});
+      Log(list.Default ? "MSG_DefaultNotFound" : "MSG_NotFound", {list.List, listDir_.string()});
+      if (!list.Default) complete = false;
       return false;
     }
     auto& text = *contents.emplace_back(std::make_unique<std::string>());
     if (!ReadWholeFile(file->Path, text)) {
       Log("MSG_ReadError", {file->Path.string()});
-      return false;
+      return complete = false;
     }
     const TParseReport report =
         points ? ParsePointList(text, list.Zone, entries) : ParseNodeList(text, list.Zone, entries);
@@ -242,10 +245,7 @@ bool TNodeListProcessor::Compile() {
   size_t listsRead = 0;
   for (const auto& [group, points] : {std::pair{&lists_.NodeLists, false}, std::pair{&lists_.PointLists, true}})
     for (const TListInfo& list : *group) {
-      if (read(list, points))
-        ++listsRead;
-      else
-        complete = false;
+      if (read(list, points)) ++listsRead;
     }
   if (listsRead == 0) {
     Log("MSG_IndexKept");

@@ -109,7 +109,7 @@ void TTossRun::Run(std::stop_token stop) {
   fs::create_directories(backup_, ec);
   if (config_.ProcessTics && context_.Tics && context_.Tics->HasTics(config_.Inbound)) {
     Caption("MSG_ProcessingTICs");
-    context_.Tics->ProcessTics(config_.Inbound, view_, stop);
+    context_.Tics->ProcessTics(config_.Inbound, [this](const std::u16string& text) { AddReport(text); }, stop);
     Caption("MSG_ProcessedTICs");
   }
   if (!fs::is_directory(backup_, ec)) {
@@ -127,6 +127,8 @@ void TTossRun::Run(std::stop_token stop) {
     Finish();
     Totals();
   }
+  if (context_.AfterToss && !stop.stop_requested())
+    context_.AfterToss->AfterToss(view_, [this](const std::u16string& text) { AddReport(text); }, stop);
   AddReport("MSG_Complete");
   Caption("MSG_Done");
   ShowCounters();

@@ -95,7 +95,8 @@ struct TTossContext {
   std::function<void()> SaveConfiguration;
   // The external packet processor for import, run on a packet before it is read.
   std::function<void(const std::filesystem::path& packet, std::stop_token stop)> ProcessPacket;
-  TTicStep* Tics = nullptr;
+  std::shared_ptr<TTicStep> Tics;
+  std::shared_ptr<TAfterTossStep> AfterToss;
   TImportFilterStep* Filters = nullptr;
   TArealistStep* Arealists = nullptr;
 };
