@@ -7,7 +7,6 @@
 #include "app/PlaceholderUplink.h"
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
-#include "mailwork/MailSequence.h"
 #include "mailwork/PollTargets.h"
 #include "msgbase/text/DefaultTextGroup.h"
 #include "ui/areamgr/AddLinkAssistant.h"
@@ -37,7 +36,8 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
                                   std::move(hooks), &window_);
   window_.SetExportSetup([this] { return std::make_pair(ExportConfigFrom(model_), ExportContextFrom(model_)); });
   window_.SetPollSetup([this] {
-    TMessageListWindow::TPollSetup poll{MailerSetupFrom(model_), CallOptionsFrom(model_), {}};
+    TMessageListWindow::TPollSetup poll{MailerSetupFrom(model_), CallOptionsFrom(model_), {},
+                                        model_.Settings().AutoImportChoice()};
     for (int i = 0; i < model_.Mailboxes().Count(); ++i)
       poll.Mailboxes.push_back(MailboxTarget(*model_.Mailboxes().Item(i)));
     return poll;
@@ -47,10 +47,6 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
   TMailerWindow* mailer = window_.MailerWindow();
   QObject::connect(mailer, &TMailerWindow::SessionFinished, &window_, [this, mailer] {
     PostSessionReport(model_, mailer->LastTarget(), mailer->LastOutcome(), mailer->LastLines());
-    if (TossFollowsSession(model_.Settings().AutoImportChoice(), mailer->LastOutcome(), true)) {
-      mailer->hide();
-      window_.StartImport();
-    }
   });
   nodelist_.SetIndexDirectory(model_.Settings().HBLists);
   window_.SetNodelistReader(&nodelist_);

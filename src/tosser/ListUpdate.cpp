@@ -79,9 +79,10 @@ TListUpdateResult TListUpdate::Run(bool forced, std::stop_token stop) {
   if (stop.stop_requested()) return result_;
   TNodeListProcessor processor(config_.Lists, config_.ListDir, config_.IndexDir, log_);
   const bool newList = processor.CheckNewLists();
-  const int diffs = processor.ApplyDiffs();
-  if (diffs == 1 || diffs == 2) result_.Complete = false;
-  if ((newList || forced || result_.Unpacked || diffs == 0 || diffs == 2) && !stop.stop_requested()) {
+  const TDiffOutcome diffs = processor.ApplyDiffs();
+  if (diffs == TDiffOutcome::AllFailed || diffs == TDiffOutcome::Mixed) result_.Complete = false;
+  const bool applied = diffs == TDiffOutcome::AllApplied || diffs == TDiffOutcome::Mixed;
+  if ((newList || forced || result_.Unpacked || applied) && !stop.stop_requested()) {
     std::error_code ec;
     fs::create_directories(config_.IndexDir, ec);
     result_.Compiled = true;

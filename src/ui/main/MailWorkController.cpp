@@ -19,6 +19,8 @@ TMailWorkController::TMailWorkController(QWidget* window) : QObject(window) {
   connect(mailerWindow_, &TMailerWindow::SessionFinished, this, &TMailWorkController::SessionEnded);
   connect(exportWindow_, &TExportWindow::ExportFinished, this, &TMailWorkController::StartPendingPoll,
           Qt::QueuedConnection);
+  connect(mailerWindow_, &TMailerWindow::SessionFinished, this, &TMailWorkController::FollowSession,
+          Qt::QueuedConnection);
   TrackWork(mailerWindow_, &TMailerWindow::SessionFinished, [this] { return mailerWindow_->Running(); });
 }
 
@@ -45,16 +47,27 @@ void TMailWorkController::PollMailbox(int index) {
   TPollSetup poll = pollSetup_();
   if (index < 0 || index >= static_cast<int>(poll.Mailboxes.size())) return;
   poll.Mailboxes = {poll.Mailboxes[static_cast<size_t>(index)]};
+  sequence_.emplace(poll.AutoImport);
   pollAfterScan_ = std::move(poll);
   StartExport();
 }
 
 void TMailWorkController::StartPendingPoll() {
-  if (!pollAfterScan_ || closing_) return;
+  if (!pollAfterScan_ || !sequence_ || closing_) return;
   TPollSetup poll = std::move(*pollAfterScan_);
   pollAfterScan_.reset();
+  if (sequence_->ScanEnded() != TMailStep::Poll) return;
   exportWindow_->hide();
   mailerWindow_->Poll(std::move(poll.Setup), poll.Options, std::move(poll.Mailboxes.front()));
+}
+
+void TMailWorkController::FollowSession() {
+  if (!sequence_ || sequence_->Step() != TMailStep::Poll) return;
+  const TMailStep next = sequence_->SessionEnded(mailerWindow_->LastOutcome(), true);
+  sequence_.reset();
+  if (next != TMailStep::Toss || closing_) return;
+  mailerWindow_->hide();
+  StartImport();
 }
 
 bool TMailWorkController::MailRunning() const { return importWindow_->Running() || exportWindow_->Running(); }

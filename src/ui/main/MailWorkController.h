@@ -7,9 +7,12 @@
 // - "Import" and "Export" start their run in the background from the setup
 //   given, unless one runs already or closing has begun; without a setup the
 //   command cannot start (the window keeps it disabled).
-// - A poll always follows a scan: PollMailbox starts the export (unless it
-//   runs already) and the mailer window calls the chosen mailbox once the
-//   export has ended. Nothing starts once closing has begun.
+// - A poll runs the mail sequence of mailwork/MailSequence.h: PollMailbox
+//   starts the export (unless it runs already), the mailer window calls the
+//   chosen mailbox once the export has ended, and the import follows the
+//   session when the setup's `AutoImport` asks for it and files came (queued,
+//   so the session's own news are handled first). Nothing starts once
+//   closing has begun.
 // - The windows' news come out as the controller's signals: an area a run
 //   stored into, and the end of each import, export and mailer session.
 //   They are emitted before the controller's own check of the tracked work.
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "mailer/MailerCall.h"
+#include "mailwork/MailSequence.h"
 #include "msgbase/storage/Area.h"
 #include "tosser/ExportRun.h"
 #include "tosser/TossRun.h"
@@ -78,6 +82,7 @@ public:
     TMailerSetup Setup;
     TCallOptions Options;
     std::vector<TPollTarget> Mailboxes;
+    TAutoImport AutoImport = TAutoImport::Never;
   };
   void SetPollSetup(std::function<TPollSetup()> setup) { pollSetup_ = std::move(setup); }
   // The mailboxes a poll may call now, in their order (none without a setup).
@@ -99,6 +104,8 @@ private:
   void OnWorkFinished();
   // The export has ended: the poll waiting for it, if any, starts.
   void StartPendingPoll();
+  // The polled session has ended: the import, if the sequence asks for it.
+  void FollowSession();
 
   struct TWork {
     QPointer<QObject> Object;
@@ -113,4 +120,5 @@ private:
   TMailerWindow* mailerWindow_ = nullptr;
   std::function<TPollSetup()> pollSetup_;
   std::optional<TPollSetup> pollAfterScan_;  // the setup's one mailbox
+  std::optional<TMailSequence> sequence_;    // the poll's run, from its scan to its toss
 };
