@@ -98,6 +98,12 @@ TMessageListPane::TMessageListPane(TMessageListModel* listModel, TThreadModel* t
   barLayout->addWidget(sortButton_);
   barLayout->addWidget(sortDirButton_);
   barLayout->addWidget(filterButton_);
+  // The button's pressed state tells whether the mask hides messages; a
+  // click opens the mask's editor and does not toggle it.
+  connect(filterButton_, &QToolButton::clicked, this, [this] {
+    filterButton_->setChecked(!filterButton_->isChecked());
+    emit FilterRequested();
+  });
   layout->addWidget(bar);
 
   messageStack_ = new QStackedWidget;
@@ -181,7 +187,12 @@ void TMessageListPane::UpdateSortControls() {
                                         sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
   for (QWidget* w : {static_cast<QWidget*>(sortButton_), static_cast<QWidget*>(sortDirButton_)})
     w->setVisible(!threadView_);
-  filterButton_->setEnabled(false);
+  filterButton_->setEnabled(filterAvailable_ && !threadView_);
+}
+
+void TMessageListPane::SetFilterAvailable(bool available) {
+  filterAvailable_ = available;
+  UpdateSortControls();
 }
 
 void TMessageListPane::OnHeaderClicked(int section) {

@@ -51,6 +51,8 @@ public:
   void SetAreaName(const QString& name);
   // The filter button tells how many messages the filter hides.
   void ShowFiltered(int hidden);
+  // The filter button works while an area is shown, never in the thread view.
+  void SetFilterAvailable(bool available);
   // The hint of a fresh profile over the empty list.
   void ShowEmptyHint(bool shown);
   // Composes the sort menu's texts again.
@@ -61,6 +63,8 @@ public:
 
 signals:
   void SortChosen(TSortKey key, bool descending);
+  // The filter button was clicked: the area's display mask is to be edited.
+  void FilterRequested();
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -87,6 +91,7 @@ private:
   QToolButton* sortButton_ = nullptr;
   QToolButton* sortDirButton_ = nullptr;
   QToolButton* filterButton_ = nullptr;
+  bool filterAvailable_ = false;
   QStackedWidget* messageStack_ = nullptr;
   QTreeView* listView_ = nullptr;
   QTreeView* threadTree_ = nullptr;

@@ -20,6 +20,8 @@
 #include "core/Language.h"
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
+#include "msgbase/search/SearchRequest.h"
+#include "msgbase/search/SearchRequestStore.h"
 #include "msgbase/storage/AreaList.h"
 #include "ui/areamgr/AddAreaAssistant.h"
 #include "ui/common/BoxNotifier.h"
@@ -34,6 +36,7 @@
 #include "ui/main/OutboundView.h"
 #include "ui/main/ReadingView.h"
 #include "ui/main/ThreadModel.h"
+#include "ui/msgbase/AreaMaskEditor.h"
 #include "ui/msgbase/CharsetSubMenuController.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 
@@ -173,6 +176,9 @@ QWidget* TMessageListWindow::CreateMessagePane() {
   listView_ = messagePane_->List();
   threadTree_ = messagePane_->Threads();
   connect(messagePane_, &TMessageListPane::SortChosen, this, &TMessageListWindow::SetSort);
+  connect(messagePane_, &TMessageListPane::FilterRequested, this, [this] {
+    if (area_) EditAreaMask(*area_, TAreaMask::Display, this, [this] { RefreshMessageList(); });
+  });
   for (QTreeView* view : {listView_, threadTree_}) {
     view->installEventFilter(this);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -260,15 +266,23 @@ void TMessageListWindow::SelectArea(TArea* area) {
   UpdateCommands();
 }
 
+TDisplayList::TFilter TMessageListWindow::DisplayFilter() const {
+  if (!area_) return {};
+  TSearchRequest mask = RequestFromStoredKey(area_->Settings().Masks.DisplayMask, DisplayMaskRequest());
+  if (!mask.IsActive()) return {};
+  const int64_t today = TodayLocal();
+  return [mask = std::move(mask), today](const TMailHeader& record) { return mask.MatchesEntry(record, today); };
+}
+
 void TMessageListWindow::RefreshMessageList() {
   TViewPlace place = SavePlace();
   current_ = -1;
   ++syncing_;
-  view_.Reload(area_, {}, messagePane_->SortKey(), messagePane_->SortDescending(), U16(MainText("Msg_To")));
+  view_.Reload(area_, DisplayFilter(), messagePane_->SortKey(), messagePane_->SortDescending(), U16(MainText("Msg_To")));
   listModel_->Reset();
   threadModel_->Reset();
   --syncing_;
-  messagePane_->UpdateSortControls();
+  messagePane_->SetFilterAvailable(area_ != nullptr);
   UpdateStatusLine();
   if (view_.Threads().HadCycle()) notifier_->ShowError(U16(MainText("Msg_CircularREPLY")));
   if (place.Shown >= 0) ShowMessage(place.Shown, place.Charset);
@@ -422,7 +436,7 @@ void TMessageListWindow::SetSort(TSortKey key, bool descending) {
   messagePane_->SetSortOrder(key, descending);
   std::vector<int> selected = SelectedIndexes();
   ++syncing_;
-  view_.Resort({}, key, descending);
+  view_.Resort(DisplayFilter(), key, descending);
   listModel_->Reset();
   --syncing_;
   SelectIndexes(selected);

@@ -182,6 +182,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The area's display mask as the list's filter; none while it is not active.
+  TDisplayList::TFilter DisplayFilter() const;
   // The panes; each is made in one place so another widget can take over.
   QWidget* CreateFolderPane();
   QWidget* CreateMessagePane();
@@ -220,6 +222,10 @@ private:
   void DeleteSelected();
   void MarkAllRead();
   void CatchUpAreas();
+  // Maintenance of the areas selected in the folder tree, in its progress window.
+  void MaintainAreas();
+  // A maintenance run changed `area`: its entry and, when shown, its list.
+  void AreaMaintained(TArea* area);
   void NextArea();
   void ToggleMarked();
   // "Codierung": the message shown in `code` (0: its own), written into its entry.

@@ -25,6 +25,7 @@
 #include "ui/main/ReadingQuote.h"
 #include "ui/main/ReadingView.h"
 #include "ui/msgbase/AreaProperties.h"
+#include "ui/msgbase/AreaRunWindow.h"
 #include "ui/msgbase/CharsetSubMenuController.h"
 
 namespace {
@@ -104,6 +105,7 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcShowNextUnreadToSysop, [nextWith] { nextWith(MailStatus::Unread | MailStatus::ToUser); });
   on(C::AcNextArea, [this] { NextArea(); });
   on(C::AcAreaCatchup, [this] { CatchUpAreas(); });
+  on(C::AcMaintainAreas, [this] { MaintainAreas(); });
   on(C::AcAreaDelete, [this] { DeleteAreas(); });
   on(C::AcAreaProperties, [this] { ShowAreaProperties(); });
   on(C::AcFolderProperties, [this] { ShowAreaProperties(); });
@@ -140,6 +142,19 @@ void TMessageListWindow::DeleteSelected() {
 void TMessageListWindow::MarkAllRead() {
   if (!area_ || !notifier_->AskYesNo(U16(MainText("Msg_ConfirmCatchupArea")))) return;
   ChangeFlags(view_.AllIndexes(), MailStatus::Unread, TFlagOp::Clear);
+}
+
+void TMessageListWindow::MaintainAreas() {
+  std::vector<TArea*> selected = folderTree_->SelectedAreas();
+  std::erase_if(selected, [](const TArea* area) { return area->Type() == Separator; });
+  if (selected.empty()) return;
+  TAreaRunWindow* run = TAreaRunWindow::StartMaintenance(std::move(selected), this);
+  connect(run, &TAreaRunWindow::AreaDone, this, &TMessageListWindow::AreaMaintained, Qt::UniqueConnection);
+}
+
+void TMessageListWindow::AreaMaintained(TArea* area) {
+  RefreshAreaNode(area);
+  if (area == area_) RefreshMessageList();
 }
 
 void TMessageListWindow::CatchUpAreas() {
