@@ -156,6 +156,7 @@ QWidget* TMessageListWindow::CreateFolderPane() {
     SetThreadView(false);
   });
   connect(folderTree_, &TFolderTreeView::SelectionChanged, this, &TMessageListWindow::UpdateCommands);
+  connect(folderTree_, &TFolderTreeView::MessagesDropped, this, &TMessageListWindow::TransferMessages);
   connect(folderTree_, &TFolderTreeView::AreaRenamed, this, [this](TArea* area) {
     if (area == area_) ShowAreaTexts();
   });

@@ -226,6 +226,9 @@ private:
   void MaintainAreas();
   // A maintenance run changed `area`: its entry and, when shown, its list.
   void AreaMaintained(TArea* area);
+  // Messages of the shown area dropped onto `target`: copied (Ctrl held) or
+  // moved there through the transfer dialog.
+  void TransferMessages(TArea* target, const QList<int>& indexes, bool copy);
   void NextArea();
   void ToggleMarked();
   // "Codierung": the message shown in `code` (0: its own), written into its entry.

@@ -26,6 +26,7 @@
 #include "ui/main/ReadingView.h"
 #include "ui/msgbase/AreaProperties.h"
 #include "ui/msgbase/AreaRunWindow.h"
+#include "ui/msgbase/CopyMails.h"
 #include "ui/msgbase/CharsetSubMenuController.h"
 
 namespace {
@@ -150,6 +151,15 @@ void TMessageListWindow::MaintainAreas() {
   if (selected.empty()) return;
   TAreaRunWindow* run = TAreaRunWindow::StartMaintenance(std::move(selected), this);
   connect(run, &TAreaRunWindow::AreaDone, this, &TMessageListWindow::AreaMaintained, Qt::UniqueConnection);
+}
+
+void TMessageListWindow::TransferMessages(TArea* target, const QList<int>& indexes, bool copy) {
+  if (!area_ || !target || target == area_ || indexes.isEmpty()) return;
+  TArea* source = area_;
+  TCopyMails::CopyOrMove(*source, *target, std::vector<int>(indexes.begin(), indexes.end()), !copy, this);
+  RefreshAreaNode(target);
+  RefreshAreaNode(source);
+  if (area_ == source) RefreshMessageList();
 }
 
 void TMessageListWindow::AreaMaintained(TArea* area) {
