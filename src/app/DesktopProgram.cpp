@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/AutoProcesses.h"
 #include "app/ConsoleText.h"
 #include "app/DesktopWindows.h"
 #include "app/DisplayProbe.h"
@@ -116,7 +117,13 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
       RunScreenshotTour({window, model.Areas(), windows.SettingsDialog(),
                          [&windows] { return windows.OpenAddLinkAssistant(&windows.Window()); }},
                         QString::fromLocal8Bit(shots));
+    std::vector<TArea*> areas;
+    for (int i = 0; i < model.Areas().Count(); ++i) areas.push_back(model.Areas().Item(i));
+    const TSettings& settings = model.Settings();
+    if (!shots) StartUpkeepAtStart(areas, settings.OptimizeChoice(), settings.MaintainChoice(), &window);
     status = app.exec();
+    // A signal ends the program without new runs; running ones stop with their windows.
+    if (!terminating) RunUpkeepAtEnd(areas, settings.OptimizeChoice(), settings.MaintainChoice(), &window);
     mainWindow = nullptr;
     installed.Uninstall();
     window.StoreLayout();

@@ -71,6 +71,8 @@ struct TSettings {
   TDupeAction DupesChoice() const { return static_cast<TDupeAction>(Dupes); }
   TNewAreaAction OnNewAreaChoice() const { return static_cast<TNewAreaAction>(OnNewArea); }
   TTicFiles TicChoice() const { return static_cast<TTicFiles>(TIC); }
+  TRunWhen OptimizeChoice() const { return static_cast<TRunWhen>(Optimize); }
+  TRunWhen MaintainChoice() const { return static_cast<TRunWhen>(Maintain); }
   int32_t MaxUnpackMB = 1024;  // what one bundle may unpack to
   // A busy flag older than this is taken over whoever holds it; 0: never
   // by age (a flag whose process is gone is taken over in any case).
