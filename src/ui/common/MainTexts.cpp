@@ -5,6 +5,7 @@ const TMsgText Texts[] = {
     {"Msg_Messages", u"Nachrichten"},
     {"Msg_ToSysop", u"an Sie"},
     {"Msg_Unread", u"ungelesen"},
+    {"Msg_UnreadToSysop", u"ungelesen an Sie"},
     {"Msg_To", u"an"},
     {"Msg_Filtered", u", %d gefiltert, %d angezeigt"},
     {"MSG_Btn_Filtered", u"%d messages filtered"},

@@ -425,7 +425,7 @@ void TMessageListWindow::UpdateStatusLine() {
   if (counters.ToUserCount > 0) parts << QString::number(counters.ToUserCount) + QLatin1Char(' ') + MainText("Msg_ToSysop");
   if (counters.UnreadCount > 0) parts << QString::number(counters.UnreadCount) + QLatin1Char(' ') + MainText("Msg_Unread");
   if (counters.UnreadToUserCount > 0)
-    parts << QString::number(counters.UnreadToUserCount) + QLatin1Char(' ') + MainText("Msg_ToSysop");
+    parts << QString::number(counters.UnreadToUserCount) + QLatin1Char(' ') + MainText("Msg_UnreadToSysop");
   if (!parts.isEmpty()) text += QStringLiteral(" (") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
   int hidden = view_.List().HiddenCount();
   if (hidden > 0) text += MainText("Msg_Filtered", {QString::number(hidden), QString::number(view_.List().Count())});
