@@ -147,7 +147,7 @@ QWidget* TAddLinkAssistant::BuildLinkPage() {
   nameReason_ = AddReason(page, new TEntryReason(name_, NameReason, page));
   uplinkAddress_ = AddField(page, QStringLiteral("Uplinkaddress"), QStringLiteral("Adresse des Uplinks:"));
   uplinkAddress_->setPlaceholderText(QStringLiteral("Zone:Netz/Node, z.B. 2:240/2188"));
-  AddReason(page, WatchAddress(uplinkAddress_, page));
+  AddReason(page, WatchAddress(uplinkAddress_, page, TEmptyAddress::Quiet));
   host_ = AddField(page, QStringLiteral("Host"), QStringLiteral("Host und Port des Uplinks (BinkP):"));
   host_->setPlaceholderText(QStringLiteral("bbs.example.org oder bbs.example.org:24554"));
   hostReason_ = AddReason(page, new TEntryReason(host_, [](const QString& text) {
