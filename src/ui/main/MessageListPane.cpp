@@ -1,5 +1,7 @@
 #include "ui/main/MessageListPane.h"
 
+#include "ui/common/ElidedLabel.h"
+
 #include <algorithm>
 
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "core/WinRegistry.h"
+#include "ui/common/ElidedLabel.h"
 #include "ui/common/RegistryBytes.h"
 #include "ui/main/CompactRowDelegate.h"
 #include "ui/main/ListColumnFit.h"
@@ -62,7 +65,7 @@ TMessageListPane::TMessageListPane(TMessageListModel* listModel, TThreadModel* t
   bar->setPalette(palette);
   auto* barLayout = new QHBoxLayout(bar);
   barLayout->setContentsMargins(10, 6, 6, 6);
-  areaLabel_ = new QLabel;
+  areaLabel_ = new TElidedLabel;
   QFont big = areaLabel_->font();
   big.setPointSizeF(big.pointSizeF() * 1.35);
   big.setBold(true);
@@ -204,7 +207,7 @@ void TMessageListPane::OnHeaderClicked(int section) {
   emit SortChosen(key, key == sortKey_ ? !sortDescending_ : false);
 }
 
-void TMessageListPane::SetAreaName(const QString& name) { areaLabel_->setText(name); }
+void TMessageListPane::SetAreaName(const QString& name) { areaLabel_->SetFullText(name); }
 
 void TMessageListPane::ShowFiltered(int hidden) {
   filterButton_->setChecked(hidden > 0);

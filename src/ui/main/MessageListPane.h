@@ -27,6 +27,7 @@ class QMenu;
 class QStackedWidget;
 class QToolButton;
 class QTreeView;
+class TElidedLabel;
 class TMessageListModel;
 class TThreadModel;
 class TWinRegistry;
@@ -87,7 +88,7 @@ private:
   bool sortDescending_ = true;
   bool threadView_ = false;
   bool compact_ = false;
-  QLabel* areaLabel_ = nullptr;
+  TElidedLabel* areaLabel_ = nullptr;  // the area's name, cut with "…" when narrow
   QToolButton* sortButton_ = nullptr;
   QToolButton* sortDirButton_ = nullptr;
   QToolButton* filterButton_ = nullptr;
