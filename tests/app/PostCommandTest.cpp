@@ -94,7 +94,9 @@ TEST(PostCommand, WithoutAFileTheTextComesFromStandardInput) {
   TProcessResult post = Harbinet(home.Path(), {"post", "--area", "NETMAIL", "--to", "Bob", "--to-addr", "2:240/2",
                                                "--allow-empty", "--subject", "Leer"});
   ASSERT_EQ(post.Status, 0) << post.Err;
-  EXPECT_TRUE(StoredText(home.Path(), "NETMAIL", 0).ends_with("\rHallo Bob,\r\r\rGruss Anna"));
+  const std::string stored = StoredText(home.Path(), "NETMAIL", 0);
+  // Signed with the first name of the user's own name at the uplink.
+  EXPECT_TRUE(stored.ends_with("\rHallo Bob,\r\r\rGruss Uplink")) << stored;
 }
 
 TEST(PostCommand, AnOriginTheAreasCharsetCannotHoldIsRefused) {

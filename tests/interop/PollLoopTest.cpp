@@ -263,7 +263,8 @@ TEST_F(PollLoopTest, FailedPollsKeepTheMailAndABrokenFileIsCompletedNextTime) {
     EXPECT_EQ(poll.Status, 1) << poll.Out;
     EXPECT_TRUE(Has(poll.Err, "harbinet: die Sitzung mit Uplink (2:5020/1042) brach ab")) << poll.Err;
     EXPECT_FALSE(fs::exists(hub_ / "in" / "big.bin"));
-    EXPECT_EQ(Queued(), 2u) << "the big file and what follows it stay listed";
+    // Lines go in their order: the packet before the big file went through.
+    EXPECT_EQ(Queued(), 1u) << "the big file stays listed";
     EXPECT_TRUE(fs::exists(bigFile));
   }
   ConfigurePoll(home_, Hub, Point, "secret", port_);

@@ -82,7 +82,8 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(new TAreaManagerWindow(m.EchoAreas(), m.Uplinks(), m.Areas(), {}));
   windows_.push_back(new TAreaManagerWindow(m.FileAreas(), m.Uplinks(), m.Areas(), {}));
 
-  windows_.push_back(new TSrchMaskProperties(TSearchRequest{}, QStringLiteral("Anzeigefilter der Area NETMAIL")));
+  // The caption comes from the opener (the area's mask editor), in the user's language.
+  windows_.push_back(new TSrchMaskProperties(TSearchRequest{}, QStringLiteral("NETMAIL")));
   windows_.push_back(new TAreaRunWindow(TAreaRunWindow::TKind::Maintenance, {}, nullptr));
   windows_.push_back(new TAreaRunWindow(TAreaRunWindow::TKind::Optimisation, {}, nullptr));
   windows_.push_back(new TCopyMails(*m.Areas().FindByName("NETMAIL"), *m.Areas().FindByName("BAD"), {0}, true));

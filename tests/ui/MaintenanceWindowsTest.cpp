@@ -101,9 +101,10 @@ TEST_F(MaintenanceWindows, MaskEditorFillsAppliesAndRefusesADayCountThatIsNoNumb
   // A day count that is no number is refused beside its field.
   Child<QRadioButton>(editor, "WrittenRecent")->setChecked(true);
   Child<QComboBox>(editor, "WrittenDays")->setCurrentText(QStringLiteral("viele"));
+  editor->show();
   Click(editor, "OkBtn");
   EXPECT_EQ(applied.count(), 1);
-  EXPECT_TRUE(editor->isVisibleTo(editor));
+  EXPECT_TRUE(editor->isVisible());
   EXPECT_FALSE(Child<QLabel>(editor, "WrittenDaysError")->isHidden());
   EXPECT_EQ(editor->Request().CreationDate.Mode, DateMode::Any);
   Child<QComboBox>(editor, "WrittenDays")->setCurrentText(QStringLiteral("14"));
@@ -215,7 +216,8 @@ TEST_F(MaintenanceWindows, CopyDialogMovesOnAWorkerAndReportsALockedArea) {
     // The target is in use: the question comes back and nothing moves.
     ASSERT_TRUE(target->TryLock(false));
     QString text;
-    AnswerNextBox(&text);
+    // The box comes when the worker has reported; it is answered from its own loop.
+    QObject::connect(&dialog, &TCopyMails::Informing, &dialog, [&text] { AnswerNextBox(&text); });
     dialog.show();
     Click(&dialog, "OkBtn");
     QTRY_VERIFY_WITH_TIMEOUT(text.contains(QStringLiteral("TARGET")), 10000);
