@@ -1,16 +1,15 @@
 #!/usr/bin/env python3
 """The layering check finds each kind of fault in a small tree of libraries."""
-import importlib.machinery
-import importlib.util
 import os
 import tempfile
+import types
 import unittest
 
 SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "layering")
-loader = importlib.machinery.SourceFileLoader("layering", SCRIPT)
-spec = importlib.util.spec_from_loader("layering", loader)
-layering = importlib.util.module_from_spec(spec)
-loader.exec_module(layering)
+# The script has no .py name, so it is loaded as a module by hand.
+layering = types.ModuleType("layering")
+with open(SCRIPT, encoding="utf-8") as source:
+    exec(compile(source.read(), SCRIPT, "exec"), layering.__dict__)
 
 # core <- msgbase <- tosser; nodelist on core; ui on top with Qt.
 TREE = {
