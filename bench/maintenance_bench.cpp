@@ -3,8 +3,11 @@
 // that half by age (index records only, no body read), then compaction
 // rewrites the body file. Prints messages per second for both and the bytes
 // compaction wrote per second beside a plain copy of the compacted body file,
-// the physical limit of that rewrite.
+// the physical limit of that rewrite, plain and synced to disk.
 // Usage: maintenance_bench [MESSAGES] [DIRECTORY]
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -91,7 +94,16 @@ int main(int argc, char** argv) {
   std::filesystem::copy_file(bodyFile, work / "copy");
   const double copy = Since(start);
   std::printf("%-34s %8.3f s %21s %8.1f MB/s\n", "plain copy of the new body file", copy, "", written / 1e6 / copy);
-  std::printf("compaction / plain copy: %.2fx\n", compact / copy);
+  // Compaction brings its file to the disk before it takes its place; the
+  // same copy made durable is the limit for that.
+  start = Clock::now();
+  std::filesystem::copy_file(bodyFile, work / "synced");
+  const int fd = ::open((work / "synced").c_str(), O_RDONLY);
+  if (fd < 0 || ::fsync(fd) != 0) std::perror("fsync");
+  if (fd >= 0) ::close(fd);
+  const double synced = Since(start);
+  std::printf("%-34s %8.3f s %21s %8.1f MB/s\n", "the same copy, synced to disk", synced, "", written / 1e6 / synced);
+  std::printf("compaction / plain copy: %.2fx, / synced copy: %.2fx\n", compact / copy, compact / synced);
   std::filesystem::remove_all(work);
   return 0;
 }

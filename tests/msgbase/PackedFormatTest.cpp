@@ -9,6 +9,7 @@
 #include "core/Crc32.h"
 #include "msgbase/storage/Area.h"
 #include "msgbase/storage/AreaChunks.h"
+#include "msgbase/storage/AreaFile.h"
 #include "msgbase/storage/Lzrw1kh.h"
 #include "msgbase/storage/PackedBody.h"
 #include "msgbase/storage/PackedIndex.h"
@@ -116,4 +117,35 @@ TEST(PackedFormat, TheCheckedInAreaReadsBack) {
   EXPECT_EQ(area.GetEntry(1).Subject.Str(), "Re: Hello");
   EXPECT_EQ(area.FindByMsgIdKey(0x0BADCAFE), 0);
   area.Close();
+}
+
+// The windowed reader that compaction uses hands out the same blocks as
+// single reads, whatever the window and the order, and refuses a block cut
+// off by the end of the file just as they do.
+TEST(PackedFormat, WindowedBlockReadsMatchSingleReads) {
+  const std::string bodyFile = Fixture.string() + ".PackedBody";
+  const TAreaFile body(bodyFile, TAreaFile::TMode::Read);
+  const std::vector<TMailHeader> records = ReadPackedIndex(Fixture.string() + ".PackedIndex").Records;
+  for (size_t window : {size_t{16}, size_t{100}, size_t{4096}, size_t{1} << 20}) {
+    TBodyBlockReader reader(body, window);
+    for (size_t pass = 0; pass < 2; ++pass)
+      for (size_t k = 0; k < records.size(); ++k) {
+        const auto pos = static_cast<uint64_t>(records[pass == 0 ? k : records.size() - 1 - k].BodyPos);
+        const std::span<const uint8_t> block = reader.Block(pos);
+        EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.end()), ReadBodyBlock(body, pos)) << window << " " << pos;
+      }
+  }
+
+  TTempDir dir;
+  const std::filesystem::path cut = dir.Path() / "cut.PackedBody";
+  std::filesystem::copy_file(bodyFile, cut);
+  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) - 1);
+  const TAreaFile shortBody(cut, TAreaFile::TMode::Read);
+  const auto last = static_cast<uint64_t>(records.back().BodyPos);
+  EXPECT_THROW(ReadBodyBlock(shortBody, last), EAreaFormat);
+  for (size_t window : {size_t{16}, size_t{1} << 20}) {
+    TBodyBlockReader reader(shortBody, window);
+    EXPECT_THROW(reader.Block(last), EAreaFormat);
+    EXPECT_THROW(reader.Block(std::filesystem::file_size(cut) - 8), EAreaFormat);
+  }
 }

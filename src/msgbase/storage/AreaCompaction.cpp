@@ -18,6 +18,10 @@
 namespace fs = std::filesystem;
 using namespace AreaDisk;
 
+namespace {
+constexpr size_t CompactionWriteSize = size_t{1} << 20;
+}
+
 void TArea::RecoverCompaction() {
   if (Exists(FilePath(CompactedIndexExt))) {
     if (Exists(FilePath(BodyTempExt))) Rename(FilePath(BodyTempExt), FilePath(BodyExt));
@@ -45,25 +49,35 @@ bool TArea::CompactBody() {
       }
       if (save) SaveIndexLocked();
       TAreaFile body(FilePath(BodyExt), TAreaFile::TMode::Read);
+      TBodyBlockReader blocks(body);
       std::vector<int32_t> positions(records.size());
       {
+        // The new file is written in pieces of about a megabyte: a write per
+        // block would cost a system call per message.
         TAreaFile out(FilePath(BodyTempExt), TAreaFile::TMode::Create);
-        out.WriteAt(0, PackedBodyMagic, sizeof PackedBodyMagic);
-        uint64_t pos = PackedBodyHeaderSize;
+        std::vector<uint8_t> pending(PackedBodyMagic, PackedBodyMagic + sizeof PackedBodyMagic);
+        uint64_t written = 0;
+        const auto writePending = [&] {
+          out.WriteAt(written, pending.data(), pending.size());
+          written += pending.size();
+          pending.clear();
+        };
         for (size_t i = 0; i < records.size(); ++i) {
           try {
             if (records[i].BodyPos < 0) throw EAreaFormat("the message has no block");
-            std::vector<uint8_t> block = ReadBodyBlock(body, static_cast<uint64_t>(records[i].BodyPos));
+            const std::span<const uint8_t> block = blocks.Block(static_cast<uint64_t>(records[i].BodyPos));
+            const uint64_t pos = written + pending.size();
             if (pos + block.size() > static_cast<uint64_t>(INT32_MAX)) throw EAreaFormat("the body file is too large");
-            out.WriteAt(pos, block.data(), block.size());
+            pending.insert(pending.end(), block.begin(), block.end());
             positions[i] = static_cast<int32_t>(pos);
             records[i].BodyPos = positions[i];
-            pos += block.size();
-          } catch (const EHarbinet& e) {
+          } catch (const EAreaFormat& e) {
             LogError("Area " + name_ + ": compaction: message " + std::to_string(i) + ": " + e.what());
             ok = false;
           }
+          if (pending.size() >= CompactionWriteSize) writePending();
         }
+        writePending();
         if (ok) out.Sync();
       }
       if (ok) {
@@ -75,7 +89,6 @@ bool TArea::CompactBody() {
         bodyReplaced = true;
         SyncDirectory(FilePath(BodyExt).parent_path());
         for (size_t i = 0; i < records_.size() && i < positions.size(); ++i) records_[i].BodyPos = positions[i];
-        changed_ = true;
         ++generation_;
         Rename(FilePath(CompactedIndexExt), FilePath(IndexExt));
         SyncDirectory(FilePath(IndexExt).parent_path());

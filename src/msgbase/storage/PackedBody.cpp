@@ -41,14 +41,22 @@ std::string DecodeBodyPayload(std::span<const uint8_t> payload, uint32_t crc, ui
   return stored;
 }
 
+namespace {
+// The length of the whole block whose header is `header`, at `pos` of a
+// body file of `fileSize` bytes; the payload must end inside the file.
+uint64_t BodyBlockLength(std::span<const uint8_t, BodyBlockHeaderSize> header, uint64_t pos, uint64_t fileSize) {
+  const uint64_t length = BodyBlockHeaderSize + ParseBodyBlockHeader(header).PayloadLength;
+  if (pos + length > fileSize) throw EAreaFormat("Message block: payload past the end of the file");
+  return length;
+}
+}  // namespace
+
 std::vector<uint8_t> ReadBodyBlock(const TAreaFile& body, uint64_t pos) {
   std::vector<uint8_t> block(BodyBlockHeaderSize);
   if (!body.ReadAt(pos, block.data(), block.size())) throw EAreaFormat("Message block: header past the end of the file");
-  TBodyBlockHeader header = ParseBodyBlockHeader(std::span<const uint8_t, BodyBlockHeaderSize>(block.data(), BodyBlockHeaderSize));
-  uint64_t size = body.Size();
-  if (pos + BodyBlockHeaderSize + header.PayloadLength > size) throw EAreaFormat("Message block: payload past the end of the file");
-  block.resize(BodyBlockHeaderSize + header.PayloadLength);
-  if (!body.ReadAt(pos + BodyBlockHeaderSize, block.data() + BodyBlockHeaderSize, header.PayloadLength))
+  block.resize(BodyBlockLength(std::span<const uint8_t, BodyBlockHeaderSize>(block.data(), BodyBlockHeaderSize), pos,
+                               body.Size()));
+  if (!body.ReadAt(pos + BodyBlockHeaderSize, block.data() + BodyBlockHeaderSize, block.size() - BodyBlockHeaderSize))
     throw EAreaFormat("Message block: payload past the end of the file");
   return block;
 }
@@ -57,4 +65,24 @@ std::string ReadBodyMessage(const TAreaFile& body, uint64_t pos, uint32_t bodyLe
   std::vector<uint8_t> block = ReadBodyBlock(body, pos);
   TBodyBlockHeader header = ParseBodyBlockHeader(std::span<const uint8_t, BodyBlockHeaderSize>(block.data(), BodyBlockHeaderSize));
   return DecodeBodyPayload(std::span(block).subspan(BodyBlockHeaderSize), header.Crc, bodyLength);
+}
+
+TBodyBlockReader::TBodyBlockReader(const TAreaFile& body, size_t window)
+    : body_(body), fileSize_(body.Size()), windowSize_(window) {}
+
+void TBodyBlockReader::Cover(uint64_t pos, size_t need) {
+  if (pos >= start_ && pos + need <= start_ + window_.size()) return;
+  if (pos + need > fileSize_) throw EAreaFormat("Message block: header past the end of the file");
+  window_.resize(static_cast<size_t>(std::min<uint64_t>(std::max(windowSize_, need), fileSize_ - pos)));
+  start_ = pos;
+  if (!body_.ReadAt(pos, window_.data(), window_.size())) throw EAreaFormat("Message block: past the end of the file");
+}
+
+std::span<const uint8_t> TBodyBlockReader::Block(uint64_t pos) {
+  Cover(pos, BodyBlockHeaderSize);
+  const uint8_t* header = window_.data() + (pos - start_);
+  const auto length = static_cast<size_t>(
+      BodyBlockLength(std::span<const uint8_t, BodyBlockHeaderSize>(header, BodyBlockHeaderSize), pos, fileSize_));
+  Cover(pos, length);
+  return std::span<const uint8_t>(window_.data() + (pos - start_), length);
 }

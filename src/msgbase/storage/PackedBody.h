@@ -36,3 +36,23 @@ std::string DecodeBodyPayload(std::span<const uint8_t> payload, uint32_t crc, ui
 std::vector<uint8_t> ReadBodyBlock(const TAreaFile& body, uint64_t pos);
 // Reads the block at `pos` and decodes the stored bytes of the message.
 std::string ReadBodyMessage(const TAreaFile& body, uint64_t pos, uint32_t bodyLength);
+
+// Reads raw blocks of one body file through a window of consecutive bytes,
+// so a run over the blocks in file order costs one read per window instead
+// of two reads per block. Checks each block as ReadBodyBlock does.
+class TBodyBlockReader {
+public:
+  explicit TBodyBlockReader(const TAreaFile& body, size_t window = size_t{1} << 20);
+  // The raw block at `pos`; valid until the next call.
+  std::span<const uint8_t> Block(uint64_t pos);
+
+private:
+  // Makes [pos, pos + need) part of the window, reading from `pos` on.
+  void Cover(uint64_t pos, size_t need);
+
+  const TAreaFile& body_;
+  const uint64_t fileSize_;
+  const size_t windowSize_;
+  std::vector<uint8_t> window_;
+  uint64_t start_ = 0;
+};

@@ -23,7 +23,10 @@
 #include "ui/editor/OpenEditors.h"
 #include "ui/mailer/MailerWindow.h"
 #include "ui/common/ConcurrentUpdater.h"
+#include "ui/main/MessageListPane.h"
 #include "ui/main/MessageListWindow.h"
+#include "ui/msgbase/AreaRunWindow.h"
+#include "ui/msgbase/SrchMaskProperties.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/tosser/ExportWindow.h"
 
@@ -267,6 +270,25 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
       {QString(),
        [=]() -> QWidget* {
          if (auto* manager = w->findChild<QWidget*>(QStringLiteral("EchoAreaManager"))) manager->hide();
+         return nullptr;
+       }},
+      {"display-mask.png",
+       [=]() -> QWidget* {
+         select("FIDO.CHAT");
+         // What the filter button over the message list opens.
+         if (auto* pane = w->findChild<TMessageListPane*>()) emit pane->FilterRequested();
+         return w->findChild<TSrchMaskProperties*>();
+       }},
+      {"maintenance.png",
+       [=]() -> QWidget* {
+         if (auto* mask = w->findChild<TSrchMaskProperties*>()) mask->reject();
+         return TAreaRunWindow::StartMaintenance({areas->FindByName("FIDO.CHAT"), areas->FindByName("RU.LINUX"),
+                                                  areas->FindByName("CZ.DEBIAN")},
+                                                 w);
+       }},
+      {QString(),
+       [=]() -> QWidget* {
+         if (auto* run = TAreaRunWindow::Current(TAreaRunWindow::TKind::Maintenance)) run->close();
          return nullptr;
        }},
   });
