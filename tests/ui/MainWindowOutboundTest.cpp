@@ -79,14 +79,21 @@ protected:
       if (ParseFlowLine(line).Path == path) return true;
     return false;
   }
+  // The file rows under every node, in the view's order.
+  std::vector<QTreeWidgetItem*> FileItems() const {
+    std::vector<QTreeWidgetItem*> items;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+      for (int k = 0; k < view->topLevelItem(i)->childCount(); ++k) items.push_back(view->topLevelItem(i)->child(k));
+    return items;
+  }
   QStringList Rows() const {
     QStringList names;
-    for (int i = 0; i < view->topLevelItemCount(); ++i) names << view->topLevelItem(i)->text(0);
+    for (QTreeWidgetItem* item : FileItems()) names << item->text(0);
     return names;
   }
   // "Nicht senden" on the row of `fileName`, answering `answers`.
   void RemoveRow(const QString& fileName, std::deque<bool> answers) {
-    const QList<QTreeWidgetItem*> found = view->findItems(fileName, Qt::MatchExactly);
+    const QList<QTreeWidgetItem*> found = view->findItems(fileName, Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1) << fileName.toStdString();
     view->setCurrentItem(found[0]);
     QAction* remove = window->Action(TMainCommand::AcRemoveFromOutbound);
@@ -111,28 +118,37 @@ protected:
 
 TEST_F(MainWindowOutboundTest, ListsRequestsAndListedFilesThatExistWithTheirTypeAndAction) {
   const std::vector<QStringList> expected = {
-      {"0badf00d.pkt", "2:5020/1042", "60 Bytes", "Mail Bundle", "Delete", QString::fromStdString(packet)},
-      {"0badf00d.we1", "2:5020/1042", "6 Bytes", "Archived Mail Bundle", "Delete",
+      {"0badf00d.pkt", "60 Bytes", "Normal", "Mail Bundle", "Delete", QString::fromStdString(packet)},
+      {"0badf00d.we1", "6 Bytes", "Normal", "Archived Mail Bundle", "Delete",
        QString::fromStdString((p.Outbound / "0badf00d.we1").string())},
-      {"hatch.tic", "2:5020/1042", "3 Bytes", ".TIC File", "Delete", QString::fromStdString((files / "hatch.tic").string())},
-      {"report.txt", "2:5020/1042", "6 Bytes", "Dateianhang", "Truncate",
+      {"hatch.tic", "3 Bytes", "Normal", ".TIC File", "Delete", QString::fromStdString((files / "hatch.tic").string())},
+      {"report.txt", "6 Bytes", "Normal", "Dateianhang", "Truncate",
        QString::fromStdString((files / "report.txt").string())},
-      {"attach.zip", "2:5020/1042", "3 Bytes", "Dateianhang", "Keep", QString::fromStdString(attached)},
-      {"139c0412.req", "2:5020/1042", "7 Bytes", "File Request", "Delete", QString::fromStdString(request)},
+      {"attach.zip", "3 Bytes", "Normal", "Dateianhang", "Keep", QString::fromStdString(attached)},
+      {"139c0412.req", "7 Bytes", "", "File Request", "Delete", QString::fromStdString(request)},
   };
-  ASSERT_EQ(view->topLevelItemCount(), static_cast<int>(expected.size()));
-  for (int i = 0; i < view->topLevelItemCount(); ++i) {
+  // One node, with its files and their total under it.
+  ASSERT_EQ(view->topLevelItemCount(), 1);
+  EXPECT_EQ(view->topLevelItem(0)->text(0), QStringLiteral("2:5020/1042"));
+  EXPECT_EQ(view->topLevelItem(0)->text(1), QStringLiteral("85 Bytes"));
+  EXPECT_EQ(view->topLevelItem(0)->text(2), QStringLiteral("6 Dateien"));
+  const std::vector<QTreeWidgetItem*> items = FileItems();
+  ASSERT_EQ(items.size(), expected.size());
+  for (size_t i = 0; i < items.size(); ++i) {
     QStringList shown;
-    for (int c = 0; c < view->columnCount(); ++c) shown << view->topLevelItem(i)->text(c);
-    EXPECT_EQ(shown, expected[static_cast<size_t>(i)]);
+    for (int c = 0; c < view->columnCount(); ++c) shown << items[i]->text(c);
+    EXPECT_EQ(shown, expected[i]);
   }
+  view->setCurrentItem(view->topLevelItem(0));
+  EXPECT_FALSE(window->Action(TMainCommand::AcRemoveFromOutbound)->isEnabled()) << "a node is no file";
+  view->setCurrentItem(nullptr);
   EXPECT_FALSE(window->Action(TMainCommand::AcRemoveFromOutbound)->isEnabled()) << "no row chosen";
 
   // "Rescan" shows what changed on the disk meanwhile.
   fs::remove(files / "hatch.tic");
   window->Action(TMainCommand::AcRescan)->trigger();
   EXPECT_FALSE(Rows().contains(QStringLiteral("hatch.tic")));
-  EXPECT_EQ(view->topLevelItemCount(), 5);
+  EXPECT_EQ(FileItems().size(), 5u);
 }
 
 TEST_F(MainWindowOutboundTest, NotSendingRemovesTheLineAndDeletesTheFileOnlyWhenAskedTo) {
@@ -185,7 +201,7 @@ TEST_F(MainWindowOutboundTest, ABusyFlagOfAnotherProgramChangesNothing) {
   EXPECT_TRUE(fs::exists(packet));
   EXPECT_TRUE(fs::exists(request));
   EXPECT_EQ(ReadFileText(p.Outbound / "139c0412.bsy"), "binkd") << "another program's flag stays";
-  EXPECT_EQ(view->topLevelItemCount(), 6);
+  EXPECT_EQ(FileItems().size(), 6u);
 }
 
 TEST_F(MainWindowOutboundTest, ExportRunsInTheBackgroundAndTheOutboundViewShowsItsPacket) {

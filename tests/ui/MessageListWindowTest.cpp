@@ -157,6 +157,43 @@ TEST_F(MessageListWindowTest, KeyboardNavigatesMessagesAndAreas) {
   EXPECT_TRUE(window->MessageList()->hasFocus());
 }
 
+TEST_F(MessageListWindowTest, SingleKeysReadWithoutCtrlAndTheFolderTreeKeepsItsLetters) {
+  window->SelectArea(Echo());
+  window->GotoMessage(4);
+  // Forward and back go by the shown order, as the arrows do.
+  Press(window->ReadingView(), Qt::Key_F);
+  EXPECT_EQ(window->CurrentIndex(), 3);
+  Press(window->MessageList(), Qt::Key_B);
+  EXPECT_EQ(window->CurrentIndex(), 4);
+  // N is the next unread message, in the thread view too.
+  window->GotoMessage(0);
+  Press(window->MessageList(), Qt::Key_N);
+  EXPECT_EQ(window->CurrentIndex(), 1);
+  window->Action(TMainCommand::MnShowTree)->trigger();
+  Press(window->findChild<QTreeView*>(QStringLiteral("ThreadView")), Qt::Key_N);
+  EXPECT_EQ(window->CurrentIndex(), 2);
+  window->Action(TMainCommand::MnShowList)->trigger();
+  // A goes to the next area with unread mail, past the separator and around the end.
+  Press(window->MessageList(), Qt::Key_A);
+  EXPECT_EQ(window->CurrentArea(), areas.FindByName("OTHER"));
+  Press(window->MessageList(), Qt::Key_A);
+  EXPECT_EQ(window->CurrentArea(), Echo());
+  // With Ctrl, or in the folder tree, a letter is no reading key.
+  const int shown = window->CurrentIndex();
+  Press(window->MessageList(), Qt::Key_F, Qt::ControlModifier);
+  Press(window->FolderTree(), Qt::Key_A);
+  EXPECT_EQ(window->CurrentArea(), Echo());
+  EXPECT_EQ(window->CurrentIndex(), shown);
+  // Every area read: A stays and the status line says why.
+  for (TArea* area : {Echo(), areas.FindByName("OTHER")}) {
+    window->SelectArea(area);
+    window->Action(TMainCommand::AcMarkAllRead)->trigger();
+  }
+  Press(window->MessageList(), Qt::Key_A);
+  EXPECT_EQ(window->CurrentArea(), areas.FindByName("OTHER"));
+  EXPECT_EQ(window->StatusText(), QStringLiteral("Keine andere Area hat ungelesene Nachrichten."));
+}
+
 TEST_F(MessageListWindowTest, ArrowsInTheListShowTheFocusedMessage) {
   window->SelectArea(Echo());
   window->GotoMessage(4);  // first row
@@ -475,6 +512,37 @@ TEST_F(MainWindowLayoutTest, TheHeaderMenuShowsAndHidesColumnsAndTheChoiceIsKept
   window->StoreLayout();
   std::unique_ptr<TMessageListWindow> second = Open();
   EXPECT_FALSE(second->MessageList()->header()->isSectionHidden(TMessageListModel::ColArrived));
+}
+
+TEST_F(MainWindowLayoutTest, NetmailShowsTheAddressesBesideTheNamesAndEchomailDoesNot) {
+  TArea* netmail = areas.AddAreaSilently("NETMAIL", "NETMAIL", AreaType::Netmail, -1);
+  netmail->Open();
+  std::unique_ptr<TMail> mail = Message("Ann", "Routed", 1000, 0, "00000009");
+  mail->Header.OrigAddr = {2, 240, 1, 0};
+  mail->Header.DestAddr = {2, 240, 1, 42};
+  netmail->AddMessage(std::move(mail));
+  ASSERT_TRUE(netmail->Flush(false));
+  netmail->Close();
+  std::unique_ptr<TMessageListWindow> w = Open();
+  w->resize(1024, 640);
+  w->show();
+  QHeaderView* header = w->MessageList()->header();
+  using M = TMessageListModel;
+
+  w->SelectArea(netmail);
+  QApplication::processEvents();
+  for (int column : {M::ColFromAddr, M::ColToAddr}) EXPECT_FALSE(header->isSectionHidden(column)) << column;
+  // Each address stands right of its name.
+  EXPECT_EQ(header->visualIndex(M::ColFromAddr), header->visualIndex(M::ColFrom) + 1);
+  EXPECT_EQ(header->visualIndex(M::ColToAddr), header->visualIndex(M::ColTo) + 1);
+  const QAbstractItemModel* model = w->MessageList()->model();
+  EXPECT_EQ(model->index(0, M::ColFromAddr).data().toString(), QStringLiteral("2:240/1"));
+  EXPECT_EQ(model->index(0, M::ColToAddr).data().toString(), QStringLiteral("2:240/1.42"));
+  EXPECT_LE(header->length(), w->MessageList()->viewport()->width());
+
+  w->SelectArea(Echo());
+  QApplication::processEvents();
+  for (int column : {M::ColFromAddr, M::ColToAddr}) EXPECT_TRUE(header->isSectionHidden(column)) << column;
 }
 
 TEST_F(MainWindowLayoutTest, ARestoredWindowIsClampedToTheScreen) {

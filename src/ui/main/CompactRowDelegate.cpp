@@ -33,7 +33,9 @@ void TCompactRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   QString date = index.data(TMessageListModel::CompactDateRole).toString();
   QString address = index.data(TMessageListModel::CompactAddressRole).toString();
   int dateWidth = metrics.horizontalAdvance(date) + 12;
-  if (metrics.horizontalAdvance(address) + dateWidth <= first.width()) {
+  // The date keeps its place and the names are cut; only a row too narrow
+  // for both gives the date up.
+  if (2 * dateWidth <= first.width()) {
     painter->drawText(first, Qt::AlignRight | Qt::AlignVCenter, date);
     first.setRight(first.right() - dateWidth);
   }

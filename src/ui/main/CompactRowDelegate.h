@@ -1,6 +1,7 @@
 #pragma once
 // Draws a message row in two lines for a narrow message pane: sender and
-// receiver with the date at the right (left out when both do not fit), then
+// receiver, cut to leave the date at the right its room (the date goes only
+// when it would take more than half the line), then
 // the subject with the attachment icon.
 #include <QStyledItemDelegate>
 

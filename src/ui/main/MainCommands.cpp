@@ -29,6 +29,7 @@ constexpr std::array<TMainCommandInfo, MainCommandCount> Commands{{
     {C::AcToggleROT13, "AcToggleROT13", u"R&OT-13", "", M::View, true},
     {C::AcExpandDown, "AcExpandDown", u"Ab hier &ausklappen", "Ctrl+*", M::View, false},
     {C::AcInfo, "AcInfo", u"&Info", "", M::Help, false},
+    {C::AcShowKeys, "AcShowKeys", u"&Tastenkürzel", "F1", M::Help, false},
     {C::AcMailerSettings, "AcMailerSettings", u"&Mailereinstellungen ...", "", M::Fidonet, false},
     {C::AcShowInbound, "AcShowInbound", u"Show Inbound in Explorer", "", M::Fidonet, false},
     {C::AcShowOutbound, "AcShowOutbound", u"Show Outbound in Explorer", "", M::Fidonet, false},
@@ -65,6 +66,8 @@ constexpr std::array<TMainCommandInfo, MainCommandCount> Commands{{
     {C::AcShowNextUnreadToSysop, "AcShowNextUnreadToSysop", u"Nächste ungelesene Nachricht an Sie", "Ctrl+Space",
      M::Message, false},
     {C::AcNextArea, "AcNextArea", u"Nächste A&rea", "Ctrl+Down", M::Message, false},
+    {C::AcNextUnreadArea, "AcNextUnreadArea", u"Nächste Area mit ungelesenen Nachrichten", "Ctrl+Shift+Down",
+     M::Message, false},
     {C::AcWriteToAreas, "AcWriteToAreas", u"Neue Mail", "", M::Folder, false},
     {C::AcMaintainAreas, "AcMaintainAreas", u"Aufräumen", "", M::Folder, false},
     {C::AcAreaCatchup, "AcAreaCatchup", u"Alles als gelesen markieren", "", M::Folder, false},
@@ -111,11 +114,11 @@ bool CommandAvailable(TMainCommand command) {
   switch (command) {
     case C::AcNewFolder: case C::AcOptions: case C::AcClose: case C::AcRight: case C::AcBottom:
     case C::MnShowList: case C::MnShowTree: case C::AcChangeViewStyle: case C::AcShowTextStyles:
-    case C::AcToggleKludges: case C::AcToggleROT13: case C::AcExpandDown: case C::AcInfo: case C::AcShowInbound:
+    case C::AcToggleKludges: case C::AcToggleROT13: case C::AcExpandDown: case C::AcInfo: case C::AcShowKeys: case C::AcShowInbound:
     case C::AcShowOutbound: case C::AcShowFileBase: case C::AcCopy: case C::AcSelectAll: case C::AcMarkRead:
     case C::AcMarkUnread: case C::AcMarkAllRead: case C::AcSetEncoding: case C::AcResetEncoding: case C::AcDelete:
     case C::AcShowFirst: case C::AcShowLast: case C::AcShowPrevious: case C::AcShowNext: case C::AcShowNextToSysop:
-    case C::AcShowNextUnread: case C::AcShowNextUnreadToSysop: case C::AcNextArea: case C::AcAreaCatchup:
+    case C::AcShowNextUnread: case C::AcShowNextUnreadToSysop: case C::AcNextArea: case C::AcNextUnreadArea: case C::AcAreaCatchup:
     case C::AcAreaDelete: case C::AcAreaProperties: case C::AcFolderProperties: case C::AcImport:
     case C::AcNewMail: case C::AcWriteToAreas: case C::AcReply: case C::AcReplyNetmail: case C::AcComment:
     case C::AcForward: case C::AcEditMsg: case C::AcExport: case C::AcPoll: case C::AcRemoveFromOutbound:

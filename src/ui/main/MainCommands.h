@@ -11,13 +11,13 @@ enum class TMainCommand : int {
   // file, view and program
   AcNewMail, AcNewFolder, AcNewContact2, AcNewContact, AcSave, AcExportPkt, AcPrint, AcOptions, AcClose,
   AcRight, AcBottom, MnShowList, MnShowTree, AcChangeViewStyle, AcShowTextStyles, AcToggleKludges,
-  AcToggleROT13, AcExpandDown, AcInfo, AcMailerSettings, AcShowInbound, AcShowOutbound, AcShowFileBase,
+  AcToggleROT13, AcExpandDown, AcInfo, AcShowKeys, AcMailerSettings, AcShowInbound, AcShowOutbound, AcShowFileBase,
   // edit and message
   AcSearchMsg, AcSearchInMsg, AcContinueSearch, AcCopy, AcSelectAll, AcMarkRead, AcMarkUnread,
   AcMarkAllRead, AcSetEncoding, AcResetEncoding, AcUUDecode, AcDelete, AcEditMsg, AcReply, AcReplyNetmail,
   AcComment, AcForward, AcAddContact, AcUseAsAreaList, AcUseAsAreaLists, AcRequestFilesFromMsg,
   AcFilterSender, AcFilterSubject, AcShowFirst, AcShowLast, AcShowPrevious, AcShowNext, AcShowNextToSysop,
-  AcShowNextUnread, AcShowNextUnreadToSysop, AcNextArea,
+  AcShowNextUnread, AcShowNextUnreadToSysop, AcNextArea, AcNextUnreadArea,
   // folder tree
   AcWriteToAreas, AcMaintainAreas, AcAreaCatchup, AcAreaDelete, AcAreaProperties, AcFolderProperties,
   // Fidonet

@@ -4,6 +4,7 @@
 #include <QMimeData>
 #include <ctime>
 
+#include "core/FidoAddr.h"
 #include "msgbase/storage/AreaType.h"
 #include "msgbase/text/Charset.h"
 #include "msgbase/view/AreaView.h"
@@ -13,6 +14,10 @@
 
 namespace {
 QString Text(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+QString AddressText(const TFidoAddr& address) {
+  return address == TFidoAddr{} ? QString() : QString::fromStdString(AddrToStr(address));
+}
 
 uint32_t NowLocalSeconds() { return LocalSeconds(static_cast<uint32_t>(std::time(nullptr)), true); }
 }  // namespace
@@ -77,6 +82,8 @@ QVariant TMessageListModel::data(const QModelIndex& index, int role) const {
         case ColArrived: return Text(ColumnDateText(LocalArrived(e)));
         case ColSize: return QString::number(e.BodyLength);
         case ColCharset: return Text(CharsetDisplayName(e.Charset));
+        case ColFromAddr: return AddressText(e.OrigAddr);
+        case ColToAddr: return AddressText(e.DestAddr);
         default: return {};
       }
     case Qt::DecorationRole:

@@ -9,7 +9,11 @@ class TAreaView;
 class TMessageListModel : public QAbstractTableModel {
   Q_OBJECT
 public:
-  enum TColumn { ColStatus, ColFrom, ColTo, ColSubject, ColWritten, ColArrived, ColSize, ColCharset, ColCount };
+  // The address columns come last so that the stored column layouts and the
+  // sort keys of the earlier ones keep their numbers.
+  enum TColumn {
+    ColStatus, ColFrom, ColTo, ColSubject, ColWritten, ColArrived, ColSize, ColCharset, ColFromAddr, ColToAddr, ColCount
+  };
   enum TRole {
     IndexRole = Qt::UserRole + 1,  // the area index of the row
     StatusRole,                    // the status word

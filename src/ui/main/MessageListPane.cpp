@@ -43,7 +43,6 @@ QString SortCaption(TSortKey key) {
   return {};
 }
 
-static_assert(TMessageListModel::ColCount == 8, "one wanted width per list column");
 
 // The columns that give way to the subject, in the order they shrink.
 constexpr TMessageListModel::TColumn GiveWayColumns[] = {TMessageListModel::ColTo, TMessageListModel::ColSize,
@@ -136,6 +135,13 @@ TMessageListPane::TMessageListPane(TMessageListModel* listModel, TThreadModel* t
   listView_->header()->resizeSection(TMessageListModel::ColCharset, 80);
   listView_->header()->setSectionHidden(TMessageListModel::ColArrived, true);
   listView_->header()->setSectionHidden(TMessageListModel::ColCharset, true);
+  for (auto [address, name] : {std::pair{TMessageListModel::ColFromAddr, TMessageListModel::ColFrom},
+                               std::pair{TMessageListModel::ColToAddr, TMessageListModel::ColTo}}) {
+    listView_->header()->resizeSection(address, 110);
+    listView_->header()->setSectionHidden(address, true);
+    listView_->header()->moveSection(listView_->header()->visualIndex(address),
+                                     listView_->header()->visualIndex(name) + 1);
+  }
   listView_->viewport()->installEventFilter(this);
   for (TMessageListModel::TColumn column : GiveWayColumns)
     columnWants_[column] = listView_->header()->sectionSize(column);
@@ -255,6 +261,7 @@ void TMessageListPane::UpdateCompact() {
     listView_->setItemDelegateForColumn(TMessageListModel::ColSubject, nullptr);
     delete compactDelegate;
     header->restoreState(listColumns_);
+    ApplyAddressColumns();
     header->show();
     listView_->setAlternatingRowColors(true);
   }
@@ -263,6 +270,21 @@ void TMessageListPane::UpdateCompact() {
   --fitting_;
   FitColumns();
   listView_->doItemsLayout();
+}
+
+void TMessageListPane::ShowAddressColumns(bool shown) {
+  addressColumns_ = shown;
+  // The compact rows show no columns; leaving them applies the choice.
+  if (compact_) return;
+  ApplyAddressColumns();
+  FitColumns();
+}
+
+void TMessageListPane::ApplyAddressColumns() {
+  ++fitting_;
+  for (int column : {TMessageListModel::ColFromAddr, TMessageListModel::ColToAddr})
+    listView_->header()->setSectionHidden(column, !addressColumns_);
+  --fitting_;
 }
 
 void TMessageListPane::FitColumns() {

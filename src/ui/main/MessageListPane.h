@@ -10,6 +10,8 @@
 //   column alone, drawn by CompactRowDelegate, no header; the columns come
 //   back as they were when the pane is wide again.
 // - The header's context menu shows and hides every column but the subject.
+// - The sender's and receiver's addresses stand beside their names while a
+//   netmail area is shown, and are hidden in every other area.
 // - A click on a sortable column's header, the sort menu and the direction
 //   button report the order wanted (SortChosen); the window sorts and then
 //   sets the order shown here. In the thread view the sort buttons hide.
@@ -21,6 +23,7 @@
 #include <array>
 
 #include "msgbase/view/DisplayList.h"
+#include "ui/main/MessageListModel.h"
 
 class QLabel;
 class QMenu;
@@ -28,7 +31,6 @@ class QStackedWidget;
 class QToolButton;
 class QTreeView;
 class TElidedLabel;
-class TMessageListModel;
 class TThreadModel;
 class TWinRegistry;
 
@@ -56,6 +58,8 @@ public:
   void SetFilterAvailable(bool available);
   // The hint of a fresh profile over the empty list.
   void ShowEmptyHint(bool shown);
+  // Shows the address columns (a netmail area) or hides them.
+  void ShowAddressColumns(bool shown);
   // Composes the sort menu's texts again.
   void Retranslate();
 
@@ -74,6 +78,7 @@ protected:
 private:
   void OnHeaderClicked(int section);
   void UpdateCompact();
+  void ApplyAddressColumns();
   // Shares the list's width out (ListColumnFit.h) after a resize or a change
   // of the shown columns.
   void FitColumns();
@@ -88,6 +93,7 @@ private:
   bool sortDescending_ = true;
   bool threadView_ = false;
   bool compact_ = false;
+  bool addressColumns_ = false;
   TElidedLabel* areaLabel_ = nullptr;  // the area's name, cut with "…" when narrow
   QToolButton* sortButton_ = nullptr;
   QToolButton* sortDirButton_ = nullptr;
@@ -99,6 +105,6 @@ private:
   QLabel* emptyHint_ = nullptr;
   QMenu* columnMenu_ = nullptr;
   QByteArray listColumns_;            // the column state while the compact rows hide it
-  std::array<int, 8> columnWants_{};  // the user's widths of the columns that give way
+  std::array<int, TMessageListModel::ColCount> columnWants_{};  // the user's widths of the columns that give way
   int fitting_ = 0;                   // column widths set by the pane itself
 };

@@ -31,6 +31,7 @@
 #include "ui/editor/OpenEditors.h"
 #include "ui/main/FolderTreeModel.h"
 #include "ui/main/FolderTreeView.h"
+#include "ui/main/ReadingKeys.h"
 #include "ui/main/MessageListModel.h"
 #include "ui/main/MessageListPane.h"
 #include "ui/main/OutboundView.h"
@@ -214,7 +215,7 @@ TMainWindowState TMessageListWindow::State() const {
   s.AreaMessages = view_.Count();
   s.ThreadView = ThreadViewShown();
   for (TArea* area : folderTree_->SelectedAreas()) s.SelectedAreaTypes.push_back(area->Type());
-  s.OutboundRowSelected = outbound_->currentItem() != nullptr;
+  s.OutboundRowSelected = outbound_->FileRowChosen();
   s.ContactSelected = contacts_->currentItem() != nullptr;
   s.CanImport = mailWork_->CanImport();
   s.CanExport = mailWork_->CanExport();
@@ -386,7 +387,8 @@ void TMessageListWindow::ApplyLanguage(const QString& name) {
 void TMessageListWindow::Retranslate() {
   listModel_->SetHeaderTexts({QString(), MainText("Lv_List_From"), MainText("Lv_List_To"),
                               MainText("Lv_List_Subject"), MainText("Lv_List_Sent"), MainText("Lv_List_Received"),
-                              MainText("Lv_List_Size"), MainText("Lv_List_Charset")});
+                              MainText("Lv_List_Size"), MainText("Lv_List_Charset"),
+                              MainText("Lv_List_FromAddress"), MainText("Lv_List_ToAddress")});
   threadModel_->SetTexts(MainText("Msg_To"), MainText("Msg_Unread"));
   sideTabs_->setTabText(0, MainText("Caption_Folders"));
   sideTabs_->setTabText(1, MainText("Caption_Contacts"));
@@ -412,6 +414,7 @@ void TMessageListWindow::ShowAreaTexts() {
   else setWindowTitle(area_ ? name + QStringLiteral(" - Harbinet") : QStringLiteral("Harbinet"));
   listModel_->SetCompactTexts(MainText("MSG_CompactAddress", {QStringLiteral("%1"), QStringLiteral("%2")}),
                               area_ ? area_->Type() : 0);
+  messagePane_->ShowAddressColumns(area_ && area_->Type() == AreaType::Netmail);
 }
 
 void TMessageListWindow::UpdateStatusLine() {
@@ -556,6 +559,12 @@ bool TMessageListWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == folderTree_ && key->key() == Qt::Key_Escape) {
     (ThreadViewShown() ? threadTree_ : listView_)->setFocus();
     return true;
+  }
+  if (plain && (watched == listView_ || watched == threadTree_ || watched == readingView_)) {
+    if (const std::optional<TMainCommand> command = ReadingKeyCommand(key->key())) {
+      if (QAction* action = Action(*command); action->isEnabled()) action->trigger();
+      return true;
+    }
   }
   if (watched == readingView_) {
     if (key->key() == Qt::Key_Delete) {

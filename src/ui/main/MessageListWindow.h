@@ -230,6 +230,11 @@ private:
   // moved there through the transfer dialog.
   void TransferMessages(TArea* target, const QList<int>& indexes, bool copy);
   void NextArea();
+  // The next area after the shown one (around the end) with unread messages;
+  // the status line says so when there is none.
+  void NextUnreadArea();
+  // The single keys of reading and their commands, in a box.
+  void ShowReadingKeys();
   void ToggleMarked();
   // "Codierung": the message shown in `code` (0: its own), written into its entry.
   void ChooseEncoding(int code);

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -22,6 +23,7 @@
 #include "ui/main/ComposeCommands.h"
 #include "ui/main/FolderTreeView.h"
 #include "ui/common/MainTexts.h"
+#include "ui/main/ReadingKeys.h"
 #include "ui/main/ReadingQuote.h"
 #include "ui/main/ReadingView.h"
 #include "ui/msgbase/AreaProperties.h"
@@ -105,6 +107,8 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcShowNextUnread, [nextWith] { nextWith(MailStatus::Unread); });
   on(C::AcShowNextUnreadToSysop, [nextWith] { nextWith(MailStatus::Unread | MailStatus::ToUser); });
   on(C::AcNextArea, [this] { NextArea(); });
+  on(C::AcNextUnreadArea, [this] { NextUnreadArea(); });
+  on(C::AcShowKeys, [this] { ShowReadingKeys(); });
   on(C::AcAreaCatchup, [this] { CatchUpAreas(); });
   on(C::AcMaintainAreas, [this] { MaintainAreas(); });
   on(C::AcAreaDelete, [this] { DeleteAreas(); });
@@ -184,6 +188,29 @@ void TMessageListWindow::CatchUpAreas() {
     }
     folderTree_->RefreshArea(step.Area);
   });
+}
+
+void TMessageListWindow::NextUnreadArea() {
+  int position = -1;
+  for (int i = 0; i < areas_.Count(); ++i)
+    if (areas_.Item(i) == area_) position = i;
+  for (int step = 1; step <= areas_.Count(); ++step) {
+    TArea* next = areas_.Item((position + step) % areas_.Count());
+    if (next != area_ && next->Type() != AreaType::Separator && next->Counters().UnreadCount > 0) {
+      SelectArea(next);
+      return;
+    }
+  }
+  statusText_->setText(MainText("Msg_NoUnreadArea"));
+}
+
+void TMessageListWindow::ShowReadingKeys() {
+  QString text = MainText("Msg_ReadingKeys") + QStringLiteral("<table>");
+  for (const TReadingKey& key : ReadingKeys())
+    text += QStringLiteral("<tr><td><b>%1</b>&nbsp;&nbsp;</td><td>%2</td></tr>")
+                .arg(QChar::fromLatin1(key.Key), Action(key.Command)->text().remove(QLatin1Char('&')).toHtmlEscaped());
+  ShowMessageBox(this, QMessageBox::Information, Action(TMainCommand::AcShowKeys)->text().remove(QLatin1Char('&')),
+                 text + QStringLiteral("</table>"), QMessageBox::Ok);
 }
 
 void TMessageListWindow::NextArea() {

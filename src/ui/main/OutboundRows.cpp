@@ -1,6 +1,7 @@
 #include "ui/main/OutboundRows.h"
 
 #include "outbound/BusyFlag.h"
+#include "ui/common/ByteSizeText.h"
 #include "ui/common/MainTexts.h"
 
 namespace {
@@ -23,14 +24,28 @@ const char* ActionKey(TDisposition disposition) {
   return "MSG_KeepFile";
 }
 
-TOutboundRow Row(const TOutboundItem& item, const TFidoAddr& destination, int64_t size, const char* typeKey,
+const char* FlavourKey(uint8_t flavour) {
+  switch (flavour) {
+    case OutboundFlavour::Immediate: return "Msg_Flavour_Immediate";
+    case OutboundFlavour::Crash: return "Msg_Flavour_Crash";
+    case OutboundFlavour::Hold: return "Msg_Flavour_Hold";
+    case OutboundFlavour::Direct: return "Msg_Flavour_Direct";
+    default: break;
+  }
+  return "Msg_Flavour_Normal";
+}
+
+TOutboundRow Row(const TOutboundItem& item, const TFlowFile& nodeFile, int64_t size, const char* typeKey,
                  const char* actionKey) {
   const std::filesystem::path path = item.GetPath();
   TOutboundRow row;
   row.FileName = QString::fromStdString(path.filename().string());
-  row.Destination = destination;
-  row.Columns = {row.FileName, QString::fromStdString(AddrToStr(destination)),
-                 QString::number(size) + QLatin1Char(' ') + MainText("Msg_Bytes"), MainText(typeKey),
+  row.Destination = nodeFile.Address();
+  row.Size = size;
+  // A request goes with the next session, whatever its kind: it has no flavour.
+  const QString flavour =
+      nodeFile.Kind() == TOutboundKind::Request ? QString() : MainText(FlavourKey(nodeFile.Flavour()));
+  row.Columns = {row.FileName,       ByteSizeText(size), flavour, MainText(typeKey),
                  MainText(actionKey), QString::fromStdString(path.string())};
   return row;
 }
@@ -45,14 +60,14 @@ TOutboundListing::TOutboundListing(const std::filesystem::path& baseDir, uint16_
       if (file->Kind() == TOutboundKind::Request) {
         const int64_t size = file->GetSize();
         if (size < 0) continue;  // gone since the scan
-        Rows.push_back(Row(*file, file->Address(), size, "Msg_OutboundItem_Request", "MSG_DeleteFile"));
+        Rows.push_back(Row(*file, *file, size, "Msg_OutboundItem_Request", "MSG_DeleteFile"));
         Rows.back().Request = file.get();
       } else if (file->Kind() == TOutboundKind::Flow) {
         file->LoadItems();
         for (const auto& listed : file->Items()) {
           const int64_t size = listed->GetSize();
           if (size <= 0) continue;
-          Rows.push_back(Row(*listed, file->Address(), size, TypeKey(listed->Kind()), ActionKey(listed->Disposition())));
+          Rows.push_back(Row(*listed, *file, size, TypeKey(listed->Kind()), ActionKey(listed->Disposition())));
           Rows.back().Listed = listed.get();
         }
       }

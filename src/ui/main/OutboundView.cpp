@@ -1,8 +1,12 @@
 #include "ui/main/OutboundView.h"
 
+#include <QHeaderView>
+#include <map>
+
 #include "core/Errors.h"
 #include "core/Settings.h"
 #include "core/UserNotifier.h"
+#include "ui/common/ByteSizeText.h"
 #include "ui/common/MainTexts.h"
 #include "ui/main/OutboundRows.h"
 
@@ -15,9 +19,20 @@ std::u16string U16(const QString& s) { return s.toStdU16String(); }
 
 TOutboundView::TOutboundView(QWidget* parent) : QTreeWidget(parent) {
   setObjectName(QStringLiteral("OutboundView"));
-  setRootIsDecorated(false);
   setContextMenuPolicy(Qt::ActionsContextMenu);
+  setColumnCount(ColPath + 1);
+  for (int column : {ColType, ColAction, ColPath}) setColumnHidden(column, true);
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(ColName, QHeaderView::Stretch);
+  for (int column : {ColSize, ColFlavour}) header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  setTextElideMode(Qt::ElideMiddle);
 }
+
+int TOutboundView::RowIndex(const QTreeWidgetItem* item) const {
+  return item && listing_ ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+bool TOutboundView::FileRowChosen() const { return RowIndex(currentItem()) >= 0; }
 
 void TOutboundView::Refresh(const TSettings& settings) {
   clear();
@@ -26,16 +41,33 @@ void TOutboundView::Refresh(const TSettings& settings) {
   if (settings.Outbound.empty()) return;
   listing_ = std::make_shared<TOutboundListing>(settings.Outbound, static_cast<uint16_t>(settings.Zone));
   const std::vector<TOutboundRow>& rows = listing_->Rows;
-  for (size_t i = 0; i < rows.size(); ++i)
-    (new QTreeWidgetItem(this, rows[i].Columns))->setData(0, Qt::UserRole, static_cast<int>(i));
+  const auto before = [](const TFidoAddr& a, const TFidoAddr& b) { return AddrGreater(b, a); };
+  std::map<TFidoAddr, std::vector<size_t>, decltype(before)> byNode(before);
+  for (size_t i = 0; i < rows.size(); ++i) byNode[rows[i].Destination].push_back(i);
+  for (const auto& [address, indexes] : byNode) {
+    int64_t total = 0;
+    for (size_t i : indexes) total += rows[i].Size;
+    auto* node = new QTreeWidgetItem(this, {QString::fromStdString(AddrToStr(address)), ByteSizeText(total),
+                                            indexes.size() == 1 ? MainText("Msg_OutboundOneFile")
+                                                        : MainText("Msg_OutboundFileCount", {QString::number(indexes.size())})});
+    node->setData(0, Qt::UserRole, -1);
+    for (size_t i : indexes) {
+      auto* file = new QTreeWidgetItem(node, rows[i].Columns);
+      file->setData(0, Qt::UserRole, static_cast<int>(i));
+      const QString tip = rows[i].Columns[ColType] + QStringLiteral(" · ") + rows[i].Columns[ColAction] +
+                          QLatin1Char('\n') + rows[i].Columns[ColPath];
+      for (int column = 0; column < columnCount(); ++column) file->setToolTip(column, tip);
+    }
+  }
+  expandAll();
 }
 
 void TOutboundView::RemoveCurrent(TUserNotifier& notifier, const TSettings& settings) {
-  QTreeWidgetItem* item = currentItem();
-  if (!item || !listing_) return;
+  const int index = RowIndex(currentItem());
+  if (index < 0) return;
   // The row's listing stays valid through the questions, whatever refills the view meanwhile.
   const std::shared_ptr<TOutboundListing> listing = listing_;
-  const TOutboundRow& row = listing->Rows[static_cast<size_t>(item->data(0, Qt::UserRole).toInt())];
+  const TOutboundRow& row = listing->Rows[static_cast<size_t>(index)];
   const QString destination = QString::fromStdString(AddrToStr(row.Destination));
   if (!notifier.AskYesNo(U16(MainText("Msg_ConfirmDeleteOutbound", {row.FileName, destination})))) return;
   const bool deleteFile =
@@ -54,6 +86,6 @@ void TOutboundView::RemoveCurrent(TUserNotifier& notifier, const TSettings& sett
 }
 
 void TOutboundView::Retranslate() {
-  setHeaderLabels({MainText("Lv_Outbound_Filename"), MainText("Lv_Outbound_Destination"), MainText("Lv_Outbound_Size"),
+  setHeaderLabels({MainText("Lv_Outbound_Filename"), MainText("Lv_Outbound_Size"), MainText("Lv_Outbound_Flavour"),
                    MainText("Lv_Outbound_Type"), MainText("Lv_Outbound_Action"), MainText("Lv_Outbound_Path")});
 }

@@ -1,9 +1,13 @@
 #pragma once
-// The main window's outbound view: one row per file on its way out, from
-// one scan of the outbound directory (OutboundRows.h), and "Nicht senden"
-// on the current row.
+// The main window's outbound view: one row per node with its number of
+// files and their total size, under it one row per file on its way out,
+// from one scan of the outbound directory (OutboundRows.h), and "Nicht
+// senden" on the current file row.
 //
 // Contract:
+// - Nodes in address order; each file row shows name, size and flavour, and
+//   tells its type, what happens after sending and its path as tool tip
+//   (those columns are hidden), so the view fits the side pane.
 // - Refresh scans the outbound directory of the settings again; without an
 //   outbound directory the view is empty and no directory is made.
 // - RemoveCurrent asks first; the file leaves its node's send list, and
@@ -26,9 +30,16 @@ public:
   explicit TOutboundView(QWidget* parent = nullptr);
   void Refresh(const TSettings& settings);
   void RemoveCurrent(TUserNotifier& notifier, const TSettings& settings);
+  // Whether the current row is a file (not a node).
+  bool FileRowChosen() const;
   // The column captions in the current language.
   void Retranslate();
 
+  enum TColumn { ColName, ColSize, ColFlavour, ColType, ColAction, ColPath };
+
 private:
+  // The row index into the listing of a file row, -1 for a node row.
+  int RowIndex(const QTreeWidgetItem* item) const;
+
   std::shared_ptr<TOutboundListing> listing_;  // what the view shows
 };
