@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsDisplayPage.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -33,7 +34,25 @@ TSettingsDisplayPage::TSettingsDisplayPage(TSettings& settings, const TChooseCol
   connect(font, &QPushButton::clicked, this, [this] { PickFont(); });
   buttons->addWidget(font);
   layout->addWidget(box);
+  layout->addWidget(NewFileListGroup(page));
   layout->addStretch();
+}
+
+QWidget* TSettingsDisplayPage::NewFileListGroup(QWidget* page) {
+  auto* box = NewGroup(QStringLiteral("FileListBox"), QStringLiteral(" Filerequesteditor "), page);
+  auto* row = new QHBoxLayout(box);
+  auto* ansi = new QCheckBox(QStringLiteral("In ANSI konvertieren"), box);
+  ansi->setObjectName(QStringLiteral("FileListAnsi"));
+  ansi->setChecked(settings_.FLANSI);
+  connect(ansi, &QCheckBox::toggled, this, [this](bool on) { settings_.FLANSI = on; });
+  auto* font = NewButton(QStringLiteral("FileListFont"), QStringLiteral("Zeichensatz ..."), box);
+  connect(font, &QPushButton::clicked, this, [this] {
+    if (const std::optional<TFontSetting> chosen = chooseFont_(settings_.FilelistFont)) settings_.FilelistFont = *chosen;
+  });
+  row->addWidget(ansi);
+  row->addWidget(font);
+  row->addStretch();
+  return box;
 }
 
 void TSettingsDisplayPage::PickColour(TColorValue TSettings::*colour) {

@@ -1,7 +1,9 @@
 #pragma once
 // The settings page "Anzeige": the reading pane's colours and font, each
 // chosen through the window's chooser and applied at once (the reading pane
-// shown again); a cancelled choice changes nothing.
+// shown again); a cancelled choice changes nothing. The file request
+// editor's group: whether file lists are converted from the DOS code page,
+// and their font (both taken by the editor when it next loads a list).
 #include <functional>
 #include <optional>
 
@@ -18,6 +20,7 @@ public:
                        std::function<void()> redisplay, QWidget* parent = nullptr);
 
 private:
+  QWidget* NewFileListGroup(QWidget* page);
   void PickColour(TColorValue TSettings::*colour);
   void PickFont();
 
