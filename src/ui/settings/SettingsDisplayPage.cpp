@@ -41,18 +41,26 @@ TSettingsDisplayPage::TSettingsDisplayPage(TSettings& settings, const TChooseCol
 QWidget* TSettingsDisplayPage::NewFileListGroup(QWidget* page) {
   auto* box = NewGroup(QStringLiteral("FileListBox"), QStringLiteral(" Filerequesteditor "), page);
   auto* row = new QHBoxLayout(box);
-  auto* ansi = new QCheckBox(QStringLiteral("In ANSI konvertieren"), box);
-  ansi->setObjectName(QStringLiteral("FileListAnsi"));
-  ansi->setChecked(settings_.FLANSI);
-  connect(ansi, &QCheckBox::toggled, this, [this](bool on) { settings_.FLANSI = on; });
+  fileListAnsi_ = new QCheckBox(QStringLiteral("In ANSI konvertieren"), box);
+  fileListAnsi_->setObjectName(QStringLiteral("FileListAnsi"));
   auto* font = NewButton(QStringLiteral("FileListFont"), QStringLiteral("Zeichensatz ..."), box);
   connect(font, &QPushButton::clicked, this, [this] {
-    if (const std::optional<TFontSetting> chosen = chooseFont_(settings_.FilelistFont)) settings_.FilelistFont = *chosen;
+    if (const std::optional<TFontSetting> chosen = chooseFont_(fileListFont_)) fileListFont_ = *chosen;
   });
-  row->addWidget(ansi);
+  row->addWidget(fileListAnsi_);
   row->addWidget(font);
   row->addStretch();
   return box;
+}
+
+void TSettingsDisplayPage::ShowValues() {
+  fileListAnsi_->setChecked(settings_.FLANSI);
+  fileListFont_ = settings_.FilelistFont;
+}
+
+void TSettingsDisplayPage::StoreValues() {
+  settings_.FLANSI = fileListAnsi_->isChecked();
+  settings_.FilelistFont = fileListFont_;
 }
 
 void TSettingsDisplayPage::PickColour(TColorValue TSettings::*colour) {
