@@ -7,11 +7,14 @@
 #include "app/PlaceholderUplink.h"
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
+#include "msgbase/model/Mail.h"
+#include "msgbase/text/Charset.h"
 #include "mailwork/PollTargets.h"
 #include "msgbase/text/DefaultTextGroup.h"
 #include "ui/areamgr/AddLinkAssistant.h"
 #include "ui/areamgr/AreaManagerWindow.h"
 #include "ui/areamgr/KillLinkAssistant.h"
+#include "ui/filereq/FileReqEditor.h"
 #include "ui/mailer/MailerProperties.h"
 #include "ui/mailer/MailerWindow.h"
 #include "ui/settings/SettingsDialog.h"
@@ -53,6 +56,30 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
   window_.SetConfigurationHooks(
       {.SettingsWindow = settings_, .SaveConfiguration = [this] { model_.SaveConfiguration(); }});
   OpenAreaManagers();
+  OpenFileReqEditor();
+}
+
+void TDesktopWindows::OpenFileReqEditor() {
+  auto* editor = new TFileReqEditor({model_.Mailboxes(), model_.Settings(), [this] { window_.RefreshOutboundView(); }},
+                                    &window_);
+  const auto show = [editor] {
+    editor->show();
+    editor->raise();
+    editor->activateWindow();
+  };
+  QObject::connect(window_.Action(TMainCommand::AcRequestFile), &QAction::triggered, editor, [editor, show] {
+    if (editor->NewRequest()) show();
+  });
+  QObject::connect(window_.Action(TMainCommand::AcRequestFilesFromMsg), &QAction::triggered, editor,
+                   [this, editor, show] {
+                     const TMail* mail = window_.CurrentMail();
+                     if (!mail) return;
+                     const uint8_t charset = mail->Header.Charset;
+                     editor->RequestFromMessage(mail->Header.OrigAddr, DecodeCharset(mail->StoredFromName(), charset),
+                                                DecodeCharset(mail->StoredFromName(), charset),
+                                                std::string(mail->Text()), charset);
+                     show();
+                   });
 }
 
 void TDesktopWindows::OpenAreaManagers() {

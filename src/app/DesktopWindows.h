@@ -36,6 +36,9 @@ private:
   // The echo and the file area manager's windows, shown by the main
   // window's commands; owned by the main window.
   void OpenAreaManagers();
+  // The file request editor, opened by "Request ..." and "Dateien aus
+  // Nachricht anfordern"; owned by the main window.
+  void OpenFileReqEditor();
   void KillLink(TNetLink& link);
   void LinkAdded(TNetLink& link);
 

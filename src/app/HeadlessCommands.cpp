@@ -20,6 +20,7 @@
 #include "app/PlaceholderUplink.h"
 #include "app/PollCommand.h"
 #include "app/HatchCommand.h"
+#include "app/RequestCommand.h"
 #include "app/PostCommand.h"
 #include "app/SettingsModel.h"
 #include "app/ScanCommand.h"
@@ -126,6 +127,7 @@ std::optional<int> UsageError(const std::vector<std::string>& command, std::opti
   if (name == "area") return AreaUsageError(args, err);
   if (name == "post") return PostUsageError(args, err);
   if (name == "hatch") return HatchUsageError(args, err);
+  if (name == "request") return RequestUsageError(args, err);
   if (name == "areafix") return AreafixUsageError(args, err);
   if (name == "maintain") return MaintainUsageError(args, err);
   if (name == "poll") return PollUsageError(args, err);
@@ -167,6 +169,7 @@ int RunLocked(const std::vector<std::string>& command, std::optional<TSetupReque
     return ExitFailed;
   if (name == "post") return RunPostCommand(args, model, std::cin, out, err);
   if (name == "hatch") return RunHatchCommand(args, model, out, err);
+  if (name == "request") return RunRequestCommand(args, model, out, err);
   int status = ExitFailed;
   if (name == "areafix")
     status = RunAreafixCommand(args, model, out, err);

@@ -20,12 +20,7 @@ fs::path WithoutTrailingSeparator(fs::path path) {
 fs::path ExistingOrLowerCase(const fs::path& directory, const std::string& name) {
   std::error_code error;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
-    const std::string found = entry.path().filename().string();
-    if (found.size() == name.size() &&
-        std::equal(found.begin(), found.end(), name.begin(), [](char a, char b) {
-          return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
-        }))
-      return entry.path();
+    if (SameOutboundName(entry.path().filename().string(), name)) return entry.path();
   }
   return directory / name;
 }
@@ -62,11 +57,12 @@ bool TReferenceFileItem::Withdraw(bool deleteFile) {
   return !deleteFile || fs::remove(file, error);
 }
 
-TFlowFile::TFlowFile(const TOutboundDirectory& directory, std::string fileName, const TOutboundName& name)
+TFlowFile::TFlowFile(const TOutboundDirectory& directory, std::string fileName, const TOutboundName& name,
+                     TFidoAddr address)
     : directory_(directory),
       kind_(name.Kind),
       flavour_(name.Flavour),
-      address_{directory.Zone(), name.Net, name.Node, 0},
+      address_(address),
       fileName_(std::move(fileName)) {}
 
 fs::path TFlowFile::GetPath() const { return directory_.Path() / fileName_; }
@@ -91,15 +87,33 @@ TOutboundDirectory::TOutboundDirectory(fs::path path, uint16_t zone) : path_(std
     return;
   }
   for (const fs::directory_entry& entry : fs::directory_iterator(path_, error)) {
-    if (!entry.is_regular_file(error)) continue;
     std::string fileName = entry.path().filename().string();
+    if (entry.is_directory(error)) {
+      if (std::optional<TOutboundName> boss = ParsePointDirectoryName(fileName)) ReadPointDirectory(entry.path(), *boss);
+      continue;
+    }
+    if (!entry.is_regular_file(error)) continue;
     TOutboundName name = ParseOutboundName(fileName);
     if (name.Kind != TOutboundKind::Unrecognised)
-      items_.push_back(std::make_unique<TFlowFile>(*this, std::move(fileName), name));
+      items_.push_back(std::make_unique<TFlowFile>(*this, std::move(fileName), name, TFidoAddr{zone_, name.Net, name.Node, 0}));
   }
   // Directory order is arbitrary; a stable order keeps send lists and the
   // outbound view the same from one scan to the next.
   std::sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) { return a->FileName() < b->FileName(); });
+}
+
+// A point's files are "0000pppp" plus the extension; other names there are
+// no point's.
+void TOutboundDirectory::ReadPointDirectory(const fs::path& directory, const TOutboundName& boss) {
+  std::error_code error;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+    if (!entry.is_regular_file(error)) continue;
+    const std::string fileName = entry.path().filename().string();
+    const TOutboundName name = ParseOutboundName(fileName);
+    if (name.Kind == TOutboundKind::Unrecognised || name.Net != 0 || name.Node == 0) continue;
+    items_.push_back(std::make_unique<TFlowFile>(*this, (directory.filename() / fileName).string(), name,
+                                                 TFidoAddr{zone_, boss.Net, boss.Node, name.Node}));
+  }
 }
 
 TOutbound::TOutbound(fs::path baseDir, uint16_t defaultZone) : defaultZone_(defaultZone) {
@@ -147,11 +161,20 @@ fs::path TOutbound::ZoneDirectoryPath(uint16_t zone) const {
 }
 
 fs::path TOutbound::FlowFilePath(const TFidoAddr& address) const {
-  return ExistingOrLowerCase(ZoneDirectoryPath(address.Zone), NodeFileStem(address.Net, address.Node) + ".flo");
+  return OwnFilePath({address.Zone, address.Net, address.Node, 0}, ".flo");
+}
+
+fs::path TOutbound::OwnPlacePath(const TFidoAddr& address) const {
+  const fs::path zone = ZoneDirectoryPath(address.Zone);
+  return address.Point == 0 ? zone : ExistingOrLowerCase(zone, PointDirectoryName(address.Net, address.Node));
+}
+
+fs::path TOutbound::OwnFilePath(const TFidoAddr& address, std::string_view extension) const {
+  return ExistingOrLowerCase(OwnPlacePath(address), OwnFileName(address, extension));
 }
 
 fs::path TOutbound::BusyFlagPath(const TFidoAddr& address) const {
-  return ZoneDirectoryPath(address.Zone) / (NodeFileStem(address.Net, address.Node) + ".bsy");
+  return OwnPlacePath(address) / OwnFileName(address, ".bsy");
 }
 
 void TOutbound::AddToFlow(const TFidoAddr& address, const std::vector<TFlowLine>& lines) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/FidoAddr.h"
@@ -61,10 +62,12 @@ private:
   TReferencedKind kind_;
 };
 
-// A node's file in a zone directory: a packet, flow file or request.
+// A node's file in a zone directory, or a point's in its point directory
+// there: a packet, flow file or request.
 class TFlowFile : public TOutboundItem {
 public:
-  TFlowFile(const TOutboundDirectory& directory, std::string fileName, const TOutboundName& name);
+  // `fileName` is relative to the zone directory; `address` is whose file it is.
+  TFlowFile(const TOutboundDirectory& directory, std::string fileName, const TOutboundName& name, TFidoAddr address);
   std::filesystem::path GetPath() const override;
   // Deletes the file.
   bool Done() override;
@@ -87,7 +90,8 @@ private:
 };
 
 // One zone's directory. Creating it creates the directory on disk when it
-// is missing and reads the node files in it.
+// is missing and reads the node files in it and the points' files in its
+// point directories.
 class TOutboundDirectory {
 public:
   TOutboundDirectory(std::filesystem::path path, uint16_t zone);
@@ -96,6 +100,8 @@ public:
   const std::vector<std::unique_ptr<TFlowFile>>& Items() const { return items_; }
 
 private:
+  void ReadPointDirectory(const std::filesystem::path& directory, const TOutboundName& boss);
+
   std::filesystem::path path_;
   uint16_t zone_;
   std::vector<std::unique_ptr<TFlowFile>> items_;
@@ -120,6 +126,14 @@ public:
   // The node's normal flow file: an existing one of any case, else the
   // lower-case name. The point of the address is not used.
   std::filesystem::path FlowFilePath(const TFidoAddr& address) const;
+  // Where the address's own files lie: the zone directory for a node, the
+  // point directory in it for a point. Nothing is created.
+  std::filesystem::path OwnPlacePath(const TFidoAddr& address) const;
+  // The address's own file with `extension` (".req") in its own place: an
+  // existing one of any case, else the lower-case name.
+  std::filesystem::path OwnFilePath(const TFidoAddr& address, std::string_view extension) const;
+  // The busy flag of the address's own place (a point's lies in its point
+  // directory, where other mailers look for it).
   std::filesystem::path BusyFlagPath(const TFidoAddr& address) const;
   // Appends `lines` to the node's flow file, making the zone directory when
   // needed. Throws EIoError when they are not on the disk.

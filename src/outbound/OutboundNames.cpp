@@ -3,8 +3,6 @@
 #include <array>
 #include <cstdio>
 
-
-
 namespace {
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -38,13 +36,14 @@ std::string UpperExtension(std::string_view name) {
   return ext;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
+}  // namespace
+
+bool SameOutboundName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
     if (Upper(a[i]) != Upper(b[i])) return false;
   return true;
 }
-}  // namespace
 
 TOutboundName ParseOutboundName(std::string_view fileName) {
   TOutboundName result;
@@ -78,9 +77,30 @@ std::string NodeFileStem(uint16_t net, uint16_t node) {
   return text.data();
 }
 
+std::string PointDirectoryName(uint16_t net, uint16_t node) { return NodeFileStem(net, node) + ".pnt"; }
+
+std::string PointFileStem(uint16_t point) { return NodeFileStem(0, point); }
+
+std::optional<TOutboundName> ParsePointDirectoryName(std::string_view name) {
+  if (name.size() != 12 || !SameOutboundName(name.substr(8), ".pnt")) return std::nullopt;
+  std::optional<uint16_t> net = Hex(name.substr(0, 4));
+  std::optional<uint16_t> node = Hex(name.substr(4, 4));
+  if (!net || !node) return std::nullopt;
+  TOutboundName result;
+  result.Net = *net;
+  result.Node = *node;
+  return result;
+}
+
+std::string OwnFileName(const TFidoAddr& address, std::string_view extension) {
+  std::string name = address.Point == 0 ? NodeFileStem(address.Net, address.Node) : PointFileStem(address.Point);
+  for (char c : extension) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  return name;
+}
+
 std::optional<uint16_t> ZoneOfDirectory(std::string_view baseName, std::string_view name) {
   if (name.size() != baseName.size() + 4 || name[baseName.size()] != '.') return std::nullopt;
-  if (!SameIgnoringCase(name.substr(0, baseName.size()), baseName)) return std::nullopt;
+  if (!SameOutboundName(name.substr(0, baseName.size()), baseName)) return std::nullopt;
   std::string_view digits = name.substr(baseName.size() + 1);
   if (digits.size() != 3) return std::nullopt;
   return Hex(digits);

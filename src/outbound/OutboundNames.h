@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/FidoAddr.h"
+
 enum class TOutboundKind : uint8_t { Packet = 0, Flow = 1, Request = 2, Unrecognised = 3 };
 // What a file a flow file lists is, by its extension.
 enum class TReferencedKind : uint8_t { Packet = 0, Other = 1, Tic = 2, Bundle = 3 };
@@ -32,11 +34,26 @@ struct TOutboundName {
   uint16_t Node = 0;
 };
 
+// Whether two names are the same with ASCII case ignored, as the layout
+// reads names.
+bool SameOutboundName(std::string_view a, std::string_view b);
+
 // Kind, flavour, net and node of a file name in a zone directory.
 TOutboundName ParseOutboundName(std::string_view fileName);
 
 // "nnnnoooo": net and node as four lower-case hexadecimal digits each.
 std::string NodeFileStem(uint16_t net, uint16_t node);
+
+// A point's own files lie in its boss's directory "nnnnoooo.pnt" inside the
+// zone directory, named "0000pppp" plus the extension.
+std::string PointDirectoryName(uint16_t net, uint16_t node);
+std::string PointFileStem(uint16_t point);
+// The boss's net and node of a point directory's name (any case); none for
+// other names.
+std::optional<TOutboundName> ParsePointDirectoryName(std::string_view name);
+// The lower-case name of the address's own file with `extension` (".req"):
+// the node's stem, or for a point the point's stem in its point directory.
+std::string OwnFileName(const TFidoAddr& address, std::string_view extension);
 
 // The zone of a directory named `baseName` + "." + three hexadecimal digits
 // (any case); none for other names.

@@ -16,6 +16,7 @@
 #include "ui/areamgr/KillLinkAssistant.h"
 #include "ui/areamgr/NetLinkProperties.h"
 #include "ui/editor/MessageEditor.h"
+#include "ui/filereq/FileReqEditor.h"
 #include "ui/mailer/MBProperties.h"
 #include "ui/mailer/MailerProperties.h"
 #include "ui/mailer/MailerWindow.h"
@@ -86,6 +87,7 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(new TSrchMaskProperties(TSearchRequest{}, QStringLiteral("NETMAIL")));
   windows_.push_back(new TAreaRunWindow(TAreaRunWindow::TKind::Maintenance, {}, nullptr));
   windows_.push_back(new TAreaRunWindow(TAreaRunWindow::TKind::Optimisation, {}, nullptr));
+  windows_.push_back(new TFileReqEditor({m.Mailboxes(), m.Settings(), {}}));
   windows_.push_back(new TCopyMails(*m.Areas().FindByName("NETMAIL"), *m.Areas().FindByName("BAD"), {0}, true));
 }
 

@@ -224,6 +224,39 @@ TEST_F(OutboundTest, SendListTakesOnlyExistingFilesOfTheRemoteAndRequestsLast) {
   EXPECT_EQ(ReadFlowLines(Base() / "139c0412.flo").size(), 2u);
 }
 
+// A point's own files lie in its boss's ".pnt" directory, as binkd keeps
+// them: they are the point's, never the boss's, and its flag lies there.
+TEST_F(OutboundTest, APointsFilesAreItsOwnInItsPointDirectory) {
+  const fs::path packet = File("33333333.pkt");
+  const fs::path points = Base() / "139c0412.pnt";
+  fs::create_directories(points);
+  fs::create_directories(Base() / "139C0413.PNT");
+  WriteBytes(points / "00000007.flo", "^" + packet.string() + "\r\n");
+  WriteBytes(points / "00000007.req", "FILES\r\n");
+  WriteBytes(points / "00000008.req", "NODELIST\r\n");
+  WriteBytes(points / "0001000a.req", "not a point's\r\n");
+  WriteBytes(points / "readme.txt", "not a point's");
+  WriteBytes(Base() / "139C0413.PNT" / "00000007.REQ", "FILES\r\n");
+  TOutbound outbound(Base(), 2);
+  auto paths = [&outbound](TFidoAddr address) {
+    std::vector<fs::path> found;
+    for (TOutboundItem* item : outbound.SendList({address})) found.push_back(item->GetPath());
+    return found;
+  };
+  EXPECT_EQ(paths({2, 5020, 1042, 7}), (std::vector<fs::path>{packet, points / "00000007.req"}));
+  EXPECT_EQ(paths({2, 5020, 1043, 7}), (std::vector<fs::path>{Base() / "139C0413.PNT" / "00000007.REQ"}));
+  EXPECT_TRUE(paths({2, 5020, 1042, 0}).empty());
+  EXPECT_TRUE(paths({2, 1, 10, 0}).empty());
+
+  EXPECT_EQ(outbound.BusyFlagPath({2, 5020, 1042, 7}), points / "00000007.bsy");
+  EXPECT_EQ(outbound.BusyFlagPath({2, 5020, 1042, 0}), Base() / "139c0412.bsy");
+  EXPECT_EQ(outbound.OwnFilePath({2, 5020, 1043, 7}, ".req"), Base() / "139C0413.PNT" / "00000007.REQ");
+  EXPECT_EQ(outbound.OwnFilePath({3, 5020, 1042, 65535}, ".req"),
+            dir_.Path() / "outbound.003" / "139c0412.pnt" / "0000ffff.req");
+  // Flow files stay the boss's: a point's mail goes through its boss.
+  EXPECT_EQ(outbound.FlowFilePath({2, 5020, 1042, 7}), Base() / "139c0412.flo");
+}
+
 TEST_F(OutboundTest, WithdrawingKeepsTheFileUnlessAsked) {
   const fs::path keep = File("keep.pkt");
   const fs::path drop = File("drop.pkt");

@@ -242,6 +242,28 @@ TEST_F(SettingsDialog, LanguageBoxOffersTheFilesAndAppliesAChoiceAtOnce) {
 
 // Colours, font and the default character set reach the reading pane at once;
 // Abbrechen gives the old ones back to it, OK keeps them.
+// The file request editor's group is taken on OK, like the plain values.
+TEST_F(SettingsDialog, FileListConversionAndFontAreTakenByOkAndLeftByCancel) {
+  settings.FLANSI = true;
+  Open();
+  window->ChooseFont = [](const TFontSetting&) { return std::optional<TFontSetting>(TFontSetting{"Serif", 14, 0, 1}); };
+  EXPECT_TRUE(Child<QCheckBox>(window.get(), "FileListAnsi")->isChecked());
+  Child<QCheckBox>(window.get(), "FileListAnsi")->setChecked(false);
+  Click(window.get(), "FileListFont");
+  Click(window.get(), "BtnCancel");
+  EXPECT_TRUE(settings.FLANSI);
+  EXPECT_NE(settings.FilelistFont.Name, "Serif");
+
+  Open();
+  EXPECT_TRUE(Child<QCheckBox>(window.get(), "FileListAnsi")->isChecked()) << "shown anew";
+  Child<QCheckBox>(window.get(), "FileListAnsi")->setChecked(false);
+  Click(window.get(), "FileListFont");
+  Click(window.get(), "BtnOK");
+  EXPECT_FALSE(settings.FLANSI);
+  EXPECT_EQ(settings.FilelistFont.Name, "Serif");
+  EXPECT_EQ(settings.FilelistFont.Size, 14);
+}
+
 TEST_F(SettingsDialog, DisplayChoicesApplyAtOnceAndCancelGivesThemBack) {
   const TSettings stored = settings;
   Open();

@@ -125,6 +125,7 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcRescan:
     case C::AcShowNodelistSearch: case C::AcShowEchoAreaMananger: case C::AcShowFileAreaMananger:
     case C::AcMailerSettings:
+    case C::AcRequestFile: case C::AcRequestFilesFromMsg:
       return true;
     default:
       return false;

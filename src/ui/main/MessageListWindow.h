@@ -145,6 +145,8 @@ public:
   TAreaReleaseHooks AreaReleaseHooks();
 
   TArea* CurrentArea() const { return area_; }
+  // The message shown; none without one.
+  const TMail* CurrentMail() const { return mail_.get(); }
   int CurrentIndex() const { return current_; }
   const TAreaView& View() const { return view_; }
   QAction* Action(TMainCommand command) const { return actions_->Action(command); }

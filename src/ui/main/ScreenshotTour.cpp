@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "msgbase/storage/AreaList.h"
 #include "ui/editor/MessageEditor.h"
 #include "ui/editor/OpenEditors.h"
+#include "ui/filereq/FileReqEditor.h"
 #include "ui/mailer/MailerWindow.h"
 #include "ui/common/ConcurrentUpdater.h"
 #include "ui/main/MessageListPane.h"
@@ -59,6 +61,40 @@ void Enter(QWidget* window, const char* edit, const QString& text) {
 
 void Press(QWidget* window, const char* button) {
   if (auto* b = window->findChild<QPushButton*>(QString::fromLatin1(button))) b->click();
+}
+
+// The file request editor over a demo system's file list with its areas
+// found, three files marked. The list lies in a directory of the run's own.
+QWidget* ShowFileReqEditor(TMessageListWindow& main) {
+  auto* editor = main.findChild<TFileReqEditor*>();
+  if (!editor) return nullptr;
+  static QTemporaryDir directory;
+  const QString list = directory.filePath(QStringLiteral("demo-bbs.lst"));
+  std::string text;
+  const char* const areas[][4] = {{"UTILS", "PKZ204G.EXE", "ARJ310.ZIP", "LHA213.EXE"},
+                                  {"FIDO", "BINKD.ZIP", "IFCICO.ZIP", "NODELIST.Z42"},
+                                  {"GAMES", "DOOM19S.ZIP", "NETHACK.ZIP", "TETRIS.ZIP"}};
+  int n = 1;
+  for (const auto& area : areas) {
+    text += "\r\n+--------------------------------+\r\n| Area " + std::to_string(n++) + ":  " + area[0] +
+            std::string(24 - std::strlen(area[0]), ' ') + "|\r\n+--------------------------------+\r\n";
+    for (int i = 1; i < 4; ++i)
+      text += std::string(area[i]) + std::string(14 - std::strlen(area[i]), ' ') + std::to_string(100000 * i + 4711) +
+              "  12.05.98  " + area[0] + " file number " + std::to_string(i) + "\r\n";
+  }
+  std::ofstream(list.toStdString(), std::ios::binary) << text;
+  TMailBox box;
+  box.Name = u"Demo BBS";
+  box.Address.SetAddress({2, 240, 5853, 0});
+  box.Filelist = list.toStdString();
+  box.AreaIndicator = u"| Area";
+  box.AreaColumn = 12;
+  box.AreaSize = 20;
+  editor->SetMailBox(box);
+  for (const char* name : {"NODELIST", "BINKD.ZIP", "TETRIS.ZIP"}) editor->AddRequestLine(QString::fromLatin1(name));
+  editor->resize(1100, 600);
+  editor->show();
+  return editor;
 }
 
 // The mailer's sessions without a network: a point in a directory of its
@@ -289,6 +325,12 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
       {QString(),
        [=]() -> QWidget* {
          if (auto* run = TAreaRunWindow::Current(TAreaRunWindow::TKind::Maintenance)) run->close();
+         return nullptr;
+       }},
+      {"filereq-editor.png", [=]() -> QWidget* { return ShowFileReqEditor(*w); }},
+      {QString(),
+       [=]() -> QWidget* {
+         if (auto* editor = w->findChild<TFileReqEditor*>()) editor->hide();
          return nullptr;
        }},
   });

@@ -1,5 +1,6 @@
 #include "ui/settings/SettingsDisplayPage.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -33,7 +34,33 @@ TSettingsDisplayPage::TSettingsDisplayPage(TSettings& settings, const TChooseCol
   connect(font, &QPushButton::clicked, this, [this] { PickFont(); });
   buttons->addWidget(font);
   layout->addWidget(box);
+  layout->addWidget(NewFileListGroup(page));
   layout->addStretch();
+}
+
+QWidget* TSettingsDisplayPage::NewFileListGroup(QWidget* page) {
+  auto* box = NewGroup(QStringLiteral("FileListBox"), QStringLiteral(" Filerequesteditor "), page);
+  auto* row = new QHBoxLayout(box);
+  fileListAnsi_ = new QCheckBox(QStringLiteral("In ANSI konvertieren"), box);
+  fileListAnsi_->setObjectName(QStringLiteral("FileListAnsi"));
+  auto* font = NewButton(QStringLiteral("FileListFont"), QStringLiteral("Zeichensatz ..."), box);
+  connect(font, &QPushButton::clicked, this, [this] {
+    if (const std::optional<TFontSetting> chosen = chooseFont_(fileListFont_)) fileListFont_ = *chosen;
+  });
+  row->addWidget(fileListAnsi_);
+  row->addWidget(font);
+  row->addStretch();
+  return box;
+}
+
+void TSettingsDisplayPage::ShowValues() {
+  fileListAnsi_->setChecked(settings_.FLANSI);
+  fileListFont_ = settings_.FilelistFont;
+}
+
+void TSettingsDisplayPage::StoreValues() {
+  settings_.FLANSI = fileListAnsi_->isChecked();
+  settings_.FilelistFont = fileListFont_;
 }
 
 void TSettingsDisplayPage::PickColour(TColorValue TSettings::*colour) {

@@ -1,12 +1,17 @@
 #pragma once
 // The settings page "Anzeige": the reading pane's colours and font, each
 // chosen through the window's chooser and applied at once (the reading pane
-// shown again); a cancelled choice changes nothing.
+// shown again); a cancelled choice changes nothing. The file request
+// editor's group: whether file lists are converted from the DOS code page,
+// and their font, taken on "&OK" (the editor uses them when it next loads a
+// list).
 #include <functional>
 #include <optional>
 
 #include "core/Settings.h"
 #include "ui/settings/SettingsPage.h"
+
+class QCheckBox;
 
 class TSettingsDisplayPage : public TSettingsPage {
   Q_OBJECT
@@ -16,8 +21,11 @@ public:
   // The settings and the choosers (the window's, replaceable) outlive the page.
   TSettingsDisplayPage(TSettings& settings, const TChooseColour& chooseColour, const TChooseFont& chooseFont,
                        std::function<void()> redisplay, QWidget* parent = nullptr);
+  void ShowValues() override;
+  void StoreValues() override;
 
 private:
+  QWidget* NewFileListGroup(QWidget* page);
   void PickColour(TColorValue TSettings::*colour);
   void PickFont();
 
@@ -25,4 +33,6 @@ private:
   const TChooseColour& chooseColour_;
   const TChooseFont& chooseFont_;
   std::function<void()> redisplay_;
+  QCheckBox* fileListAnsi_ = nullptr;
+  TFontSetting fileListFont_;
 };

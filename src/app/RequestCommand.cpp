@@ -1,0 +1,103 @@
+#include "app/RequestCommand.h"
+
+#include <algorithm>
+#include <exception>
+#include <ostream>
+
+#include "app/ConsoleText.h"
+#include "app/SettingsModel.h"
+#include "core/FidoAddr.h"
+#include "filereq/RequestStore.h"
+#include "outbound/Outbound.h"
+
+namespace {
+constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
+// Long enough for a session to finish its batch; a script should not hang.
+constexpr std::chrono::seconds BusyWait{30};
+
+const TMsgText Texts[] = {
+    {"MSG_Usage", u"Aufruf: harbinet request ADRESSE NAME [NAME ...] [--password PASSWORT]"},
+    {"MSG_Queued", u"Request an %s: %s wartet auf den nächsten Poll (%s)"},
+    {"MSG_Busy", u"Der Outbound von %s ist belegt (%s); der Request wurde nicht gespeichert"},
+    {"MSG_Failed", u"Konnte Request nicht speichern: %s"},
+};
+const TsmlMsgLangRes Messages("TRequestCommand", Texts);
+
+struct TRequestArgs {
+  TFidoAddr Address;
+  std::vector<std::string> Names;
+  std::string Password;
+};
+
+// A name or password is one word of printable characters: the request file
+// holds one request a line, its words separated by blanks.
+bool OneWord(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 32; });
+}
+
+std::optional<TRequestArgs> ParseArgs(const std::vector<std::string>& args) {
+  TRequestArgs parsed;
+  bool hasAddress = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word == "--password") {
+      if (i + 1 == args.size() || !OneWord(args[i + 1])) return std::nullopt;
+      parsed.Password = args[++i];
+    } else if (word.starts_with("--") || !OneWord(word)) {
+      return std::nullopt;
+    } else if (!hasAddress) {
+      if (!StrToAddr(word, parsed.Address) || AddrToStr(parsed.Address) != word) return std::nullopt;
+      hasAddress = true;
+    } else {
+      parsed.Names.push_back(word);
+    }
+  }
+  if (parsed.Names.empty()) return std::nullopt;
+  return parsed;
+}
+
+// The waiting request's lines, then those of the names not waiting yet.
+std::vector<std::string> Joined(std::vector<std::string> waiting, const TRequestArgs& request) {
+  const auto named = [&waiting](const std::string& name) {
+    return std::any_of(waiting.begin(), waiting.end(), [&name](const std::string& line) {
+      return line == name || line.starts_with(name + " ");
+    });
+  };
+  for (const std::string& name : request.Names) {
+    if (named(name)) continue;
+    if (request.Password.empty()) waiting.push_back(name);
+    else waiting.push_back(name + " " + (request.Password.starts_with('!') ? "" : "!") + request.Password);
+  }
+  return waiting;
+}
+}  // namespace
+
+std::optional<int> RequestUsageError(const std::vector<std::string>& args, std::ostream& err) {
+  if (ParseArgs(args)) return std::nullopt;
+  ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
+  return ExitUsage;
+}
+
+int RunRequestCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
+                      std::ostream& err) {
+  std::optional<TRequestArgs> parsed = ParseArgs(args);
+  if (!parsed) return *RequestUsageError(args, err);
+  const TSettings& settings = model.Settings();
+  TOutbound outbound(settings.Outbound, static_cast<uint16_t>(settings.Zone));
+  TRequestStore store(outbound, BusyWait);
+  const std::string address = AddrToStr(parsed->Address);
+  try {
+    const std::vector<std::string> lines = Joined(store.Load(parsed->Address).value_or(std::vector<std::string>{}), *parsed);
+    if (store.Save(parsed->Address, lines) == TRequestSave::Busy) {
+      ErrorLine(err, ConsoleText(Messages, "MSG_Busy", {address, outbound.BusyFlagPath(parsed->Address).string()}));
+      return ExitFailed;
+    }
+    std::string names;
+    for (const std::string& name : parsed->Names) names += (names.empty() ? "" : " ") + name;
+    out << ConsoleText(Messages, "MSG_Queued", {address, names, store.RequestPath(parsed->Address).string()}) << "\n";
+    return ExitDone;
+  } catch (const std::exception& e) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_Failed", {e.what()}));
+    return ExitFailed;
+  }
+}
