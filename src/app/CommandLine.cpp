@@ -58,6 +58,8 @@ const TMsgText Texts[] = {
      u"                      den Inbound der Anrufer ohne Passwort\n"
      u"  scan                die ungesendete Mail in Pakete für die Uplinks in den\n"
      u"                      Outbound exportieren und den Bericht ausgeben\n"
+     u"  autosend            die fälligen Autoversandjobs senden (für cron); Status 1,\n"
+     u"                      wenn einer nicht gespeichert werden konnte\n"
      u"  poll [ADRESSE]      erst exportieren (wie scan), dann die Mailbox mit der\n"
      u"                      ADRESSE (oder den Node laut Nodeliste) pollen, ohne\n"
      u"                      ADRESSE die erste Mailbox; das Sitzungsprotokoll\n"

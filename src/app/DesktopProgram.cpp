@@ -1,5 +1,7 @@
 #include "app/DesktopProgram.h"
 
+#include <chrono>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,6 +12,8 @@
 #include <vector>
 
 #include "app/AutoProcesses.h"
+#include "app/AutoSendDue.h"
+#include "core/UserNotifier.h"
 #include "app/ConsoleText.h"
 #include "app/DesktopWindows.h"
 #include "app/DisplayProbe.h"
@@ -121,6 +125,16 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
     for (int i = 0; i < model.Areas().Count(); ++i) areas.push_back(model.Areas().Item(i));
     const TSettings& settings = model.Settings();
     if (!shots) StartUpkeepAtStart(areas, settings.OptimizeChoice(), settings.MaintainChoice(), &window);
+    // Due auto-send jobs go out once the window is up; a failure is shown.
+    if (!shots)
+      QTimer::singleShot(0, &window, [&model] {
+        SendDueJobs(
+            model,
+            [](const std::u16string& line, bool sent) {
+              if (!sent) UserNotifier().ShowError(line);
+            },
+            std::chrono::seconds(10));
+      });
     status = app.exec();
     // A signal ends the program without new runs; running ones stop with their windows.
     if (!terminating) RunUpkeepAtEnd(areas, settings.OptimizeChoice(), settings.MaintainChoice(), &window);

@@ -10,6 +10,7 @@
 #include "app/AnswerCommand.h"
 #include "app/AreaCommands.h"
 #include "app/AreafixCommand.h"
+#include "app/AutosendCommand.h"
 #include "app/ConfigSummary.h"
 #include "app/ConsoleText.h"
 #include "app/ExitStatus.h"
@@ -43,6 +44,7 @@ const TMsgText Texts[] = {
     {"MSG_ConfigUsage", u"Aufruf: harbinet config show | config export DATEI | config import DATEI"},
     {"MSG_TossUsage", u"Aufruf: harbinet toss [--unprotected]"},
     {"MSG_ScanUsage", u"Aufruf: harbinet scan"},
+    {"MSG_AutosendUsage", u"Aufruf: harbinet autosend"},
     {"MSG_IsDirectory", u"%s ist ein Verzeichnis; bitte eine Datei angeben"},
     {"MSG_AlreadyRunning", u"Harbinet läuft bereits mit dem Profil %s; bitte zuerst beenden"},
     {"MSG_CannotLockProfile", u"Das Profil kann nicht gesperrt werden: %s"},
@@ -119,6 +121,7 @@ std::optional<int> UsageError(const std::vector<std::string>& command, std::opti
   if (name == "toss")
     return size == 1 || (size == 2 && command[1] == "--unprotected") ? std::nullopt : refuse("MSG_TossUsage");
   if (name == "scan") return size == 1 ? std::nullopt : refuse("MSG_ScanUsage");
+  if (name == "autosend") return size == 1 ? std::nullopt : refuse("MSG_AutosendUsage");
   if (name == "setup") {
     setup = ParseSetupCommand({command.begin() + 1, command.end()}, err);
     return setup ? std::nullopt : std::optional<int>(ExitUsage);
@@ -164,7 +167,8 @@ int RunLocked(const std::vector<std::string>& command, std::optional<TSetupReque
   if (name == "area") return RunAreaCommand(args, model, out, err);
   if (name == "maintain") return RunMaintainCommand(args, model, out, err);
   if (name == "setup") return RunSetupCommand(std::move(*setup), model, std::cin, out, err);
-  if ((name == "post" || name == "areafix" || name == "scan" || name == "poll" || name == "hatch") &&
+  if ((name == "post" || name == "areafix" || name == "scan" || name == "poll" || name == "hatch" ||
+       name == "autosend") &&
       RefusedForPlaceholder(model, err))
     return ExitFailed;
   if (name == "post") return RunPostCommand(args, model, std::cin, out, err);
@@ -177,6 +181,8 @@ int RunLocked(const std::vector<std::string>& command, std::optional<TSetupReque
     status = RunTossCommand(model, out, err, args.size() == 1);
   else if (name == "scan")
     status = RunScanCommand(model, out, err);
+  else if (name == "autosend")
+    status = RunAutosendCommand(model, out, err);
   else
     status = RunPollCommand(args, model, out, err);
   model.SaveSettings();

@@ -73,6 +73,10 @@ void TSettingsModel::LoadSettings() {
   if (!groupsStored)
     textGroups_.AddTextGroup(std::make_unique<TTextGroup>(
         NewDefaultTextGroup(settings_.Names.empty() ? std::u16string() : Utf8ToUtf16(settings_.Names.front()))));
+  importFilters_.Load(registry_, TFilterList::ImportKey);
+  exportFilters_.Load(registry_, TFilterList::ExportKey);
+  contacts_.Load(registry_);
+  jobs_.Load(registry_);
   settings_.LoadReport(registry_);
   mailer_.Load(registry_, TMailerCfg::Key, settings_.Names.empty() ? std::string() : settings_.Names.front());
   settings_.LoadLanguage(registry_);
@@ -83,6 +87,8 @@ void TSettingsModel::LoadSettings() {
   ApplyPackerUpgrades(packers_, registry_);
   for (const char* marker : FormatMarkers) SetUpdateMarker(registry_, marker);
   dupes_ = std::make_unique<TDupeChecker>(std::filesystem::path(settings_.Messagebase) / std::string(DupeFileName));
+  answered_ = std::make_unique<TAnswerLog>(std::filesystem::path(settings_.Messagebase) / AnswerLogName);
+  importSecretary_ = std::make_unique<TSecretary>(importFilters_, contacts_, uplinkSource_, answered_.get());
 }
 
 void TSettingsModel::SaveSettings() {
@@ -107,6 +113,10 @@ void TSettingsModel::SaveConfiguration() {
   settings_.SaveGateway(registry_);
   areas_.Save(registry_);
   textGroups_.Save(registry_);
+  importFilters_.Save(registry_, TFilterList::ImportKey);
+  exportFilters_.Save(registry_, TFilterList::ExportKey);
+  contacts_.Save(registry_);
+  jobs_.Save(registry_);
   mailer_.Save(registry_, TMailerCfg::Key);
   registry_.Save(profile_.ConfigFile());
   // Last: a message base directory that cannot be written keeps the

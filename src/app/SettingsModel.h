@@ -18,6 +18,12 @@
 #include <string>
 
 #include "areamgr/AreaManager.h"
+#include "areamgr/LinkUplinkSource.h"
+#include "automation/AddressBook.h"
+#include "automation/AutoAnswer.h"
+#include "automation/AutoSendJob.h"
+#include "automation/FilterList.h"
+#include "automation/Secretary.h"
 #include "areamgr/ArealistImport.h"
 #include "areamgr/LinkList.h"
 #include "core/DataLock.h"
@@ -57,6 +63,16 @@ public:
   TNLData& Pointlists() { return pointlists_; }
   // Exists once LoadSettings has run.
   TDupeChecker& Dupes() { return *dupes_; }
+  // The Secretary's import and export filters, and the address book with its groups.
+  TFilterList& ImportFilters() { return importFilters_; }
+  TFilterList& ExportFilters() { return exportFilters_; }
+  TContacts& Contacts() { return contacts_; }
+  TAutoSendJobs& Jobs() { return jobs_; }
+  // The uplinks as message composition sees them.
+  const TUplinkSource& UplinkSource() const { return uplinkSource_; }
+  // The import filters as the import's step (exists once LoadSettings has
+  // run); its lists must stay unchanged while an import runs.
+  TFilterStep& ImportSecretary() { return *importSecretary_; }
   // The packet processor commands, set for this run only (never stored).
   TPacketProcessors& PacketProcessors() { return packetProcessors_; }
 
@@ -90,6 +106,13 @@ private:
   TNLData pointlists_;
   std::unique_ptr<TDupeChecker> dupes_;
   TPacketProcessors packetProcessors_;
+  TFilterList importFilters_;
+  TFilterList exportFilters_;
+  TContacts contacts_;
+  TAutoSendJobs jobs_;
+  TLinkUplinkSource uplinkSource_{uplinks_};
+  std::unique_ptr<TAnswerLog> answered_;
+  std::unique_ptr<TSecretary> importSecretary_;
 };
 
 // The user's line for a message base or inbound that another process works

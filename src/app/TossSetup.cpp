@@ -27,6 +27,7 @@ TTossContext TossContextFrom(TSettingsModel& model) {
   context.FindUplink = [&uplinks](const TFidoAddr& origin) { return uplinks.PositionOfPacketOrigin(origin); };
   context.SaveConfiguration = [&model] { model.SaveConfiguration(); };
   context.Arealists = &model.Arealists();
+  context.Filters = &model.ImportSecretary();
   TTicConfig tics;
   tics.Filebase = model.Settings().Filebase;
   for (int i = 0; i < uplinks.Count(); ++i)

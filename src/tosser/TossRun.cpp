@@ -338,15 +338,54 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
 
   MarkPersonal(*mail, *target);
   if (target->Type() == AreaType::Netmail && context_.Arealists) ImportArealist(*mail);
-  TFilterOutcome filtered;
-  if (context_.Filters) filtered = context_.Filters->Apply(*mail, target->Name());
-  if (filtered.Kill) {
+  if (ApplyFilters(mail, *target, unit)) queued_.push_back({target, key, unit, false});
+}
+
+// The import's side of the filters: areas are made on the owner's thread.
+class TTossRun::TFilterAccess : public TFilterHost {
+public:
+  explicit TFilterAccess(TTossRun& run) : run_(run) {}
+  TArea* FindArea(std::string_view name) override { return run_.context_.Areas->FindByName(name); }
+  TArea* CreateArea(std::string_view name) override {
+    TArea* area = run_.AddAreaOnOwnerThread(std::string(name), MakeFileName(name), AreaType::Internal, -1);
+    if (area != nullptr) run_.AddReport("MSG_NewArea", {TAreaList::ListName(area->Name())});
+    return area;
+  }
+  void RunOnOwnerThread(const std::function<void()>& change) override { run_.view_.RunOnOwnerThread(change); }
+
+private:
+  TTossRun& run_;
+};
+
+bool TTossRun::ApplyFilters(std::unique_ptr<TMail>& mail, TArea& target, size_t unit) {
+  if (!context_.Filters) {
+    batch_.Add(target, std::move(mail));
+    return true;
+  }
+  TFilterAccess access(*this);
+  TFilterOutcome filtered = context_.Filters->Apply(*mail, target, access);
+  for (const std::u16string& line : filtered.Report) AddReport(line);
+  const bool kept = !filtered.Kill;
+  if (kept) batch_.Add(target, std::move(mail));
+  if (filtered.Kill)
     ++(filtered.Copied ? counters_.FilterMoved : counters_.FilterDeleted);
+  else if (filtered.Copied)
+    ++counters_.FilterCopied;
+  // What the filters made is stored with the import's other messages, as
+  // mail of the file the message came from.
+  for (auto& [area, made] : filtered.Made) QueueMade(*area, std::move(made), unit);
+  return kept;
+}
+
+void TTossRun::QueueMade(TArea& area, std::unique_ptr<TMail> mail, size_t unit) {
+  const TDupeKey key = TDupeChecker::DupeKey(*mail);
+  // The interrupted import stored this copy already.
+  if (recovery_.TakeStored(area, key)) {
+    queued_.push_back({&area, key, unit, true});
     return;
   }
-  if (filtered.Copied) ++counters_.FilterCopied;
-  batch_.Add(*target, std::move(mail));
-  queued_.push_back({target, key, unit, false});
+  batch_.Add(area, std::move(mail));
+  queued_.push_back({&area, key, unit, false});
 }
 
 TArea* TTossRun::FindArea(const std::string& tag) {

@@ -97,7 +97,7 @@ struct TTossContext {
   std::function<void(const std::filesystem::path& packet, std::stop_token stop)> ProcessPacket;
   std::shared_ptr<TTicStep> Tics;
   std::shared_ptr<TAfterTossStep> AfterToss;
-  TImportFilterStep* Filters = nullptr;
+  TFilterStep* Filters = nullptr;
   TArealistStep* Arealists = nullptr;
 };
 
@@ -122,6 +122,7 @@ public:
 
 private:
   struct TUnit;
+  class TFilterAccess;
   struct TQueued {
     TArea* Area;
     TDupeKey Key;
@@ -153,6 +154,11 @@ private:
   TArea* AddAreaOnOwnerThread(const std::string& name, const std::string& fileName, uint8_t type, int32_t uplink);
   void MarkPersonal(TMail& mail, const TArea& area);
   void ImportArealist(TMail& mail);
+  // Applies the import filters and queues the message (unless a filter
+  // killed it) and what the filters made of it; false when it was killed.
+  bool ApplyFilters(std::unique_ptr<TMail>& mail, TArea& target, size_t unit);
+  // Queues a message the filters made, as one of the file `unit`'s.
+  void QueueMade(TArea& area, std::unique_ptr<TMail> mail, size_t unit);
   // Stores the batch: the journal first names every area's count before,
   // then the areas are stored, then the keys of what was stored are
   // remembered and files with unstored messages marked incomplete.

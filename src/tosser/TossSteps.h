@@ -4,12 +4,15 @@
 // calls a step only when it is set.
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+class TArea;
 class TAreaListOwner;
 class TMail;
 class TTossView;
@@ -35,18 +38,40 @@ public:
   virtual void AfterToss(TTossView& view, const TReportLine& report, std::stop_token stop) = 0;
 };
 
+// What the filters may ask of the run that applies them (the import or the
+// export), on that run's thread.
+class TFilterHost {
+public:
+  virtual ~TFilterHost() = default;
+  // The area named `name` in the area list, or null.
+  virtual TArea* FindArea(std::string_view name) = 0;
+  // Creates the internal area `name` (on the owner's thread); null when it
+  // cannot be made.
+  virtual TArea* CreateArea(std::string_view name) = 0;
+  // Runs `change` on the thread that owns the configuration lists and waits.
+  virtual void RunOnOwnerThread(const std::function<void()>& change) = 0;
+};
+
 // What the filters did with one message.
 struct TFilterOutcome {
   bool Kill = false;    // the message is not stored in its target area
   bool Copied = false;  // a matching filter copied it elsewhere
+  // Messages the filters made (copies, answers) and the area each goes to;
+  // the run stores them after the message itself.
+  std::vector<std::pair<TArea*, std::unique_ptr<TMail>>> Made;
+  // Lines for the run's report: a filter that failed (the message then goes
+  // on unfiltered) or an action that could not be done.
+  std::vector<std::u16string> Report;
 };
 
-class TImportFilterStep {
+// The import or the export filters.
+class TFilterStep {
 public:
-  virtual ~TImportFilterStep() = default;
+  virtual ~TFilterStep() = default;
   // Called at the start of every run.
   virtual void ResetHits() = 0;
-  virtual TFilterOutcome Apply(TMail& mail, const std::string& areaName) = 0;
+  // Applies every filter in list order to `mail`, which goes to `target`.
+  virtual TFilterOutcome Apply(TMail& mail, const TArea& target, TFilterHost& host) = 0;
   // Name and hit count of every filter that matched in this run, in list order.
   virtual std::vector<std::pair<std::u16string, int>> Hits() const = 0;
 };
