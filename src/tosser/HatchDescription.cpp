@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 // A new, private directory below `root`; empty when none can be made.
 fs::path MakeWorkDirectory(const fs::path& root) {
+  if (root.empty()) return {};
   for (int attempt = 0; attempt < 16; ++attempt) {
     const fs::path work = root / ("~HBHatch" + NewPacketName() + ".tmp");
     std::error_code ec;
