@@ -1,10 +1,12 @@
 #include "app/DesktopWindows.h"
 
+#include <QDir>
 #include <QTimer>
 
 #include "app/ExportSetup.h"
 #include "app/MailerSetup.h"
 #include "app/PlaceholderUplink.h"
+#include "app/TossSetup.h"
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
 #include "msgbase/model/Mail.h"
@@ -17,13 +19,16 @@
 #include "ui/filereq/FileReqEditor.h"
 #include "ui/mailer/MailerProperties.h"
 #include "ui/mailer/MailerWindow.h"
+#include "ui/nodelist/ListProcessingWindow.h"
 #include "ui/settings/SettingsDialog.h"
 #include "ui/tosser/ExportWindow.h"
+#include "ui/tosser/HatchAssistant.h"
 #include "ui/tosser/ImportWindow.h"
 
 TDesktopWindows::TDesktopWindows(TSettingsModel& model)
     : model_(model),
       window_(model.Areas(), model.Uplinks(), model.TextGroups(), charsets_, model.Registry(), model.Settings()) {
+  processing_ = new TProcWin([this] { return ListUpdateStepConfigFrom(model_); }, &window_);
   TSettingsHooks hooks{
       .SaveConfiguration = [this] { model_.SaveConfiguration(); },
       .ApplyLanguage = [this](const std::string& name) { window_.ApplyLanguage(QString::fromStdString(name)); },
@@ -31,11 +36,15 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
       .AddLink = [this] { OpenAddLinkAssistant(settings_); },
       .KillLink = [this](TNetLink& link) { KillLink(link); },
       .AddArea = [this] { window_.ShowAddAreaAssistant(); },
-      .WorkRunning = [this] { return window_.ImportWindow()->Running() || window_.ExportWindow()->Running(); },
+      .WorkRunning =
+          [this] {
+            return window_.ImportWindow()->Running() || window_.ExportWindow()->Running() || processing_->Running();
+          },
       .PacketProcessors = &model.PacketProcessors(),
   };
   settings_ = new TSettingsDialog({model.Settings(), model.Registry(), model.Uplinks(), model.Mailboxes(),
-                                   model.Packers(), model.TextGroups(), model.Areas(), charsets_, model.Profile()},
+                                   model.Packers(), model.TextGroups(), model.Areas(), charsets_, model.Profile(),
+                                   model.Nodelists(), model.Pointlists()},
                                   std::move(hooks), &window_);
   window_.SetExportSetup([this] { return std::make_pair(ExportConfigFrom(model_), ExportContextFrom(model_)); });
   window_.SetPollSetup([this] {
@@ -57,6 +66,7 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
       {.SettingsWindow = settings_, .SaveConfiguration = [this] { model_.SaveConfiguration(); }});
   OpenAreaManagers();
   OpenFileReqEditor();
+  ConnectFileCommands();
 }
 
 void TDesktopWindows::OpenFileReqEditor() {
@@ -82,6 +92,19 @@ void TDesktopWindows::OpenFileReqEditor() {
                    });
 }
 
+void TDesktopWindows::ConnectFileCommands() {
+  QObject::connect(window_.Action(TMainCommand::AcHatch), &QAction::triggered, &window_, [this] {
+    auto* hatch = new THatchAss({model_.Uplinks(), model_.Mailboxes(), model_.FileAreas(), model_.Packers(),
+                                 model_.Settings(), QDir::tempPath().toStdString(),
+                                 [this] { window_.RefreshOutboundView(); }},
+                                &window_);
+    hatch->show();
+  });
+  QObject::connect(window_.Action(TMainCommand::AcProcessLists), &QAction::triggered, processing_,
+                   &TProcWin::BeginProcessing);
+  QObject::connect(processing_, &TProcWin::AreaChanged, window_.MailWork(), &TMailWorkController::AreaChanged);
+}
+
 void TDesktopWindows::OpenAreaManagers() {
   const TAreaManagerHooks hooks{
       .CanChangeAreas = [this] { return !window_.ImportWindow()->Running() && !window_.ExportWindow()->Running(); },
@@ -104,7 +127,7 @@ void TDesktopWindows::OpenAreaManagers() {
   }
 }
 
-TDesktopWindows::~TDesktopWindows() = default;
+TDesktopWindows::~TDesktopWindows() { delete processing_; }
 
 void TDesktopWindows::Show(bool guideFirstStart) {
   window_.show();

@@ -5,6 +5,8 @@
 // the uplinks or areas is written to the configuration at once, so a crash
 // later loses nothing.
 //
+// A running nodelist update is stopped when the windows go.
+//
 // First start: a profile whose only uplink is the placeholder the program
 // made (PlaceholderUplink.h) is guided through the add-link assistant right
 // after the main window appears; the uplink made there takes the
@@ -15,6 +17,7 @@
 
 class TAddLinkAssistant;
 class TNetLink;
+class TProcWin;
 class TSettingsDialog;
 class TSettingsModel;
 
@@ -26,6 +29,8 @@ public:
 
   TMessageListWindow& Window() { return window_; }
   TSettingsDialog& SettingsDialog() { return *settings_; }
+  // The nodelist processing window of the run, shown by "Nodelisten verarbeiten".
+  TProcWin& ProcessingWindow() { return *processing_; }
   // Shows the main window with NETMAIL; with `guideFirstStart`, a profile
   // without an uplink of its own then gets the add-link assistant.
   void Show(bool guideFirstStart);
@@ -39,6 +44,8 @@ private:
   // The file request editor, opened by "Request ..." and "Dateien aus
   // Nachricht anfordern"; owned by the main window.
   void OpenFileReqEditor();
+  // "Hatchen ...": a new hatch assistant, and "Nodelisten verarbeiten".
+  void ConnectFileCommands();
   void KillLink(TNetLink& link);
   void LinkAdded(TNetLink& link);
 
@@ -47,4 +54,5 @@ private:
   TNodelistLookup nodelist_;  // the index of "Paths" HBLists; outlives the windows
   TMessageListWindow window_;
   TSettingsDialog* settings_;  // owned by the main window
+  TProcWin* processing_;       // owned by the main window; its update stops before the main window goes
 };

@@ -33,14 +33,19 @@ TTossContext TossContextFrom(TSettingsModel& model) {
   for (int i = 0; i < uplinks.Count(); ++i)
     tics.Uplinks.push_back({uplinks.Item(i)->UplinkAddress, uplinks.Item(i)->FileScan});
   context.Tics = std::make_shared<TTicImport>(std::move(tics));
+  if (model.Settings().DiffChoice() == TListUpdateMode::AfterImport)
+    context.AfterToss = std::make_shared<TListUpdateStep>(ListUpdateStepConfigFrom(model));
+  return context;
+}
+
+TListUpdateStepConfig ListUpdateStepConfigFrom(TSettingsModel& model) {
   TListUpdateStepConfig lists;
   lists.Update = ListUpdateConfigFrom(model);
   lists.Packers = &model.Packers();
   lists.Areas = &model.Areas();
   lists.PostReport = model.Settings().ReportProcess;
-  if (const TNetLink* own = uplinks.FirstActive()) lists.ReportAddress = own->SysopAddress;
-  context.AfterToss = std::make_shared<TListUpdateStep>(std::move(lists));
-  return context;
+  if (const TNetLink* own = model.Uplinks().FirstActive()) lists.ReportAddress = own->SysopAddress;
+  return lists;
 }
 
 TListUpdateConfig ListUpdateConfigFrom(TSettingsModel& model) {

@@ -14,7 +14,11 @@ class TSettingsModel;
 TTossConfig TossConfigFrom(TSettingsModel& model, bool unprotected = false);
 // Refers to the model's lists; the model must outlive the import. TIC files
 // are filed into the file base (from the uplinks, with their FileScan
-// passwords), and the nodelist update runs after every import.
+// passwords), and the nodelist update runs after every import unless the
+// user starts it on command only ("Automatic" `Diff`).
 TTossContext TossContextFrom(TSettingsModel& model);
 // The nodelist update on the model's directories, lists and packers.
 TListUpdateConfig ListUpdateConfigFrom(TSettingsModel& model);
+// ... with its report into the model's REPORT area, as an import or the
+// command "Nodelisten verarbeiten" runs it; refers to the model's lists.
+TListUpdateStepConfig ListUpdateStepConfigFrom(TSettingsModel& model);

@@ -55,7 +55,7 @@ struct TSettings {
   std::string Unprotected;
   // "Report"
   bool ReportImport = true, ReportExport = true, ReportProcess = true, ReportMailer = true;
-  // "Automatic": 0 process differences in the background, 1 start by hand.
+  // "Automatic": 0 the nodelist update follows every import, 1 it runs on command only.
   int32_t Diff = 0;
   // "Tosser"
   // The stored codes of the choices (SettingChoices.h), within range when
@@ -73,6 +73,7 @@ struct TSettings {
   TTicFiles TicChoice() const { return static_cast<TTicFiles>(TIC); }
   TRunWhen OptimizeChoice() const { return static_cast<TRunWhen>(Optimize); }
   TRunWhen MaintainChoice() const { return static_cast<TRunWhen>(Maintain); }
+  TListUpdateMode DiffChoice() const { return static_cast<TListUpdateMode>(Diff); }
   int32_t MaxUnpackMB = 1024;  // what one bundle may unpack to
   // A busy flag older than this is taken over whoever holds it; 0: never
   // by age (a flag whose process is gone is taken over in any case).

@@ -1,5 +1,7 @@
 #include "nodelist/NLData.h"
 
+#include <algorithm>
+
 #include "core/CharsetCodePage.h"
 #include "core/CodePages.h"
 #include "core/WinRegistry.h"
@@ -10,10 +12,12 @@ constexpr const char* ItemPrefix = "List";
 std::string ItemKey(const std::string& key, int n) { return key + "\\" + ItemPrefix + std::to_string(n); }
 
 // The stored texts are Windows-1252, as the old program wrote them.
-std::u16string ItemName(const std::string& name) {
+const TSingleByteCodePage& Ansi() {
   static const TSingleByteCodePage ansi(1252, Cp1252Unicode);
-  return ansi.Decode(name);
+  return ansi;
 }
+
+std::u16string ItemName(const std::string& name) { return Ansi().Decode(name); }
 
 struct TField {
   const char* Value;
@@ -28,6 +32,11 @@ constexpr TField Fields[] = {{"Domain", &TNLInfo::Name},     {"List", &TNLInfo::
 void TNLData::Append(TNLInfo info) {
   const std::u16string name = ItemName(info.Name);
   Add(name, std::make_unique<TNLInfo>(std::move(info)));
+}
+
+void TNLData::Rename(int i, const std::u16string& name) {
+  Item(i)->Name = Ansi().Encode(name);
+  SetName(i, ItemName(Item(i)->Name));
 }
 
 void TNLData::Load(const TWinRegistry& store, const std::string& key) {
@@ -85,4 +94,12 @@ TNLList ListsToCompile(const TNLData& nodelists, const TNLData& pointlists, int 
   for (int i = 0; i < pointlists.Count(); ++i)
     lists.PointLists.push_back(entry(*pointlists.Item(i), zoneOf(pointlists.Item(i)->Zone), DefaultPointlist()));
   return lists;
+}
+
+std::string ListBaseName(std::string_view fileName) { return std::string(fileName.substr(0, fileName.find('.'))); }
+
+std::optional<std::string> ArchivePattern(std::string_view fileName) {
+  const size_t dot = fileName.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  return std::string(fileName.substr(0, std::min(dot + 2, fileName.size()))) + "??";
 }

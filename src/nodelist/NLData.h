@@ -5,6 +5,7 @@
 // "Nodelists\Count" gets the FidoNet defaults (NODELIST/NODEDIFF, and the
 // zone 2 point list POINTS24/PR24DIFF).
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,7 +36,17 @@ public:
   // Writes the items, then Count, and removes items a longer list left.
   void Save(TWinRegistry& store, const std::string& key) const;
   void Append(TNLInfo info);
+  // Gives the definition at `i` the name `name`, which also names its item.
+  void Rename(int i, const std::u16string& name);
 };
+
+// The base name a chosen list or difference file gives: its name up to its
+// first "." ("NODELIST.123" gives "NODELIST").
+std::string ListBaseName(std::string_view fileName);
+// The archive pattern a chosen archive gives: its name up to and including
+// the first character after its first ".", then "??" ("NODEDIFF.A05" gives
+// "NODEDIFF.A??"); none for a name without ".".
+std::optional<std::string> ArchivePattern(std::string_view fileName);
 
 // Fills both lists from the store, or with the defaults.
 void LoadNodelistDefinitions(const TWinRegistry& store, TNLData& nodelists, TNLData& pointlists);

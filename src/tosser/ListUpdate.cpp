@@ -210,20 +210,26 @@ bool TListUpdate::IsDone(const fs::path& archive) const {
 
 void TListUpdate::MarkDone(const fs::path& archive) { done_[archive.string()] = {SizeOf(archive), ChangeTime(archive)}; }
 
-void TListUpdateStep::AfterToss(TTossView& view, const TReportLine& report, std::stop_token stop) {
+TListUpdateResult RunListUpdateWithReport(const TListUpdateStepConfig& config, bool forced, TTossView& view,
+                                          const TReportLine& report, std::stop_token stop) {
   std::vector<std::u16string> lines;
-  TListUpdate update(config_.Update, config_.Packers, [&](const std::u16string& text) {
+  TListUpdate update(config.Update, config.Packers, [&](const std::u16string& text) {
     lines.push_back(Utf8ToUtf16(ReportLinePrefix(LocalNow())) + text);
     report(text);
   });
-  const TListUpdateResult result = update.Run(false, stop);
+  const TListUpdateResult result = update.Run(forced, stop);
   if (result.Compiled) view.ShowInfo(Messages.Msg("MSG_Caption"), Messages.Msg("MSG_ListsUpdated"));
-  if (!(result.Compiled || result.Unpacked) || !config_.PostReport || config_.Areas == nullptr) return;
+  if (!(result.Compiled || result.Unpacked) || !config.PostReport || config.Areas == nullptr) return result;
   TReportMessage message;
   message.From = Messages.Msg("MSG_Report_Sender");
   message.To = Messages.Msg("MSG_Report_Receiver");
   message.Subject = Messages.Msg("MSG_Report_Subject");
   message.Lines = std::move(lines);
-  message.Address = config_.ReportAddress;
-  PostReport(*config_.Areas, message, view);
+  message.Address = config.ReportAddress;
+  PostReport(*config.Areas, message, view);
+  return result;
+}
+
+void TListUpdateStep::AfterToss(TTossView& view, const TReportLine& report, std::stop_token stop) {
+  RunListUpdateWithReport(config_, false, view, report, stop);
 }

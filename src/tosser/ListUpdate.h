@@ -88,6 +88,13 @@ struct TListUpdateStepConfig {
   TFidoAddr ReportAddress;  // the user's own address
 };
 
+// One update with its report, after an import (not `forced`) or on the
+// user's command (`forced`: the index is compiled in any case). Each line
+// goes to `report` without its time stamp; the report message carries the
+// stamped lines. The caller holds the inbound's lock.
+TListUpdateResult RunListUpdateWithReport(const TListUpdateStepConfig& config, bool forced, TTossView& view,
+                                          const TReportLine& report, std::stop_token stop);
+
 class TListUpdateStep : public TAfterTossStep {
 public:
   explicit TListUpdateStep(TListUpdateStepConfig config) : config_(std::move(config)) {}

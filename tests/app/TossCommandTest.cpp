@@ -106,3 +106,18 @@ TEST(TossCommand, TheSettingsGiveTheUnpackLimitAndFindTheUplinkByZoneNetAndNode)
                   TCase{{2, 3, 5, 0}, -1}, TCase{{2, 4, 4, 0}, -1}})
     EXPECT_EQ(context.FindUplink(c.Origin), c.Uplink) << AddrToStr(c.Origin);
 }
+
+TEST(TossCommand, TheNodelistUpdateFollowsTheImportUnlessItRunsOnCommandOnly) {
+  TTempDir home;
+  TSettingsModel model(TProfile::Locate(home.Path(), home.Path() / "install"));
+  model.LoadSettings();
+  EXPECT_NE(TossContextFrom(model).AfterToss, nullptr);
+  model.Settings().Diff = static_cast<int32_t>(TListUpdateMode::OnCommand);
+  EXPECT_EQ(TossContextFrom(model).AfterToss, nullptr);
+  // The command's update reads the same lists and posts as the settings say.
+  model.Settings().ReportProcess = false;
+  const TListUpdateStepConfig command = ListUpdateStepConfigFrom(model);
+  EXPECT_FALSE(command.PostReport);
+  EXPECT_EQ(command.Packers, &model.Packers());
+  EXPECT_EQ(command.Update.Lists.NodeLists.size(), static_cast<size_t>(model.Nodelists().Count()));
+}

@@ -25,10 +25,12 @@
 #include "ui/msgbase/AreaRunWindow.h"
 #include "ui/msgbase/CopyMails.h"
 #include "ui/msgbase/SrchMaskProperties.h"
+#include "ui/nodelist/ListProcessingWindow.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/msgbase/TextGroupPage.h"
 #include "ui/settings/SettingsDialog.h"
 #include "ui/tosser/ExportWindow.h"
+#include "ui/tosser/HatchAssistant.h"
 #include "ui/tosser/PackerProperties.h"
 
 TWindowCatalog::TWindowCatalog() {
@@ -58,7 +60,8 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(TMailerProperties::ShowFor(m.Mailer()));
   windows_.push_back(new TTextGroupPage(m.TextGroups(), [] { return std::u16string(u"Sysop"); }));
   windows_.push_back(new TSettingsDialog({m.Settings(), m.Registry(), m.Uplinks(), m.Mailboxes(), m.Packers(),
-                                          m.TextGroups(), m.Areas(), *charsets_, m.Profile()},
+                                          m.TextGroups(), m.Areas(), *charsets_, m.Profile(), m.Nodelists(),
+                                          m.Pointlists()},
                                          {}));
 
   // The editor with a reply to a netmail, its quote and reply subject.
@@ -88,6 +91,9 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(new TAreaRunWindow(TAreaRunWindow::TKind::Maintenance, {}, nullptr));
   windows_.push_back(new TAreaRunWindow(TAreaRunWindow::TKind::Optimisation, {}, nullptr));
   windows_.push_back(new TFileReqEditor({m.Mailboxes(), m.Settings(), {}}));
+  windows_.push_back(new THatchAss({m.Uplinks(), m.Mailboxes(), m.FileAreas(), m.Packers(), m.Settings(),
+                                    dir_.Path()}));
+  windows_.push_back(new TProcWin([] { return TListUpdateStepConfig{}; }));
   windows_.push_back(new TCopyMails(*m.Areas().FindByName("NETMAIL"), *m.Areas().FindByName("BAD"), {0}, true));
 }
 

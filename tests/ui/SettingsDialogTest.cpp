@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -25,6 +26,7 @@
 #include "core/Profile.h"
 #include "core/WinRegistry.h"
 #include "mailer/MBList.h"
+#include "nodelist/NLData.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/text/CharsetNames.h"
 #include "msgbase/text/CharsetRegistry.h"
@@ -34,6 +36,7 @@
 #include "ui/msgbase/AreaProperties.h"
 #include "ui/msgbase/CharsetComboController.h"
 #include "ui/msgbase/TextGroupPage.h"
+#include "ui/settings/SettingsListDefinitionsPage.h"
 
 namespace {
 
@@ -91,7 +94,8 @@ protected:
   TSettingsDialog* Open() {
     if (!window)
       window = std::make_unique<TSettingsDialog>(
-          TSettingsLists{settings, registry, uplinks, mailboxes, packers, texts, areas, charsets, profile}, hooks);
+          TSettingsLists{settings, registry, uplinks, mailboxes, packers, texts, areas, charsets, profile,
+                         nodelists, pointlists}, hooks);
     window->show();
     return window.get();
   }
@@ -116,6 +120,7 @@ protected:
   TVPTexts texts;
   TAreaList areas;
   TCharsetRegistry charsets;
+  TNLData nodelists, pointlists;
   TSettingsHooks hooks;
   std::unique_ptr<TSettingsDialog> window;
 
@@ -126,8 +131,9 @@ protected:
 };
 
 TEST_F(SettingsDialog, HasThePagesOfTheSettingsThereAre) {
-  EXPECT_EQ(TabTexts(Open()), (QStringList{"Allgemein", "Automatisierung", "Anzeige", "Packer", "Textgruppen",
-                                           "Tosser", "Verbindungen", "Mailboxen", "Verzeichnisse"}));
+  EXPECT_EQ(TabTexts(Open()), (QStringList{"Allgemein", "Automatisierung", "Anzeige", "Nodelisten", "Pointlisten",
+                                           "Packer", "Textgruppen", "Tosser", "Verbindungen", "Mailboxen",
+                                           "Verzeichnisse"}));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Optionen"));
   EXPECT_NE(qobject_cast<TTextGroupPage*>(Page("Textgruppen")), nullptr);
 }
@@ -138,6 +144,7 @@ TEST_F(SettingsDialog, PlainValuesAreShownTakenByOkAndLeftByCancel) {
   settings.ReportExport = false;
   settings.Maintain = 2;
   settings.Optimize = 3;
+  settings.Diff = 1;
   settings.OnNewArea = 1;
   settings.TIC = 1;
   settings.AutoImport = 0;
@@ -148,6 +155,7 @@ TEST_F(SettingsDialog, PlainValuesAreShownTakenByOkAndLeftByCancel) {
   EXPECT_FALSE(Child<QCheckBox>(window.get(), "ReportExport")->isChecked());
   EXPECT_EQ(Index("Maintain"), 2);
   EXPECT_EQ(Index("Optimize"), 3);
+  EXPECT_EQ(Index("ListUpdate"), 1);
   EXPECT_EQ(Index("OnNewArea"), 1);
   EXPECT_EQ(Index("TIC"), 1);
   EXPECT_EQ(Index("AutoImport"), 0);
@@ -160,6 +168,7 @@ TEST_F(SettingsDialog, PlainValuesAreShownTakenByOkAndLeftByCancel) {
     Child<QCheckBox>(window.get(), "ReportExport")->setChecked(true);
     Choose("Maintain", 1);
     Choose("Optimize", 0);
+    Choose("ListUpdate", 0);
     Choose("OnNewArea", 0);
     Choose("TIC", 0);
     Choose("AutoImport", 1);
@@ -173,6 +182,7 @@ TEST_F(SettingsDialog, PlainValuesAreShownTakenByOkAndLeftByCancel) {
   EXPECT_EQ(saves, 0);
   EXPECT_TRUE(settings.ReportImport);
   EXPECT_EQ(settings.Maintain, 2);
+  EXPECT_EQ(settings.Diff, 1);
   EXPECT_EQ(settings.Zone, 3);
   EXPECT_EQ(settings.Names, (std::vector<std::string>{"Ann Point", "Ann"}));
 
@@ -187,6 +197,7 @@ TEST_F(SettingsDialog, PlainValuesAreShownTakenByOkAndLeftByCancel) {
   EXPECT_TRUE(settings.ReportExport);
   EXPECT_EQ(settings.Maintain, 1);
   EXPECT_EQ(settings.Optimize, 0);
+  EXPECT_EQ(settings.Diff, 0);
   EXPECT_EQ(settings.OnNewArea, 0);
   EXPECT_EQ(settings.TIC, 0);
   EXPECT_EQ(settings.AutoImport, 1);
@@ -496,4 +507,76 @@ TEST_F(SettingsDialog, PacketProcessorsAreSetForTheRunningProgramOnly) {
   EXPECT_EQ(processors.Command(TPacketDirection::Import), "");
 }
 
+// The list definitions: a new one holds the hints, every field edit is
+// written through at once (the name renames the entry), the pickers turn a
+// chosen file into a base name or pattern and a directory into a file area,
+// and a name without "." is no pattern.
+TEST_F(SettingsDialog, ListDefinitionsAreEditedAtOnceThroughTheirFields) {
+  settings.Zone = 21;
+  pointlists.Append(DefaultPointlist());
+  Open();
+  QWidget* page = Page("Pointlisten");
+  auto* definitions = qobject_cast<TSettingsListDefinitionsPage*>(page);
+  ASSERT_NE(definitions, nullptr);
+  auto* fields = Child<QWidget>(page, "PointlistFields");
+  auto text = [page](const char* name) { return Child<QLineEdit>(page, name)->text(); };
+  auto type = [page](const char* name, const QString& value) {
+    auto* edit = Child<QLineEdit>(page, name);
+    edit->setText(value);
+    emit edit->textEdited(value);
+  };
+
+  Click(page, "PointlistsAdd");
+  ASSERT_EQ(pointlists.Count(), 2);
+  EXPECT_EQ(List("PointlistsList")->currentRow(), 1);
+  EXPECT_FALSE(fields->isHidden());
+  EXPECT_EQ(text("ListName"), QString::fromUtf8("<Name der Pointiste, z.B. \"Fidonet\">"));
+  EXPECT_EQ(text("ListArchive"), QString::fromUtf8("<Muster für gepackte Listen, z.B. \"POINTS24.A??\">"));
+  EXPECT_EQ(pointlists.Item(1)->Zone, 21);
+
+  type("ListName", QStringLiteral("Amiganet"));
+  type("ListFile", QStringLiteral("AMIPOINT"));
+  Child<QSpinBox>(page, "ListZone")->setValue(39);
+  EXPECT_EQ(pointlists.Name(1), u"Amiganet");
+  EXPECT_EQ(List("PointlistsList")->item(1)->text(), QStringLiteral("Amiganet"));
+  EXPECT_EQ(pointlists.Item(1)->List, "AMIPOINT");
+  EXPECT_EQ(pointlists.Item(1)->Zone, 39);
+
+  definitions->ChooseFile = [](const QString&, const QString&) { return QStringLiteral("/lists/PR24DIFF.A05"); };
+  Click(page, "DiffArchivePick");
+  Click(page, "DiffFilePick");
+  EXPECT_EQ(pointlists.Item(1)->ArcDiff, "PR24DIFF.A??");
+  EXPECT_EQ(pointlists.Item(1)->Diff, "PR24DIFF");
+  {
+    TBoxAnswerer answerer;
+    definitions->ChooseFile = [](const QString&, const QString&) { return QStringLiteral("/lists/POINTLIST"); };
+    Click(page, "ListArchivePick");
+    EXPECT_EQ(answerer.Texts, QStringList{QStringLiteral("Kann Dateinamenmuster nicht erkennen!")});
+  }
+  EXPECT_NE(pointlists.Item(1)->ArcList, "POINTLIST");
+
+  const std::filesystem::path filebase(settings.Filebase);
+  std::filesystem::create_directories(filebase / "AMILISTS");
+  std::filesystem::create_directories(dir.Path() / "elsewhere");
+  definitions->ChooseDirectory = [&](const QString&, const QString&) {
+    return QString::fromStdString((dir.Path() / "elsewhere").string());
+  };
+  Click(page, "ListAreaPick");
+  EXPECT_EQ(pointlists.Item(1)->ListArea, "");
+  definitions->ChooseDirectory = [&](const QString&, const QString&) {
+    return QString::fromStdString((filebase / "AMILISTS").string());
+  };
+  Click(page, "ListAreaPick");
+  EXPECT_EQ(pointlists.Item(1)->ListArea, "AMILISTS");
+
+  // Sorting by name; the fields follow the selection and hide without one.
+  Click(page, "PointlistsSort");
+  EXPECT_EQ(pointlists.Name(0), u"Amiganet");
+  List("PointlistsList")->setCurrentRow(1);
+  EXPECT_EQ(text("ListName"), QStringLiteral("Fidonet"));
+  Click(page, "PointlistsDelete");
+  Click(page, "PointlistsDelete");
+  EXPECT_EQ(pointlists.Count(), 0);
+  EXPECT_TRUE(fields->isHidden());
+}
 }  // namespace

@@ -124,7 +124,7 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcForward: case C::AcEditMsg: case C::AcExport: case C::AcPoll: case C::AcRemoveFromOutbound:
     case C::AcRescan:
     case C::AcShowNodelistSearch: case C::AcShowEchoAreaMananger: case C::AcShowFileAreaMananger:
-    case C::AcMailerSettings:
+    case C::AcMailerSettings: case C::AcHatch: case C::AcProcessLists:
     case C::AcRequestFile: case C::AcRequestFilesFromMsg:
       return true;
     default:

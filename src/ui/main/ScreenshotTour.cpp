@@ -29,8 +29,10 @@
 #include "ui/main/MessageListWindow.h"
 #include "ui/msgbase/AreaRunWindow.h"
 #include "ui/msgbase/SrchMaskProperties.h"
+#include "ui/nodelist/ListProcessingWindow.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/tosser/ExportWindow.h"
+#include "ui/tosser/HatchAssistant.h"
 
 namespace {
 struct TShot {
@@ -333,7 +335,41 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
          if (auto* editor = w->findChild<TFileReqEditor*>()) editor->hide();
          return nullptr;
        }},
+      {"list-processing.png",
+       [=]() -> QWidget* {
+         w->Action(TMainCommand::AcProcessLists)->trigger();
+         return w->findChild<TProcWin*>();
+       }},
+      {QString(),
+       [=]() -> QWidget* {
+         if (auto* processing = w->findChild<TProcWin*>()) processing->hide();
+         return nullptr;
+       }},
   });
+
+  // The hatch assistant up to its parameters: entering the last page would hatch.
+  const QString hatchFile = mailerTour->dir.filePath(QStringLiteral("demo.txt"));
+  const std::vector<std::function<void(QWidget*)>> hatchSteps = {
+      [=](QWidget*) { std::ofstream(hatchFile.toStdString()) << "A file to hatch\n"; },
+      [=](QWidget* hatch) {
+        Press(hatch, "BtnNext");
+        Enter(hatch, "Filename", hatchFile);
+      },
+      [=](QWidget* hatch) { Press(hatch, "BtnNext"); },
+      [=](QWidget* hatch) { Press(hatch, "BtnNext"); },
+      [=](QWidget* hatch) { Press(hatch, "BtnNext"); },
+  };
+  for (size_t step = 0; step < hatchSteps.size(); ++step)
+    shots->push_back({QStringLiteral("hatch-%1.png").arg(step + 1), [=]() -> QWidget* {
+                        if (step == 0) w->Action(TMainCommand::AcHatch)->trigger();
+                        auto* hatch = w->findChild<THatchAss*>();
+                        if (hatch) hatchSteps[step](hatch);
+                        return hatch;
+                      }});
+  shots->push_back({QString(), [=]() -> QWidget* {
+                      if (auto* hatch = w->findChild<THatchAss*>()) hatch->reject();
+                      return nullptr;
+                    }});
 
   QDialog* settings = &windows.Settings;
   auto* pages = settings->findChild<QTabWidget*>(QStringLiteral("PageControl"));

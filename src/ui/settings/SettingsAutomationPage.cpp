@@ -17,6 +17,9 @@ TSettingsAutomationPage::TSettingsAutomationPage(TSettings& settings, QWidget* p
   form->addRow(QString::fromUtf8("Aufräumen:"), maintain_);
   optimize_ = NewChoice(QStringLiteral("Optimize"), when, box);
   form->addRow(QStringLiteral("Optimieren:"), optimize_);
+  listUpdate_ =
+      NewChoice(QStringLiteral("ListUpdate"), {"Automatisch im Hintergrund", "Verarbeitung manuell starten"}, box);
+  form->addRow(QStringLiteral("Listenaktualisierung:"), listUpdate_);
   layout->addWidget(box);
   layout->addStretch();
 }
@@ -24,9 +27,11 @@ TSettingsAutomationPage::TSettingsAutomationPage(TSettings& settings, QWidget* p
 void TSettingsAutomationPage::ShowValues() {
   maintain_->setCurrentIndex(settings_.Maintain);
   optimize_->setCurrentIndex(settings_.Optimize);
+  listUpdate_->setCurrentIndex(settings_.Diff);
 }
 
 void TSettingsAutomationPage::StoreValues() {
   settings_.Maintain = maintain_->currentIndex();
   settings_.Optimize = optimize_->currentIndex();
+  settings_.Diff = listUpdate_->currentIndex();
 }

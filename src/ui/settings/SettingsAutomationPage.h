@@ -1,6 +1,8 @@
 #pragma once
 // The settings page "Automatisierung": when maintenance and optimisation run
-// (never, at the start, at the end, or both).
+// (never, at the start, at the end, or both), and whether the nodelist
+// update follows every import ("Automatisch im Hintergrund") or runs only
+// on command ("Verarbeitung manuell starten").
 #include "ui/settings/SettingsPage.h"
 
 class QComboBox;
@@ -18,4 +20,5 @@ private:
   TSettings& settings_;
   QComboBox* maintain_ = nullptr;
   QComboBox* optimize_ = nullptr;
+  QComboBox* listUpdate_ = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "ui/settings/SettingsDisplayPage.h"
 #include "ui/settings/SettingsGeneralPage.h"
 #include "ui/settings/SettingsInputs.h"
+#include "ui/settings/SettingsListDefinitionsPage.h"
 #include "ui/settings/SettingsListPages.h"
 #include "ui/settings/SettingsTexts.h"
 #include "ui/settings/SettingsTosserPage.h"
@@ -80,6 +81,11 @@ TSettingsDialog::TSettingsDialog(TSettingsLists lists, TSettingsHooks hooks, QWi
   tabs_->addTab(general, QStringLiteral("Allgemein"));
   tabs_->addTab(automation, QStringLiteral("Automatisierung"));
   tabs_->addTab(display, QStringLiteral("Anzeige"));
+  using TDefinitions = TSettingsListDefinitionsPage;
+  tabs_->addTab(new TDefinitions(TDefinitions::TKind::Nodelists, lists_.Nodelists, lists_.Settings),
+                QStringLiteral("Nodelisten"));
+  tabs_->addTab(new TDefinitions(TDefinitions::TKind::Pointlists, lists_.Pointlists, lists_.Settings),
+                QStringLiteral("Pointlisten"));
   tabs_->addTab(new TSettingsPackersPage(lists_.Packers, mayChange), QStringLiteral("Packer"));
   tabs_->addTab(textGroups_, QStringLiteral("Textgruppen"));
   tabs_->addTab(tosser, QStringLiteral("Tosser"));
@@ -104,6 +110,7 @@ TSettingsDialog::TSettingsDialog(TSettingsLists lists, TSettingsHooks hooks, QWi
   QStringList ignored{QStringLiteral("Language"), QStringLiteral("DefaultEncoding"), QStringLiteral("Names"),
                       QStringLiteral("UplinksList"), QStringLiteral("MailboxesList"),
                       QStringLiteral("PackersList")};
+  ignored << TSettingsListDefinitionsPage::FieldNames();
   ignored << TSettingsDirectoriesPage::FieldNames();
   lang->IgnoreControls = ignored;
   lang->Retranslate = [this] { Retranslate(); };

@@ -4,8 +4,11 @@
 // - "Allgemein": the language (applied at once), the prototype area's
 //   properties, which runs post reports, the default character set for new
 //   messages (applied at once);
-// - "Automatisierung": maintenance and optimisation at start and end;
+// - "Automatisierung": maintenance and optimisation at start and end, and
+//   whether the nodelist update follows every import;
 // - "Anzeige": the reading pane's colours and font (applied at once);
+// - "Nodelisten", "Pointlisten": the list definitions the nodelist update
+//   and compiler read, edited at once;
 // - "Packer", "Verbindungen", "Mailboxen": the lists, edited at once, each
 //   entry's own properties window by "&Eigenschaften" or a double click;
 // - "Textgruppen": the text group page;
@@ -48,6 +51,7 @@ class TAreaList;
 class TCharsetRegistry;
 class TLinkList;
 class TMBList;
+class TNLData;
 class TNetLink;
 class TPacketProcessors;
 class TPckList;
@@ -71,6 +75,8 @@ struct TSettingsLists {
   TCharsetRegistry& Charsets;
   // Relative directories typed on "Verzeichnisse" lie in its data directory.
   const TProfile& Profile;
+  TNLData& Nodelists;
+  TNLData& Pointlists;
 };
 
 // What the window asks of the rest of the program; any may be empty.

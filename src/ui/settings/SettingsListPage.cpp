@@ -26,10 +26,18 @@ TSettingsListPage::TSettingsListPage(TPubLst& list, const QString& prefix, const
   delete_ = NewButton(prefix + "Delete", QString::fromUtf8("&Löschen"), box);
   up_ = NewButton(prefix + "Up", QStringLiteral("Hoch"), box);
   down_ = NewButton(prefix + "Down", QStringLiteral("Runter"), box);
-  properties_ = NewButton(prefix + "Properties", QStringLiteral("&Eigenschaften"), box);
-
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {add, delete_, up_, down_, properties_}) buttons->addWidget(b);
+  for (QPushButton* b : {add, delete_, up_, down_}) buttons->addWidget(b);
+  if (actions_.Properties) {
+    properties_ = NewButton(prefix + "Properties", QStringLiteral("&Eigenschaften"), box);
+    buttons->addWidget(properties_);
+    connect(properties_, &QPushButton::clicked, this, [this] { ActOnSelected(actions_.Properties, false); });
+  }
+  if (actions_.Sort) {
+    auto* sort = NewButton(prefix + "Sort", QStringLiteral("Sortieren"), box);
+    buttons->addWidget(sort);
+    connect(sort, &QPushButton::clicked, this, [this] { actions_.Sort(); });
+  }
   auto* boxLayout = new QVBoxLayout(box);
   boxLayout->addWidget(rows_);
   boxLayout->addLayout(buttons);
@@ -44,7 +52,6 @@ TSettingsListPage::TSettingsListPage(TPubLst& list, const QString& prefix, const
   connect(delete_, &QPushButton::clicked, this, [this] { ActOnSelected(actions_.Delete, false); });
   connect(up_, &QPushButton::clicked, this, [this] { ActOnSelected(actions_.MoveUp, true); });
   connect(down_, &QPushButton::clicked, this, [this] { ActOnSelected(actions_.MoveDown, true); });
-  connect(properties_, &QPushButton::clicked, this, [this] { ActOnSelected(actions_.Properties, false); });
 
   list_.AttachView(this);
 }
@@ -75,7 +82,8 @@ void TSettingsListPage::UpdateButtons() {
   delete_->setEnabled(selected && (!actions_.MayDelete || actions_.MayDelete()));
   up_->setEnabled(selected && row > 0);
   down_->setEnabled(selected && row < list_.Count() - 1);
-  properties_->setEnabled(selected);
+  if (properties_) properties_->setEnabled(selected);
+  emit SelectionChanged(selected ? row : -1);
 }
 
 // A moved entry keeps the selection, also when the move was refused.

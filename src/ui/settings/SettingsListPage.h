@@ -1,14 +1,15 @@
 #pragma once
 // One list of the settings window: the list's names in a titled group, and
-// the buttons "Hin&zufügen", "&Löschen", "Hoch", "Runter" and
-// "&Eigenschaften" below. The page is a view of the list: it follows every
+// the buttons "Hin&zufügen", "&Löschen", "Hoch", "Runter", "&Eigenschaften"
+// (only with a Properties action) and "Sortieren" (only with a Sort action)
+// below. The page is a view of the list: it follows every
 // change and keeps the selected row (the last one when that is gone). The
 // buttons and a double click call the page's actions with the selected row;
 // "&Löschen", "Hoch", "Runter" and "&Eigenschaften" are enabled only with a
 // selection that they can act on, "&Löschen" only while MayDelete allows.
 //
 // Object names: prefix + "Box" (the group), "List", "Add", "Delete", "Up",
-// "Down", "Properties". The page must be destroyed before the list.
+// "Down", "Properties", "Sort". The page must be destroyed before the list.
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -29,6 +30,7 @@ public:
     std::function<void(int row)> MoveDown;
     std::function<void(int row)> Properties;
     std::function<bool()> MayDelete = {};  // empty: always
+    std::function<void()> Sort = {};
   };
 
   TSettingsListPage(TPubLst& list, const QString& prefix, const QString& title, TActions actions,
@@ -38,6 +40,10 @@ public:
   // -1 when nothing is selected.
   int Selected() const;
   void Select(int row);
+
+signals:
+  // The selected row changed (-1: none), also when the list changed under it.
+  void SelectionChanged(int row);
 
 private:
   void Refill(const std::vector<std::u16string>& names) override;
@@ -52,5 +58,5 @@ private:
   QPushButton* delete_;
   QPushButton* up_;
   QPushButton* down_;
-  QPushButton* properties_;
+  QPushButton* properties_ = nullptr;  // only with a Properties action
 };
