@@ -68,12 +68,12 @@ int64_t StoredDay(uint32_t seconds, bool utc) {
 int64_t TodayLocal() { return DayNumber(NowLocal()); }
 
 bool MatchText(const TSearchString& criterion, std::u16string_view field) {
-  std::u16string pattern = criterion.Text;
-  std::u16string text(field);
-  if (!criterion.CaseSensitive) {
-    pattern = UpperText(pattern);
-    text = UpperText(text);
-  }
+  if (criterion.CaseSensitive)
+    return criterion.SubstringMatch ? AllWordsOccur(criterion.Text, field) : criterion.Text == field;
+  // Folding buffers kept per thread: a search folds every message text.
+  thread_local std::u16string pattern, text;
+  FoldTextInto(criterion.Text, pattern);
+  FoldTextInto(field, text);
   return criterion.SubstringMatch ? AllWordsOccur(pattern, text) : pattern == text;
 }
 
