@@ -15,6 +15,7 @@
 #include "ui/areamgr/KillAreaAssistant.h"
 #include "ui/areamgr/KillLinkAssistant.h"
 #include "ui/areamgr/NetLinkProperties.h"
+#include "ui/common/SARForm.h"
 #include "ui/editor/MessageEditor.h"
 #include "ui/mailer/MBProperties.h"
 #include "ui/mailer/MailerProperties.h"
@@ -23,6 +24,7 @@
 #include "ui/msgbase/AreaProperties.h"
 #include "ui/msgbase/AreaRunWindow.h"
 #include "ui/msgbase/CopyMails.h"
+#include "ui/msgbase/SearchAssistant.h"
 #include "ui/msgbase/SrchMaskProperties.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/msgbase/TextGroupPage.h"
@@ -87,6 +89,10 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(new TAreaRunWindow(TAreaRunWindow::TKind::Maintenance, {}, nullptr));
   windows_.push_back(new TAreaRunWindow(TAreaRunWindow::TKind::Optimisation, {}, nullptr));
   windows_.push_back(new TCopyMails(*m.Areas().FindByName("NETMAIL"), *m.Areas().FindByName("BAD"), {0}, true));
+  windows_.push_back(new TSearchAssistent(m.Areas()));
+  auto* findAndReplace = new TSARForm;
+  findAndReplace->SetMode(TSARForm::TMode::Replace);
+  windows_.push_back(findAndReplace);
 }
 
 TWindowCatalog::~TWindowCatalog() {

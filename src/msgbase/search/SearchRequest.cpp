@@ -44,8 +44,13 @@ bool MatchesHeader(const TSearchRequest& r, const TMailHeader& h, int64_t today)
   if (r.ApplySender && !MatchText(r.Origin, DecodeCharset(h.FromName.View(), h.Charset))) return false;
   if (r.ApplyReceiver && !MatchText(r.Destination, DecodeCharset(h.ToName.View(), h.Charset))) return false;
   if (r.ApplySubject && !MatchText(r.Subject, DecodeCharset(h.Subject.View(), h.Charset))) return false;
-  return MatchDate(r.CreationDate, StoredDay(h.DateWritten, h.Has(MailStatus::WrittenUtc)), today) &&
-         MatchDate(r.TossDate, StoredDay(h.DateArrived, h.Has(MailStatus::ArrivedUtc)), today);
+  // A criterion without a date test spares the calendar arithmetic: a
+  // search tests every record of an area.
+  const auto dateMatches = [today](const TDateSearch& c, uint32_t seconds, bool utc) {
+    return c.Mode == DateMode::Any || MatchDate(c, StoredDay(seconds, utc), today);
+  };
+  return dateMatches(r.CreationDate, h.DateWritten, h.Has(MailStatus::WrittenUtc)) &&
+         dateMatches(r.TossDate, h.DateArrived, h.Has(MailStatus::ArrivedUtc));
 }
 }  // namespace
 

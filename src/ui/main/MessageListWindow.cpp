@@ -34,6 +34,7 @@
 #include "ui/main/MessageListModel.h"
 #include "ui/main/MessageListPane.h"
 #include "ui/main/OutboundView.h"
+#include "ui/main/MainSearch.h"
 #include "ui/main/ReadingView.h"
 #include "ui/main/ThreadModel.h"
 #include "ui/msgbase/AreaMaskEditor.h"
@@ -121,6 +122,7 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
   folderTree_->SetAreaActions({Action(TMainCommand::AcWriteToAreas), Action(TMainCommand::AcAreaCatchup),
                                Action(TMainCommand::AcMaintainAreas), Action(TMainCommand::AcAreaDelete),
                                Action(TMainCommand::AcFolderProperties)});
+  search_ = new TMainSearch(*this, areas_, *readingView_);
   ConnectCommands();
   statusText_ = new QLabel(this);
   statusBar()->addWidget(statusText_, 1);
@@ -628,7 +630,7 @@ TAreaReleaseHooks TMessageListWindow::AreaReleaseHooks() {
               [this](TArea* area) {
                 if (area == area_) SelectArea(areas_.FindByName("NETMAIL"));
               },
-          .WorkRunning = [this] { return mailWork_->MailRunning() || editors_->Saving(); },
+          .WorkRunning = [this] { return mailWork_->MailRunning() || editors_->Saving() || search_->Searching(); },
           .AreasChanged = [this] { RebuildFolderTree(); }};
 }
 

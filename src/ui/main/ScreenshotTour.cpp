@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeView>
+#include <QListWidget>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -23,7 +24,9 @@
 #include "ui/editor/OpenEditors.h"
 #include "ui/mailer/MailerWindow.h"
 #include "ui/common/ConcurrentUpdater.h"
+#include "ui/main/MainSearch.h"
 #include "ui/main/MessageListWindow.h"
+#include "ui/msgbase/SearchAssistant.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/tosser/ExportWindow.h"
 
@@ -267,6 +270,23 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
       {QString(),
        [=]() -> QWidget* {
          if (auto* manager = w->findChild<QWidget*>(QStringLiteral("EchoAreaManager"))) manager->hide();
+         return nullptr;
+       }},
+      {QString(),
+       [=]() -> QWidget* {
+         w->Action(TMainCommand::AcSearchMsg)->trigger();
+         TSearchAssistent& assistant = w->Search().Assistant();
+         for (int i = 0; i < assistant.AreaList()->count(); ++i)
+           assistant.AreaList()->item(i)->setCheckState(Qt::Checked);
+         assistant.TextField(3)->setText(QStringLiteral("Demo point"));
+         assistant.resize(900, 600);
+         assistant.StartSearch();
+         return nullptr;
+       }},
+      {"search-assistant.png", [=]() -> QWidget* { return &w->Search().Assistant(); }},
+      {QString(),
+       [=]() -> QWidget* {
+         w->Search().Assistant().hide();
          return nullptr;
        }},
   });
