@@ -161,7 +161,7 @@ protected:
     areas.AddSeparator();
     TArea* ru = areas.AddAreaSilently("RU", "RU", AreaType::Echomail, -1);
     echo->AddMessage(Stored(meLatin1, u"Ann", u"Alpha", u"Über den Zaun", 1));
-    echo->AddMessage(Stored(meCP866, u"Иван", u"Beta", u"журнал und über", 2));
+    echo->AddMessage(Stored(meCP866, u"Иван", u"Beta", u"журнал am Zaun", 2));
     echo->AddMessage(Stored(meLatin1, u"Cid", u"Gamma", u"nichts", 3));
     ASSERT_TRUE(echo->Flush(false));
     ru->AddMessage(Stored(meUTF8, u"Ольга", u"Delta", u"ЖУРНАЛ", 4));
@@ -226,7 +226,7 @@ TEST_F(MainWindowSearchTest, TheAssistantListsHitsThatOpenTheirMessages) {
 }
 
 TEST_F(MainWindowSearchTest, AHitWhoseMessageWentSaysSoAndOneThatMovedIsFound) {
-  TSearchAssistent& assistant = SearchFor(QStringLiteral("über"), {"ECHO"});
+  TSearchAssistent& assistant = SearchFor(QStringLiteral("zaun"), {"ECHO"});
   ASSERT_EQ(assistant.Hits().size(), 2u);
   const TSearchHit alpha = assistant.Hits()[0], beta = assistant.Hits()[1];
   TArea* echo = areas.FindByName("ECHO");
@@ -255,15 +255,15 @@ TEST_F(MainWindowSearchTest, FindInTheMessageShownRemembersTheTextForContinue) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(Child<QPushButton>(dialog, QStringLiteral("BtReplace"))->isHidden());
-  dialog->SetSearchText(QStringLiteral("ÜBER"));
+  dialog->SetSearchText(QStringLiteral("ЖУРНАЛ"));
   Click(dialog, QStringLiteral("BtFindNext"));
-  EXPECT_EQ(reading->textCursor().selectedText(), QStringLiteral("über"));
+  EXPECT_EQ(reading->textCursor().selectedText(), QStringLiteral("журнал"));
   dialog->hide();
   const int first = reading->textCursor().selectionStart();
   again->trigger();  // the end: the question, answered yes, starts at the top again
   EXPECT_EQ(notifier.Questions.size(), 1);
   EXPECT_EQ(reading->textCursor().selectionStart(), first);
   window->Action(TMainCommand::AcSearchInMsg)->trigger();
-  EXPECT_EQ(dialog->SearchText(), QStringLiteral("ÜBER"));
+  EXPECT_EQ(dialog->SearchText(), QStringLiteral("ЖУРНАЛ"));
 }
 }  // namespace
