@@ -66,15 +66,22 @@ char16_t FoldChar(char16_t c) {
 }
 
 void FoldTextInto(std::u16string_view text, std::u16string& out) {
-  out.clear();
-  out.reserve(text.size());
-  for (char16_t c : text) {
-    if (IsSharpS(c)) {
-      out += u"ss";
+  // Written in place into a buffer that only grows: a search folds every
+  // message text, most of it ASCII.
+  out.resize(text.size());
+  size_t n = 0;
+  for (const char16_t c : text) {
+    if (c < 0x80) {
+      out[n++] = Between(c, u'A', u'Z') ? static_cast<char16_t>(c + 0x20) : c;
+    } else if (IsSharpS(c)) {
+      out.resize(out.size() + 1);
+      out[n++] = u's';
+      out[n++] = u's';
     } else {
-      out += FoldChar(c);
+      out[n++] = FoldChar(c);
     }
   }
+  out.resize(n);
 }
 
 std::u16string FoldText(std::u16string_view text) {
