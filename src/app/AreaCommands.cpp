@@ -9,6 +9,7 @@
 
 #include "app/ConsoleText.h"
 #include "app/ExitStatus.h"
+#include "app/PrintableText.h"
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
 #include "msgbase/storage/AreaGuards.h"
@@ -72,20 +73,7 @@ std::string Padded(const std::string& text, size_t width, bool right) {
   return right ? fill + text : text + fill;
 }
 
-// Text from a message for a terminal: control characters other than tab in
-// caret notation, so that no escape sequence of a message reaches it.
-std::string Printable(std::u16string_view text) {
-  std::u16string shown;
-  for (char16_t c : text) {
-    if ((c < 0x20 && c != u'\t') || c == 0x7F) {
-      shown += u'^';
-      shown += static_cast<char16_t>(c ^ 0x40);
-    } else {
-      shown += c;
-    }
-  }
-  return Utf16ToUtf8(shown);
-}
+std::string Printable(std::u16string_view text) { return PrintableText(text, true); }
 
 std::string DateText(uint32_t seconds, bool utc) {
   if (seconds == 0) return "-";
@@ -186,8 +174,7 @@ std::vector<std::string> WithoutKeepUnread(std::vector<std::string> words) {
 // The area `name` names as the list prints it (UTF-8) or as it is stored
 // (8-bit bytes); said on `err` when there is none.
 TArea* FindArea(TAreaList& areas, const std::string& name, std::ostream& err) {
-  TArea* area = areas.FindByListName(Utf8ToUtf16(name));
-  if (!area) area = areas.FindByName(name);
+  TArea* area = AreaByCommandName(areas, name);
   if (!area) ErrorLine(err, ConsoleText(Messages, "MSG_NoSuchArea", {name}));
   return area;
 }
@@ -241,6 +228,11 @@ int ReadMessage(TAreaList& areas, const std::vector<std::string>& args, bool kee
   return ExitDone;
 }
 }  // namespace
+
+TArea* AreaByCommandName(TAreaList& areas, const std::string& name) {
+  TArea* area = areas.FindByListName(Utf8ToUtf16(name));
+  return area ? area : areas.FindByName(name);
+}
 
 std::optional<int> AreaUsageError(const std::vector<std::string>& args, std::ostream& err) {
   if (args.size() == 1 && args[0] == "list") return std::nullopt;

@@ -24,7 +24,13 @@
 #include <string>
 #include <vector>
 
+class TArea;
+class TAreaList;
 class TSettingsModel;
+
+// The area a command line names: as "area list" prints it (UTF-8) or as
+// the area has it stored (8-bit bytes); null when there is none.
+TArea* AreaByCommandName(TAreaList& areas, const std::string& name);
 
 // The usage error of `args`, said on `err` (exit status 2); none when they
 // read right. Needs no configuration.

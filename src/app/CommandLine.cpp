@@ -119,7 +119,15 @@ const TMsgText Texts[] = {
      u"                      durch Tabulatoren getrennt, oder \"nicht gelistet\"\n"
      u"  nodelist patch LISTE DIFF NEUELISTE\n"
      u"                      ein Nodediff anwenden (beide Prüfsummen geprüft) und\n"
-     u"                      die neue Liste schreiben"},
+     u"                      die neue Liste schreiben\n"
+     u"  search [--area AREA ...] [--from TEXT] [--to TEXT] [--subject TEXT]\n"
+     u"         [--text TEXT] [--since DATUM] [--until DATUM] [--limit N]\n"
+     u"                      Nachrichten suchen (ohne --area in allen Areas), deren\n"
+     u"                      Absender, Empfänger, Betreff und Text jedes Wort der\n"
+     u"                      Texte enthalten (ohne Groß/Klein), geschrieben in den\n"
+     u"                      Tagen (JJJJ-MM-TT) dazwischen; je Treffer eine Zeile:\n"
+     u"                      Area, Nummer, Datum, Absender, Empfänger und Betreff,\n"
+     u"                      durch Tabulatoren getrennt. Status 1 ohne Treffer"},
     {"MSG_UsageProfile",
      u"Ohne --home oder HARBINET_HOME liegt die Konfiguration in\n"
      u"$XDG_CONFIG_HOME/harbinet und die Nachrichtenbasis in $XDG_DATA_HOME/harbinet.\n"

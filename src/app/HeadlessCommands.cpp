@@ -25,6 +25,7 @@
 #include "app/PostCommand.h"
 #include "app/SettingsModel.h"
 #include "app/ScanCommand.h"
+#include "app/SearchCommand.h"
 #include "app/SetupCommand.h"
 #include "app/TossCommand.h"
 #include "core/DataLock.h"
@@ -134,6 +135,7 @@ std::optional<int> UsageError(const std::vector<std::string>& command, std::opti
   if (name == "areafix") return AreafixUsageError(args, err);
   if (name == "maintain") return MaintainUsageError(args, err);
   if (name == "poll") return PollUsageError(args, err);
+  if (name == "search") return SearchUsageError(args, err);
   if (name == "nodelist" || name == "answer") return std::nullopt;
   std::string words;
   for (const std::string& word : command) words += (words.empty() ? "" : " ") + word;
@@ -166,6 +168,7 @@ int RunLocked(const std::vector<std::string>& command, std::optional<TSetupReque
   }
   if (name == "area") return RunAreaCommand(args, model, out, err);
   if (name == "maintain") return RunMaintainCommand(args, model, out, err);
+  if (name == "search") return RunSearchCommand(args, model, out, err);
   if (name == "setup") return RunSetupCommand(std::move(*setup), model, std::cin, out, err);
   if ((name == "post" || name == "areafix" || name == "scan" || name == "poll" || name == "hatch" ||
        name == "autosend") &&

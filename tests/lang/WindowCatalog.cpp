@@ -15,6 +15,7 @@
 #include "ui/areamgr/KillAreaAssistant.h"
 #include "ui/areamgr/KillLinkAssistant.h"
 #include "ui/areamgr/NetLinkProperties.h"
+#include "ui/common/SARForm.h"
 #include "ui/editor/MessageEditor.h"
 #include "ui/filereq/FileReqEditor.h"
 #include "ui/mailer/MBProperties.h"
@@ -24,6 +25,7 @@
 #include "ui/msgbase/AreaProperties.h"
 #include "ui/msgbase/AreaRunWindow.h"
 #include "ui/msgbase/CopyMails.h"
+#include "ui/msgbase/SearchAssistant.h"
 #include "ui/msgbase/SrchMaskProperties.h"
 #include "ui/nodelist/ListProcessingWindow.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
@@ -95,6 +97,10 @@ TWindowCatalog::TWindowCatalog() {
                                     dir_.Path()}));
   windows_.push_back(new TProcWin([] { return TListUpdateStepConfig{}; }));
   windows_.push_back(new TCopyMails(*m.Areas().FindByName("NETMAIL"), *m.Areas().FindByName("BAD"), {0}, true));
+  windows_.push_back(new TSearchAssistent(m.Areas()));
+  auto* findAndReplace = new TSARForm;
+  findAndReplace->SetMode(TSARForm::TMode::Replace);
+  windows_.push_back(findAndReplace);
 }
 
 TWindowCatalog::~TWindowCatalog() {

@@ -81,3 +81,31 @@ TEST(AreaLock, ManyThreadsNeverShareAnExclusiveLock) {
   EXPECT_FALSE(overlap);
   EXPECT_FALSE(lock.IsLocked());
 }
+
+TEST(AreaLock, AReaderThatYieldsLetsAWaitingWriterGoFirst) {
+  TAreaLock lock;
+  ASSERT_TRUE(lock.TryLock(false));  // a reader holds it
+  std::atomic<bool> writerHad = false;
+  std::thread writer([&] {
+    ASSERT_TRUE(lock.LockWait(true, {}, std::chrono::seconds(20)));
+    writerHad = true;
+    lock.Unlock();
+  });
+  // A yielding reader gets in until the writer waits, then no more (a
+  // plain one would).
+  while (lock.LockWaitSharedAfterWriters({}, std::chrono::milliseconds(0))) lock.Unlock();
+  EXPECT_TRUE(lock.TryLock(false));
+  lock.Unlock();
+  EXPECT_FALSE(lock.LockWaitSharedAfterWriters({}, std::chrono::milliseconds(100)));
+  lock.Unlock();  // the first reader leaves: the writer comes in
+  EXPECT_TRUE(lock.LockWaitSharedAfterWriters({}, std::chrono::seconds(20)));
+  EXPECT_TRUE(writerHad);
+  lock.Unlock();
+  writer.join();
+  // A writer that gave up waiting no longer holds readers back.
+  ASSERT_TRUE(lock.TryLock(false));
+  EXPECT_FALSE(lock.LockWait(true, {}, std::chrono::milliseconds(20)));
+  EXPECT_TRUE(lock.LockWaitSharedAfterWriters({}, std::chrono::milliseconds(20)));
+  lock.Unlock();
+  lock.Unlock();
+}

@@ -76,6 +76,13 @@ TEST(SearchRequest, TextCriterion) {
       {u"Hans Müller", u"HANS MÜLLER", false, false, true},
       {u"Hans", u"Hans Müller", false, false, false},
       {u"Hans Müller", u"HANS MÜLLER", true, false, false},
+      // Case folding beyond Latin-1: Cyrillic, Greek, Latin Extended, sharp s.
+      {u"ЖУРНАЛ ёлка", u"журнал Ёлка", false, true, true},
+      {u"ΣΟΦΊΑ", u"σοφία", false, false, true},
+      {u"łódź", u"ŁÓDŹ", false, false, true},
+      {u"strasse", u"Große Straße", false, true, true},
+      {u"GROẞE", u"große", false, false, true},
+      {u"ü", u"u", false, true, false},
   };
   for (const Case& c : cases) {
     TSearchString s{c.caseSensitive, c.pattern, c.substring};

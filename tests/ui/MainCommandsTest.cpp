@@ -94,6 +94,9 @@ TEST(MainCommandsTest, WritingCommandsFollowTheAreaAndTheMessageShown) {
       {message(Report, false), C::AcReplyNetmail, true}, {area(Echomail), C::AcReplyNetmail, false},
       {message(Report, false), C::AcForward, true}, {area(Echomail), C::AcForward, false},
       {chosen({Badmail, Echomail}), C::AcWriteToAreas, true}, {chosen({Badmail, Separator}), C::AcWriteToAreas, false},
+      {TMainWindowState{}, C::AcSearchMsg, true},   {area(Echomail), C::AcSearchInMsg, false},
+      {message(Echomail, false), C::AcSearchInMsg, true}, {area(Echomail), C::AcContinueSearch, false},
+      {message(Netmail, false), C::AcContinueSearch, true},
   };
   for (const auto& c : cases) EXPECT_EQ(On(c.State, c.Command), c.On) << CommandInfo(c.Command).Name;
 }

@@ -44,8 +44,13 @@ bool MatchesHeader(const TSearchRequest& r, const TMailHeader& h, int64_t today)
   if (r.ApplySender && !MatchText(r.Origin, DecodeCharset(h.FromName.View(), h.Charset))) return false;
   if (r.ApplyReceiver && !MatchText(r.Destination, DecodeCharset(h.ToName.View(), h.Charset))) return false;
   if (r.ApplySubject && !MatchText(r.Subject, DecodeCharset(h.Subject.View(), h.Charset))) return false;
-  return MatchDate(r.CreationDate, StoredDay(h.DateWritten, h.Has(MailStatus::WrittenUtc)), today) &&
-         MatchDate(r.TossDate, StoredDay(h.DateArrived, h.Has(MailStatus::ArrivedUtc)), today);
+  // A criterion without a date test spares the calendar arithmetic: a
+  // search tests every record of an area.
+  const auto dateMatches = [today](const TDateSearch& c, uint32_t seconds, bool utc) {
+    return c.Mode == DateMode::Any || MatchDate(c, StoredDay(seconds, utc), today);
+  };
+  return dateMatches(r.CreationDate, h.DateWritten, h.Has(MailStatus::WrittenUtc)) &&
+         dateMatches(r.TossDate, h.DateArrived, h.Has(MailStatus::ArrivedUtc));
 }
 }  // namespace
 
@@ -68,12 +73,12 @@ int64_t StoredDay(uint32_t seconds, bool utc) {
 int64_t TodayLocal() { return DayNumber(NowLocal()); }
 
 bool MatchText(const TSearchString& criterion, std::u16string_view field) {
-  std::u16string pattern = criterion.Text;
-  std::u16string text(field);
-  if (!criterion.CaseSensitive) {
-    pattern = UpperText(pattern);
-    text = UpperText(text);
-  }
+  if (criterion.CaseSensitive)
+    return criterion.SubstringMatch ? AllWordsOccur(criterion.Text, field) : criterion.Text == field;
+  // Folding buffers kept per thread: a search folds every message text.
+  thread_local std::u16string pattern, text;
+  FoldTextInto(criterion.Text, pattern);
+  FoldTextInto(field, text);
   return criterion.SubstringMatch ? AllWordsOccur(pattern, text) : pattern == text;
 }
 

@@ -50,7 +50,7 @@ int64_t StoredDay(uint32_t seconds, bool utc);
 int64_t TodayLocal();
 
 // The text criterion: see TSearchString. Without case sensitivity both sides
-// are compared in upper case. A pattern is cut into words at characters 1-32;
+// are compared case folded (FoldText), so "Ü" finds "ü". A pattern is cut into words at characters 1-32;
 // a word that begins with a double or single quote runs to the same quote (or
 // the end), blanks included. An empty pattern matches every text.
 bool MatchText(const TSearchString& criterion, std::u16string_view field);

@@ -191,17 +191,29 @@ std::unique_ptr<TMail> TArea::ReadStored(const TMailHeader& record, const TAreaF
   }
 }
 
-std::unique_ptr<TMail> TArea::ReadMessage(int i) const {
-  std::shared_lock guard(guard_);
-  if (i < 0 || static_cast<size_t>(i) >= records_.size())
-    throw EAreaHeaderMsgIndexOutOfRange("Area header index " + std::to_string(i) + " out of range !");
-  std::unique_ptr<TAreaFile> body;
+std::unique_ptr<TAreaFile> TArea::OpenBodyForReading() const {
   try {
-    body = std::make_unique<TAreaFile>(FilePath(BodyExt), TAreaFile::TMode::Read);
+    return std::make_unique<TAreaFile>(FilePath(BodyExt), TAreaFile::TMode::Read);
   } catch (const EIoError& e) {
     LogWarning("Area " + name_ + ": " + e.what());
+    return nullptr;
   }
-  return ReadStored(records_[static_cast<size_t>(i)], body.get());
+}
+
+std::unique_ptr<TMail> TArea::ReadMessage(int i) const {
+  return std::move(ReadMessages(std::span<const int>(&i, 1)).front());
+}
+
+std::vector<std::unique_ptr<TMail>> TArea::ReadMessages(std::span<const int> indexes) const {
+  std::shared_lock guard(guard_);
+  for (int i : indexes)
+    if (i < 0 || static_cast<size_t>(i) >= records_.size())
+      throw EAreaHeaderMsgIndexOutOfRange("Area header index " + std::to_string(i) + " out of range !");
+  const std::unique_ptr<TAreaFile> body = OpenBodyForReading();
+  std::vector<std::unique_ptr<TMail>> mails;
+  mails.reserve(indexes.size());
+  for (int i : indexes) mails.push_back(ReadStored(records_[static_cast<size_t>(i)], body.get()));
+  return mails;
 }
 
 void TArea::RefreshRecord(TMailHeader& record, const TAreaFile* body) const {
@@ -217,15 +229,7 @@ void TArea::RefreshRecord(TMailHeader& record, const TAreaFile* body) const {
 
 void TArea::RefreshEntry(int i) {
   TMailHeader refreshed = GetEntry(i);
-  {
-    std::unique_ptr<TAreaFile> body;
-    try {
-      body = std::make_unique<TAreaFile>(FilePath(BodyExt), TAreaFile::TMode::Read);
-    } catch (const EIoError& e) {
-      LogWarning("Area " + name_ + ": " + e.what());
-    }
-    RefreshRecord(refreshed, body.get());
-  }
+  RefreshRecord(refreshed, OpenBodyForReading().get());
   std::unique_lock guard(guard_);
   if (i < 0 || static_cast<size_t>(i) >= records_.size())
     throw EAreaHeaderMsgIndexOutOfRange("Index:" + std::to_string(i));

@@ -27,6 +27,7 @@
 #include <mutex>
 #include <optional>
 #include <shared_mutex>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -85,6 +86,9 @@ public:
                 std::chrono::milliseconds timeout = std::chrono::milliseconds::max()) {
     return lock_.LockWait(exclusive, std::move(stop), timeout);
   }
+  bool LockWaitSharedAfterWriters(std::stop_token stop, std::chrono::milliseconds timeout) {
+    return lock_.LockWaitSharedAfterWriters(std::move(stop), timeout);
+  }
   void Unlock() { lock_.Unlock(); }
   const TAreaLock& Lock() const { return lock_; }
 
@@ -106,6 +110,9 @@ public:
   // Never fails: a message that cannot be read comes back as the replacement
   // message with BodyPos -1.
   std::unique_ptr<TMail> ReadMessage(int i) const;
+  // The messages at `indexes`, each as ReadMessage reads it, with the body
+  // file opened once for all of them.
+  std::vector<std::unique_ptr<TMail>> ReadMessages(std::span<const int> indexes) const;
   // Re-reads the Charset, names and subject of record i from its message.
   void RefreshEntry(int i);
 
@@ -169,6 +176,8 @@ private:
   // theirs alone; returns how many.
   size_t KeepReadableUncounted(TPackedIndex& index) const;
   std::unique_ptr<TMail> ReadStored(const TMailHeader& record, const TAreaFile* body) const;
+  // The body file opened for reading, or null (logged) when it cannot be.
+  std::unique_ptr<TAreaFile> OpenBodyForReading() const;
   std::unique_ptr<TMail> ReplacementMail() const;
   int PrepareLoaded(std::vector<TMailHeader>& records);
   void RefreshRecord(TMailHeader& record, const TAreaFile* body) const;

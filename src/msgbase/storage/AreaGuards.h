@@ -45,6 +45,8 @@ public:
       : area_(area), locked_(area.LockWait(exclusive, std::move(stop), deadline)) {}
   // Takes the lock only when it can be had at once; OwnsLock tells.
   TAreaLockGuard(TArea& area, bool exclusive, std::try_to_lock_t) : area_(area), locked_(area.TryLock(exclusive)) {}
+  // Gives back a lock the caller already holds.
+  TAreaLockGuard(TArea& area, std::adopt_lock_t) : area_(area), locked_(true) {}
   ~TAreaLockGuard() {
     if (locked_) area_.Unlock();
   }

@@ -33,16 +33,45 @@ bool TAreaLock::TryLock(bool exclusive) {
   return TryLockLocked(exclusive);
 }
 
+// Counts a waiting writer while it waits (under the program-wide mutex);
+// when it gives up, the readers that let it go first are woken.
+class TAreaLock::TWaitingWriter {
+public:
+  TWaitingWriter(TAreaLock& lock, bool exclusive) : lock_(lock), counted_(exclusive) {
+    if (counted_) ++lock_.waitingWriters_;
+  }
+  ~TWaitingWriter() {
+    if (!counted_) return;
+    --lock_.waitingWriters_;
+    LockReleased().notify_all();
+  }
+  TWaitingWriter(const TWaitingWriter&) = delete;
+  TWaitingWriter& operator=(const TWaitingWriter&) = delete;
+
+private:
+  TAreaLock& lock_;
+  const bool counted_;
+};
+
 void TAreaLock::LockWait(bool exclusive) {
   std::unique_lock lock(LockMutex());
+  if (TryLockLocked(exclusive)) return;
+  TWaitingWriter waiting(*this, exclusive);
   LockReleased().wait(lock, [&] { return TryLockLocked(exclusive); });
 }
 
 bool TAreaLock::LockWait(bool exclusive, std::stop_token stop, std::chrono::milliseconds timeout) {
   std::unique_lock lock(LockMutex());
+  if (TryLockLocked(exclusive)) return true;
+  TWaitingWriter waiting(*this, exclusive);
   auto predicate = [&] { return TryLockLocked(exclusive); };
   if (timeout == std::chrono::milliseconds::max()) return LockReleased().wait(lock, stop, predicate);
   return LockReleased().wait_for(lock, stop, timeout, predicate);
+}
+
+bool TAreaLock::LockWaitSharedAfterWriters(std::stop_token stop, std::chrono::milliseconds timeout) {
+  std::unique_lock lock(LockMutex());
+  return LockReleased().wait_for(lock, stop, timeout, [&] { return waitingWriters_ == 0 && TryLockLocked(false); });
 }
 
 void TAreaLock::Unlock() {

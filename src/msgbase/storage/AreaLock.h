@@ -29,6 +29,10 @@ public:
   // Waits until TryLock succeeds (true), or until a stop is requested or the
   // timeout passes (false).
   bool LockWait(bool exclusive, std::stop_token stop, std::chrono::milliseconds timeout = std::chrono::milliseconds::max());
+  // A shared hold as LockWait gives it, but only while no writer waits for
+  // the exclusive lock: every waiting writer goes first, so a long run of
+  // short shared holds (a search, batch by batch) never keeps a writer out.
+  bool LockWaitSharedAfterWriters(std::stop_token stop, std::chrono::milliseconds timeout);
   void Unlock();
 
   bool IsLocked() const;
@@ -36,8 +40,10 @@ public:
   int Holders() const;
 
 private:
+  class TWaitingWriter;
   bool TryLockLocked(bool exclusive);
 
   bool exclusive_ = false;
   int holders_ = 0;
+  int waitingWriters_ = 0;  // LockWait calls waiting for the exclusive lock
 };

@@ -37,6 +37,7 @@
 #include "ui/editor/EditorTexts.h"
 #include "ui/editor/MailTextEdit.h"
 #include "ui/editor/QuoteHighlighter.h"
+#include "ui/editor/EditorSearch.h"
 #include "ui/editor/Reflow.h"
 #include "ui/msgbase/CharsetSubMenuController.h"
 
@@ -86,6 +87,8 @@ TMessageEditor::TMessageEditor(const TEditorContext& context, TDraft draft, QWid
   reason_->hide();
   layout->addWidget(reason_);
   text_ = new TMailTextEdit;
+  search_ = new TEditorSearch(*text_, [this](const std::u16string& question) { return Notifier().AskYesNo(question); },
+                              this);
   text_->setObjectName(QStringLiteral("MailText"));
   highlighter_ = new TQuoteHighlighter(text_->document(), QColor());
   layout->addWidget(text_, 1);
@@ -168,6 +171,10 @@ void TMessageEditor::CreateActions() {
   edit->addAction(action("AcDeleteLine", QStringLiteral("&Zeile löschen"), "Ctrl+L", [this] { DeleteLines(); }));
   edit->addAction(action("AcReflow", QStringLiteral("&Quotes neu umbrechen"), "Ctrl+R", [this] { Reflow(); }));
   edit->addAction(action("AcRot13", QStringLiteral("R&OT-13 kodieren"), "Ctrl+O", [this] { Rot13Selection(); }));
+  edit->addSeparator();
+  edit->addAction(action("AcSearch", QStringLiteral("&Suchen..."), "Ctrl+F", [this] { search_->Show(false); }));
+  edit->addAction(action("AcSearchAgain", QStringLiteral("&Weitersuchen"), "F3", [this] { search_->FindNext(); }));
+  edit->addAction(action("AcReplace", QStringLiteral("&Ersetzen"), "Ctrl+H", [this] { search_->Show(true); }));
 
   QMenu* insert = menuBar()->addMenu(QStringLiteral("&Einfügen"));
   insert->setObjectName(QStringLiteral("MnInsert"));

@@ -41,6 +41,7 @@ class TMailTextEdit;
 class TQuoteHighlighter;
 class TTBXCharsetSubmenu;
 struct TSaveResult;
+class TEditorSearch;
 class TUserNotifier;
 
 class TMessageEditor : public QMainWindow {
@@ -49,6 +50,8 @@ public:
   // `context` outlives the window.
   TMessageEditor(const TEditorContext& context, TDraft draft, QWidget* parent = nullptr);
   ~TMessageEditor() override;
+  // Find and replace in the text.
+  TEditorSearch& Search() const { return *search_; }
 
   // Shows the window where it was last (maximised the first time) with the
   // focus in the draft's field.
@@ -136,6 +139,7 @@ private:
   QComboBox* origin_ = nullptr;
   QLabel* reason_ = nullptr;
   TMailTextEdit* text_ = nullptr;
+  TEditorSearch* search_ = nullptr;
   TQuoteHighlighter* highlighter_ = nullptr;
   TTBXCharsetSubmenu* encodingMenu_ = nullptr;
   QLabel* statusEncoding_ = nullptr;

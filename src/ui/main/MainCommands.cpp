@@ -126,6 +126,7 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcShowNodelistSearch: case C::AcShowEchoAreaMananger: case C::AcShowFileAreaMananger:
     case C::AcMailerSettings: case C::AcHatch: case C::AcProcessLists:
     case C::AcRequestFile: case C::AcRequestFilesFromMsg:
+    case C::AcSearchMsg: case C::AcSearchInMsg: case C::AcContinueSearch:
       return true;
     default:
       return false;
@@ -144,7 +145,7 @@ TMainCommandStates CommandStates(const TMainWindowState& s) {
       case C::AcEditMsg: return message && s.MessageOwn;
       case C::AcReply: case C::AcComment: return message && s.HasArea && replyArea;
       case C::AcReplyNetmail: case C::AcForward: case C::AcUseAsAreaList: case C::AcRequestFilesFromMsg:
-      case C::AcFilterSender: case C::AcFilterSubject:
+      case C::AcFilterSender: case C::AcFilterSubject: case C::AcSearchInMsg: case C::AcContinueSearch:
         return message;
       case C::AcDelete: case C::AcMarkRead: case C::AcMarkUnread: case C::AcSave: case C::AcExportPkt:
       case C::AcPrint: case C::AcSetEncoding: case C::AcResetEncoding: case C::AcUUDecode:

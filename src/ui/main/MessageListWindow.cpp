@@ -35,6 +35,7 @@
 #include "ui/main/MessageListModel.h"
 #include "ui/main/MessageListPane.h"
 #include "ui/main/OutboundView.h"
+#include "ui/main/MainSearch.h"
 #include "ui/main/ReadingView.h"
 #include "ui/main/ThreadModel.h"
 #include "ui/msgbase/AreaMaskEditor.h"
@@ -122,6 +123,7 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
   folderTree_->SetAreaActions({Action(TMainCommand::AcWriteToAreas), Action(TMainCommand::AcAreaCatchup),
                                Action(TMainCommand::AcMaintainAreas), Action(TMainCommand::AcAreaDelete),
                                Action(TMainCommand::AcFolderProperties)});
+  search_ = new TMainSearch(*this, areas_, *readingView_);
   ConnectCommands();
   statusText_ = new QLabel(this);
   statusBar()->addWidget(statusText_, 1);
@@ -637,7 +639,7 @@ TAreaReleaseHooks TMessageListWindow::AreaReleaseHooks() {
               [this](TArea* area) {
                 if (area == area_) SelectArea(areas_.FindByName("NETMAIL"));
               },
-          .WorkRunning = [this] { return mailWork_->MailRunning() || editors_->Saving(); },
+          .WorkRunning = [this] { return mailWork_->MailRunning() || editors_->Saving() || search_->Searching(); },
           .AreasChanged = [this] { RebuildFolderTree(); }};
 }
 

@@ -52,6 +52,7 @@ class TAreaList;
 class TCharsetRegistry;
 class TExportWindow;
 class TMailerWindow;
+class TMainSearch;
 class TMessageListPane;
 class TFolderTreeView;
 class TImportWindow;
@@ -126,6 +127,9 @@ public:
   void RemoveFromOutbound();
   // Where the window's questions and notes go (default: message boxes).
   void SetNotifier(TUserNotifier* notifier);
+  TUserNotifier& Notifier() const { return *notifier_; }
+  // The search assistant and the search in the message shown.
+  TMainSearch& Search() const { return *search_; }
 
   // What the configuration commands need of the program; until it is set,
   // "Optionen ..." stays disabled and nothing is saved early.
@@ -289,6 +293,7 @@ private:
   TConfigurationHooks configuration_;
   TAddAreaAssistant* addArea_ = nullptr;
   TOpenEditors* editors_ = nullptr;
+  TMainSearch* search_ = nullptr;
 
   TMessageListModel* listModel_ = nullptr;
   TThreadModel* threadModel_ = nullptr;

@@ -22,6 +22,7 @@
 #include "ui/common/BoxNotifier.h"
 #include "ui/main/ComposeCommands.h"
 #include "ui/main/FolderTreeView.h"
+#include "ui/main/MainSearch.h"
 #include "ui/common/MainTexts.h"
 #include "ui/main/ReadingKeys.h"
 #include "ui/main/ReadingQuote.h"
@@ -118,6 +119,16 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcExport, [this] { StartExport(); });
   on(C::AcPoll, [this] { PollMailbox(0); });
   on(C::AcShowNodelistSearch, [this] { ShowNodelistSearch(); });
+  on(C::AcSearchMsg, [this] {
+    std::vector<std::string> names;
+    if (folderTree_->hasFocus())
+      for (const TArea* area : folderTree_->SelectedAreas()) names.push_back(area->Name());
+    else if (area_)
+      names.push_back(area_->Name());
+    search_->ShowAssistant(names);
+  });
+  on(C::AcSearchInMsg, [this] { search_->FindInMessage(); });
+  on(C::AcContinueSearch, [this] { search_->ContinueSearch(); });
   on(C::AcRescan, [this] { RefreshOutboundView(); });
   on(C::AcRemoveFromOutbound, [this] { RemoveFromOutbound(); });
   for (C command : {C::AcNewMail, C::AcWriteToAreas, C::AcReply, C::AcReplyNetmail, C::AcComment, C::AcForward,

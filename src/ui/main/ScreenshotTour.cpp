@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <cstring>
+#include <QListWidget>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -30,6 +31,9 @@
 #include "ui/msgbase/AreaRunWindow.h"
 #include "ui/msgbase/SrchMaskProperties.h"
 #include "ui/nodelist/ListProcessingWindow.h"
+#include "ui/main/MainSearch.h"
+#include "ui/main/MessageListWindow.h"
+#include "ui/msgbase/SearchAssistant.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/tosser/ExportWindow.h"
 #include "ui/tosser/HatchAssistant.h"
@@ -343,6 +347,23 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
       {QString(),
        [=]() -> QWidget* {
          if (auto* processing = w->findChild<TProcWin*>()) processing->hide();
+         return nullptr;
+       }},
+      {QString(),
+       [=]() -> QWidget* {
+         w->Action(TMainCommand::AcSearchMsg)->trigger();
+         TSearchAssistent& assistant = w->Search().Assistant();
+         for (int i = 0; i < assistant.AreaList()->count(); ++i)
+           assistant.AreaList()->item(i)->setCheckState(Qt::Checked);
+         assistant.TextField(3)->setText(QStringLiteral("Demo point"));
+         assistant.resize(900, 600);
+         assistant.StartSearch();
+         return nullptr;
+       }},
+      {"search-assistant.png", [=]() -> QWidget* { return &w->Search().Assistant(); }},
+      {QString(),
+       [=]() -> QWidget* {
+         w->Search().Assistant().hide();
          return nullptr;
        }},
   });

@@ -5,7 +5,9 @@
 // whose names hold "bbs 12", of the mailer window while connected and after a
 // session (against our own answering side on 127.0.0.1, in a directory of
 // its own), of the echo area manager, of the nodelist processing window, of
-// the hatch assistant's pages up to the one that would hatch, of every page of the settings window and
+// the search assistant with the hits of a search over every area, of the
+// hatch assistant's pages up to the one that would hatch, of every page of
+// the settings window and
 // of the add-link assistant's pages up to the one that would make the
 // uplink, for the documentation and for checking the look: when the desktop
 // program runs with HARBINET_SCREENSHOT_DIR set, it shows each state, saves
