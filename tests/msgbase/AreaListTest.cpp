@@ -426,3 +426,30 @@ TEST_F(AreaList, TagsWithALeadingDotMakeVisibleFilesAndStoredHiddenOnesStay) {
   EXPECT_EQ(reloaded.FindByName(".old")->BasePath(), dir.Path() / ".old");
   EXPECT_EQ(reloaded.FindByName(".new")->BasePath(), dir.Path() / "_new");
 }
+
+// The files of the earlier format go at the first load for a message base
+// directory, not at every start; a list for another directory removes them
+// there again.
+TEST_F(AreaList, FilesOfTheEarlierFormatGoOncePerMessageBaseDirectory) {
+  StoreAreas(store, {Stored("FIDO", "FIDO", AreaType::Echomail)});
+  const auto plant = [](const fs::path& base) {
+    for (const char* ext : {".Header", ".$DX"}) Touch(base.string() + ext);
+  };
+  const fs::path other = dir.Path() / "other";
+  fs::create_directories(other);
+  plant(dir.Path() / "FIDO");
+  list.Load(store, dir.Path(), 0, 2);
+  EXPECT_FALSE(fs::exists(dir.Path() / "FIDO.Header"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "FIDO.$DX"));
+  list.Save(store);
+
+  plant(dir.Path() / "FIDO");
+  TAreaList again;
+  again.Load(store, dir.Path(), 0, 2);
+  EXPECT_TRUE(fs::exists(dir.Path() / "FIDO.Header"));
+
+  plant(other / "FIDO");
+  TAreaList moved;
+  moved.Load(store, other, 0, 2);
+  EXPECT_FALSE(fs::exists(other / "FIDO.Header"));
+}

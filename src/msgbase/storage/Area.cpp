@@ -13,6 +13,7 @@
 #include "msgbase/model/HBMail.h"
 #include "msgbase/model/MsgTime.h"
 #include "msgbase/storage/AreaChunks.h"
+#include "msgbase/storage/AreaCountersFile.h"
 #include "msgbase/storage/AreaFile.h"
 #include "msgbase/storage/PackedBody.h"
 #include "msgbase/storage/PackedIndex.h"
@@ -29,6 +30,8 @@ constexpr std::string_view BodyTempExt = ".ODY";
 constexpr std::string_view CompactedIndexExt = ".$CX";
 // Copies of index files that held whole records which could not be kept.
 constexpr std::string_view DamagedIndexExt = ".DamagedIndex";
+// The counters of the closed area (AreaCountersFile.h).
+constexpr const char* CountersExt = ".Counters";
 
 // A date the message base of an earlier version wrote for unreadable dates.
 constexpr uint32_t BadDateWritten = 2085805696;
@@ -168,6 +171,8 @@ void TArea::Close() {
     // An Open may have taken a new reference while the index was written.
     if (--openCount_ > 0) return;
     closedCount_ = static_cast<int>(records_.size());
+    if (error.empty())
+      WriteAreaCounters(FilePath(CountersExt), FilePath(IndexExt), lastImport_, {closedCount_, counters_});
     records_ = {};
     changed_ = false;
     msgIdHashValid_ = false;
@@ -282,9 +287,17 @@ void TArea::ComputeCounters() {
   std::lock_guard write(writeMutex_);
   if (IsOpen()) return;
   TPackedIndex index;
+  bool counted = false;
   try {
     RecoverCompaction();
+    if (const auto stored = ReadAreaCounters(FilePath(CountersExt), FilePath(IndexExt), LastImport())) {
+      std::unique_lock guard(guard_);
+      closedCount_ = stored->Count;
+      counters_ = stored->Counters;
+      return;
+    }
     if (Exists(FilePath(IndexExt))) index = ReadPackedIndex(FilePath(IndexExt));
+    counted = true;
   } catch (const EHarbinet& e) {
     LogError("Area " + name_ + ": " + e.what());
   }
@@ -301,6 +314,7 @@ void TArea::ComputeCounters() {
     }
     counters_.Add(status, 1);
   }
+  if (counted) WriteAreaCounters(FilePath(CountersExt), FilePath(IndexExt), lastImport_, {closedCount_, counters_});
 }
 
 // ---- records --------------------------------------------------------------
@@ -926,6 +940,6 @@ bool TArea::CompactBody() {
 
 void TArea::DeleteAreaFiles() {
   for (std::string_view ext : {".Dupes", ".Header", ".Index", ".PackedIndex", ".Body", ".PackedBody", ".$DX", ".$PX",
-                               ".$DY", ".ODY", ".$CX"})
+                               ".$DY", ".ODY", ".$CX", CountersExt})
     RemoveIfPresent(FilePath(ext));
 }

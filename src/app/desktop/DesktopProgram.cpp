@@ -1,4 +1,4 @@
-#include "app/DesktopProgram.h"
+#include "app/desktop/DesktopProgram.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "app/ConsoleText.h"
-#include "app/DesktopWindows.h"
-#include "app/DisplayProbe.h"
+#include "app/desktop/DesktopWindows.h"
+#include "app/desktop/DisplayProbe.h"
 #include "app/LanguageChoice.h"
 #include "app/SettingsModel.h"
-#include "app/TerminationSignals.h"
+#include "app/desktop/TerminationSignals.h"
 #include "app/TossSetup.h"
 #include "core/DataLock.h"
 #include "core/InstanceLock.h"
