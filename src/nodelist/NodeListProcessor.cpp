@@ -1,5 +1,6 @@
 #include "nodelist/NodeListProcessor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -232,6 +233,8 @@ bool TNodeListProcessor::Compile() {
       Log("MSG_ReadError", {file->Path.string()});
       return false;
     }
+    // At most one entry a line: the entries grow once, not by doubling.
+    entries.reserve(entries.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
     const TParseReport report =
         points ? ParsePointList(text, list.Zone, entries) : ParseNodeList(text, list.Zone, entries);
     Log("MSG_EntriesReadFrom", {std::to_string(report.Entries), NameOf(file->Path)});
