@@ -16,13 +16,8 @@ public:
 // which is loaded on the first call and stays loaded. Any thread may call.
 void* LibrarySymbol(const char* soname, const char* symbol);
 
-// The function `name` of the library, typed as the library's header
-// declares `declared`.
-template <class F>
-F* LibraryFunction(const char* soname, const char* name, F& /*declared*/) {
-  return reinterpret_cast<F*>(LibrarySymbol(soname, name));
-}
-
-// A member of a table of library functions: `f`, typed and named as the
-// header declares it, looked up when the table is made.
-#define HB_LIBRARY_FUNCTION(soname, f) decltype(&::f) f = LibraryFunction(soname, #f, ::f)
+// A member of a table of library functions: `f`, typed as the library's
+// header declares it and looked up by its name when the table is made. The
+// header's declaration only gives the type, so the program does not link
+// the library.
+#define HB_LIBRARY_FUNCTION(soname, f) decltype(&::f) f = reinterpret_cast<decltype(&::f)>(LibrarySymbol(soname, #f))

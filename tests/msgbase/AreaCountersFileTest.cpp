@@ -23,8 +23,9 @@ struct TCounted {
   friend bool operator==(const TCounted&, const TCounted&) = default;
 };
 
+// The cases below change the area through the fixture's own helpers.
 class AreaCountersFile : public testing::Test {
-protected:
+public:
   fs::path Base() const { return dir.Path() / "echo"; }
   fs::path CountersFile() const { return Base().string() + ".Counters"; }
 
