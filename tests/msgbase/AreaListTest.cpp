@@ -118,6 +118,7 @@ TEST_F(AreaList, AreasOfEveryTypeLoadSaveAndReloadIdentically) {
   prototype.Settings.MaxNumber = 50;
   prototype.Settings.Textgroup = 1;
   SaveStoredArea(store, TAreaList::PrototypeKey, prototype);
+  store.WriteString(TAreaList::ListKey, TAreaList::EarlierFilesRemovedValue, dir.Path().string());
 
   list.Load(store, dir.Path(), 2, 2);
   ASSERT_EQ(list.Count(), 11);
