@@ -118,7 +118,7 @@ TEST_F(AreaList, AreasOfEveryTypeLoadSaveAndReloadIdentically) {
   prototype.Settings.MaxNumber = 50;
   prototype.Settings.Textgroup = 1;
   SaveStoredArea(store, TAreaList::PrototypeKey, prototype);
-  store.WriteString(TAreaList::ListKey, TAreaList::EarlierFilesRemovedValue, dir.Path().string());
+  store.WriteInteger(TAreaList::ListKey, TAreaList::EarlierFilesRemovedValue, 1);
 
   list.Load(store, dir.Path(), 2, 2);
   ASSERT_EQ(list.Count(), 11);
@@ -428,29 +428,21 @@ TEST_F(AreaList, TagsWithALeadingDotMakeVisibleFilesAndStoredHiddenOnesStay) {
   EXPECT_EQ(reloaded.FindByName(".new")->BasePath(), dir.Path() / "_new");
 }
 
-// The files of the earlier format go at the first load for a message base
-// directory, not at every start; a list for another directory removes them
-// there again.
-TEST_F(AreaList, FilesOfTheEarlierFormatGoOncePerMessageBaseDirectory) {
+// The files of the earlier format go at the profile's first load, not at
+// every start.
+TEST_F(AreaList, FilesOfTheEarlierFormatGoOncePerProfile) {
   StoreAreas(store, {Stored("FIDO", "FIDO", AreaType::Echomail)});
-  const auto plant = [](const fs::path& base) {
-    for (const char* ext : {".Header", ".$DX"}) Touch(base.string() + ext);
+  const auto plant = [this] {
+    for (const char* ext : {".Header", ".$DX"}) Touch(dir.Path() / ("FIDO" + std::string(ext)));
   };
-  const fs::path other = dir.Path() / "other";
-  fs::create_directories(other);
-  plant(dir.Path() / "FIDO");
+  plant();
   list.Load(store, dir.Path(), 0, 2);
   EXPECT_FALSE(fs::exists(dir.Path() / "FIDO.Header"));
   EXPECT_FALSE(fs::exists(dir.Path() / "FIDO.$DX"));
   list.Save(store);
 
-  plant(dir.Path() / "FIDO");
+  plant();
   TAreaList again;
   again.Load(store, dir.Path(), 0, 2);
   EXPECT_TRUE(fs::exists(dir.Path() / "FIDO.Header"));
-
-  plant(other / "FIDO");
-  TAreaList moved;
-  moved.Load(store, other, 0, 2);
-  EXPECT_FALSE(fs::exists(other / "FIDO.Header"));
 }

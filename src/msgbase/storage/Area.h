@@ -67,7 +67,7 @@ public:
   std::filesystem::path FilePath(std::string_view extension) const;
   // Deletes the files of the earlier format (".Header", ".Dupes", ".$DX",
   // ".$DY"), which are never read; the area list does so for every area it
-  // adds, and for the loaded ones once per message base directory.
+  // adds, and for the loaded ones once per profile.
   void RemoveEarlierFormatFiles() const;
 
   // Reference-counted: the first Open loads the index and prepares it

@@ -85,9 +85,9 @@ void TAreaList::Load(const TWinRegistry& store, const fs::path& directory, int u
   prototype.Settings.Type = AreaType::Prototype;
   prototype_ = prototype;
 
-  // The files of the earlier format go once for the message base directory,
-  // not at every start.
-  const bool removeEarlierFiles = store.ReadString(ListKey, EarlierFilesRemovedValue, "") != directory_.string();
+  // The files of the earlier format go once for the profile, not at every
+  // start.
+  const bool removeEarlierFiles = store.ReadInteger(ListKey, EarlierFilesRemovedValue, 0) == 0;
   BeginUpdate();
   Clear();
   const int32_t count = store.ReadCount(ListKey, ItemPrefix);
@@ -155,7 +155,7 @@ void TAreaList::Save(TWinRegistry& store) const {
   store.WriteInteger(ListKey, "Count", Count());
   store.RemoveItemsAbove(ListKey, ItemPrefix, Count());
   SaveStoredArea(store, PrototypeKey, prototype_);
-  store.WriteString(ListKey, EarlierFilesRemovedValue, directory_.string());
+  store.WriteInteger(ListKey, EarlierFilesRemovedValue, 1);
 }
 
 TArea* TAreaList::FindByName(std::string_view name) const {

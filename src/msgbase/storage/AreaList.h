@@ -60,8 +60,8 @@ public:
   static constexpr const char* DupesKey = "Areas\\Dupes";
   static constexpr const char* NetmailKey = "Areas\\Netmail";
   static constexpr const char* SeparatorName = "!SEP!";
-  // The message base directory whose areas lost the earlier format's files
-  // (TArea::RemoveEarlierFormatFiles) once: a load for it skips them.
+  // Set once the loaded areas lost the earlier format's files
+  // (TArea::RemoveEarlierFormatFiles): later loads skip them.
   static constexpr const char* EarlierFilesRemovedValue = "EarlierFilesRemoved";
   static constexpr const char* SeparatorFile = "Separator";
 
