@@ -12,6 +12,7 @@
 #include "msgbase/model/Mail.h"
 #include "msgbase/model/MailHeader.h"
 #include "msgbase/storage/Area.h"
+#include "msgbase/storage/AreaType.h"
 #include "msgbase/text/Charset.h"
 
 struct TDemoTexts {
@@ -37,7 +38,9 @@ inline std::string DemoStoredBytes(const std::string& from, const std::string& t
 
 // Appends `count` messages to the open `area`: every fifth starts a thread,
 // the others answer a recent message. `unreadFrom` is the first index that
-// stays unread; every ninth message is to the user ("Sysop").
+// stays unread; every ninth message is to the user ("Sysop"). Echomail
+// begins with its AREA line, as tossed mail does, and comes from nodes of
+// the net other than the user's point.
 inline void FillDemoArea(TArea& area, int count, const TDemoTexts& texts, int unreadFrom, uint32_t seed = 7) {
   std::mt19937 random(seed);
   auto pick = [&random](const auto& list) -> const auto& { return list[random() % list.size()]; };
@@ -56,7 +59,8 @@ inline void FillDemoArea(TArea& area, int count, const TDemoTexts& texts, int un
     subjects.push_back(root ? subject : subjects[static_cast<size_t>(answered)]);
     char id[9];
     std::snprintf(id, sizeof id, "%08x", static_cast<unsigned>(seed * 100000u + static_cast<unsigned>(i) + 1));
-    std::string body = "\x01MSGID: 2:240/1234 " + std::string(id) + "\r";
+    std::string body = area.Type() == AreaType::Echomail ? "AREA:" + area.Name() + "\r" : std::string();
+    body += "\x01MSGID: 2:240/1234 " + std::string(id) + "\r";
     if (!root) {
       char reply[9];
       std::snprintf(reply, sizeof reply, "%08x", static_cast<unsigned>(seed * 100000u + static_cast<unsigned>(answered) + 1));
@@ -70,7 +74,7 @@ inline void FillDemoArea(TArea& area, int count, const TDemoTexts& texts, int un
     mail->ParseIds();
     mail->Header.Charset = texts.Charset;
     mail->RefreshNames();
-    mail->Header.OrigAddr = {2, 240, 1234, static_cast<uint16_t>(i % 7)};
+    mail->Header.OrigAddr = {2, 240, static_cast<uint16_t>(2000 + i % 7), 0};
     mail->Header.DateWritten = written;
     mail->Header.DateArrived = mail->Header.DateWritten + 120;
     uint16_t status = MailStatus::HeaderSet;

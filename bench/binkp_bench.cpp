@@ -1,14 +1,18 @@
 // BinkP benchmark: the same files moved over loopback TCP, in one run, by
-//   binkd  -> binkd   (both without their encryption, "-r")
-//   ours   -> ours    (our calling side sends to our answering side)
-//   ours   -> binkd   (we call binkd and send; once more offering GZ, as
-//                      the program does, so binkd takes what pays)
-//   binkd  -> ours    (binkd calls our answering side and sends)
-//   raw TCP           (the files' bytes through one socket: the limit)
-// for one big file and for many small ones; then whether compressed data
-// frames pay on packets and on bundles. Files go from the caller to the
-// answerer; every received file is checked against its size.
-// Usage: binkp_bench [BIG_MB] [SMALL_COUNT]   (default 512 and 1000 x 4 KB)
+// the program itself ("harbinet poll" and "harbinet answer", with the scan
+// before and the toss after, received files synced before they are
+// acknowledged) beside binkd doing the same against binkd:
+//   sending    binkd point -> binkd hub            (the reference)
+//              harbinet poll -> binkd hub
+//              harbinet answer -> binkd calling it
+//   receiving  binkd point <- binkd hub            (the reference)
+//              harbinet poll <- binkd hub
+//   raw TCP    the files' bytes through one socket: the limit
+// for one big file and for many small ones, and an empty session; then
+// the core alone (ours -> ours, in one process) and whether compressed
+// data frames pay on packets and on bundles. binkd runs without its
+// encryption ("-r"); every received file is checked against its size.
+// Usage: binkp_bench [BIG_MB] [SMALL_COUNT]   (default 256 and 1000 x 4 KB)
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +32,8 @@
 #include "BenchSupport.h"
 #include "../tests/Process.h"
 #include "../tests/TempDir.h"
+#include "../tests/app/PointProfile.h"
+#include "../tests/mailer/PollProfile.h"
 #include "../tests/comm/support/BinkPNode.h"
 #include "../tests/interop/BinkdPeer.h"
 #include "comm/BinkP.h"
@@ -91,6 +97,33 @@ struct TBench {
     return flow;
   }
 
+  // The point's files from the hub: listed in binkd's outbound for .7.
+  void QueueAtHub() const {
+    fs::create_directories(Dir("hub") / "outb" / "139c0412.pnt");
+    WriteWholeFile(Dir("hub") / "outb" / "139c0412.pnt" / "00000007.flo", Flow());
+  }
+  void ClearHubQueue() const { fs::remove_all(Dir("hub") / "outb" / "139c0412.pnt"); }
+
+  // Our point's profile, its uplink the hub at `port`; the files listed
+  // for the hub when `queued`.
+  fs::path Profile(uint16_t port, bool queued) const {
+    const fs::path home = Dir("profile");
+    if (!fs::exists(home / "harbinet.reg")) {
+      fs::create_directories(home);
+      CreatePointProfile(home);
+    }
+    ConfigurePoll(home, {2, 5020, 1042, 0}, {2, 5020, 1042, 7}, "secret", port);
+    fs::remove_all(home / "Inbound");
+    fs::create_directories(home / "Inbound");
+    fs::create_directories(home / "Outbound");
+    WriteWholeFile(home / "Outbound" / "139c0412.flo", queued ? Flow() : std::string());
+    return home;
+  }
+  TProcessResult Harbinet(const fs::path& home, std::vector<std::string> args) const {
+    args.insert(args.begin(), {HARBINET_BINARY, "--home", home.string()});
+    return RunProcess(args, {});
+  }
+
   // binkd as the answering hub; returns it running.
   std::unique_ptr<TProcess> StartBinkdHub(uint16_t port) const {
     WriteWholeFile(Dir("hub") / "binkd.cfg",
@@ -122,6 +155,66 @@ struct TBench {
     double seconds = Seconds([&] { StartBinkdPoint(port)->Wait(600s); });
     Stop(hub);
     return Arrived(Dir("hub") / "in") ? seconds : -1;
+  }
+  // binkd's point polls the hub and receives the files (nothing to send
+  // when `empty`: then the session moves nothing).
+  double BinkdFromBinkd(bool empty = false) const {
+    const uint16_t port = FreeLoopbackPort();
+    if (!empty) QueueAtHub();
+    auto hub = StartBinkdHub(port);
+    ClearInbound(Dir("point"));
+    WriteWholeFile(Dir("point") / "binkd.cfg",
+                   BinkdConfigFor(Dir("point"), "2:5020/1042.7", "2:5020/1042", "secret", port, false));
+    fs::remove(Dir("point") / "outb" / "139c0412.flo");
+    double seconds = Seconds([&] {
+      TProcess({BinkdProgram, "-p", "-q", "-r", "-P", "2:5020/1042", (Dir("point") / "binkd.cfg").string()}, {})
+          .Wait(600s);
+    });
+    Stop(hub);
+    ClearHubQueue();
+    return empty || Arrived(Dir("point") / "in") ? seconds : -1;
+  }
+  // "harbinet poll" sends the files to binkd.
+  double PollToBinkd() const {
+    const uint16_t port = FreeLoopbackPort();
+    auto hub = StartBinkdHub(port);
+    const fs::path home = Profile(port, true);
+    int status = -1;
+    double seconds = Seconds([&] { status = Harbinet(home, {"poll"}).Status; });
+    Stop(hub);
+    return status == 0 && Arrived(Dir("hub") / "in") ? seconds : -1;
+  }
+  // "harbinet poll" receives the files from binkd (none when `empty`).
+  double PollFromBinkd(bool empty = false) const {
+    const uint16_t port = FreeLoopbackPort();
+    if (!empty) QueueAtHub();
+    auto hub = StartBinkdHub(port);
+    const fs::path home = Profile(port, false);
+    int status = -1;
+    double seconds = Seconds([&] { status = Harbinet(home, {"poll"}).Status; });
+    Stop(hub);
+    ClearHubQueue();
+    return status == 0 && (empty || Arrived(home / "Inbound")) ? seconds : -1;
+  }
+  // binkd as the hub calls "harbinet answer", which sends the files.
+  double AnswerToBinkd() const {
+    const uint16_t port = FreeLoopbackPort();
+    const fs::path home = Profile(0, true);
+    TProcess answer({HARBINET_BINARY, "--home", home.string(), "answer", "--once", "--listen",
+                     "127.0.0.1:" + std::to_string(port)},
+                    {});
+    // Watched in the kernel's table: a probe connection would be its one call.
+    for (int i = 0; i < 2000 && !ListeningOnLoopback(port); ++i) std::this_thread::sleep_for(5ms);
+    WriteWholeFile(Dir("hub") / "binkd.cfg",
+                   BinkdConfigFor(Dir("hub"), "2:5020/1042", "2:5020/1042.7", "secret", port, false));
+    ClearInbound(Dir("hub"));
+    int status = -1;
+    double seconds = Seconds([&] {
+      TProcess({BinkdProgram, "-p", "-q", "-r", "-P", "2:5020/1042.7", (Dir("hub") / "binkd.cfg").string()}, {})
+          .Wait(600s);
+      status = answer.Wait(600s).Status;
+    });
+    return status == 0 && Arrived(Dir("hub") / "in") ? seconds : -1;
   }
   double OursToOurs(bool compression = false) const {
     ClearInbound(Dir("ours"));
@@ -233,10 +326,23 @@ double Best(const std::function<double()>& run) {
   return best;
 }
 
+// A figure of ours beside binkd's.
+void Against(const char* what, double ours, double binkd, const TBench& bench) {
+  Row(what, ours, bench);
+  if (ours > 0 && binkd > 0) std::printf("  %-16s %8.2f x binkd\n", "", ours / binkd);
+}
+
 void Compare(TBench& bench, const char* title) {
   std::printf("%s (%zu files, %.1f MB; best of 3)\n", title, bench.Files.size(), bench.Bytes / 1e6);
   Row("raw TCP", Best([&] { return RawTcp(bench); }), bench);
-  Row("binkd -> binkd", Best([&] { return bench.BinkdToBinkd(); }), bench);
+  const double sending = Best([&] { return bench.BinkdToBinkd(); });
+  Row("binkd -> binkd", sending, bench);
+  Against("poll -> binkd", Best([&] { return bench.PollToBinkd(); }), sending, bench);
+  Against("answer -> binkd", Best([&] { return bench.AnswerToBinkd(); }), sending, bench);
+  const double receiving = Best([&] { return bench.BinkdFromBinkd(); });
+  Row("binkd <- binkd", receiving, bench);
+  Against("poll <- binkd", Best([&] { return bench.PollFromBinkd(); }), receiving, bench);
+  std::printf("  the core alone (in one process, no scan, toss or sync):\n");
   Row("ours -> ours", Best([&] { return bench.OursToOurs(); }), bench);
   Row("ours -> binkd", Best([&] { return bench.OursToBinkd(); }), bench);
   Row("ours GZ -> binkd", Best([&] { return bench.OursToBinkd(true); }), bench);
@@ -265,14 +371,19 @@ int main(int argc, char** argv) {
     std::printf("binkd is not installed (Debian package binkd); run scripts/setup\n");
     return 1;
   }
-  const size_t bigMb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 512;
+  const size_t bigMb = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 256;
   const size_t smallCount = argc > 2 ? std::strtoul(argv[2], nullptr, 10) : 1000;
   TTempDir temp;
   TBench bench{temp.Path(), {}, 0};
 
+  MakeFiles(bench, temp.Path() / "none", 0, 0, "bin", RandomBytes);
+  const double empty = Best([&] { return bench.BinkdFromBinkd(true); });
+  std::printf("Empty session (best of 3)\n  %-16s %8.3f s\n", "binkd -> binkd", empty);
+  const double ours = Best([&] { return bench.PollFromBinkd(true); });
+  std::printf("  %-16s %8.3f s  %5.2f x binkd\n", "poll -> binkd", ours, ours / empty);
   MakeFiles(bench, temp.Path() / "big", 1, bigMb << 20, "bin", RandomBytes);
   Compare(bench, "One big file");
-  MakeFiles(bench, temp.Path() / "small", smallCount, 4096, "pkt", RandomBytes);
+  MakeFiles(bench, temp.Path() / "small", smallCount, 4096, "bin", RandomBytes);
   Compare(bench, "Small files");
 
   std::printf("Compressed data frames, ours -> ours (loopback; ratio = bytes on the wire / file bytes)\n");

@@ -1,7 +1,8 @@
 // Main window speed over a 100,000 message area, offscreen: selecting the
 // area (open, snapshot, sort, threads, first message) and building the
-// thread view. With --demo-profile DIR it writes the demo profile that
-// scripts/screenshots photographs instead.
+// thread view. With --demo-profile DIR [LANGUAGE] it writes the demo
+// profile that scripts/screenshots photographs instead, in "Deutsch" (the
+// default) or "English".
 #include <QAction>
 #include <QApplication>
 #include <chrono>
@@ -12,16 +13,18 @@
 
 #include "../tests/nodelist/NodelistFixtures.h"
 #include "DemoAreas.h"
+#include "areamgr/AreaListParse.h"
 #include "app/SettingsModel.h"
 #include "core/AtomicFile.h"
+#include "core/TextHelpers.h"
 #include "mailer/MailBox.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
 #include "msgbase/text/CharsetRegistry.h"
 #include "msgbase/view/ThreadTree.h"
 #include "nodelist/NodeListProcessor.h"
-#include "tosser/OutPacket.h"
-#include "tosser/Outbound.h"
+#include "outbound/OutPacket.h"
+#include "outbound/Outbound.h"
 #include "ui/main/MessageListWindow.h"
 
 namespace {
@@ -70,38 +73,96 @@ TArea& AddFilled(TAreaList& areas, const char* name, uint8_t type, int count, co
   return *area;
 }
 
-const char* const DemoFolderLayout = R"xml(<?xml version="1.0" encoding="UTF-8"?>
+// What the demo profile says in the language of its pictures.
+struct TDemoLanguage {
+  const TDemoTexts* Local;        // netmail and the main echo
+  const char* Favourites;         // the user's own folder
+  const char* RussianSuffix;      // behind the name the user gave RU.LINUX
+  const char* CzechSuffix;
+  std::vector<TListedArea> Descriptions;  // the boss's area list
+  std::u16string WasLinked;
+  // The message that shows what the reading pane draws.
+  std::u16string StyledFrom, StyledTo, StyledSubject, StyledText;
+  std::string AttachedFile;
+};
+
+const TDemoLanguage GermanDemo{
+    &German,
+    "Lieblinge",
+    " (russisch)",
+    " (tschechisch)",
+    {{"CZ.DEBIAN", u"Debian auf Tschechisch"},
+     {"ENET.LONGSUBJECTS", u"Lange Betreffzeilen"},
+     {"FIDO.CHAT", u"Deutschsprachige Diskussion"},
+     {"RU.FIDO", u"Russisches FidoNet"},
+     {"RU.LINUX", u"Linux auf Russisch"},
+     {"SU.GENERAL", u"Allgemeines"}},
+    u"War bereits bestellt",
+    u"Anke Weiß",
+    u"Heinz Schäfer",
+    u"Re: Neue Version",
+    u"Hallo Heinz,\r\r"
+    u" HS> Hat jemand schon die *neue Version* ausprobiert?\r"
+    u" HS>> Ich warte noch auf /Rückmeldungen/ aus dem Echo.\r\r"
+    u"Ja, sie läuft bei mir _ohne Probleme_. Die Markierungen *fett*, /kursiv/ und\r"
+    u"_unterstrichen_ werden mit \"Textstyles\" hervorgehoben; 2*3*4 und a/b/c bleiben.\r\r"
+    u"Gruß, Anke\r",
+    "Urlaubsbilder.zip"};
+
+const TDemoLanguage EnglishDemo{
+    &English,
+    "Favourites",
+    " (Russian)",
+    " (Czech)",
+    {{"CZ.DEBIAN", u"Debian in Czech"},
+     {"ENET.LONGSUBJECTS", u"Long subject lines"},
+     {"FIDO.CHAT", u"General chat in English"},
+     {"RU.FIDO", u"Russian FidoNet talk"},
+     {"RU.LINUX", u"Linux in Russian"},
+     {"SU.GENERAL", u"General talk"}},
+    u"Was already ordered",
+    u"Anke White",
+    u"Henry Shepherd",
+    u"Re: New version",
+    u"Hello Henry,\r\r"
+    u" HS> Has anybody tried the *new version* yet?\r"
+    u" HS>> I am still waiting for /feedback/ from the echo.\r\r"
+    u"Yes, it runs here _without any trouble_. The marks *bold*, /italic/ and\r"
+    u"_underlined_ are shown with \"Text styles\"; 2*3*4 and a/b/c stay as they are.\r\r"
+    u"Regards, Anke\r",
+    "holiday-pictures.zip"};
+
+std::string DemoFolderLayout(const TDemoLanguage& language) {
+  return std::string(R"xml(<?xml version="1.0" encoding="UTF-8"?>
 <folderlayout>
-  <folder name="Lieblinge">
+  <folder name=")xml") + language.Favourites + R"xml(">
     <folder name="Linux">
-      <area name="RU.LINUX (russisch)" areaname="RU.LINUX"/>
-      <area name="CZ.DEBIAN (tschechisch)" areaname="CZ.DEBIAN"/>
+      <area name="RU.LINUX)xml" + language.RussianSuffix + R"xml(" areaname="RU.LINUX"/>
+      <area name="CZ.DEBIAN)xml" + language.CzechSuffix + R"xml(" areaname="CZ.DEBIAN"/>
     </folder>
   </folder>
 </folderlayout>
 )xml";
+}
 
 // One message that shows what the reading pane draws: kludges, quotes of
-// two levels, text styles, tear, origin and SEEN-BY lines.
-void AddStyledMessage(TArea& area) {
+// two levels, text styles, tear, origin and SEEN-BY lines. It comes from
+// another point of the net, so a reply goes to its sender in the echo.
+void AddStyledMessage(TArea& area, const TDemoLanguage& language) {
   const std::u16string text =
-      u"\x01MSGID: 2:240/1234.5 5f3a1c20\r\x01REPLY: 2:240/1 5f3a1b00\r\x01" u"CHRS: LATIN-1 2\r"
-      u"\x01TZUTC: 0100\rHallo Heinz,\r\r"
-      u" HS> Hat jemand schon die *neue Version* ausprobiert?\r"
-      u" HS>> Ich warte noch auf /Rückmeldungen/ aus dem Echo.\r\r"
-      u"Ja, sie läuft bei mir _ohne Probleme_. Die Markierungen *fett*, /kursiv/ und\r"
-      u"_unterstrichen_ werden mit \"Textstyles\" hervorgehoben; 2*3*4 und a/b/c bleiben.\r\r"
-      u"Gruß, Anke\r\r--- Harbinet\r * Origin: Demo point (2:240/1234.5)\rSEEN-BY: 240/1 1234\r"
-      u"\x01PATH: 240/1234\r";
+      u"AREA:" + Utf8ToUtf16(area.Name()) + u"\r\x01MSGID: 2:240/2188.3 5f3a1c20\r\x01REPLY: 2:240/1 5f3a1b00\r\x01"
+      u"CHRS: LATIN-1 2\r\x01TZUTC: 0100\r" + language.StyledText +
+      u"\r--- Harbinet\r * Origin: Demo point (2:240/2188.3)\rSEEN-BY: 240/1 1234 2188\r\x01PATH: 240/2188\r";
   uint32_t written = static_cast<uint32_t>(std::time(nullptr)) - 1800;
-  auto mail = std::make_unique<TMail>(DemoStoredBytes(EncodeCharset(u"Anke Weiß", meLatin1),
-                                                      EncodeCharset(u"Heinz Schäfer", meLatin1), "Re: Neue Version",
+  auto mail = std::make_unique<TMail>(DemoStoredBytes(EncodeCharset(language.StyledFrom, meLatin1),
+                                                      EncodeCharset(language.StyledTo, meLatin1),
+                                                      EncodeCharset(language.StyledSubject, meLatin1),
                                                       EncodeCharset(text, meLatin1), written),
                                       TMailHeader{});
   mail->ParseIds();
   mail->Header.Charset = meLatin1;
   mail->RefreshNames();
-  mail->Header.OrigAddr = {2, 240, 1234, 5};
+  mail->Header.OrigAddr = {2, 240, 2188, 3};
   mail->Header.DateWritten = written;
   mail->Header.DateArrived = written + 120;
   mail->Header.Status = MailStatus::HeaderSet | MailStatus::Unread;
@@ -111,28 +172,35 @@ void AddStyledMessage(TArea& area) {
   area.Close();
 }
 
-int MakeDemoProfile(const std::filesystem::path& dir) {
+// The demo profile in `languageName` ("Deutsch" or "English"): its texts,
+// folders and descriptions speak that language.
+int MakeDemoProfile(const std::filesystem::path& dir, const std::string& languageName) {
+  if (languageName != "Deutsch" && languageName != "English") {
+    std::fprintf(stderr, "no demo profile in %s (Deutsch, English)\n", languageName.c_str());
+    return 2;
+  }
+  const TDemoLanguage& language = languageName == "English" ? EnglishDemo : GermanDemo;
   std::filesystem::create_directories(dir);
   TSettingsModel model(TProfile::Locate(dir, dir));
   model.LoadSettings();
   TAreaList& areas = model.Areas();
-  AddFilled(areas, "NETMAIL", AreaType::Netmail, 40, German, 30, 1);
+  AddFilled(areas, "NETMAIL", AreaType::Netmail, 40, *language.Local, 30, 1);
   areas.AddSeparator();
-  AddFilled(areas, "FIDO.GER", AreaType::Echomail, 400, German, 340, 2);
+  AddFilled(areas, "FIDO.CHAT", AreaType::Echomail, 400, *language.Local, 340, 2);
   AddFilled(areas, "RU.LINUX", AreaType::Echomail, 300, Russian, 250, 3);
   AddFilled(areas, "CZ.DEBIAN", AreaType::Echomail, 200, Czech, 190, 4);
   AddFilled(areas, "ENET.LONGSUBJECTS", AreaType::Echomail, 150, English, 120, 5);
-  AddStyledMessage(*areas.FindByName("FIDO.GER"));
+  AddStyledMessage(*areas.FindByName("FIDO.CHAT"), language);
   // Two messages the user marked (Delete in the reading pane), near the top of the list.
-  TArea& fido = *areas.FindByName("FIDO.GER");
-  fido.Open();
-  for (int index : {fido.Count() - 4, fido.Count() - 7}) {
-    TMailHeader entry = fido.GetEntry(index);
+  TArea& chat = *areas.FindByName("FIDO.CHAT");
+  chat.Open();
+  for (int index : {chat.Count() - 4, chat.Count() - 7}) {
+    TMailHeader entry = chat.GetEntry(index);
     entry.Status |= MailStatus::Marked;
-    fido.SetEntry(index, entry);
+    chat.SetEntry(index, entry);
   }
-  fido.Flush(false);
-  fido.Close();
+  chat.Flush(false);
+  chat.Close();
   // The echo areas come from one uplink; the user keeps two of them in
   // folders of their own, the rest is placed by the program.
   // The uplink is polled through the boss's mailbox, so the settings and the
@@ -151,26 +219,22 @@ int MakeDemoProfile(const std::filesystem::path& dir) {
   uplink.Sysop = u"Paul Punkt";
   uplink.Session = "demo";
   uplink.Mailbox = 0;
-  for (const char* name : {"FIDO.GER", "RU.LINUX", "CZ.DEBIAN", "ENET.LONGSUBJECTS"}) {
+  model.Settings().Names = {"Paul Punkt"};
+  for (const char* name : {"FIDO.CHAT", "RU.LINUX", "CZ.DEBIAN", "ENET.LONGSUBJECTS"}) {
     TArea& area = *areas.FindByName(name);
     TAreaSettings settings = area.Settings();
     settings.Uplink = 0;
     area.SetSettings(settings);
   }
   // The boss's area list as its AreaFix robot sends it; the user's echoes count as ordered.
-  model.EchoAreas().Merge(0, {{"CZ.DEBIAN", u"Debian auf Tschechisch"},
-                              {"ENET.LONGSUBJECTS", u"Lange Betreffzeilen"},
-                              {"FIDO.GER", u"Deutschsprachige Diskussion"},
-                              {"RU.FIDO", u"Russian FidoNet talk"},
-                              {"RU.LINUX", u"Linux auf Russisch"},
-                              {"SU.GENERAL", u"General talk"}});
-  model.EchoAreas().MarkExisting(areas, u"War bereits bestellt");
-  WriteFileAtomically(areas.Directory() / "Folderlayout.xml", DemoFolderLayout);
+  model.EchoAreas().Merge(0, language.Descriptions);
+  model.EchoAreas().MarkExisting(areas, language.WasLinked);
+  WriteFileAtomically(areas.Directory() / "Folderlayout.xml", DemoFolderLayout(language));
   // Waiting for the boss in the outbound: a packet and an attached file.
   TOutbound outbound(model.Settings().Outbound, 2);
   const std::filesystem::path packet =
       TOutPacket({2, 240, 1234, 5}, {2, 240, 1, 0}, "").WriteToDirectory(outbound.GetDirectory(2).Path());
-  const std::filesystem::path attached = dir / "Urlaubsbilder.zip";
+  const std::filesystem::path attached = dir / language.AttachedFile;
   WriteFileAtomically(attached, std::string(48213, 'x'));
   outbound.AddToFlow({2, 240, 1, 0}, {{TDisposition::Keep, attached.string()}, {TDisposition::Delete, packet.string()}});
   // A nodelist of 4,000 entries, compiled, for the lookup window.
@@ -240,6 +304,7 @@ int Bench() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--demo-profile") return MakeDemoProfile(argv[2]);
+  if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--demo-profile")
+    return MakeDemoProfile(argv[2], argc == 4 ? argv[3] : "Deutsch");
   return Bench();
 }

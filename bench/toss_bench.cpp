@@ -26,8 +26,8 @@
 #include "core/WinRegistry.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
+#include "outbound/PacketHeader.h"
 #include "tosser/DupeChecker.h"
-#include "tosser/PacketHeader.h"
 #include "tosser/TossRun.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "tosser/FlowFile.h"
+#include "outbound/FlowFile.h"
 
 namespace fs = std::filesystem;
 

@@ -12,6 +12,7 @@
 
 #include "app/CallerGate.h"
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/MailerSetup.h"
 #include "app/ProfileHold.h"
 #include "app/SessionConsole.h"
@@ -21,7 +22,6 @@
 #include "core/ExceptionText.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2, ExitRunning = 3;
 constexpr int DefaultBinkPPort = 24554, DefaultEmsiPort = 60179;
 
 const TMsgText Texts[] = {

@@ -3,18 +3,22 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <ostream>
 
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
 #include "msgbase/storage/AreaGuards.h"
 #include "msgbase/storage/AreaList.h"
+#include "msgbase/view/MessageListCommands.h"
 #include "msgbase/text/Charset.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
+// How long catch-up waits for an area that an import or a maintenance run holds.
+constexpr std::chrono::seconds CatchUpDeadline(30);
 
 const TMsgText Texts[] = {
     {"MSG_ColArea", u"AREA"},
@@ -35,7 +39,10 @@ const TMsgText Texts[] = {
     {"MSG_Unreadable", u"Die Area %s kann nicht gelesen werden"},
     {"MSG_NoMessages", u"Die Area %s hat keine Nachrichten"},
     {"MSG_TooFewMessages", u"Die Area %s hat %d Nachrichten, nicht %d"},
-    {"MSG_Usage", u"Aufruf: harbinet area list | harbinet area read AREA [N] [--keep-unread]"},
+    {"MSG_Usage",
+     u"Aufruf: harbinet area list | harbinet area read AREA [N] [--keep-unread] | harbinet area catchup AREA"},
+    {"MSG_CaughtUp", u"%s: %d Nachrichten als gelesen markiert"},
+    {"MSG_AreaBusy", u"Die Area %s wird gerade benutzt; bitte später noch einmal versuchen"},
     {"MSG_None", u"-"},
     {"MSG_Unread", u"ungelesen"},
     {"MSG_ToUser", u"an Sie"},
@@ -176,19 +183,41 @@ std::vector<std::string> WithoutKeepUnread(std::vector<std::string> words) {
   return words;
 }
 
+// The area `name` names as the list prints it (UTF-8) or as it is stored
+// (8-bit bytes); said on `err` when there is none.
+TArea* FindArea(TAreaList& areas, const std::string& name, std::ostream& err) {
+  TArea* area = areas.FindByListName(Utf8ToUtf16(name));
+  if (!area) area = areas.FindByName(name);
+  if (!area) ErrorLine(err, ConsoleText(Messages, "MSG_NoSuchArea", {name}));
+  return area;
+}
+
+// Marks every message of the area read, as the main window's catch-up does.
+int CatchUpArea(TAreaList& areas, const std::string& name, std::ostream& out, std::ostream& err) {
+  TArea* area = FindArea(areas, name, err);
+  if (!area) return ExitFailed;
+  switch (CatchUpForScripts(*area, CatchUpDeadline)) {
+    case TCatchUpResult::OpenFailed:
+      ErrorLine(err, ConsoleText(Messages, "MSG_Unreadable", {Utf8Name(*area)}));
+      return ExitFailed;
+    case TCatchUpResult::Locked:
+      ErrorLine(err, ConsoleText(Messages, "MSG_AreaBusy", {Utf8Name(*area)}));
+      return ExitFailed;
+    case TCatchUpResult::Done:
+      break;
+  }
+  out << ConsoleText(Messages, "MSG_CaughtUp", {Utf8Name(*area), std::to_string(area->Count())}) << "\n";
+  return ExitDone;
+}
+
 // Shows the message and marks it read unless `keepUnread`; the words read
 // right (AreaUsageError).
 int ReadMessage(TAreaList& areas, const std::vector<std::string>& args, bool keepUnread, std::ostream& out,
                 std::ostream& err) {
   int number = 0;
   if (args.size() == 3) ParseNumber(args[2], number);
-  // The name as the list prints it, else the bytes the area has stored.
-  TArea* area = areas.FindByListName(Utf8ToUtf16(args[1]));
-  if (!area) area = areas.FindByName(args[1]);
-  if (!area) {
-    ErrorLine(err, ConsoleText(Messages, "MSG_NoSuchArea", {args[1]}));
-    return ExitFailed;
-  }
+  TArea* area = FindArea(areas, args[1], err);
+  if (!area) return ExitFailed;
   TOpenArea open(*area);
   if (!open) {
     ErrorLine(err, ConsoleText(Messages, "MSG_Unreadable", {Utf8Name(*area)}));
@@ -215,6 +244,7 @@ int ReadMessage(TAreaList& areas, const std::vector<std::string>& args, bool kee
 
 std::optional<int> AreaUsageError(const std::vector<std::string>& args, std::ostream& err) {
   if (args.size() == 1 && args[0] == "list") return std::nullopt;
+  if (args.size() == 2 && args[0] == "catchup") return std::nullopt;
   const std::vector<std::string> words = WithoutKeepUnread(args);
   if ((words.size() == 2 || words.size() == 3) && words[0] == "read") {
     int number = 0;
@@ -230,6 +260,7 @@ int RunAreaCommand(const std::vector<std::string>& args, TSettingsModel& model, 
                    std::ostream& err) {
   if (const std::optional<int> usage = AreaUsageError(args, err)) return *usage;
   if (args[0] == "list") return ListAreas(model.Areas(), out);
+  if (args[0] == "catchup") return CatchUpArea(model.Areas(), args[1], out, err);
   const std::vector<std::string> words = WithoutKeepUnread(args);
   return ReadMessage(model.Areas(), words, words.size() != args.size(), out, err);
 }

@@ -15,6 +15,9 @@
 //                        in words; an address of zero (echomail) is not
 //                        shown. The message shown is marked read unless
 //                        --keep-unread.
+//   area catchup AREA    marks every message of AREA read (the main
+//                        window's catch-up), waiting a while for an area in
+//                        use
 // Exit status: 0 done, 1 no such area or message, 2 wrong arguments.
 #include <iosfwd>
 #include <optional>

@@ -6,13 +6,12 @@
 #include <string_view>
 
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/SettingsModel.h"
 #include "areamgr/AreaListParse.h"
 #include "areamgr/AreafixMail.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
-
 const TMsgText Texts[] = {
     {"MSG_Usage", u"Aufruf: harbinet areafix [--uplink ADRESSE] +AREA|-AREA|%%LIST|%%QUERY|%%UNLINKED|%%HELP|"
                   u"%%RESCAN|%%PAUSE|%%RESUME ..."},

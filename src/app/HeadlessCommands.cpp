@@ -12,11 +12,14 @@
 #include "app/AreafixCommand.h"
 #include "app/ConfigSummary.h"
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/HeadlessNotifier.h"
 #include "app/LanguageChoice.h"
+#include "app/MaintainCommand.h"
 #include "app/NodelistCommands.h"
 #include "app/PlaceholderUplink.h"
 #include "app/PollCommand.h"
+#include "app/HatchCommand.h"
 #include "app/PostCommand.h"
 #include "app/SettingsModel.h"
 #include "app/ScanCommand.h"
@@ -28,8 +31,6 @@
 #include "core/WinRegistry.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2, ExitRunning = 3;
-
 const TMsgText Texts[] = {
     {"MSG_ConfigWritten", u"Konfiguration nach %s geschrieben"},
     {"MSG_CannotWriteStdout", u"Die Konfiguration kann nicht auf die Standardausgabe geschrieben werden"},
@@ -124,7 +125,9 @@ std::optional<int> UsageError(const std::vector<std::string>& command, std::opti
   const std::vector<std::string> args(command.begin() + 1, command.end());
   if (name == "area") return AreaUsageError(args, err);
   if (name == "post") return PostUsageError(args, err);
+  if (name == "hatch") return HatchUsageError(args, err);
   if (name == "areafix") return AreafixUsageError(args, err);
+  if (name == "maintain") return MaintainUsageError(args, err);
   if (name == "poll") return PollUsageError(args, err);
   if (name == "nodelist" || name == "answer") return std::nullopt;
   std::string words;
@@ -157,10 +160,13 @@ int RunLocked(const std::vector<std::string>& command, std::optional<TSetupReque
     return ExitDone;
   }
   if (name == "area") return RunAreaCommand(args, model, out, err);
+  if (name == "maintain") return RunMaintainCommand(args, model, out, err);
   if (name == "setup") return RunSetupCommand(std::move(*setup), model, std::cin, out, err);
-  if ((name == "post" || name == "areafix" || name == "scan" || name == "poll") && RefusedForPlaceholder(model, err))
+  if ((name == "post" || name == "areafix" || name == "scan" || name == "poll" || name == "hatch") &&
+      RefusedForPlaceholder(model, err))
     return ExitFailed;
   if (name == "post") return RunPostCommand(args, model, std::cin, out, err);
+  if (name == "hatch") return RunHatchCommand(args, model, out, err);
   int status = ExitFailed;
   if (name == "areafix")
     status = RunAreafixCommand(args, model, out, err);

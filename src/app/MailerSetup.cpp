@@ -4,9 +4,9 @@
 
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
-#include "nodelist/NodelistLookup.h"
-#include "nodelist/NodelistSearch.h"
-#include "tosser/AreaListOwner.h"
+#include "mailwork/PollTargets.h"
+#include "msgbase/storage/AreaListOwner.h"
+#include "tosser/PostReport.h"
 
 namespace {
 TReceiveLimits LimitsOf(const TMailerCfg::TReceiveLimitsMB& limits) {
@@ -35,7 +35,7 @@ TMailerSetup MailerSetupFrom(TSettingsModel& model) {
   const TLinkList& uplinks = model.Uplinks();
   for (int i = 0; i < uplinks.Count(); ++i) {
     const TNetLink& link = *uplinks.Item(i);
-    const TMailBox* box = MailboxOf(model, link.UplinkAddress);
+    const TMailBox* box = MailboxOf(model.Mailboxes(), link.UplinkAddress);
     setup.Uplinks.push_back({link.Name, link.Sysop, link.UplinkAddress, link.SysopAddress, link.Domain, link.Session,
                              link.Active, link.Password, box && box->Cram == TMailBox::TCram::Required});
   }
@@ -52,14 +52,6 @@ TCallOptions CallOptionsFrom(TSettingsModel& model) {
   return options;
 }
 
-TMailBox* MailboxOf(TSettingsModel& model, TFidoAddr address) {
-  TMBList& boxes = model.Mailboxes();
-  for (int i = 0; i < boxes.Count(); ++i) {
-    if (AddrEqual(boxes.Item(i)->Address.Address(), address)) return boxes.Item(i);
-  }
-  return nullptr;
-}
-
 TCallOptions CallOptionsFor(TSettingsModel& model, const TMailBox* box) {
   TCallOptions options = CallOptionsFrom(model);
   options.RequireCram = box && box->Cram == TMailBox::TCram::Required;
@@ -68,21 +60,6 @@ TCallOptions CallOptionsFor(TSettingsModel& model, const TMailBox* box) {
 
 void RememberCram(TMailBox* box, const TPollOutcome& outcome) {
   if (box && outcome.CramOffered && box->Cram == TMailBox::TCram::Unknown) box->Cram = TMailBox::TCram::Required;
-}
-
-TPollTarget MailboxTarget(const TMailBox& box) {
-  return {Utf16ToUtf8(box.Name), box.Address.Address(), box.Numbers, box.Flags};
-}
-
-std::optional<TPollTarget> TargetForAddress(TSettingsModel& model, TFidoAddr address) {
-  if (const TMailBox* box = MailboxOf(model, address)) return MailboxTarget(*box);
-  TNodelistLookup reader;
-  reader.SetIndexDirectory(model.Settings().HBLists);
-  const int pos = reader.Count() == 0 ? -1 : reader.FindAddress(address);
-  if (pos < 0) return std::nullopt;
-  const TMiscFields misc = SplitMisc(reader.MiscAt(pos));
-  return TPollTarget{Utf16ToUtf8(DisplayText(reader.NameAt(pos))), address, {"+" + misc.Phone},
-                     misc.Flags.empty() ? "X75,V32,V32b" : misc.Flags};
 }
 
 TFidoAddr ReportAddress(TSettingsModel& model) {

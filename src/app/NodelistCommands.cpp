@@ -5,21 +5,23 @@
 #include <ostream>
 
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "core/AtomicFile.h"
 #include "core/Profile.h"
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
+#include "tosser/ListUpdate.h"
 #include "nodelist/NLData.h"
 #include "nodelist/NodeDiff.h"
 #include "nodelist/NodeListProcessor.h"
 #include "nodelist/NodelistLookup.h"
 #include "nodelist/NodelistSearch.h"
+#include "tosser/PackerUpgrades.h"
+#include "tosser/PckList.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
-
 const TMsgText Texts[] = {
     {"MSG_Usage",
      u"Aufruf: harbinet nodelist compile [--lists VERZ] [--index VERZ] [NAME ...] | "
@@ -42,12 +44,15 @@ const TsmlMsgLangRes Messages("TNodelistCommands", Texts);
 struct TNodelistConfig {
   TSettings Settings;
   TNLData Nodelists, Pointlists;
+  TPckList Packers;
   explicit TNodelistConfig(const TProfile& profile) {
     TWinRegistry registry;
     registry.Load(profile.ConfigFile());
     Settings.LoadTosser(registry);
     Settings.LoadPaths(registry, profile.ProgramDir());
     LoadNodelistDefinitions(registry, Nodelists, Pointlists);
+    Packers.Load(registry);
+    ApplyPackerUpgrades(Packers, registry);
   }
 };
 
@@ -84,15 +89,16 @@ int Compile(const std::vector<std::string>& args, const TProfile& profile, std::
       names.push_back(args[i]);
     }
   }
-  fs::create_directories(indexDir);
-  TNodeListProcessor processor(
-      names.empty() ? ListsToCompile(config.Nodelists, config.Pointlists, config.Settings.Zone)
-                    : NamedLists(names, config),
-      listDir, indexDir, [&](const std::u16string& line) { out << Utf16ToUtf8(line) << "\n"; });
-  processor.CheckNewLists();
-  const int diffs = processor.ApplyDiffs();
-  const bool compiled = processor.Compile();
-  return compiled && (diffs == 0 || diffs == 3) ? ExitDone : ExitFailed;
+  TListUpdateConfig update;
+  update.Lists = names.empty() ? ListsToCompile(config.Nodelists, config.Pointlists, config.Settings.Zone)
+                               : NamedLists(names, config);
+  update.Inbound = config.Settings.Inbound;
+  update.ListDir = listDir;
+  update.IndexDir = indexDir;
+  update.Filebase = config.Settings.Filebase;
+  TListUpdate lists(std::move(update), &config.Packers,
+                    [&](const std::u16string& line) { out << Utf16ToUtf8(line) << "\n"; });
+  return lists.Run(true).Complete ? ExitDone : ExitFailed;
 }
 
 std::string Shown(std::string_view text) { return Utf16ToUtf8(DisplayText(text)); }

@@ -3,15 +3,13 @@
 #include <ostream>
 
 #include "app/ConsoleText.h"
-#include "app/MailerSetup.h"
-#include "app/ScanCommand.h"
-#include "app/SettingsModel.h"
+#include "app/ExitStatus.h"
 #include "app/SessionConsole.h"
+#include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
+#include "mailwork/PollTargets.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
-
 const TMsgText Texts[] = {
     {"MSG_Usage", u"Aufruf: harbinet poll [ADRESSE]"},
     {"MSG_NotAnAddress", u"%s ist keine FidoNet-Adresse"},
@@ -47,28 +45,12 @@ std::optional<int> PollUsageError(const std::vector<std::string>& args, std::ost
 int RunPollCommand(const std::vector<std::string>& args, TSettingsModel& model, std::ostream& out,
                    std::ostream& err) {
   if (const std::optional<int> usage = PollUsageError(args, err)) return *usage;
-  std::optional<TPollTarget> target;
-  if (args.empty()) {
-    if (model.Mailboxes().Count() == 0) {
-      ErrorLine(err, MissingText(model, std::nullopt, {}));
-      return ExitFailed;
-    }
-    target = MailboxTarget(*model.Mailboxes().Item(0));
-  } else {
-    TFidoAddr address;
-    StrToAddr(args[0], address);
-    target = TargetForAddress(model, address);
-    if (!target) {
-      ErrorLine(err, MissingText(model, address, args[0]));
-      return ExitFailed;
-    }
+  std::optional<TFidoAddr> address;
+  if (!args.empty()) StrToAddr(args[0], address.emplace());
+  const std::optional<TPollTarget> target = ChoosePollTarget(model.Mailboxes(), model.Settings().HBLists, address);
+  if (!target) {
+    ErrorLine(err, MissingText(model, address, args.empty() ? std::string() : args[0]));
+    return ExitFailed;
   }
-  // Mail that stays unsent is named in the scan's report; the poll goes on.
-  RunScanCommand(model, out, err);
-  TSessionConsole console(out);
-  TMailBox* box = MailboxOf(model, target->Address);
-  TMailerCall call(MailerSetupFrom(model), CallOptionsFor(model, box), &console);
-  const TPollOutcome outcome = call.Poll(*target);
-  RememberCram(box, outcome);
-  return FinishSession(model, *target, outcome, call.Log().Lines(), out, err) ? ExitDone : ExitFailed;
+  return PollInConsole(model, *target, out, err) ? ExitDone : ExitFailed;
 }

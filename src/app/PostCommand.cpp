@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/SettingsModel.h"
 #include "areamgr/LinkUplinkSource.h"
 #include "msgbase/compose/Compose.h"
@@ -18,7 +19,6 @@
 #include "msgbase/text/Charset.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
 constexpr std::chrono::minutes LockTimeout{1};
 
 const TMsgText Texts[] = {
@@ -184,10 +184,7 @@ int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, 
   draft.ToName = Utf8ToUtf16(options["--to"]);
   if (netmail) draft.ToAddress = options["--to-addr"];
   draft.Subject = Utf8ToUtf16(options["--subject"]);
-  if (options.contains("--from"))
-    draft.FromName = Utf8ToUtf16(options["--from"]);
-  else if (!model.Settings().Names.empty())
-    draft.FromName = Utf8ToUtf16(model.Settings().Names.front());
+  if (options.contains("--from")) draft.FromName = Utf8ToUtf16(options["--from"]);
   draft.Lines.insert(draft.Lines.begin() + static_cast<std::ptrdiff_t>(draft.TextLine), text.begin(), text.end());
   if (const std::string tooLong = FieldTooLong(draft); !tooLong.empty()) {
     ErrorLine(err, tooLong);

@@ -8,7 +8,8 @@
 // The text is UTF-8 from FILE, else from standard input; an empty one is
 // refused without --allow-empty, and a receiver or subject longer than its
 // stored field is refused with the limit named. Netmail needs
-// --to-addr; --from defaults to the first of the user's names; --charset
+// --to-addr; --from defaults to the user's own name at the message's uplink,
+// as in the editor; --charset
 // (a CHRS name such as "UTF-8" or "CP866") to the area's character set.
 // Prints the area and the new message's number (as "area read" counts).
 // Exit status: 0 stored, 1 not stored (unknown area, bad address, a

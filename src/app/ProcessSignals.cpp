@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "tosser/BusyFlag.h"
+#include "outbound/BusyFlag.h"
 
 namespace {
 // Runs with the default action already back (SA_RESETHAND).

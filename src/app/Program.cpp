@@ -10,6 +10,7 @@
 
 #include "app/ConsoleText.h"
 #include "app/DesktopHandOver.h"
+#include "app/ExitStatus.h"
 #include "app/HeadlessCommands.h"
 #include "app/LanguageChoice.h"
 #include "core/Profile.h"
@@ -53,7 +54,7 @@ int RunProgram(int argc, char** argv, TDesktopRunner runDesktop) {
   // The version needs neither the profile nor a language.
   if (line.Version && line.Error.empty()) {
     std::cout << "harbinet " << HARBINET_VERSION << "\n";
-    return 0;
+    return ExitDone;
   }
   TProfile profile = TProfile::Locate(line.Home, InstallDir());
   // Every line the program writes, from here on, is in the run's language.
@@ -65,15 +66,15 @@ int RunProgram(int argc, char** argv, TDesktopRunner runDesktop) {
   SpeakLanguage(profile, language.Name, handOver ? silent : std::cerr);
   if (!language.RefusedSource.empty()) {
     ErrorLine(std::cerr, language.RefusedText());
-    return 2;
+    return ExitUsage;
   }
   if (!line.Error.empty()) {
     ErrorLine(std::cerr, line.ErrorText());
-    return 2;
+    return ExitUsage;
   }
   if (line.Help) {
     std::cout << UsageText();
-    return 0;
+    return ExitDone;
   }
   if (handOver) return HandOverToDesktop(argv);
   InitSerial(TimeSerialStart(std::time(nullptr)));

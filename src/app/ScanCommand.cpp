@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/ExportSetup.h"
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
@@ -29,7 +30,7 @@ int RunScanCommand(TSettingsModel& model, std::ostream& out, std::ostream& err, 
   config.ReportOnlyWork = reportOnlyWork;
   TExportRun run(config, ExportContextFrom(model), view);
   run.Run({});
-  if (run.Succeeded()) return 0;
+  if (run.Succeeded()) return ExitDone;
   ErrorLine(err, ConsoleText(Messages, "MSG_MailLeftUnsent"));
-  return 1;
+  return ExitFailed;
 }

@@ -3,10 +3,14 @@
 #include <ostream>
 
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/MailerSetup.h"
+#include "app/ScanCommand.h"
 #include "app/SettingsModel.h"
 #include "app/TossCommand.h"
 #include "core/TextHelpers.h"
+#include "mailwork/MailWork.h"
+#include "mailwork/PollTargets.h"
 
 namespace {
 const TMsgText Texts[] = {
@@ -39,6 +43,46 @@ std::string Reason(const TPollTarget& target, const TPollOutcome& outcome) {
   }
   return {};
 }
+
+class TConsoleMailWork : public TMailWork {
+public:
+  TConsoleMailWork(TSettingsModel& model, const TPollTarget& target, std::ostream& out, std::ostream& err,
+                   std::vector<std::u16string> lines = {})
+      : TMailWork(model.Settings().AutoImportChoice()),
+        model_(model),
+        target_(target),
+        out_(out),
+        err_(err),
+        lines_(std::move(lines)) {}
+
+protected:
+  // Mail that stays unsent is named in the scan's report; the poll goes on.
+  void Scan() override { RunScanCommand(model_, out_, err_); }
+
+  TPollOutcome Poll() override {
+    TSessionConsole console(out_);
+    TMailBox* box = MailboxOf(model_.Mailboxes(), target_.Address);
+    TMailerCall call(MailerSetupFrom(model_), CallOptionsFor(model_, box), &console);
+    const TPollOutcome outcome = call.Poll(target_);
+    RememberCram(box, outcome);
+    lines_ = call.Log().Lines();
+    return outcome;
+  }
+
+  void SessionEnded(const TPollOutcome& outcome, bool known) override {
+    if (known) PostSessionReport(model_, target_, outcome, lines_);
+    if (outcome.End != TPollEnd::Completed) ErrorLine(err_, Reason(target_, outcome));
+  }
+
+  bool Toss() override { return RunTossCommand(model_, out_, err_) == ExitDone; }
+
+private:
+  TSettingsModel& model_;
+  const TPollTarget& target_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::vector<std::u16string> lines_;
+};
 }  // namespace
 
 void TSessionConsole::LogLine(const std::u16string& line) {
@@ -46,12 +90,11 @@ void TSessionConsole::LogLine(const std::u16string& line) {
   out_ << Utf16ToUtf8(line) << "\n" << std::flush;
 }
 
+bool PollInConsole(TSettingsModel& model, const TPollTarget& target, std::ostream& out, std::ostream& err) {
+  return TConsoleMailWork(model, target, out, err).RunPoll();
+}
+
 bool FinishSession(TSettingsModel& model, const TPollTarget& target, const TPollOutcome& outcome,
                    const std::vector<std::u16string>& lines, std::ostream& out, std::ostream& err, bool known) {
-  if (known) PostSessionReport(model, target, outcome, lines);
-  bool ok = outcome.End == TPollEnd::Completed;
-  if (!ok) ErrorLine(err, Reason(target, outcome));
-  if (known && outcome.FilesReceived && model.Settings().AutoImport == 1)
-    ok = RunTossCommand(model, out, err) == 0 && ok;
-  return ok;
+  return TConsoleMailWork(model, target, out, err, lines).AfterSession(outcome, known);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// A mail session in a console: the session log printed line by line as it
-// comes (from any thread), and what follows a session in a headless
-// command: the report, the toss when "Import nach Poll" is set and files
-// came, and the outcome as one line on the error stream when the session
-// did not end normally.
+// A mail run in a console: the session log printed line by line as it
+// comes (from any thread), and the steps of mailwork/MailWork.h as the
+// headless commands run them: the scan and the toss as `scan` and `toss`
+// run them, the session's report, and its outcome as one line on the error
+// stream when the session did not end normally.
 #include <iosfwd>
 #include <mutex>
 #include <string>
@@ -23,9 +23,12 @@ private:
   std::ostream& out_;
 };
 
-// True when the session ended normally (and a toss after it succeeded).
-// The report and the toss only follow a session with a `known` remote
-// (one that proved itself, or the one called); otherwise only the
+// Scans, polls `target` and does what follows the session. True when the
+// session ended normally (and a toss after it succeeded).
+bool PollInConsole(TSettingsModel& model, const TPollTarget& target, std::ostream& out, std::ostream& err);
+// What follows a session that has run, with its log `lines`; true as
+// above. The report and the toss only follow a session with a `known`
+// remote (one that proved itself, or the one called); otherwise only the
 // outcome line is written.
 bool FinishSession(TSettingsModel& model, const TPollTarget& target, const TPollOutcome& outcome,
                    const std::vector<std::u16string>& lines, std::ostream& out, std::ostream& err,

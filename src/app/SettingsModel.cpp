@@ -7,7 +7,8 @@
 #include "core/Log.h"
 #include "core/MsgLangRes.h"
 #include "core/TextHelpers.h"
-#include "tosser/BusyFlag.h"
+#include "msgbase/text/DefaultTextGroup.h"
+#include "outbound/BusyFlag.h"
 #include "tosser/PackerUpgrades.h"
 
 namespace {
@@ -65,7 +66,13 @@ void TSettingsModel::LoadSettings() {
   uplinks_.ForgetMailboxesFrom(mailboxes_.Count());
   settings_.LoadNames(registry_);
   settings_.LoadAutomatic(registry_);
+  const bool groupsStored = registry_.KeyExists(TVPTexts::ListKey) || registry_.KeyExists(TVPTexts::LegacyListKey);
   textGroups_.Load(registry_);
+  // A new profile starts with the default group in its language, so that a
+  // reply greets and says whom it answers; the user edits it in the settings.
+  if (!groupsStored)
+    textGroups_.AddTextGroup(std::make_unique<TTextGroup>(
+        NewDefaultTextGroup(settings_.Names.empty() ? std::u16string() : Utf8ToUtf16(settings_.Names.front()))));
   settings_.LoadReport(registry_);
   mailer_.Load(registry_, TMailerCfg::Key, settings_.Names.empty() ? std::string() : settings_.Names.front());
   settings_.LoadLanguage(registry_);

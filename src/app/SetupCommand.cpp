@@ -6,6 +6,7 @@
 
 #include "app/ConfigSummary.h"
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/PlaceholderUplink.h"
 #include "app/SettingsModel.h"
 #include "areamgr/EntryChecks.h"
@@ -13,8 +14,6 @@
 #include "msgbase/text/DefaultTextGroup.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1;
-
 const TMsgText Texts[] = {
     {"MSG_Usage",
      u"Aufruf: harbinet setup --address ADRESSE --name NAME --uplink ADRESSE --host HOST[:PORT] "
@@ -48,13 +47,6 @@ int MailboxFor(TMBList& boxes, const TFidoAddr& uplink) {
   box->Sysop = u"Sysop";
   box->Address.SetAddress(uplink);
   return boxes.AddMailBox(std::move(box));
-}
-
-// The origin line of the first text group, which a profile without one
-// gets (every area that names none falls back to the first).
-void SetOrigin(TVPTexts& groups, const std::string& name, const std::string& origin) {
-  if (groups.Count() == 0) groups.AddTextGroup(std::make_unique<TTextGroup>(NewDefaultTextGroup(Utf8ToUtf16(name))));
-  groups.GroupAt(0)->Origins = {Utf8ToUtf16(origin)};
 }
 }  // namespace
 
@@ -143,7 +135,7 @@ int RunSetupCommand(TSetupRequest request, TSettingsModel& model, std::istream& 
   link->Mailbox = boxIndex;
   link->Active = true;
   if (added) ReplacePlaceholderUplink(links, model.Areas(), *link);
-  if (request.Origin) SetOrigin(model.TextGroups(), request.Name, *request.Origin);
+  if (request.Origin) SetFirstOrigin(model.TextGroups(), Utf8ToUtf16(request.Name), Utf8ToUtf16(*request.Origin));
 
   model.SaveConfiguration();
   PrintConfigSummary(model, out);

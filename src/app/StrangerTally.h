@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "tosser/PostReport.h"
+#include "msgbase/model/ReportMessage.h"
 
 class TStrangerTally {
 public:

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/SettingsModel.h"
 #include "app/TossSetup.h"
 #include "core/TextHelpers.h"
@@ -41,5 +42,5 @@ int RunTossCommand(TSettingsModel& model, std::ostream& out, std::ostream& err, 
   view.PrintToSysop();
   for (const std::string& name : run.LeftInInbound())
     ErrorLine(err, ConsoleText(Messages, "MSG_LeftInInbound", {name}));
-  return run.Succeeded() ? 0 : 1;
+  return run.Succeeded() ? ExitDone : ExitFailed;
 }

@@ -1,15 +1,16 @@
 #include "app/TossSetup.h"
 
 #include "app/SettingsModel.h"
+#include "tosser/TicImport.h"
 
 TTossConfig TossConfigFrom(TSettingsModel& model, bool unprotected) {
   const TSettings& settings = model.Settings();
   TTossConfig config;
   config.Inbound = unprotected ? settings.Unprotected : settings.Inbound;
-  config.Dupes = settings.Dupes;
-  config.OnNewArea = settings.OnNewArea;
+  config.Dupes = settings.DupesChoice();
+  config.OnNewArea = settings.OnNewAreaChoice();
   config.Zone = static_cast<uint16_t>(settings.Zone);
-  config.ProcessTics = settings.TIC == 0;
+  config.ProcessTics = settings.TicChoice() == TTicFiles::Process;
   config.SysopNames = settings.Names;
   config.ReportImport = settings.ReportImport;
   config.UnpackLimits.MaxTotalBytes = static_cast<uint64_t>(settings.MaxUnpackMB) << 20;
@@ -23,15 +24,31 @@ TTossContext TossContextFrom(TSettingsModel& model) {
   context.Dupes = &model.Dupes();
   context.Packers = &model.Packers();
   TLinkList& uplinks = model.Uplinks();
-  context.FindUplink = [&uplinks](const TFidoAddr& origin) {
-    for (int i = 0; i < uplinks.Count(); ++i) {
-      const TFidoAddr& uplink = uplinks.Item(i)->UplinkAddress;
-      if (uplink.Net == origin.Net && uplink.Node == origin.Node && (origin.Zone == 0 || uplink.Zone == origin.Zone))
-        return i;
-    }
-    return -1;
-  };
+  context.FindUplink = [&uplinks](const TFidoAddr& origin) { return uplinks.PositionOfPacketOrigin(origin); };
   context.SaveConfiguration = [&model] { model.SaveConfiguration(); };
   context.Arealists = &model.Arealists();
+  TTicConfig tics;
+  tics.Filebase = model.Settings().Filebase;
+  for (int i = 0; i < uplinks.Count(); ++i)
+    tics.Uplinks.push_back({uplinks.Item(i)->UplinkAddress, uplinks.Item(i)->FileScan});
+  context.Tics = std::make_shared<TTicImport>(std::move(tics));
+  TListUpdateStepConfig lists;
+  lists.Update = ListUpdateConfigFrom(model);
+  lists.Packers = &model.Packers();
+  lists.Areas = &model.Areas();
+  lists.PostReport = model.Settings().ReportProcess;
+  if (const TNetLink* own = uplinks.FirstActive()) lists.ReportAddress = own->SysopAddress;
+  context.AfterToss = std::make_shared<TListUpdateStep>(std::move(lists));
   return context;
+}
+
+TListUpdateConfig ListUpdateConfigFrom(TSettingsModel& model) {
+  const TSettings& settings = model.Settings();
+  TListUpdateConfig config;
+  config.Lists = ListsToCompile(model.Nodelists(), model.Pointlists(), settings.Zone);
+  config.Inbound = settings.Inbound;
+  config.ListDir = settings.FTSLists;
+  config.IndexDir = settings.HBLists;
+  config.Filebase = settings.Filebase;
+  return config;
 }

@@ -5,11 +5,16 @@
 // checker, the packer list, the uplinks and the saving of the configuration
 // (the whole configuration, so new areas are listed before their packets
 // leave the inbound).
+#include "tosser/ListUpdate.h"
 #include "tosser/TossRun.h"
 
 class TSettingsModel;
 
 // `unprotected`: the inbound of callers without a password instead.
 TTossConfig TossConfigFrom(TSettingsModel& model, bool unprotected = false);
-// Refers to the model's lists; the model must outlive the import.
+// Refers to the model's lists; the model must outlive the import. TIC files
+// are filed into the file base (from the uplinks, with their FileScan
+// passwords), and the nodelist update runs after every import.
 TTossContext TossContextFrom(TSettingsModel& model);
+// The nodelist update on the model's directories, lists and packers.
+TListUpdateConfig ListUpdateConfigFrom(TSettingsModel& model);

@@ -7,9 +7,9 @@
 #include "core/TextHelpers.h"
 #include "core/UserNotifier.h"
 #include "msgbase/model/Mail.h"
+#include "msgbase/storage/AreaListOwner.h"
 #include "msgbase/text/Charset.h"
 #include "msgbase/text/TextCase.h"
-#include "tosser/AreaListOwner.h"
 
 namespace {
 

@@ -82,6 +82,14 @@ TNetLink* TLinkList::FindByUplinkAddress(TFidoAddr uplink, bool activeOnly) cons
   return nullptr;
 }
 
+int TLinkList::PositionOfPacketOrigin(TFidoAddr origin) const {
+  for (int i = 0; i < Count(); ++i) {
+    const TFidoAddr& boss = Item(i)->UplinkAddress;
+    if (boss.Net == origin.Net && boss.Node == origin.Node && (origin.Zone == 0 || boss.Zone == origin.Zone)) return i;
+  }
+  return -1;
+}
+
 TNetLink* TLinkList::BestMatch(TFidoAddr address) const {
   // The tiers are "agrees in the first n numbers" for n = 4 down to 0; the
   // first active uplink of the highest tier reached wins.

@@ -45,6 +45,10 @@ public:
   // else in zone, net and node; else zone and net; else zone; else the first
   // active uplink.
   TNetLink* BestMatch(TFidoAddr address) const;
+  // The position of the first uplink (active or not) a packet from `origin`
+  // comes from: the same net and node as its boss, and the same zone unless
+  // the packet names none (0); points are not compared. -1 when none.
+  int PositionOfPacketOrigin(TFidoAddr origin) const;
 
   // Replaces the list with the stored uplinks: the current key when it has
   // a Count, else the legacy key.

@@ -113,6 +113,7 @@ void TQLBinkP::Closed(TQLTime now) {
   if (Finished()) return;
   now_ = now;
   const bool quietBatch = phase_ == TPhase::Transfer && batches_ > 0 && !activity_ && rx_ == TRxState::WaitFile &&
+                          rxHeld_.empty() &&
                           tx_ != TTxState::Data && tx_ != TTxState::WaitGet && awaitingAck_.empty() && resend_.empty();
   if (quietBatch) return Finish(TQLBinkPEnd::Completed);
   owner_.Notice(TQLNotice::Aborted);
@@ -124,6 +125,7 @@ std::optional<TQLTime> TQLBinkP::Deadline() const {
   TQLTime due = lastActivity_ + options_.IdleTimeout;
   if (phase_ != TPhase::Transfer) due = started_ + options_.HandshakeTimeout;
   else if (TxReady() || tx_ == TTxState::Data) due = now_ + Immediately;
+  else if (!rxHeld_.empty()) due = std::min(due, heldSince_ + HoldTime);
   if (options_.SessionLimit.count() > 0) due = std::min(due, started_ + options_.SessionLimit);
   return due;
 }
@@ -284,6 +286,7 @@ void TQLBinkP::TransferFrame(TBinkPCommand command, std::string_view argument, T
       if (rx_ == TRxState::Data || gotEob_) return Unexpected(static_cast<int>(command), state);
       gotEob_ = true;
       lastActivity_ = now;
+      AcknowledgeHeld();
       owner_.Notice(TQLNotice::ReceiveBatchComplete);
       return CheckBatchEnd();
     case TBinkPCommand::M_GOT:
@@ -348,7 +351,7 @@ void TQLBinkP::Offered(std::string_view argument, TQLTime now) {
       break;
   }
   const int64_t position = RxPosition();
-  if (position == file->Size) return Received();
+  if (position == file->Size) return Received(now);
   if (position > file->Size) {
     owner_.Error("Local file is bigger (" + file->Name + ")");
     CloseRx();
@@ -392,7 +395,7 @@ void TQLBinkP::Store(std::string_view bytes, TQLTime now) {
   }
   if (!bytes.empty()) lastActivity_ = now;
   RxProgress(position + static_cast<int64_t>(bytes.size()), now);
-  if (complete) Received();
+  if (complete) Received(now);
 }
 
 int64_t TQLBinkP::RxPosition() const { return RxStream()->Position() + static_cast<int64_t>(rxPending_.size()); }
@@ -408,11 +411,24 @@ void TQLBinkP::CloseRx() {
   CloseRxStream();
 }
 
-void TQLBinkP::Received() {
-  const bool named = FileReceived();
-  SendCommand(named ? TBinkPCommand::M_GOT : TBinkPCommand::M_SKIP, WireArgument(rxWire_));
+void TQLBinkP::Received(TQLTime now) {
+  if (rxHeld_.empty()) heldSince_ = now;
+  HoldReceivedFile(rxHeld_);
+  rxHeldWire_.push_back(rxWire_);
   rx_ = TRxState::WaitFile;
   inflater_.reset();
+  // After the remote's M_EOB nothing more is on its way to join the group.
+  if (gotEob_ || rxHeld_.size() >= MaxHeldFiles || rxWire_.Size >= HoldBytes) AcknowledgeHeld();
+}
+
+void TQLBinkP::AcknowledgeHeld() {
+  if (rxHeld_.empty()) return;
+  const std::vector<bool> named = NameReceivedFiles(rxHeld_);
+  for (size_t i = 0; i < named.size(); ++i) {
+    SendCommand(named[i] ? TBinkPCommand::M_GOT : TBinkPCommand::M_SKIP, WireArgument(rxHeldWire_[i]));
+  }
+  rxHeld_.clear();
+  rxHeldWire_.clear();
 }
 
 bool TQLBinkP::IsCurrent(const TWireFile& file) const {
@@ -503,6 +519,7 @@ bool TQLBinkP::TxReady() const {
 }
 
 void TQLBinkP::Pump(TQLTime now) {
+  if (!rxHeld_.empty() && now >= heldSince_ + HoldTime && phase_ == TPhase::Transfer) AcknowledgeHeld();
   for (size_t made = 0; made < BytesPerStep && !Finished() && phase_ == TPhase::Transfer;) {
     if (TxReady()) {
       NextFile(now);
@@ -570,7 +587,7 @@ size_t TQLBinkP::SendData(TQLTime now) {
 
 void TQLBinkP::CheckBatchEnd() {
   if (!sentEob_ || !gotEob_ || tx_ != TTxState::Done || !resend_.empty() || !awaitingAck_.empty() ||
-      rx_ != TRxState::WaitFile) {
+      rx_ != TRxState::WaitFile || !rxHeld_.empty()) {
     return;
   }
   owner_.Notice(TQLNotice::SendBatchComplete);

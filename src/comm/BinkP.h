@@ -18,8 +18,14 @@
 // silent remote ends the session after the handshake or idle time-out;
 // only progress (file data, a new file, an acknowledgement, a batch end)
 // resets the idle timer, and the session limit ends any session. A file
-// is acknowledged (M_GOT) only once it has its final name, otherwise it
-// is skipped (M_SKIP) so the remote keeps it.
+// is acknowledged (M_GOT) only once it is on the disk under its final
+// name, otherwise it is skipped (M_SKIP) so the remote keeps it. Small
+// files are held and acknowledged in groups, after one sync for the group,
+// as BinkP lets the receiver acknowledge later: at the latest HoldTime
+// after the first of them arrived, at MaxHeldFiles, and at the remote's
+// M_EOB. A session that breaks leaves the held files as complete parts,
+// unacknowledged: the remote offers them again and they are taken from
+// the part, never stored twice.
 // The password goes only onto the wire. A core runs one session; the next
 // session gets a new core.
 #include <chrono>
@@ -86,6 +92,11 @@ struct TQLBinkPOptions {
 
 class TQLBinkP : public TQLProtocol {
 public:
+  static constexpr std::chrono::milliseconds HoldTime{50};
+  static constexpr size_t MaxHeldFiles = 256;
+  // A file this big is acknowledged at once: its own sync is most of the cost.
+  static constexpr int64_t HoldBytes = 1 << 20;
+
   TQLBinkP(TQLBinkPRole role, TQLFileSystem& files, TQLBinkPEvents& events);
   ~TQLBinkP() override;
 
@@ -154,7 +165,10 @@ private:
   void Offered(std::string_view argument, TQLTime now);
   void Data(std::string_view bytes, TQLTime now);
   void Store(std::string_view bytes, TQLTime now);
-  void Received();
+  void Received(TQLTime now);
+  // Names the held files and acknowledges each (M_GOT, or M_SKIP for one
+  // that got no final name).
+  void AcknowledgeHeld();
   // Where the received file stands, its bytes not yet written counted.
   int64_t RxPosition() const;
   // Writes what is held back; false on a write error.
@@ -218,4 +232,8 @@ private:
   TWireFile rxWire_;
   std::unique_ptr<TBinkPInflater> inflater_;
   std::string rxPending_;  // received data not yet written
+  // Complete files not yet acknowledged, as stored and as the wire named them.
+  std::vector<TQLReceivedFile> rxHeld_;
+  std::vector<TWireFile> rxHeldWire_;
+  TQLTime heldSince_{};
 };

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Written bytes handed to the disk at a time, without waiting for them.
+constexpr int64_t WriteBackBytes = 8 << 20;
+
 // A file of the disk through its descriptor, closed with the stream.
 class TFdStream : public TQLStream {
 public:
@@ -30,13 +33,19 @@ public:
       if (written < 0 && errno == EINTR) continue;
       if (written <= 0) return false;
       position_ += written;
+      unsynced_ += written;
       bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    if (unsynced_ >= WriteBackBytes) {
+      ::sync_file_range(fd_, position_ - unsynced_, unsynced_, SYNC_FILE_RANGE_WRITE);
+      unsynced_ = 0;
     }
     return true;
   }
   bool Seek(int64_t position) override {
     if (::lseek(fd_, position, SEEK_SET) != position) return false;
     position_ = position;
+    unsynced_ = 0;
     return true;
   }
   int64_t Position() const override { return position_; }
@@ -48,6 +57,7 @@ public:
 private:
   int fd_;
   int64_t position_ = 0;
+  int64_t unsynced_ = 0;  // written before the position, not yet handed to the disk
 };
 
 std::unique_ptr<TQLStream> Open(const std::string& path, int flags) {

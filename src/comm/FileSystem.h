@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "comm/QLTime.h"
 
@@ -39,9 +40,17 @@ public:
   // The bytes an unprivileged writer may still put on the file system
   // that holds `directory`; none when that cannot be told.
   virtual std::optional<int64_t> FreeSpace(const std::string& directory) = 0;
+  // Puts the bytes and dates of the files on the disk before they are
+  // named; false when one could not be. Where nothing outlives the process
+  // or durability is not asked for, there is nothing to do.
+  virtual bool Sync(const std::vector<std::string>& /*paths*/) { return true; }
+  // Puts the names given in `directory` on the disk.
+  virtual void SyncDirectory(const std::string& /*directory*/) {}
 };
 
-// The files of the local disk; paths are UTF-8.
+// The files of the local disk; paths are UTF-8. A file being written has
+// its bytes handed to the disk in stretches as they come, so a sync at its
+// end waits only for the last stretch.
 class TQLDiskFiles : public TQLFileSystem {
 public:
   bool Exists(const std::string& path) override;

@@ -141,28 +141,57 @@ std::optional<TQLPFSError> TQLProtocol::CrossedLimit() const {
 }
 
 bool TQLProtocol::FileReceived() {
-  rx_.Stream.reset();
-  files_.SetDate(RxPath(), rx_.File.Date);
-  if (!rxPartName_.empty() && !MovePartFile()) {
-    events_.FileSystemError(TQLPFSError::qlfeNoFinalName);
-    return false;
-  }
-  events_.FileEvent(TQLFileEvent::FileReceived, rx_.File);
-  return true;
+  std::vector<TQLReceivedFile> held;
+  HoldReceivedFile(held);
+  const bool named = NameReceivedFiles(held).front();
+  rxLocalName_ = held.front().LocalName;
+  rxPartName_ = held.front().PartName;
+  return named;
 }
 
-bool TQLProtocol::MovePartFile() {
-  const std::string part = RxPath();
+void TQLProtocol::HoldReceivedFile(std::vector<TQLReceivedFile>& files) {
+  rx_.Stream.reset();
+  files_.SetDate(RxPath(), rx_.File.Date);
+  files.push_back({rx_.File, destinationPath_, rxLocalName_, rxPartName_});
+}
+
+std::vector<bool> TQLProtocol::NameReceivedFiles(std::vector<TQLReceivedFile>& files) {
+  std::vector<std::string> paths;
+  std::set<std::string> directories;
+  for (const TQLReceivedFile& file : files) {
+    paths.push_back(file.Directory + SafeFileNameComponent(file.PartName.empty() ? file.LocalName : file.PartName));
+    directories.insert(file.Directory);
+  }
+  std::vector<bool> named(files.size(), false);
+  if (!files_.Sync(paths)) {
+    events_.FileSystemError(TQLPFSError::qlfeWriteError);
+    return named;
+  }
+  for (size_t i = 0; i < files.size(); ++i) named[i] = files[i].PartName.empty() || MovePartFile(files[i]);
+  for (const std::string& directory : directories) files_.SyncDirectory(directory);
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!named[i]) {
+      events_.FileSystemError(TQLPFSError::qlfeNoFinalName);
+      continue;
+    }
+    files[i].File.Stored = files[i].Directory + SafeFileNameComponent(files[i].LocalName);
+    events_.FileEvent(TQLFileEvent::FileReceived, files[i].File);
+  }
+  return named;
+}
+
+bool TQLProtocol::MovePartFile(TQLReceivedFile& file) {
+  const std::string part = file.Directory + SafeFileNameComponent(file.PartName);
   for (uint64_t n = 0;; ++n) {
-    const std::string candidate = FinalName(rxLocalName_, n);
-    const std::string path = destinationPath_ + candidate;
+    const std::string candidate = FinalName(file.LocalName, n);
+    const std::string path = file.Directory + candidate;
     if (files_.Exists(path)) continue;
     if (!files_.Rename(part, path)) {
       if (files_.Exists(path)) continue;  // taken in the meantime
       return false;
     }
-    rxLocalName_ = candidate;
-    rxPartName_.clear();
+    file.LocalName = candidate;
+    file.PartName.clear();
     return true;
   }
 }

@@ -42,6 +42,15 @@ struct TQLFileInfo {
   std::string Name;
   int64_t Size = 0;
   TQLDateTime Date{};
+  // A received file once it has its final name: where it is.
+  std::string Stored{};
+};
+
+// A received file, complete under its part name (or its final one when the
+// protocol gives no part name), that waits for its final name.
+struct TQLReceivedFile {
+  TQLFileInfo File;
+  std::string Directory, LocalName, PartName;
 };
 
 struct TQLProgress {
@@ -175,11 +184,19 @@ protected:
   // part key, so a broken session resumes only the same file from the
   // same remote.
   std::string PartFileName(const std::string& name, int64_t size, int64_t time) const;
-  // The received file is complete: closed, dated, moved from its part
-  // file, reported. False when it could not get a final name: it stays a
-  // part (reported as qlfeNoFinalName) and the core must not acknowledge
-  // it, so the remote keeps the file.
+  // The received file is complete: closed, dated, put on the disk, moved
+  // from its part file, reported. False when it could not get a final name:
+  // it stays a part (reported as qlfeNoFinalName) and the core must not
+  // acknowledge it, so the remote keeps the file.
   [[nodiscard]] bool FileReceived();
+  // The received file is complete: closed and dated; it waits in `files`
+  // for NameReceivedFiles, while the next file may already arrive.
+  void HoldReceivedFile(std::vector<TQLReceivedFile>& files);
+  // Gives the held files their final names as FileReceived does, with one
+  // sync of all their bytes and one of their directory's names for the
+  // whole group; each entry then holds its final name, or its part name
+  // when it got none. Whether each got its final name.
+  std::vector<bool> NameReceivedFiles(std::vector<TQLReceivedFile>& files);
   // The next file to send; false when there is none (also when it cannot
   // be opened, which is reported). A path the owner names again in the
   // same session is passed over: the remote would see the same offer.
@@ -217,7 +234,7 @@ private:
   std::optional<TQLPFSError> CrossedLimit() const;
   // Moves the completed part file to the local name, or the first free
   // "name_N.ext" beside it; false when no name could be given.
-  bool MovePartFile();
+  bool MovePartFile(TQLReceivedFile& file);
 
   TQLFileSystem& files_;
   TQLProtocolEvents& events_;

@@ -25,9 +25,11 @@ constexpr TCrcTables Tables = MakeTables();
 
 }  // namespace
 
-uint32_t Crc32(const void* buffer, size_t length) {
+uint32_t Crc32(const void* buffer, size_t length) { return Crc32Continue(0, buffer, length); }
+
+uint32_t Crc32Continue(uint32_t previous, const void* buffer, size_t length) {
   const auto* bytes = static_cast<const uint8_t*>(buffer);
-  uint32_t crc = 0xFFFFFFFFu;
+  uint32_t crc = ~previous;
   for (; length >= 8; bytes += 8, length -= 8) {
     uint32_t low = crc ^ (uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
                           uint32_t{bytes[3]} << 24);

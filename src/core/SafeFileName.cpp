@@ -1,6 +1,7 @@
 #include "core/SafeFileName.h"
 
 #include <algorithm>
+#include <cctype>
 
 std::string SafeFileNameComponent(std::string_view name, size_t maxBytes) {
   std::string safe(name.substr(0, std::max<size_t>(maxBytes, 1)));
@@ -12,4 +13,14 @@ std::string SafeFileNameComponent(std::string_view name, size_t maxBytes) {
   if (safe.front() == '-') safe.front() = '_';
   if (safe.find_first_not_of('.') == std::string::npos) std::fill(safe.begin(), safe.end(), '_');
   return safe;
+}
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || SafeFileNameComponent(name) != name) return false;
+  if (name.find_first_of("\\:") != std::string_view::npos) return false;
+  std::string stem(name.substr(0, name.find('.')));
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL") return false;
+  const bool numbered = stem.size() == 4 && stem[3] >= '1' && stem[3] <= '9';
+  return !(numbered && (stem.starts_with("COM") || stem.starts_with("LPT")));
 }

@@ -18,3 +18,10 @@ inline constexpr size_t SafeFileNameMaxBytes = 200;
 // `maxBytes` are cut. Every other byte is kept as it is, so a name that is
 // already safe comes back unchanged.
 std::string SafeFileNameComponent(std::string_view name, size_t maxBytes = SafeFileNameMaxBytes);
+
+// True when a name from outside can be used as it stands as one file name
+// component: SafeFileNameComponent keeps it unchanged, and it holds no "\"
+// or ":" and is no DOS device name (CON, PRN, AUX, NUL, COM1-9, LPT1-9,
+// with any extension), which other systems sharing the files would take
+// for a device or a path.
+bool IsPlainFileName(std::string_view name);

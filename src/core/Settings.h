@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/SettingChoices.h"
+
 class TWinRegistry;
 
 // Colours: 0x00BBGGRR, or 0xFF000000 plus a system colour number.
@@ -56,6 +58,8 @@ struct TSettings {
   // "Automatic": 0 process differences in the background, 1 start by hand.
   int32_t Diff = 0;
   // "Tosser"
+  // The stored codes of the choices (SettingChoices.h), within range when
+  // loaded; read them through the readers below.
   int32_t AutoImport = 1;  // 0 no, 1 toss after a poll
   int32_t Dupes = 0;       // 0 toss to DUPES, 1 delete, 2 ignore
   int32_t OnNewArea = 0;   // 0 create automatically, 1 toss to BAD
@@ -63,6 +67,12 @@ struct TSettings {
   int32_t Optimize = 0;    // 0 never, 1 at start, 2 at end, 3 both
   int32_t Maintain = 0;    // same choices as Optimize
   int32_t TIC = 0;         // 0 process on import, 1 ignore
+  TAutoImport AutoImportChoice() const { return static_cast<TAutoImport>(AutoImport); }
+  TDupeAction DupesChoice() const { return static_cast<TDupeAction>(Dupes); }
+  TNewAreaAction OnNewAreaChoice() const { return static_cast<TNewAreaAction>(OnNewArea); }
+  TTicFiles TicChoice() const { return static_cast<TTicFiles>(TIC); }
+  TRunWhen OptimizeChoice() const { return static_cast<TRunWhen>(Optimize); }
+  TRunWhen MaintainChoice() const { return static_cast<TRunWhen>(Maintain); }
   int32_t MaxUnpackMB = 1024;  // what one bundle may unpack to
   // A busy flag older than this is taken over whoever holds it; 0: never
   // by age (a flag whose process is gone is taken over in any case).

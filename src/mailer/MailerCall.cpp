@@ -129,7 +129,6 @@ TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& t
   log_.Add("HOST", "MSG_HOST", {U(device.Description())});
   TStateWaiter waiter(device);
   device.Connect();
-  log_.Add("MAKE", "MSG_MAKE");
   if (!waiter.WaitFor({TQLDeviceState::Connected, TQLDeviceState::Idle}, stop)) {
     log_.Add("UBRK", "MSG_UBRK");
     device.ChangeState(TQLDeviceState::Idle);

@@ -20,7 +20,7 @@
 #include "comm/TcpDevice.h"
 #include "mailer/MailerSession.h"
 #include "mailer/MailerTransport.h"
-#include "tosser/PostReport.h"
+#include "msgbase/model/ReportMessage.h"
 
 struct TPollTarget {
   std::string SystemName;

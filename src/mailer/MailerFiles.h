@@ -3,11 +3,13 @@
 // final name only after its bytes and then the rename itself are on the
 // disk, so after a crash the inbound never holds a final name over a
 // half file; the part file under its temporary name stays for a resume.
+// The protocols call Sync before they name files and SyncDirectory after.
 #include "comm/FileSystem.h"
 
 class TMailerFiles : public TQLDiskFiles {
 public:
-  // Syncs `from`, renames it (never over an existing `to`) and syncs the
-  // directory of `to`.
-  bool Rename(const std::string& from, const std::string& to) override;
+  // Starts the write-back of every file, then waits for each, so the
+  // writes of a group of small files overlap.
+  bool Sync(const std::vector<std::string>& paths) override;
+  void SyncDirectory(const std::string& directory) override;
 };

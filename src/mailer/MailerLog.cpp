@@ -7,7 +7,7 @@
 
 namespace {
 const TMsgText Texts[] = {
-    {"MSG_DSYS", u"Verbinde mit %s(%s)"},
+    {"MSG_DSYS", u"Verbinde mit %s (%s)"},
     {"MSG_IDEN", u"Benutze Identifikation für Verbindung %s"},
     {"MSG_PASS", u"Benutze Sessionpasswort"},
     {"MSG_NOPA", u"Kein Passwort definiert"},
@@ -17,7 +17,6 @@ const TMsgText Texts[] = {
     {"MSG_NoDev", u"Kein Gerät zugewiesen!"},
     {"MSG_NoTransport", u"Für %s ist nur TCP/IP möglich; es fehlt ein IBN-, IFC- oder ITN-Flag mit Host"},
     {"MSG_HOST", u"Verbinde mit Host %s ..."},
-    {"MSG_MAKE", u"Verbinde ..."},
     {"MSG_Connected", u"Verbunden"},
     {"MSG_Answered", u"Anruf von %s angenommen"},
     {"MSG_EMSISend", u"Sende Handshake"},
@@ -33,6 +32,7 @@ const TMsgText Texts[] = {
     {"MSG_EMSIHandshake", u"EMSI Handshake komplett"},
     {"MSG_EmsiErr", u"EMSI Fehler: %s"},
     {"MSG_RAKA0", u"%s - %d Bytes in %d Dateien zu verschicken"},
+    {"MSG_RAKA0_One", u"%s - %d Bytes in %d Datei zu verschicken"},
     {"MSG_RAKA1", u"%s - Keine Mail fuer diese AKA"},
     {"MSG_RAKABusy", u"%s - Node ist belegt (%s); keine Mail fuer diese AKA"},
     {"MSG_RAKAPassword", u"%s - anderes Sessionpasswort; keine Mail fuer diese AKA"},

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <set>
 #include <tuple>
+#include <utility>
 
 #include "comm/BinkPAuth.h"
 #include "core/AtomicFile.h"
 #include "core/TextHelpers.h"
-#include "tosser/FlowFile.h"
-#include "tosser/OutPacket.h"
-#include "tosser/PacketName.h"
+#include "outbound/FlowFile.h"
+#include "outbound/OutPacket.h"
+#include "outbound/PacketName.h"
 
 namespace {
 
@@ -109,7 +110,13 @@ void TMailerSession::KeyPartFiles() {
   else emsi_->SetPartKey(AddrToStr(key));
 }
 
-TMailerSession::~TMailerSession() = default;
+TMailerSession::~TMailerSession() {
+  try {
+    RecordSent();
+  } catch (...) {
+    // The lines not recorded stay in the outbound: their files go again.
+  }
+}
 
 bool TMailerSession::Call(TFidoAddr called) {
   called_ = called;
@@ -192,7 +199,7 @@ std::vector<std::string> TMailerSession::OwnAddresses(const TMailerUplink* calle
   std::vector<std::string> addresses;
   for (const TMailerUplink& u : setup_.Uplinks) {
     if (!u.Active) continue;
-    std::string address = AddrToStr(u.OwnAddress) + (withDomain && !u.Domain.empty() ? "@" + u.Domain : "");
+    std::string address = AddrToStr(u.SysopAddress) + (withDomain && !u.Domain.empty() ? "@" + u.Domain : "");
     if (std::find(addresses.begin(), addresses.end(), address) != addresses.end()) continue;
     if (&u == called) addresses.insert(addresses.begin(), address);
     else addresses.push_back(address);
@@ -297,7 +304,9 @@ void TMailerSession::BuildSendList() {
   for (TFidoAddr address : served_) {
     const auto found = queued.find(Key(address));
     if (found == queued.end()) log_.Add("RAKA", "MSG_RAKA1", {U(AddrToStr(address))});
-    else log_.Add("RAKA", "MSG_RAKA0", {U(AddrToStr(address)), Number(found->second.first), Number(found->second.second)});
+    else
+      log_.Add("RAKA", found->second.second == 1 ? "MSG_RAKA0_One" : "MSG_RAKA0",
+               {U(AddrToStr(address)), Number(found->second.first), Number(found->second.second)});
   }
 }
 
@@ -311,7 +320,7 @@ void TMailerSession::SendDummy() {
   const auto first = std::find_if(setup_.Uplinks.begin(), setup_.Uplinks.end(), [](auto& u) { return u.Active; });
   if (!uplink && first != setup_.Uplinks.end()) uplink = &*first;
   try {
-    const TOutPacket packet(uplink ? uplink->OwnAddress : TFidoAddr{}, to, addressed ? addressed->PacketPassword : "");
+    const TOutPacket packet(uplink ? uplink->SysopAddress : TFidoAddr{}, to, addressed ? addressed->PacketPassword : "");
     const std::filesystem::path directory = outbound_.ZoneDirectoryPath(to.Zone);
     std::filesystem::create_directories(directory);
     outbound_.AddToFlow(to, {{TDisposition::Delete, packet.WriteToDirectory(directory).string()}});
@@ -343,7 +352,13 @@ void TMailerSession::Sent(const TQLFileInfo& file) {
   if (given == given_.end()) return log_.Add("WARN", "MSG_DELERR", {U(file.Name)});
   given->Acknowledged = true;
   ++sent_;
-  for (const auto& [item, done] : DoneAfterSending(sendList_, given->Path)) {
+  acknowledged_.insert(given->Path);
+}
+
+void TMailerSession::RecordSent() {
+  if (acknowledged_.empty()) return;
+  const std::set<std::filesystem::path> sent = std::exchange(acknowledged_, {});
+  for (const auto& [item, done] : DoneAfterSending(sendList_, sent)) {
     const std::u16string name = U(item->GetPath().filename().string());
     if (!done) {
       log_.Add("WARN", "MSG_DoneFailed", {name});
@@ -361,12 +376,16 @@ void TMailerSession::Sent(const TQLFileInfo& file) {
 
 void TMailerSession::FileEvent(TQLFileEvent event, const TQLFileInfo& file) {
   switch (event) {
-    case TQLFileEvent::FileSend: return log_.Add("SEND", "MSG_SEND", {U(file.Name), Number(file.Size)});
+    case TQLFileEvent::FileSend:
+      sendDone_ = false;
+      return log_.Add("SEND", "MSG_SEND", {U(file.Name), Number(file.Size)});
     case TQLFileEvent::FileSent: return Sent(file);
-    case TQLFileEvent::FileReceive: return log_.Add("RECV", "MSG_RECV", {U(file.Name), Number(file.Size)});
+    case TQLFileEvent::FileReceive:
+      receiveDone_ = false;
+      return log_.Add("RECV", "MSG_RECV", {U(file.Name), Number(file.Size)});
     case TQLFileEvent::FileReceived:
       ++received_;
-      return log_.Add("RECD", "MSG_RECD", {U(std::filesystem::path(RxPath()).filename().string())});
+      return log_.Add("RECD", "MSG_RECD", {U(std::filesystem::path(file.Stored).filename().string())});
     case TQLFileEvent::FileRemotelySkipped: return log_.Add("RSKP", "MSG_RSKP", {U(file.Name), Number(file.Size)});
     case TQLFileEvent::FileRemotelyRefused: return log_.Add("SREF", "MSG_SREF", {U(file.Name), Number(file.Size)});
     default: return;
@@ -378,11 +397,20 @@ void TMailerSession::Notice(TQLNotice notice) {
     case TQLNotice::ProtocolBegin:
       if (emsi_ && emsi_->Protocol() == TEmsiProtocol::Hydra && batches_ == 1) log_.Add("HYDR", "MSG_HYDRNewBatch");
       return log_.Add("BSTA", "MSG_BSTA");
-    case TQLNotice::ProtocolEnd: return BatchEnded();
-    case TQLNotice::SendBatchComplete: return log_.Add("SDON", "MSG_SDON");
-    case TQLNotice::ReceiveBatchComplete: return log_.Add("RDON", "MSG_RDON");
+    case TQLNotice::ProtocolEnd:
+      RecordSent();
+      return BatchEnded();
+    case TQLNotice::SendBatchComplete:
+      RecordSent();
+      if (!std::exchange(sendDone_, true)) log_.Add("SDON", "MSG_SDON");
+      return;
+    case TQLNotice::ReceiveBatchComplete:
+      if (!std::exchange(receiveDone_, true)) log_.Add("RDON", "MSG_RDON");
+      return;
     case TQLNotice::Aborted:
-    case TQLNotice::Cancelled: return log_.Add("PABT", "MSG_PABT");
+    case TQLNotice::Cancelled:
+      RecordSent();
+      return log_.Add("PABT", "MSG_PABT");
     default: return;
   }
 }

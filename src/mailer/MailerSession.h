@@ -24,7 +24,11 @@
 //   session is protected by a password, and a session without one gets
 //   no file at all unless the setup allows unprotected callers.
 // - a sent file is done in the outbound (its disposition carried out) by
-//   its full path, only once the remote acknowledged it.
+//   its full path, only once the remote acknowledged it; the files
+//   acknowledged are recorded together at the end of each batch and when
+//   the session ends or breaks, each flow file rewritten once, so a file
+//   acknowledged but not yet recorded when the program dies is sent again,
+//   never lost.
 // - "?UT" packets go out named "xxxxxxxx.pkt" (fresh packet names), as
 //   other tossers take only those.
 // - an EMSI session with nothing to send carries an empty packet when the
@@ -40,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,13 +53,13 @@
 #include "core/FidoAddr.h"
 #include "mailer/MailerFiles.h"
 #include "mailer/MailerLog.h"
-#include "tosser/BusyFlag.h"
-#include "tosser/Outbound.h"
+#include "outbound/BusyFlag.h"
+#include "outbound/Outbound.h"
 
 // An uplink as the mailer needs it.
 struct TMailerUplink {
   std::u16string Name, Sysop;
-  TFidoAddr UplinkAddress{}, OwnAddress{};
+  TFidoAddr UplinkAddress{}, SysopAddress{};
   std::string Domain;
   std::string Session;  // session password
   bool Active = true;
@@ -205,6 +210,8 @@ private:
   void SendDummy();
   void ShowRemote();
   void Sent(const TQLFileInfo& file);
+  // Carries out in the outbound what the acknowledged files ask for.
+  void RecordSent();
 
   TMailerSetup setup_;
   TMailerLog& log_;
@@ -223,8 +230,12 @@ private:
   std::vector<TOutboundItem*> sendList_;
   size_t next_ = 0;
   std::vector<TGiven> given_;
+  std::set<std::filesystem::path> acknowledged_;  // not yet recorded
   std::string remoteSystem_, remoteSysop_, remoteMailer_;
   int received_ = 0, sent_ = 0;
+  // A direction's completion is logged once, and again only after a later
+  // batch moved a file that way (BinkP's closing empty batches say nothing).
+  bool sendDone_ = false, receiveDone_ = false;
   int batches_ = 0;  // ended
   int64_t rxPosition_ = 0, txPosition_ = 0;  // as the last progress gave them
 };

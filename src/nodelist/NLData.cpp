@@ -53,6 +53,9 @@ void TNLData::Save(TWinRegistry& store, const std::string& key) const {
   store.RemoveItemsAbove(key, ItemPrefix, Count());
 }
 
+TNLInfo DefaultNodelist() { return {"Fidonet", "NODELIST", "NODEDIFF", "NODEDIFF.Z??", "NODELIST.Z??", "", "", 2}; }
+TNLInfo DefaultPointlist() { return {"Fidonet", "POINTS24", "PR24DIFF", "PR24DIFF.Z??", "POINTS24.Z??", "", "", 2}; }
+
 void LoadNodelistDefinitions(const TWinRegistry& store, TNLData& nodelists, TNLData& pointlists) {
   if (store.ValueExists(TNLData::NodelistsKey, "Count")) {
     nodelists.Load(store, TNLData::NodelistsKey);
@@ -61,16 +64,25 @@ void LoadNodelistDefinitions(const TWinRegistry& store, TNLData& nodelists, TNLD
   }
   nodelists.Clear();
   pointlists.Clear();
-  nodelists.Append({"Fidonet", "NODELIST", "NODEDIFF", "NODEDIFF.Z??", "NODELIST.Z??", "", "", 2});
-  pointlists.Append({"Fidonet", "POINTS24", "PR24DIFF", "PR24DIFF.Z??", "POINTS24.Z??", "", "", 2});
+  nodelists.Append(DefaultNodelist());
+  pointlists.Append(DefaultPointlist());
 }
 
 TNLList ListsToCompile(const TNLData& nodelists, const TNLData& pointlists, int defaultZone) {
   auto zoneOf = [&](int zone) { return static_cast<uint16_t>(zone >= 1 && zone <= 65535 ? zone : defaultZone); };
+  auto entry = [](const TNLInfo& info, uint16_t zone, const TNLInfo& builtIn) {
+    TListInfo list(info.List, info.Diff, zone);
+    list.ArcList = info.ArcList;
+    list.ArcDiff = info.ArcDiff;
+    list.ListArea = info.ListArea;
+    list.DiffArea = info.DiffArea;
+    list.Default = info == builtIn;
+    return list;
+  };
   TNLList lists;
   for (int i = 0; i < nodelists.Count(); ++i)
-    lists.NodeLists.push_back({nodelists.Item(i)->List, nodelists.Item(i)->Diff, zoneOf(defaultZone)});
+    lists.NodeLists.push_back(entry(*nodelists.Item(i), zoneOf(defaultZone), DefaultNodelist()));
   for (int i = 0; i < pointlists.Count(); ++i)
-    lists.PointLists.push_back({pointlists.Item(i)->List, pointlists.Item(i)->Diff, zoneOf(pointlists.Item(i)->Zone)});
+    lists.PointLists.push_back(entry(*pointlists.Item(i), zoneOf(pointlists.Item(i)->Zone), DefaultPointlist()));
   return lists;
 }

@@ -6,6 +6,7 @@
 // zone 2 point list POINTS24/PR24DIFF).
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/OwnedPubLst.h"
@@ -18,7 +19,12 @@ struct TNLInfo {
   std::string Diff;          // base name of its difference files, e.g. "NODEDIFF"
   std::string ArcDiff, ArcList, ListArea, DiffArea;
   int32_t Zone = 2;  // zone of entries that carry none (point lists)
+  friend bool operator==(const TNLInfo&, const TNLInfo&) = default;
 };
+
+// The FidoNet definitions a store without lists gets.
+TNLInfo DefaultNodelist();
+TNLInfo DefaultPointlist();
 
 class TNLData : public TOwnedPubLst<TNLInfo> {
 public:
@@ -34,10 +40,17 @@ public:
 // Fills both lists from the store, or with the defaults.
 void LoadNodelistDefinitions(const TWinRegistry& store, TNLData& nodelists, TNLData& pointlists);
 
-// One list handed to the compiler.
+// One list handed to the compiler and the update.
 struct TListInfo {
+  TListInfo(std::string list = {}, std::string diff = {}, uint16_t zone = 2)
+      : List(std::move(list)), Diff(std::move(diff)), Zone(zone) {}
   std::string List, Diff;
   uint16_t Zone = 2;
+  std::string ArcList, ArcDiff;    // archive name patterns ("NODELIST.Z??")
+  std::string ListArea, DiffArea;  // file areas the archives arrive in
+  // A built-in definition the user left as it is: when its list is absent
+  // that is a note, not a failure.
+  bool Default = false;
 };
 
 struct TNLList {

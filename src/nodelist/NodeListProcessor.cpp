@@ -38,6 +38,7 @@ const TMsgText Texts[] = {
     {"MSG_BadListName", u"\"%s\" ist kein Dateiname einer Liste"},
     {"MSG_Start", u"Übersetzen der Listen beginnt"},
     {"MSG_NotFound", u"Keine Liste %s.NNN in %s gefunden"},
+    {"MSG_DefaultNotFound", u"Hinweis: Die vorgegebene Liste %s.NNN gibt es nicht in %s; sie wird übergangen"},
     {"MSG_ReadError", u"%s kann nicht gelesen werden"},
     {"MSG_EntriesReadFrom", u"%d Einträge aus %s eingelesen"},
     {"MSG_LinesSkipped", u"%d Zeilen aus %s übersprungen"},
@@ -80,15 +81,14 @@ fs::path Sibling(const fs::path& file, const std::string& extension) {
   return file.parent_path() / (file.stem().string() + extension);
 }
 
-constexpr int NothingToDo = 3, AllApplied = 0, AllFailed = 1, Mixed = 2;
 // More weeks than a year has: the files of one list never need more runs.
 constexpr int MaxWeeks = 53;
 }  // namespace
 
-int CombineDiffResults(int total, int next) {
-  if (next == NothingToDo) return total;
-  if (total == NothingToDo || total == next) return next;
-  return Mixed;
+TDiffOutcome CombineDiffResults(TDiffOutcome total, TDiffOutcome next) {
+  if (next == TDiffOutcome::NothingToDo) return total;
+  if (total == TDiffOutcome::NothingToDo || total == next) return next;
+  return TDiffOutcome::Mixed;
 }
 
 TNodeListProcessor::TNodeListProcessor(TNLList lists, fs::path listDir, fs::path indexDir, TLog log)
@@ -150,40 +150,40 @@ bool TNodeListProcessor::CheckNewLists() {
   return found;
 }
 
-int TNodeListProcessor::ApplyNextDiff(const TListInfo& list) {
-  if (list.Diff.empty() || !CheckName(list.List) || !CheckName(list.Diff)) return NothingToDo;
+TDiffOutcome TNodeListProcessor::ApplyNextDiff(const TListInfo& list) {
+  if (list.Diff.empty() || !CheckName(list.List) || !CheckName(list.Diff)) return TDiffOutcome::NothingToDo;
   const std::optional<TNumberedFile> current = NewestListFile(listDir_, list.List);
-  if (!current || current->Day <= 0) return NothingToDo;
+  if (!current || current->Day <= 0) return TDiffOutcome::NothingToDo;
   const int next = NextDayNumber(current->Day, daysOfPreviousYear_);
   const fs::path diffFile = FindInDirectory(listDir_, DayFileName(list.Diff, next));
   std::error_code ec;
-  if (!fs::is_regular_file(diffFile, ec)) return NothingToDo;
+  if (!fs::is_regular_file(diffFile, ec)) return TDiffOutcome::NothingToDo;
   const fs::path newFile = current->Path.parent_path() / DayFileName(current->Path.stem().string(), next);
 
   std::string oldList, diff;
   if (!ReadWholeFile(current->Path, oldList)) {
     Log("MSG_CouldNotLoadList", {NameOf(current->Path)});
-    return AllFailed;
+    return TDiffOutcome::AllFailed;
   }
   if (!ReadWholeFile(diffFile, diff)) {
     Log("MSG_CouldNotLoadDiff", {NameOf(diffFile)});
-    return AllFailed;
+    return TDiffOutcome::AllFailed;
   }
   const TDiffResult result = ApplyNodeDiff(oldList, diff);
   switch (result.Status) {
     case TDiffStatus::Ok: break;
-    case TDiffStatus::OldListCheckFailed: Log("MSG_CRCErrorInFile", {NameOf(current->Path)}); return AllFailed;
+    case TDiffStatus::OldListCheckFailed: Log("MSG_CRCErrorInFile", {NameOf(current->Path)}); return TDiffOutcome::AllFailed;
     case TDiffStatus::HeaderMismatch:
       Log("MSG_DiffDoesNotMatch", {NameOf(diffFile), NameOf(current->Path)});
-      return AllFailed;
-    case TDiffStatus::BadStructure: Log("MSG_BadFileStructure", {NameOf(diffFile)}); return AllFailed;
-    case TDiffStatus::NewListCheckFailed: Log("MSG_NewFileWouldHaveCRCError", {NameOf(newFile)}); return AllFailed;
+      return TDiffOutcome::AllFailed;
+    case TDiffStatus::BadStructure: Log("MSG_BadFileStructure", {NameOf(diffFile)}); return TDiffOutcome::AllFailed;
+    case TDiffStatus::NewListCheckFailed: Log("MSG_NewFileWouldHaveCRCError", {NameOf(newFile)}); return TDiffOutcome::AllFailed;
   }
   try {
     WriteFileAtomically(newFile, result.NewList);
   } catch (const EIoError& e) {
     Log("MSG_WriteError", {e.what()});
-    return AllFailed;
+    return TDiffOutcome::AllFailed;
   }
   // The new list is in place; the old one becomes the backup, replacing the
   // previous backup in the same rename.
@@ -193,23 +193,23 @@ int TNodeListProcessor::ApplyNextDiff(const TListInfo& list) {
   fs::remove(diffFile, ec);
   SyncDirectory(listDir_);
   Log("MSG_Combined", {NameOf(current->Path), NameOf(diffFile), NameOf(newFile)});
-  return AllApplied;
+  return TDiffOutcome::AllApplied;
 }
 
-int TNodeListProcessor::ApplyDiffsOf(const TListInfo& list) {
-  const int first = ApplyNextDiff(list);
-  if (first != AllApplied) return first;
+TDiffOutcome TNodeListProcessor::ApplyDiffsOf(const TListInfo& list) {
+  const TDiffOutcome first = ApplyNextDiff(list);
+  if (first != TDiffOutcome::AllApplied) return first;
   for (int week = 1; week < MaxWeeks; ++week) {
-    const int next = ApplyNextDiff(list);
-    if (next == NothingToDo) break;
-    if (next != AllApplied) return Mixed;
+    const TDiffOutcome next = ApplyNextDiff(list);
+    if (next == TDiffOutcome::NothingToDo) break;
+    if (next != TDiffOutcome::AllApplied) return TDiffOutcome::Mixed;
   }
-  return AllApplied;
+  return TDiffOutcome::AllApplied;
 }
 
-int TNodeListProcessor::ApplyDiffs() {
+TDiffOutcome TNodeListProcessor::ApplyDiffs() {
   Log("MSG_DiffingStart");
-  int total = NothingToDo;
+  TDiffOutcome total = TDiffOutcome::NothingToDo;
   for (const auto* group : {&lists_.NodeLists, &lists_.PointLists})
     for (const TListInfo& list : *group) total = CombineDiffResults(total, ApplyDiffsOf(list));
   Log("MSG_DiffingEnd");
@@ -221,17 +221,19 @@ bool TNodeListProcessor::Compile() {
   bool complete = true;
   std::vector<std::unique_ptr<std::string>> contents;  // the entries' texts point into these
   std::vector<TNLEntry> entries;
+  // True when the list was read; a failure makes the run incomplete.
   auto read = [&](const TListInfo& list, bool points) {
-    if (!CheckName(list.List)) return false;
+    if (!CheckName(list.List)) return complete = false;
     const std::optional<TNumberedFile> file = NewestListFile(listDir_, list.List);
     if (!file) {
-      Log("MSG_NotFound", {list.List, listDir_.string()});
+      Log(list.Default ? "MSG_DefaultNotFound" : "MSG_NotFound", {list.List, listDir_.string()});
+      if (!list.Default) complete = false;
       return false;
     }
     auto& text = *contents.emplace_back(std::make_unique<std::string>());
     if (!ReadWholeFile(file->Path, text)) {
       Log("MSG_ReadError", {file->Path.string()});
-      return false;
+      return complete = false;
     }
     // At most one entry a line: the entries grow once, not by doubling.
     entries.reserve(entries.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
@@ -246,10 +248,7 @@ bool TNodeListProcessor::Compile() {
   size_t listsRead = 0;
   for (const auto& [group, points] : {std::pair{&lists_.NodeLists, false}, std::pair{&lists_.PointLists, true}})
     for (const TListInfo& list : *group) {
-      if (read(list, points))
-        ++listsRead;
-      else
-        complete = false;
+      if (read(list, points)) ++listsRead;
     }
   if (listsRead == 0) {
     Log("MSG_IndexKept");

@@ -16,6 +16,9 @@
 
 class TNodelistLookup;
 
+// What applying the waiting difference files came to.
+enum class TDiffOutcome { NothingToDo, AllApplied, AllFailed, Mixed };
+
 class TNodeListProcessor {
 public:
   using TLog = std::function<void(const std::u16string&)>;
@@ -31,16 +34,15 @@ public:
   // Retires the older of exactly two numbered full lists of a base name to
   // base.OLD; true when a list got a new full list.
   bool CheckNewLists();
-  // Applies the waiting difference files, week after week: 3 nothing to
-  // do, 0 all applied, 1 all failed, 2 mixed.
-  int ApplyDiffs();
+  // Applies the waiting difference files, week after week.
+  TDiffOutcome ApplyDiffs();
   // Compiles the newest file of every list into a new index. True when
   // every list was read and the index written.
   bool Compile();
 
 private:
-  int ApplyNextDiff(const TListInfo& list);
-  int ApplyDiffsOf(const TListInfo& list);
+  TDiffOutcome ApplyNextDiff(const TListInfo& list);
+  TDiffOutcome ApplyDiffsOf(const TListInfo& list);
   void Log(std::string_view key, const std::vector<std::string>& args = {}) const;
   bool CheckName(const std::string& base) const;
 
@@ -51,6 +53,6 @@ private:
   int daysOfPreviousYear_;
 };
 
-// The combined result of difference files: `total` so far (3 at the start)
-// with the result of one more list.
-int CombineDiffResults(int total, int next);
+// The combined result of difference files: `total` so far (NothingToDo at
+// the start) with the result of one more list.
+TDiffOutcome CombineDiffResults(TDiffOutcome total, TDiffOutcome next);

@@ -116,6 +116,7 @@ void TDupeChecker::Add(TDupeKey key) {
   }
   slot = key;
   ++occurrences_[key];
+  changed_ = true;
 }
 
 void TDupeChecker::Load() {
@@ -160,6 +161,8 @@ void TDupeChecker::Save() {
   std::string bytes(DupeFileSize, '\0');
   {
     std::lock_guard guard(lock_);
+    if (!changed_) return;
+    changed_ = false;
     std::memcpy(bytes.data(), DupeFileMagic.data(), DupeFileMagic.size());
     auto* p = reinterpret_cast<uint8_t*>(bytes.data()) + DupeFileMagic.size();
     PutLE32(p, static_cast<uint32_t>(count_));
@@ -169,5 +172,11 @@ void TDupeChecker::Save() {
       PutLE32(p + 12 + 8 * i, ring_[i].Check);
     }
   }
-  WriteFileAtomically(fileName_, bytes);
+  try {
+    WriteFileAtomically(fileName_, bytes);
+  } catch (...) {
+    std::lock_guard guard(lock_);
+    changed_ = true;
+    throw;
+  }
 }

@@ -53,7 +53,7 @@ public:
   // Loads the ring from `fileName`. A missing, short or damaged file gives an
   // empty ring.
   explicit TDupeChecker(std::filesystem::path fileName);
-  // Saves the ring; a failure is logged.
+  // Saves the ring when it changed; a failure is logged.
   ~TDupeChecker();
   TDupeChecker(const TDupeChecker&) = delete;
   TDupeChecker& operator=(const TDupeChecker&) = delete;
@@ -72,7 +72,9 @@ public:
   // True when the keys are in the ring; adds nothing.
   bool IsKnown(TDupeKey key) const;
 
-  // Replaces the dupe file atomically with the current ring. Throws EIoError.
+  // Replaces the dupe file atomically with the current ring, when a key
+  // was added since it was loaded or last saved. Throws EIoError (the
+  // ring then counts as changed still).
   void Save();
 
   const std::filesystem::path& FileName() const { return fileName_; }
@@ -89,6 +91,7 @@ private:
   std::mutex saveLock_;      // keeps concurrent saves in order
   size_t count_ = 0;
   size_t last_ = 0;  // slot written last, 1-based; 0 before the first key
+  bool changed_ = false;  // since loaded or saved
   std::array<TDupeKey, DupeRingSize> ring_{};
   // How often each pair of keys stands in the used slots of the ring, so a
   // lookup need not scan the ring.

@@ -10,11 +10,11 @@
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
 #include "msgbase/view/HeaderText.h"
-#include "tosser/BusyFlag.h"
+#include "outbound/BusyFlag.h"
+#include "outbound/OutPacket.h"
+#include "outbound/Outbound.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/ExportTexts.h"
-#include "tosser/OutPacket.h"
-#include "tosser/Outbound.h"
 #include "tosser/PostReport.h"
 
 namespace fs = std::filesystem;
@@ -95,20 +95,19 @@ void TExportRun::RunPasses() {
   const std::stop_token stop = stop_;
   outbound_ = std::make_unique<TOutbound>(config_.Outbound, config_.Zone);
   TAreaList& areas = *context_.Areas;
-  const int uplinks = static_cast<int>(config_.Uplinks.size());
   auto waiting = [](const TArea& area, uint8_t type) {
     return area.Type() == type && area.Counters().UnsentCount > 0;
   };
 
   for (int i = 0; i < areas.Count() && !stop.stop_requested(); ++i) {
     TArea& area = *areas.Item(i);
-    const int32_t up = area.Settings().Uplink;
-    if (!waiting(area, AreaType::Echomail) || up < 0 || up >= uplinks || !config_.Uplinks[up].Active) continue;
+    const int up = ActiveAreaUplink(config_.Uplinks, area.Settings().Uplink);
+    if (!waiting(area, AreaType::Echomail) || up < 0) continue;
     const std::u16string name = TAreaList::ListName(area.Name());
     Caption("MSG_Locking", {name});
     const int n = WithArea(area, [&] {
       Caption("MSG_TossingEchomail", {name});
-      return ExportArea(area, config_.Uplinks[up]);
+      return ExportArea(area, up);
     });
     counters_.EchoMail += n;
     if (n > 0) AddReport("MSG_TossedEchomail", {ExportCount("MSG_CountEchomail", n), name});
@@ -120,12 +119,13 @@ void TExportRun::RunPasses() {
     TArea& area = *areas.Item(i);
     if (!waiting(area, AreaType::Netmail)) continue;
     const std::u16string name = TAreaList::ListName(area.Name());
-    for (const TExportUplink& uplink : config_.Uplinks) {
+    for (size_t up = 0; up < config_.Uplinks.size(); ++up) {
+      const TExportUplink& uplink = config_.Uplinks[up];
       if (!uplink.Active || stop.stop_requested()) continue;
       Caption("MSG_Locking", {name});
       const int n = WithArea(area, [&] {
         Caption("MSG_TossingNetmail", {name, uplink.Name});
-        return ExportArea(area, uplink);
+        return ExportArea(area, static_cast<int>(up));
       });
       counters_.NetMail += n;
       if (n > 0) AddReport("MSG_TossedNetmail", {ExportCount("MSG_CountNetmail", n), name, uplink.Name});
@@ -154,6 +154,11 @@ void TExportRun::RunPasses() {
     ReportUnrouted();
 }
 
+TExportRoute TExportRun::RouteOf(const TArea& area, const TMailHeader& entry) const {
+  return ExportRoute(config_.Uplinks, {area.Type() == AreaType::Echomail, area.Settings().Uplink,
+                                       entry.Has(MailStatus::Crash), entry.OrigAddr, entry.DestAddr});
+}
+
 int TExportRun::WithArea(TArea& area, const std::function<int()>& pass) {
   const std::u16string name = TAreaList::ListName(area.Name());
   TAreaLockGuard lock(area, true, config_.AreaLockDeadline);
@@ -174,13 +179,14 @@ int TExportRun::WithArea(TArea& area, const std::function<int()>& pass) {
   }
 }
 
-int TExportRun::ExportArea(TArea& area, const TExportUplink& uplink) {
-  TOutPacket packet(uplink.OwnAddress, uplink.UplinkAddress, uplink.Password);
+int TExportRun::ExportArea(TArea& area, int uplink) {
+  const TExportUplink& link = config_.Uplinks[static_cast<size_t>(uplink)];
+  TOutPacket packet(link.OwnAddress, link.UplinkAddress, link.Password);
   const bool echomail = area.Type() == AreaType::Echomail;
   std::vector<TPicked> picked;
   for (int i = 0; i < area.Count(); ++i) {
     const TMailHeader entry = area.GetEntry(i);
-    if (entry.Has(MailStatus::Unsent) && !entry.Has(MailStatus::Crash) && entry.OrigAddr == packet.Origin())
+    if (entry.Has(MailStatus::Unsent) && RouteOf(area, entry).Uplink == uplink)
       Pick(area, i, packet, picked, echomail);
   }
   if (picked.empty() || !Send(area, packet, picked, true)) return 0;
@@ -191,16 +197,10 @@ int TExportRun::ExportCrashArea(TArea& area) {
   int count = 0;
   for (int i = 0; i < area.Count() && !stop_.stop_requested(); ++i) {
     const TMailHeader entry = area.GetEntry(i);
-    if (!entry.Has(MailStatus::Unsent | MailStatus::Crash)) continue;
-    TFidoAddr destination = entry.DestAddr;
-    destination.Point = 0;
-    std::string password;
-    for (const TExportUplink& uplink : config_.Uplinks)
-      if (uplink.Active && uplink.UplinkAddress == destination && uplink.OwnAddress == entry.OrigAddr) {
-        password = uplink.Password;
-        break;
-      }
-    TOutPacket packet(entry.OrigAddr, destination, password);
+    if (!entry.Has(MailStatus::Unsent)) continue;
+    const TExportRoute route = RouteOf(area, entry);
+    if (route.Way != TExportWay::Crash) continue;
+    TOutPacket packet(route.PacketOrigin, route.PacketDestination, route.Password);
     std::vector<TPicked> picked;
     if (Pick(area, i, packet, picked, false) && Send(area, packet, picked, false)) ++count;
   }
@@ -278,26 +278,18 @@ bool TExportRun::Send(TArea& area, TOutPacket& packet, const std::vector<TPicked
 
 void TExportRun::ReportUnrouted() {
   TAreaList& areas = *context_.Areas;
-  const int uplinks = static_cast<int>(config_.Uplinks.size());
   for (int i = 0; i < areas.Count(); ++i) {
     TArea& area = *areas.Item(i);
     const uint8_t type = area.Type();
     if ((type != AreaType::Echomail && type != AreaType::Netmail) || area.Counters().UnsentCount <= 0) continue;
-    const int32_t up = area.Settings().Uplink;
-    const bool echoRouted = up >= 0 && up < uplinks && config_.Uplinks[up].Active;
     TOpenArea open(area);
     if (!open) continue;
     for (int m = 0; m < area.Count(); ++m) {
       const TMailHeader entry = area.GetEntry(m);
-      if (!entry.Has(MailStatus::Unsent) || (type == AreaType::Netmail && entry.Has(MailStatus::Crash))) continue;
-      bool routed = false;
-      for (const TExportUplink& uplink : config_.Uplinks)
-        routed = routed || (uplink.Active && uplink.OwnAddress == entry.OrigAddr &&
-                            (type == AreaType::Netmail || (echoRouted && &uplink == &config_.Uplinks[up])));
-      if (!routed)
-        Failed("MSG_NoRoute", {TAreaList::ListName(area.Name()), ToText(entry),
-                               AddrText(type == AreaType::Netmail ? entry.DestAddr : entry.OrigAddr),
-                               SubjectText(entry)});
+      if (!entry.Has(MailStatus::Unsent) || RouteOf(area, entry).Way != TExportWay::Unrouted) continue;
+      Failed("MSG_NoRoute", {TAreaList::ListName(area.Name()), ToText(entry),
+                             AddrText(type == AreaType::Netmail ? entry.DestAddr : entry.OrigAddr),
+                             SubjectText(entry)});
     }
   }
 }

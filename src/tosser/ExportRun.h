@@ -1,8 +1,8 @@
 #pragma once
 // One export of the mail waiting to be sent, in three passes: echomail
-// through each area's uplink, netmail through the first active uplink whose
-// own address is the message's sender address, crash netmail one packet per
-// message straight to its destination node. Packets go into the outbound
+// through each area's uplink, netmail through the uplinks, crash netmail one
+// packet per message straight to its destination node, each message by the
+// rule of ExportRouting.h. Packets go into the outbound
 // and are listed in the destination's flow file (deleted after sending);
 // attached files are listed as they are.
 //
@@ -23,22 +23,15 @@
 #include <vector>
 
 #include "core/FidoAddr.h"
+#include "tosser/ExportRouting.h"
 #include "tosser/ExportView.h"
 
 class TArea;
 class TAreaList;
+struct TMailHeader;
 class TDupeChecker;
 class TOutbound;
 class TOutPacket;
-
-// What the export needs of one uplink, copied when the run is set up.
-struct TExportUplink {
-  std::u16string Name;
-  TFidoAddr UplinkAddress;
-  TFidoAddr OwnAddress;
-  std::string Password;  // packet password
-  bool Active = true;
-};
 
 struct TExportConfig {
   std::filesystem::path Outbound;
@@ -81,7 +74,10 @@ private:
   // Runs `pass` on `area` under its exclusive lock and open; 0 when it
   // cannot be had (reported).
   int WithArea(TArea& area, const std::function<int()>& pass);
-  int ExportArea(TArea& area, const TExportUplink& uplink);
+  // The message's way by the routing rule.
+  TExportRoute RouteOf(const TArea& area, const TMailHeader& entry) const;
+  // Exports what goes through uplink `uplink` (a position).
+  int ExportArea(TArea& area, int uplink);
   int ExportCrashArea(TArea& area);
   // Reads message `index` for the packet; false when it cannot be read (reported).
   bool Pick(TArea& area, int index, TOutPacket& packet, std::vector<TPicked>& picked, bool echomail);

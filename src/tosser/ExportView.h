@@ -3,7 +3,7 @@
 // forwards them to the user-interface thread, a headless command prints.
 #include <string>
 
-#include "tosser/AreaListOwner.h"
+#include "msgbase/storage/AreaListOwner.h"
 
 struct TExportCounters {
   int EchoMail = 0;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "msgbase/model/MailHeader.h"
-#include "tosser/PacketHeader.h"
+#include "outbound/PacketHeader.h"
 
 // Outcome of opening a packet (TMailPacket::Status).
 namespace PacketStatus {

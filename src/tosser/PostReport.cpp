@@ -4,9 +4,9 @@
 #include "msgbase/model/HBMail.h"
 #include "msgbase/storage/AreaGuards.h"
 #include "msgbase/storage/AreaList.h"
+#include "msgbase/storage/AreaListOwner.h"
 #include "msgbase/text/CharsetNames.h"
 #include "tosser/TossTexts.h"
-#include "tosser/AreaListOwner.h"
 
 TArea* PostReport(TAreaList& areas, const TReportMessage& report, TAreaListOwner& owner) {
   TArea* area = areas.FindByName("REPORT");

@@ -2,23 +2,12 @@
 // Report messages: the import, the export, the mailer and the nodelist
 // processing post what they did as a message into the area "REPORT".
 #include <chrono>
-#include <string>
-#include <vector>
 
-#include "core/FidoAddr.h"
+#include "msgbase/model/ReportMessage.h"
 
 class TAreaList;
 class TArea;
 class TAreaListOwner;
-
-struct TReportMessage {
-  std::u16string From;
-  std::u16string To;
-  std::u16string Subject;
-  std::vector<std::u16string> Lines;
-  std::u16string Origin;  // no origin line when empty
-  TFidoAddr Address;      // the sender's address (the user's own)
-};
 
 // How long posting waits for the REPORT area's exclusive lock.
 inline constexpr std::chrono::minutes ReportLockDeadline{1};

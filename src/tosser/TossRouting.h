@@ -6,14 +6,16 @@
 //   new areas are not wanted or the packet comes from no uplink.
 // - A duplicate (seen before in this import or known to the ring) goes to
 //   DUPES, is dropped, or stays where it was going, by the dupes setting.
+#include "core/SettingChoices.h"
+
 enum class TRoute { TagArea, NewArea, Bad, Dupes, Drop };
 
 struct TRouteFacts {
   bool Listed = false;     // the tag names a listed area
   int Uplink = -1;         // the uplink position of the packet's origin, -1 none
-  int OnNewArea = 0;       // 0 new areas for packets from an uplink, 1 to BAD
+  TNewAreaAction OnNewArea = TNewAreaAction::Create;  // for an unknown tag from an uplink
   bool Duplicate = false;  // seen before
-  int Dupes = 0;           // 0 to DUPES, 1 dropped, 2 kept
+  TDupeAction Dupes = TDupeAction::ToDupes;
 };
 
 // The target by the tag alone: TagArea, NewArea or Bad.

@@ -16,9 +16,9 @@
 #include "msgbase/storage/AreaType.h"
 #include "msgbase/text/Charset.h"
 #include "msgbase/text/TextCase.h"
+#include "outbound/PacketHeader.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/InboundFiles.h"
-#include "tosser/PacketHeader.h"
 #include "tosser/PckList.h"
 #include "tosser/PktReader.h"
 #include "tosser/PostReport.h"
@@ -109,7 +109,7 @@ void TTossRun::Run(std::stop_token stop) {
   fs::create_directories(backup_, ec);
   if (config_.ProcessTics && context_.Tics && context_.Tics->HasTics(config_.Inbound)) {
     Caption("MSG_ProcessingTICs");
-    context_.Tics->ProcessTics(config_.Inbound, view_, stop);
+    context_.Tics->ProcessTics(config_.Inbound, [this](const std::u16string& text) { AddReport(text); }, stop);
     Caption("MSG_ProcessedTICs");
   }
   if (!fs::is_directory(backup_, ec)) {
@@ -127,6 +127,8 @@ void TTossRun::Run(std::stop_token stop) {
     Finish();
     Totals();
   }
+  if (context_.AfterToss && !stop.stop_requested())
+    context_.AfterToss->AfterToss(view_, [this](const std::u16string& text) { AddReport(text); }, stop);
   AddReport("MSG_Complete");
   Caption("MSG_Done");
   ShowCounters();
@@ -308,7 +310,7 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   TArea* target = FindArea(tag);
   facts.Listed = target != nullptr;
   facts.OnNewArea = config_.OnNewArea;
-  if (!facts.Listed && facts.OnNewArea != 1 && context_.FindUplink) facts.Uplink = context_.FindUplink(origin);
+  if (!facts.Listed && facts.OnNewArea != TNewAreaAction::ToBad && context_.FindUplink) facts.Uplink = context_.FindUplink(origin);
   const TRoute byTag = RouteByTag(facts);
   if (byTag == TRoute::NewArea) target = NewArea(tag, facts.Uplink);
   if (byTag == TRoute::Bad) target = FixedArea("BAD", AreaType::Badmail);

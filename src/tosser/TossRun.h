@@ -62,8 +62,8 @@ inline constexpr std::string_view RefusedDirName = "Refused";
 
 struct TTossConfig {
   std::filesystem::path Inbound;
-  int32_t Dupes = 0;      // 0 to DUPES, 1 delete, 2 keep
-  int32_t OnNewArea = 0;  // 0 create for packets from an uplink, 1 to BAD
+  TDupeAction Dupes = TDupeAction::ToDupes;
+  TNewAreaAction OnNewArea = TNewAreaAction::Create;  // for packets from an uplink
   uint16_t Zone = 2;      // for packets that name no zone
   bool ProcessTics = true;
   std::vector<std::string> SysopNames;
@@ -95,7 +95,8 @@ struct TTossContext {
   std::function<void()> SaveConfiguration;
   // The external packet processor for import, run on a packet before it is read.
   std::function<void(const std::filesystem::path& packet, std::stop_token stop)> ProcessPacket;
-  TTicStep* Tics = nullptr;
+  std::shared_ptr<TTicStep> Tics;
+  std::shared_ptr<TAfterTossStep> AfterToss;
   TImportFilterStep* Filters = nullptr;
   TArealistStep* Arealists = nullptr;
 };

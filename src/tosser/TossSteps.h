@@ -3,6 +3,7 @@
 // import filters and the area-list import of the area manager. The import
 // calls a step only when it is set.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -13,13 +14,25 @@ class TAreaListOwner;
 class TMail;
 class TTossView;
 
+// Adds a line (without its time stamp) to the import's report.
+using TReportLine = std::function<void(const std::u16string& text)>;
+
 // Processes the "*.TIC" files of the inbound before any bundle is unpacked.
 class TTicStep {
 public:
   virtual ~TTicStep() = default;
   // True when the inbound holds TIC files to process.
   virtual bool HasTics(const std::filesystem::path& inbound) const = 0;
-  virtual void ProcessTics(const std::filesystem::path& inbound, TTossView& view, std::stop_token stop) = 0;
+  virtual void ProcessTics(const std::filesystem::path& inbound, const TReportLine& report, std::stop_token stop) = 0;
+};
+
+// Runs after the messages are stored, in the import's thread, so it never
+// works on the inbound at the same time as the import (the nodelist update).
+class TAfterTossStep {
+public:
+  virtual ~TAfterTossStep() = default;
+  // `view` is where the area list may be changed (a missing REPORT area).
+  virtual void AfterToss(TTossView& view, const TReportLine& report, std::stop_token stop) = 0;
 };
 
 // What the filters did with one message.

@@ -5,7 +5,7 @@
 // The toss thread holds no lock while it calls them.
 #include <string>
 
-#include "tosser/AreaListOwner.h"
+#include "msgbase/storage/AreaListOwner.h"
 
 struct TTossCounters {
   int Packets = 0;       // packets opened

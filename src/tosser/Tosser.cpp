@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Log.h"
+#include "tosser/InboundLock.h"
 
 namespace {
 // Set while any import of the program runs.
@@ -18,6 +19,7 @@ bool TTosser::StartImport(TTossConfig config, TTossContext context,
   const bool started = job_.Start([this, config = std::move(config), context = std::move(context),
                                    finished = std::move(finished)](std::stop_token stop) mutable {
     try {
+      const std::lock_guard inbound(InboundMutex());
       TTossRun run(std::move(config), std::move(context), view_);
       run.Run(stop);
       if (finished) finished(run);

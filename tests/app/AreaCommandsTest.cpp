@@ -122,6 +122,16 @@ TEST(AreaCommands, ListAndReadMessagesDecodedToUtf8) {
   EXPECT_NE(next.Out.find("(Nachricht 4 von 4)"), std::string::npos) << next.Out;
 }
 
+TEST(AreaCommands, CatchupMarksEveryMessageRead) {
+  TTempDir home;
+  CreateProfile(home.Path());
+  TProcessResult catchup = Harbinet(home.Path(), {"area", "catchup", "ru.fido"});
+  ASSERT_EQ(catchup.Status, 0) << catchup.Err;
+  EXPECT_EQ(catchup.Out, "RU.FIDO: 4 Nachrichten als gelesen markiert\n");
+  EXPECT_NE(Harbinet(home.Path(), {"area", "list"}).Out.find("RU.FIDO  echomail            4          0\n"),
+            std::string::npos);
+}
+
 TEST(AreaCommands, ReadFindsAnAreaByTheNameTheListPrintsAndByItsStoredBytes) {
   TTempDir home;
   {
@@ -160,6 +170,8 @@ TEST(AreaCommands, WrongAreasNumbersAndArguments) {
       {{"area", "read", "RU.FIDO", "2x"}, 2, "\"2x\" ist keine Nachrichtennummer"},
       {{"area"}, 2, "Aufruf: harbinet area list"},
       {{"area", "list", "extra"}, 2, "Aufruf: harbinet area list"},
+      {{"area", "catchup"}, 2, "Aufruf: harbinet area list"},
+      {{"area", "catchup", "NOWHERE"}, 1, "Es gibt keine Area \"NOWHERE\""},
   };
   for (const Case& c : cases) {
     TProcessResult result = Harbinet(home.Path(), c.args);

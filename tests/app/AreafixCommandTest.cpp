@@ -11,7 +11,7 @@
 #include "Process.h"
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
-#include "tosser/FlowFile.h"
+#include "outbound/FlowFile.h"
 #include "tosser/PktReader.h"
 
 namespace fs = std::filesystem;

@@ -93,18 +93,21 @@ TEST(DesktopFirstStart, TheAssistantLeadsANewUserToASavedUplink) {
   const TProfile profile = FreshProfile(home);
   TWinRegistry whileRunning;
   user = [&](QWidget*, QWidget* assistant) {
-    Click(assistant, "BtnAddMailbox");
-    Type(assistant, "Host", QStringLiteral("bbs.example.org"));
     Click(assistant, "BtnNext");
     Type(assistant, "Uplinkaddress", QStringLiteral("2:240/2188"));
+    Type(assistant, "Host", QStringLiteral("bbs.example.org"));
     Click(assistant, "BtnNext");
+    Click(assistant, "BtnNext");  // a new mailbox for the uplink
     Type(assistant, "Sysop", QStringLiteral("Erika Muster"));
     Type(assistant, "Sysopaddress", QStringLiteral("2:240/2188.12"));
+    Type(assistant, "SystemName", QStringLiteral("Erikas Point"));
+    Type(assistant, "Origin", QStringLiteral("Grüße aus Kiel"));
     Click(assistant, "BtnNext");
     Type(assistant, "Session", QStringLiteral("sess"));
     Click(assistant, "BtnNext");
     Type(assistant, "AreaFixPassword", QStringLiteral("af"));
     Click(assistant, "BtnNext");
+    Click(assistant, "BtnNext");  // past the summary
     // Saved at once, before the program ends.
     whileRunning.Load(profile.ConfigFile());
     Click(assistant, "BtnClose");
@@ -123,7 +126,14 @@ TEST(DesktopFirstStart, TheAssistantLeadsANewUserToASavedUplink) {
   EXPECT_EQ(link.Session, "sess");
   EXPECT_EQ(link.AreaFix, "af");
   EXPECT_EQ(link.Mailbox, 0);
-  EXPECT_EQ(stored.Mailboxes().Count(), 1);
+  ASSERT_EQ(stored.Mailboxes().Count(), 1);
+  EXPECT_EQ(stored.Mailboxes().Item(0)->Address.AsString(), "2:240/2188");
+  // The point's own texts replace the program's placeholders.
+  EXPECT_EQ(stored.Mailer().Name, "Erikas Point");
+  EXPECT_EQ(stored.Mailer().Sysop, "Erika Muster");
+  EXPECT_EQ(stored.Settings().Names, std::vector<std::string>{"Erika Muster"});
+  ASSERT_EQ(stored.TextGroups().Count(), 1);
+  EXPECT_EQ(stored.TextGroups().GroupAt(0)->Origins, std::vector<std::u16string>{u"Grüße aus Kiel"});
 }
 
 TEST(DesktopFirstStart, CancellingLeavesTheProgramUsableAndAsksAgainNextTime) {

@@ -7,6 +7,7 @@
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
 #include "nodelist/NodelistFixtures.h"
+#include "tosser/PackerArchives.h"
 
 namespace fs = std::filesystem;
 
@@ -29,12 +30,12 @@ protected:
 
 TEST_F(NodelistCommands, CompileAndLookUpAddresses) {
   WriteNodelist();
-  // The default point list POINTS24 is missing: the index is written from
-  // the node list, and the run says what was missing.
+  // The built-in point list POINTS24 was never configured and is missing:
+  // a note; the index is written from the node list.
   TProcessResult compile = Harbinet({"compile"});
-  EXPECT_EQ(compile.Status, 1) << compile.Err;
+  EXPECT_EQ(compile.Status, 0) << compile.Out << compile.Err;
   EXPECT_NE(compile.Out.find("4 Einträge aus NODELIST.001 eingelesen"), std::string::npos) << compile.Out;
-  EXPECT_NE(compile.Out.find("Keine Liste POINTS24.NNN"), std::string::npos) << compile.Out;
+  EXPECT_NE(compile.Out.find("Hinweis: Die vorgegebene Liste POINTS24.NNN"), std::string::npos) << compile.Out;
   EXPECT_NE(compile.Out.find("Index mit 4 Einträgen geschrieben"), std::string::npos) << compile.Out;
   EXPECT_EQ(Harbinet({"compile", "NODELIST"}).Status, 0);
 
@@ -53,6 +54,18 @@ TEST_F(NodelistCommands, CompileAndLookUpAddresses) {
   TProcessResult batch = Harbinet({"lookup", "-"}, input);
   EXPECT_EQ(batch.Status, 0) << batch.Err;
   EXPECT_EQ(batch.Out, "2:123/0\tNet 123\tCity\tHost Sysop\t-\t\n2:2/0\tEurope\tZ\tZ\t-\t\n2:123/7\tnicht gelistet\n");
+}
+
+TEST_F(NodelistCommands, CompileTakesAZippedListFromTheInbound) {
+  fs::create_directories(home_.Path() / "Inbound");
+  packertest::WriteZip(home_.Path() / "Inbound" / "NODELIST.Z61",
+                       {{"NODELIST.061", MakeList(61, {"Zone,2,Europe,Z,Z,-,300", "Host,123,Net_123,C,H,-,300"})}});
+  TProcessResult compile = Harbinet({"compile"});
+  EXPECT_EQ(compile.Status, 0) << compile.Out << compile.Err;
+  EXPECT_NE(compile.Out.find("Decompressed"), std::string::npos) << compile.Out;
+  EXPECT_TRUE(fs::exists(lists_ / "NODELIST.061"));
+  EXPECT_FALSE(fs::exists(home_.Path() / "Inbound" / "NODELIST.Z61"));
+  EXPECT_NE(Harbinet({"lookup", "2:123/0"}).Out.find("Net 123"), std::string::npos);
 }
 
 TEST_F(NodelistCommands, CompileNamedListsBetweenOtherDirectories) {

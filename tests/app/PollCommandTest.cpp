@@ -6,13 +6,13 @@
 
 #include <thread>
 
+#include "FileText.h"
 #include "PointProfile.h"
 #include "Process.h"
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
-#include "FileText.h"
 #include "mailer/PollProfile.h"
-#include "tosser/OutboundNames.h"
+#include "outbound/OutboundNames.h"
 
 namespace fs = std::filesystem;
 
@@ -57,7 +57,7 @@ TEST_F(PollCommand, ThePointsMailReachesTheAnsweringUplinkAndIsTossedThere) {
   const auto [poll, answered] = PollTheHub("geheim");
   ASSERT_EQ(poll.Status, 0) << poll.Out << poll.Err;
   EXPECT_EQ(answered.Status, 0) << answered.Out << answered.Err;
-  for (const char* line : {"  Insgesamt exportiert: 1 Nachricht\n", " DSYS Verbinde mit Uplink(2:240/5853)",
+  for (const char* line : {"  Insgesamt exportiert: 1 Nachricht\n", " DSYS Verbinde mit Uplink (2:240/5853)",
                            " PASS Benutze Sessionpasswort", " SEND ", " SENT ", " DELE ", " DISC "})
     EXPECT_TRUE(Has(poll.Out, line)) << line << "\n" << poll.Out;
   EXPECT_FALSE(Has(poll.Out + poll.Err + answered.Out + answered.Err, "geheim"));

@@ -46,7 +46,9 @@ TEST(PostCommand, EchomailInUtf8ReadsBackWithKludgesTearOriginAndTemplates) {
   TProcessResult read = Harbinet(home.Path(), {"area", "read", "RU.FIDO", "1"});
   ASSERT_EQ(read.Status, 0) << read.Err;
   const std::string& out = read.Out;
-  EXPECT_TRUE(Has(out, "Von:          Anna Point, 2:240/5853.1\n")) << out;
+  // The sender is the user's own name at the area's uplink, as the editor
+  // has it, not the first of the names mail is received under.
+  EXPECT_TRUE(Has(out, "Von:          Uplink Sysop, 2:240/5853.1\n")) << out;
   EXPECT_TRUE(Has(out, "An:           Bob Jones\n"));
   EXPECT_TRUE(Has(out, "Betreff:      Größe\n"));
   EXPECT_TRUE(Has(out, "Zeichensatz:  UTF-8\n"));
@@ -54,7 +56,7 @@ TEST(PostCommand, EchomailInUtf8ReadsBackWithKludgesTearOriginAndTemplates) {
   EXPECT_TRUE(Has(out, "\nAREA:RU.FIDO\n@MSGID: 2:240/5853.1 "));
   EXPECT_TRUE(Has(out, "\n@CHRS: UTF-8 4\n@TZUTC: "));
   EXPECT_FALSE(Has(out, "@PID:"));  // the program's PID goes into netmail only
-  EXPECT_TRUE(Has(out, "\nHallo Bob,\n\nПривет, мир!\nGruesse\n\nGruss Anna\n"
+  EXPECT_TRUE(Has(out, "\nHallo Bob,\n\nПривет, мир!\nGruesse\n\nGruss Uplink\n"
                        "--- Harbinet " HARBINET_VERSION "\n"
                        " * Origin: Punkt im Grünen (2:240/5853.1)\nSEEN-BY: 240/5853\n"))
       << out;
@@ -92,7 +94,9 @@ TEST(PostCommand, WithoutAFileTheTextComesFromStandardInput) {
   TProcessResult post = Harbinet(home.Path(), {"post", "--area", "NETMAIL", "--to", "Bob", "--to-addr", "2:240/2",
                                                "--allow-empty", "--subject", "Leer"});
   ASSERT_EQ(post.Status, 0) << post.Err;
-  EXPECT_TRUE(StoredText(home.Path(), "NETMAIL", 0).ends_with("\rHallo Bob,\r\r\rGruss Anna"));
+  const std::string stored = StoredText(home.Path(), "NETMAIL", 0);
+  // Signed with the first name of the user's own name at the uplink.
+  EXPECT_TRUE(stored.ends_with("\rHallo Bob,\r\r\rGruss Uplink")) << stored;
 }
 
 TEST(PostCommand, AnOriginTheAreasCharsetCannotHoldIsRefused) {

@@ -14,7 +14,7 @@
 
 #include "TempDir.h"
 #include "app/ProcessSignals.h"
-#include "tosser/FlagHoldingChild.h"
+#include "outbound/FlagHoldingChild.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/TextHelpers.h"
 #include "msgbase/model/HBMail.h"
 #include "msgbase/storage/AreaGuards.h"
-#include "tosser/FlowFile.h"
+#include "outbound/FlowFile.h"
 #include "tosser/PktReader.h"
 
 namespace fs = std::filesystem;

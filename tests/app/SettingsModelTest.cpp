@@ -26,6 +26,9 @@ TEST(SettingsModel, FreshProfileGetsDefaultsAndReloadsIdentically) {
     EXPECT_EQ(model.Uplinks().Name(0), u"<Neue Verbindung>");
     EXPECT_EQ(model.Settings().Messagebase, home.Path().string() + "/Msgbase/");
     EXPECT_EQ(model.Packers().Count(), 5) << "the standard packers are created once";
+    // Replies greet from the start: the default text group, which areas use.
+    ASSERT_EQ(model.TextGroups().Count(), 1);
+    EXPECT_EQ(model.TextGroups().GroupAt(0)->ReplyHeader.front(), u"Hallo %of!");
     model.SaveSettings();
   }
   const std::string first = ReadFile(home.Path() / "harbinet.reg");
@@ -40,6 +43,17 @@ TEST(SettingsModel, FreshProfileGetsDefaultsAndReloadsIdentically) {
     model.SaveSettings();
   }
   EXPECT_EQ(ReadFile(home.Path() / "harbinet.reg"), first);
+}
+
+TEST(SettingsModel, TextGroupsTheUserDeletedStayDeleted) {
+  TTempDir home;
+  for (int run = 0; run < 2; ++run) {
+    TSettingsModel model(ProfileIn(home.Path()));
+    model.LoadSettings();
+    EXPECT_EQ(model.TextGroups().Count(), 1 - run);
+    model.TextGroups().DeleteTextGroup(0);
+    model.SaveSettings();
+  }
 }
 
 TEST(SettingsModel, DeletingAMailboxLeavesItsUplinksWithoutOne) {

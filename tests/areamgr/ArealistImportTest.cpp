@@ -4,7 +4,7 @@
 #include "areamgr/ArealistImport.h"
 #include "areamgr/LinkList.h"
 #include "msgbase/model/HBMail.h"
-#include "tosser/AreaListOwner.h"
+#include "msgbase/storage/AreaListOwner.h"
 
 namespace {
 

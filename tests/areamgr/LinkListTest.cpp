@@ -106,6 +106,22 @@ TEST_F(LinkListLookups, FindByUplinkAddress) {
         << c.uplink << " " << c.activeOnly;
 }
 
+TEST_F(LinkListLookups, PositionOfPacketOrigin) {
+  const struct {
+    const char* origin;
+    int expected;
+  } cases[] = {
+      {"2:123/456", 0},       // A, not D with the same boss
+      {"2:123/456.9", 0},     // a point of the boss: the point is not compared
+      {"0:123/456", 0},       // a packet that names no zone
+      {"3:123/456", -1},      // another zone
+      {"2:5020/1", 2},        // inactive uplinks count
+      {"21:1/101", -1},
+      {"0:1/100", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(links.PositionOfPacketOrigin(A(c.origin)), c.expected) << c.origin;
+}
+
 TEST_F(LinkListLookups, MovesAndDeletesAreReported) {
   std::vector<std::string> events;
   links.OnItemMoved = [&](int from, int to) { events.push_back("move " + std::to_string(from) + ">" + std::to_string(to)); };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
@@ -160,6 +161,7 @@ TEST(BinkP, APartlyReceivedFileIsResumedWhereItsPartEnds) {
   stubborn.Login();
   stubborn.Hub(Cmd(C::M_FILE, "b 10 0 0"));
   stubborn.Hub(Cmd(C::M_FILE, "b 10 0 0") + EncodeBinkPData("HELLOworld"));
+  stubborn.Feed.Wait(TQLBinkP::HoldTime);
   EXPECT_EQ(FramesStarting(stubborn.Sent, "M_GET").size(), 1u) << "a sender that starts again is followed";
   EXPECT_EQ(stubborn.Files.Bytes("/in/b"), "HELLOworld");
 }
@@ -177,6 +179,8 @@ TEST(BinkP, EdgesOfTheBatch) {
   complete.Files.Put("/in/c.3.0.part", "abc");
   complete.Login();
   complete.Hub(Cmd(C::M_FILE, "c 3 0 0"));
+  complete.Feed.Wait(TQLBinkP::HoldTime);
+  complete.Take();
   EXPECT_EQ(FramesStarting(complete.Sent, "M_GOT"), V{"M_GOT c 3 0"}) << "a complete part needs no data";
   EXPECT_EQ(complete.Files.Bytes("/in/c"), "abc");
 
@@ -196,11 +200,11 @@ TEST(BinkP, AReceivedFileNeverReplacesAnExistingOne) {
   caller.Files.Put("/in/a.pkt", "old");
   caller.Files.Put("/in/a_1.pkt", "older");
   caller.Login();
-  caller.Hub(Cmd(C::M_FILE, "a.pkt 3 1700000000 0") + EncodeBinkPData("new"));
+  caller.Hub(Cmd(C::M_FILE, "a.pkt 3 1700000000 0") + EncodeBinkPData("new") + Cmd(C::M_EOB));
   EXPECT_EQ(caller.Files.Bytes("/in/a.pkt"), "old");
   EXPECT_EQ(caller.Files.Bytes("/in/a_1.pkt"), "older");
   EXPECT_EQ(caller.Files.Bytes("/in/a_2.pkt"), "new");
-  EXPECT_EQ(caller.Core.RxPath(), "/in/a_2.pkt") << "the owner learns where it went";
+  EXPECT_EQ(caller.Owner.Stored, V{"/in/a_2.pkt"}) << "the owner learns where it went";
 }
 
 TEST(BinkP, RemoteNamesAreMadeSafe) {
@@ -543,11 +547,67 @@ TEST(BinkP, OnlyProgressHoldsTheSessionAndTheSessionLimitEndsAnySession) {
   EXPECT_EQ(drip.Files.Bytes("/in/big.100000.0.part").size(), 9u) << "what arrived is kept";
 }
 
+TEST(BinkP, SmallFilesAreAcknowledgedInGroupsOnlyOnceOnTheDisk) {
+  auto threeFiles = [] {
+    std::string bytes;
+    for (const char* name : {"a", "b", "c"}) bytes += Cmd(C::M_FILE, std::string(name) + " 3 0 0") + EncodeBinkPData("abc");
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Caller&)> then;
+  } const cases[] = {
+      {"the hold time passes", [](Caller& c) { c.Feed.Wait(TQLBinkP::HoldTime); }},
+      {"the remote ends its batch", [](Caller& c) { c.Hub(Cmd(C::M_EOB)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Caller caller;
+    caller.Login();
+    caller.Hub(threeFiles());
+    EXPECT_TRUE(FramesStarting(caller.Sent, "M_GOT").empty()) << "held";
+    EXPECT_TRUE(caller.Files.Syncs.empty());
+    c.then(caller);
+    caller.Take();
+    EXPECT_EQ(FramesStarting(caller.Sent, "M_GOT"), (V{"M_GOT a 3 0", "M_GOT b 3 0", "M_GOT c 3 0"}));
+    EXPECT_EQ(caller.Files.Syncs, (std::vector<V>{{"/in/a.3.0.part", "/in/b.3.0.part", "/in/c.3.0.part"}}));
+    EXPECT_TRUE(caller.Files.MovedUnsynced.empty());
+    EXPECT_EQ(caller.Files.Paths(), (std::set<std::string>{"/in/a", "/in/b", "/in/c"}));
+  }
+
+  // A big file goes at once, with what was held before it.
+  Caller big;
+  big.Login();
+  const std::string bytes(TQLBinkP::HoldBytes, 'x');
+  big.Hub(Cmd(C::M_FILE, "a 3 0 0") + EncodeBinkPData("abc") + Cmd(C::M_FILE, "big " + std::to_string(bytes.size()) + " 0 0"));
+  for (size_t at = 0; at < bytes.size(); at += BinkPMaxFrame) big.Hub(EncodeBinkPData(bytes.substr(at, BinkPMaxFrame)));
+  EXPECT_EQ(FramesStarting(big.Sent, "M_GOT").size(), 2u);
+
+  // A session that breaks acknowledges nothing held and names nothing:
+  // the remote offers the files again and they come from their parts.
+  Caller broken;
+  broken.Login();
+  broken.Hub(threeFiles());
+  broken.Feed.Close();
+  EXPECT_TRUE(FramesStarting(broken.Sent, "M_GOT").empty());
+  EXPECT_EQ(broken.Files.Paths(), (std::set<std::string>{"/in/a.3.0.part", "/in/b.3.0.part", "/in/c.3.0.part"}));
+
+  // Bytes that cannot be put on the disk are not acknowledged.
+  Caller unsynced;
+  unsynced.Login();
+  unsynced.Files.FailSync();
+  unsynced.Hub(threeFiles() + Cmd(C::M_EOB));
+  EXPECT_TRUE(FramesStarting(unsynced.Sent, "M_GOT").empty());
+  EXPECT_EQ(FramesStarting(unsynced.Sent, "M_SKIP").size(), 3u);
+}
+
 TEST(BinkP, AFileThatCannotBeKeptIsSkippedSoTheSenderKeepsIt) {
   Caller unnamed;
   unnamed.Login();
   unnamed.Files.FailRename("/in/a.pkt.3.0.part");
   unnamed.Hub(Cmd(C::M_FILE, "a.pkt 3 0 0") + EncodeBinkPData("abc"));
+  unnamed.Feed.Wait(TQLBinkP::HoldTime);
+  unnamed.Take();
   EXPECT_EQ(FramesStarting(unnamed.Sent, "M_SKIP"), V{"M_SKIP a.pkt 3 0"});
   EXPECT_TRUE(FramesStarting(unnamed.Sent, "M_GOT").empty()) << "never acknowledged without its final name";
   EXPECT_EQ(unnamed.Files.Bytes("/in/a.pkt.3.0.part"), "abc");
@@ -575,7 +635,7 @@ TEST(BinkP, OnDiskACompletedPartNeverReplacesAFile) {
   TScriptedFeed feed{core, clock};
   feed.Start();
   feed.Feed(HubHello("") + Cmd(C::M_OK, "non-secure") + Cmd(C::M_FILE, "a.pkt 3 1700000000 0") +
-            EncodeBinkPData("new"));
+            EncodeBinkPData("new") + Cmd(C::M_EOB));
   std::ifstream old(in + "a.pkt"), received(in + "a_1.pkt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(received), {}), "new");

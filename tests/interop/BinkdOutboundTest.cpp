@@ -23,8 +23,8 @@
 #include "msgbase/storage/AreaGuards.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
+#include "outbound/FlowFile.h"
 #include "tosser/ExportRun.h"
-#include "tosser/FlowFile.h"
 
 namespace fs = std::filesystem;
 

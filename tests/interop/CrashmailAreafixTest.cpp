@@ -16,9 +16,9 @@
 #include "areamgr/LinkList.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
+#include "outbound/FlowFile.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/ExportRun.h"
-#include "tosser/FlowFile.h"
 #include "tosser/TossRun.h"
 #include "tosser/TossView.h"
 

@@ -18,9 +18,9 @@
 #include "msgbase/storage/AreaGuards.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
+#include "outbound/FlowFile.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/ExportRun.h"
-#include "tosser/FlowFile.h"
 
 namespace fs = std::filesystem;
 

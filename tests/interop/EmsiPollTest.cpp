@@ -18,7 +18,7 @@
 #include "app/PointProfile.h"
 #include "app/ProgramUnderTest.h"
 #include "mailer/PollProfile.h"
-#include "tosser/FlowFile.h"
+#include "outbound/FlowFile.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;

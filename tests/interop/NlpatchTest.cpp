@@ -4,12 +4,7 @@
 // check value and a difference file made for another list.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-
-#include "FileText.h"
-#include "Process.h"
+#include "NlpatchPeer.h"
 #include "TempDir.h"
 #include "nodelist/NodeDiff.h"
 #include "nodelist/NodelistFixtures.h"
@@ -17,32 +12,13 @@
 namespace fs = std::filesystem;
 
 namespace {
-const char* const NlpatchProgram = "/usr/lib/ifmail/nlpatch";
-
 class Nlpatch : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (::access(NlpatchProgram, X_OK) == 0) return;
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string(ci) == "true")
-      FAIL() << NlpatchProgram << " is missing: install the Debian package ifcico (scripts/setup)";
-    GTEST_SKIP() << NlpatchProgram << " is not installed (Debian package ifcico); run scripts/setup";
+    if (!HaveNlpatch()) GTEST_SKIP() << NlpatchProgram << " is not installed (Debian package ifcico); run scripts/setup";
   }
 
-  // Runs nlpatch on NODELIST.001 and NODEDIFF.008 in the test directory;
-  // returns its exit status.
-  int RunNlpatch(const std::string& oldList, const std::string& diff) {
-    const fs::path d = dir_.Path();
-    WriteFileText(d / "cfg", "logfile " + (d / "log").string() + "\ndebugfile " + (d / "debug").string() +
-                                 "\naddress 2:5020/1042\noutbound " + (d / "outb").string() + "\ninbound " +
-                                 (d / "in").string() + "\nnodelist " + (d / "nodelist").string() + "\n");
-    WriteFileText(d / "NODELIST.001", oldList);
-    WriteFileText(d / "NODEDIFF.008", diff);
-    fs::remove(d / "NODELIST.008");
-    return RunProcess({NlpatchProgram, "-I", (d / "cfg").string(), (d / "NODELIST.001").string(),
-                       (d / "NODEDIFF.008").string()})
-        .Status;
-  }
+  int RunNlpatch(const std::string& oldList, const std::string& diff) { return ::RunNlpatch(dir_.Path(), oldList, diff); }
   std::string NlpatchOutput() const { return ReadFileText(dir_.Path() / "NODELIST.008"); }
 
   TTempDir dir_;

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <random>
 #include <regex>
+#include <set>
 #include <thread>
 
 #include "FileText.h"
@@ -21,7 +22,7 @@
 #include "TempDir.h"
 #include "app/PointProfile.h"
 #include "mailer/PollProfile.h"
-#include "tosser/FlowFile.h"
+#include "outbound/FlowFile.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -262,7 +263,8 @@ TEST_F(PollLoopTest, FailedPollsKeepTheMailAndABrokenFileIsCompletedNextTime) {
     EXPECT_EQ(poll.Status, 1) << poll.Out;
     EXPECT_TRUE(Has(poll.Err, "harbinet: die Sitzung mit Uplink (2:5020/1042) brach ab")) << poll.Err;
     EXPECT_FALSE(fs::exists(hub_ / "in" / "big.bin"));
-    EXPECT_EQ(Queued(), 2u) << "the big file and what follows it stay listed";
+    // Lines go in their order: the packet before the big file went through.
+    EXPECT_EQ(Queued(), 1u) << "the big file stays listed";
     EXPECT_TRUE(fs::exists(bigFile));
   }
   ConfigurePoll(home_, Hub, Point, "secret", port_);
@@ -275,6 +277,48 @@ TEST_F(PollLoopTest, FailedPollsKeepTheMailAndABrokenFileIsCompletedNextTime) {
   EXPECT_TRUE(fs::exists(bigFile)) << "listed without ^: kept";
   ASSERT_EQ(Crashmail().Status, 0);
   EXPECT_TRUE(Has(MsgArea("netmail"), "Queued")) << Logs();
+}
+
+// Many small files each way in one poll: every one arrives once, none is
+// stored twice, and each side's list of files to send is done.
+TEST_F(PollLoopTest, ManySmallFilesGoBothWaysAndEachArrivesOnce) {
+  constexpr int Count = 300;
+  const fs::path up = dir_.Path() / "up", down = dir_.Path() / "down";
+  fs::create_directories(up);
+  fs::create_directories(down);
+  fs::create_directories(home_ / "Outbound");
+  fs::create_directories(hub_ / "outb" / "139c0412.pnt");
+  std::string upFlow, downFlow;
+  for (int i = 0; i < Count; ++i) {
+    const std::string name = "f" + std::to_string(1000 + i) + ".txt";
+    WriteFileText(up / name, "up " + name + std::string(static_cast<size_t>(i * 13), 'u'));
+    WriteFileText(down / name, "down " + name + std::string(static_cast<size_t>(i * 7), 'd'));
+    upFlow += "^" + (up / name).string() + "\r\n";
+    downFlow += "^" + (down / name).string() + "\n";
+  }
+  WriteFileText(home_ / "Outbound" / "139c0412.flo", upFlow);
+  WriteFileText(hub_ / "outb" / "139c0412.pnt" / "00000007.flo", downFlow);
+  ASSERT_NO_FATAL_FAILURE(StartBinkd());
+
+  TProcessResult poll = Harbinet({"poll"});
+  ASSERT_EQ(poll.Status, 0) << poll.Out << poll.Err << Logs();
+  auto names = [](const fs::path& directory) {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(directory))
+      if (entry.path().extension() == ".txt") found.insert(entry.path().filename().string());
+    return found;
+  };
+  const std::set<std::string> atHub = names(hub_ / "in"), atPoint = names(home_ / "Inbound");
+  EXPECT_EQ(atHub.size(), static_cast<size_t>(Count)) << Logs();
+  EXPECT_EQ(atPoint.size(), static_cast<size_t>(Count)) << poll.Out;
+  for (int i = 0; i < Count; ++i) {
+    const std::string name = "f" + std::to_string(1000 + i) + ".txt";
+    EXPECT_EQ(ReadFileText(hub_ / "in" / name), "up " + name + std::string(static_cast<size_t>(i * 13), 'u'));
+    EXPECT_EQ(ReadFileText(home_ / "Inbound" / name), "down " + name + std::string(static_cast<size_t>(i * 7), 'd'));
+  }
+  EXPECT_EQ(Queued(), 0u);
+  EXPECT_TRUE(fs::is_empty(up)) << "each sent file listed with ^ is deleted";
+  EXPECT_TRUE(fs::is_empty(down)) << Logs();
 }
 
 // A profile made by "harbinet setup" alone, nothing written into its

@@ -193,13 +193,13 @@ TEST_F(LanguageFiles, TheDefaultTemplatesAreEnglishInEnglish) {
   const TTextGroup group = NewDefaultTextGroup(u"Anna");
   EXPECT_EQ(group.Name, u"New group");
   EXPECT_EQ(group.NewHeader, (std::vector<std::u16string>{u"Hello %newdestfirst,", u""}));
-  EXPECT_EQ(group.ReplyHeader.front(), u"//Hello %of,//");
+  EXPECT_EQ(group.ReplyHeader, (std::vector<std::u16string>{u"Hello %of!", u"", u"On %dt you wrote to %dn:", u""}));
   EXPECT_EQ(group.CommentHeader.front(), u"//Hello %df,//");
   EXPECT_EQ(group.ForwardHeader[3], u"> Area: *%ar*");
   EXPECT_EQ(group.ForwardFooter[1].size(), 77u);
   EXPECT_EQ(group.ReplyFooter, (std::vector<std::u16string>{u"", u"See you ...", std::u16string(15, u' ') + u"Anna"}));
   SetCurrentLanguage(std::make_shared<TLangFile>(TLangFile::Load(DataDir / "lang_Deutsch.ini")));
-  EXPECT_EQ(NewDefaultTextGroup(u"").ReplyHeader.front(), u"//Hallo %of,//");
+  EXPECT_EQ(NewDefaultTextGroup(u"").ReplyHeader.front(), u"Hallo %of!");
 }
 
 }  // namespace

@@ -21,6 +21,9 @@
 #include "ui/mailer/MailerWindow.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/msgbase/AreaProperties.h"
+#include "ui/msgbase/AreaRunWindow.h"
+#include "ui/msgbase/CopyMails.h"
+#include "ui/msgbase/SrchMaskProperties.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/msgbase/TextGroupPage.h"
 #include "ui/settings/SettingsDialog.h"
@@ -78,6 +81,12 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(new TNodelistLookupWindow(noIndex));
   windows_.push_back(new TAreaManagerWindow(m.EchoAreas(), m.Uplinks(), m.Areas(), {}));
   windows_.push_back(new TAreaManagerWindow(m.FileAreas(), m.Uplinks(), m.Areas(), {}));
+
+  // The caption comes from the opener (the area's mask editor), in the user's language.
+  windows_.push_back(new TSrchMaskProperties(TSearchRequest{}, QStringLiteral("NETMAIL")));
+  windows_.push_back(new TAreaRunWindow(TAreaRunWindow::TKind::Maintenance, {}, nullptr));
+  windows_.push_back(new TAreaRunWindow(TAreaRunWindow::TKind::Optimisation, {}, nullptr));
+  windows_.push_back(new TCopyMails(*m.Areas().FindByName("NETMAIL"), *m.Areas().FindByName("BAD"), {0}, true));
 }
 
 TWindowCatalog::~TWindowCatalog() {

@@ -53,7 +53,7 @@ TEST(MailerCall, OurPollAndOurAnswerExchangeMailOverTcp) {
   EXPECT_FALSE(fs::exists(leaf.Outbound / "139c0412.out"));
   EXPECT_FALSE(fs::exists(hub.Outbound / "139c0063.out"));
   const std::string log = AllLines(calling.Log());
-  for (const char* code : {" DSYS Verbinde mit Loop Hub(2:5020/1042)", " TBNK ", " HOST Verbinde mit Host 127.0.0.1:",
+  for (const char* code : {" DSYS Verbinde mit Loop Hub (2:5020/1042)", " TBNK ", " HOST Verbinde mit Host 127.0.0.1:",
                            " CONN ", " SENT ", " RECD ", " DISC ", " TIME "})
     EXPECT_NE(log.find(code), std::string::npos) << code << "\n" << log;
 }

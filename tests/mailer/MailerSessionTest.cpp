@@ -31,7 +31,7 @@ TMailerUplink Uplink(const char16_t* name, TFidoAddr uplink, TFidoAddr own, cons
   u.Name = name;
   u.Sysop = u"Test Sysop";
   u.UplinkAddress = uplink;
-  u.OwnAddress = own;
+  u.SysopAddress = own;
   u.Domain = "fidonet";
   u.Session = session;
   return u;
@@ -224,20 +224,26 @@ TEST_P(MailerSessionTest, QueuedMailCrossesBothWaysAndIsDoneInTheOutbound) {
   const std::string log = AllLines(leafLog_);
   for (const char* expected : {" IDEN Benutze Identifikation für Verbindung Hub", " PASS ",
                                " RAKA 2:5020/1042 - 25 Bytes in 3 Dateien zu verschicken",
-                               " RAKA 2:5020/2000 - anderes Sessionpasswort", " RAKA 2:5020/3000 - 29 Bytes in 1 Dateien",
+                               " RAKA 2:5020/2000 - anderes Sessionpasswort", " RAKA 2:5020/3000 - 29 Bytes in 1 Datei zu",
                                " DELE Datei news.tic wurde gelöscht", " KEEP Datei keep.txt wird behalten",
                                " RSYS Hub", " RECD Datei readme_1.txt wurde empfangen", GetParam().Established})
     EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n" << log;
   // Each protocol's batches begin and end as it has them: BinkP's one
   // ends the session, Hydra's second follows its first, ZModem's two
   // directions end without a line of their own.
+  // Each direction's completion is told once, however many batches it took.
   std::string batches;
+  int sendDone = 0, receiveDone = 0;
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);) {
     const std::string code = line.substr(20, 4);
     if (code == "BSTA" || code == "ENDS" || code == "HYDR") batches += (batches.empty() ? "" : " ") + code;
+    sendDone += code == "SDON";
+    receiveDone += code == "RDON";
   }
   EXPECT_EQ(batches, GetParam().Batches) << log;
+  EXPECT_EQ(sendDone, 1) << log;
+  EXPECT_EQ(receiveDone, 1) << log;
   EXPECT_EQ(log.find("secret"), std::string::npos) << log;
   EXPECT_EQ(AllLines(hubLog_).find("secret"), std::string::npos);
 }

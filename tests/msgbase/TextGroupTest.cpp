@@ -81,8 +81,7 @@ TEST(DefaultTextGroup, EveryPartAsTheSettingsCommandCreatesIt) {
   EXPECT_EQ(g.Origins, TLines{u"Original Harbinet Origin!"});
   EXPECT_EQ(g.NewHeader, (TLines{u"Hallo %newdestfirst,", u""}));
   EXPECT_EQ(g.NewFooter, (TLines{u"", u"Bis denne ...", s}));
-  EXPECT_EQ(g.ReplyHeader, (TLines{u"//Hallo %of,//", u"", u"am *%dt* um *%ti* schriebst Du in der Area *%ar*",
-                                   u"an *%dn* eine Mail zum", u"Thema *\"%su\"*.", u""}));
+  EXPECT_EQ(g.ReplyHeader, (TLines{u"Hallo %of!", u"", u"Am %dt schriebst Du an %dn:", u""}));
   EXPECT_EQ(g.ReplyFooter, (TLines{u"", u"Bis denne ...", s}));
   EXPECT_EQ(g.CommentHeader, (TLines{u"//Hallo %df,//", u"", u"am *%dt* um *%ti* schrieb *%on*",
                                      u"in der Area *%ar* eine Mail an Dich", u"zum Thema *\"%su\"*.", u""}));
@@ -368,9 +367,8 @@ TEST(TextGroupParts, NewPartsStayAsTheyAreOthersExpandAgainstTheMessage) {
   lines.clear();
   g.AppendExpandedPart(TTextPart::ReplyHeader, mail, lines);
   ASSERT_EQ(lines.size(), g.ReplyHeader.size());
-  EXPECT_EQ(lines[0], u"//Hallo Max,//");
-  EXPECT_EQ(lines[3], u"an *Erika Muster* eine Mail zum");
-  EXPECT_EQ(lines[4], u"Thema *\"Frage\"*.");
+  EXPECT_EQ(lines[0], u"Hallo Max!");
+  EXPECT_TRUE(lines[2].ends_with(u" schriebst Du an Erika Muster:"));
 
   g.ForwardHeader = {u"Grüße an %dn – %ar"};
   lines.clear();

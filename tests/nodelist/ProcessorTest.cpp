@@ -71,12 +71,12 @@ TEST_F(Processor, AppliesDifferenceFilesWeekAfterWeek) {
   // A lower-case name as an unpacked archive may give it.
   WriteFileText(lists_ / "nodediff.015",
                 HeaderOf(day8) + ListBody({"D1", "A1"}) + HeaderOf(day15) + ListBody({"C1", "D1", "C1"}));
-  EXPECT_EQ(Make(Nodelist()).ApplyDiffs(), 0) << log_;
+  EXPECT_EQ(Make(Nodelist()).ApplyDiffs(), TDiffOutcome::AllApplied) << log_;
   EXPECT_EQ(FilesIn(lists_), (std::set<std::string>{"NODELIST.015", "NODELIST.OLD"}));
   EXPECT_EQ(ReadFileText(lists_ / "NODELIST.015"), day15);
   EXPECT_EQ(ReadFileText(lists_ / "NODELIST.OLD"), day8);
   EXPECT_NE(log_.find("\"NODELIST.001\" + \"NODEDIFF.008\" = \"NODELIST.008\""), std::string::npos) << log_;
-  EXPECT_EQ(Make(Nodelist()).ApplyDiffs(), 3);
+  EXPECT_EQ(Make(Nodelist()).ApplyDiffs(), TDiffOutcome::NothingToDo);
 }
 
 // A difference file that does not check out leaves the list directory as
@@ -96,7 +96,7 @@ TEST_F(Processor, ABadDifferenceFileChangesNothing) {
     WriteFileText(lists_ / "NODELIST.001", day1);
     WriteFileText(lists_ / "NODEDIFF.008", diff);
     log_.clear();
-    EXPECT_EQ(Make(Nodelist()).ApplyDiffs(), 1);
+    EXPECT_EQ(Make(Nodelist()).ApplyDiffs(), TDiffOutcome::AllFailed);
     EXPECT_EQ(FilesIn(lists_), (std::set<std::string>{"NODELIST.001", "NODEDIFF.008"})) << message;
     EXPECT_EQ(ReadFileText(lists_ / "NODELIST.001"), day1);
     EXPECT_NE(log_.find(message), std::string::npos) << log_;
@@ -104,13 +104,16 @@ TEST_F(Processor, ABadDifferenceFileChangesNothing) {
 }
 
 TEST(DiffResults, CombineAsTheProcessingReportsThem) {
-  EXPECT_EQ(CombineDiffResults(3, 0), 0);
-  EXPECT_EQ(CombineDiffResults(3, 1), 1);
-  EXPECT_EQ(CombineDiffResults(0, 1), 2);
-  EXPECT_EQ(CombineDiffResults(1, 0), 2);
-  EXPECT_EQ(CombineDiffResults(0, 3), 0);
-  EXPECT_EQ(CombineDiffResults(1, 1), 1);
-  EXPECT_EQ(CombineDiffResults(0, 2), 2);
+  using enum TDiffOutcome;
+  const struct {
+    TDiffOutcome Total, Next, Combined;
+  } cases[] = {{NothingToDo, AllApplied, AllApplied}, {NothingToDo, AllFailed, AllFailed},
+               {AllApplied, AllFailed, Mixed},        {AllFailed, AllApplied, Mixed},
+               {AllApplied, NothingToDo, AllApplied}, {AllFailed, AllFailed, AllFailed},
+               {AllApplied, Mixed, Mixed}};
+  for (const auto& c : cases)
+    EXPECT_EQ(CombineDiffResults(c.Total, c.Next), c.Combined)
+        << static_cast<int>(c.Total) << " + " << static_cast<int>(c.Next);
 }
 
 class Compiled : public Processor {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -323,6 +325,30 @@ TEST_F(DupeCheckerTest, SaveReplacesTheFileInsteadOfRewritingIt) {
   size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) files += entry.is_regular_file();
   EXPECT_EQ(files, 2u);
+}
+
+TEST_F(DupeCheckerTest, ARingWithNothingAddedIsNotWrittenAgain) {
+  WriteDupeFile(1, 1, {42});
+  const auto inode = [&] {
+    struct stat st {};
+    ::stat(File().c_str(), &st);
+    return st.st_ino;
+  };
+  const auto before = inode();
+  {
+    TDupeChecker checker(File());
+    EXPECT_TRUE(checker.CheckAndAddKey({42, 1}));  // known: nothing added
+    checker.Save();
+  }
+  EXPECT_EQ(inode(), before) << "neither Save nor the destructor rewrote it";
+  {
+    TDupeChecker checker(File());
+    checker.CheckAndAddKey(K(43));
+    checker.Save();
+    EXPECT_NE(inode(), before);
+  }
+  TDupeChecker reloaded(File());
+  EXPECT_TRUE(reloaded.IsKnown(K(43)));
 }
 
 TEST_F(DupeCheckerTest, FailedSaveThrowsAndDestructionLogsIt) {

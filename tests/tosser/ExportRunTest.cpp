@@ -18,12 +18,12 @@
 #include "msgbase/storage/AreaGuards.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
-#include "tosser/BusyFlag.h"
+#include "outbound/BusyFlag.h"
+#include "outbound/FlowFile.h"
+#include "outbound/OutPacket.h"
+#include "outbound/PacketName.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/ExportRun.h"
-#include "tosser/FlowFile.h"
-#include "tosser/OutPacket.h"
-#include "tosser/PacketName.h"
 #include "tosser/PktReader.h"
 
 namespace {
@@ -135,21 +135,6 @@ protected:
   TRecordingExportView view_;
   std::function<void(const fs::path&, std::stop_token)> processPacket_;
 };
-
-TEST(PacketName, CounterStartsAtTheStartTimeAndCountsUp) {
-  std::tm t{};
-  t.tm_mon = 1;  // February
-  t.tm_mday = 3;
-  t.tm_hour = 4;
-  t.tm_min = 5;
-  t.tm_sec = 6;
-  EXPECT_EQ(PacketNameCounterStart(t), ((((2u * 32 + 3) * 24 + 4) * 60 + 5) * 60 + 6) * 10);
-  const std::string first = NewPacketName();
-  const std::string second = NewPacketName();
-  ASSERT_EQ(first.size(), 8u);
-  EXPECT_EQ(std::stoul(second, nullptr, 16), std::stoul(first, nullptr, 16) + 1);
-  EXPECT_EQ(first.find_first_not_of("0123456789ABCDEF"), std::string::npos);
-}
 
 TEST_F(ExportTest, PacketHoldsHeaderMessagesAndEndMarkerAndNeverReplacesAFile) {
   Write("NETMAIL", Point, Hub, "one");
@@ -284,6 +269,21 @@ TEST_F(ExportTest, MailNoActiveUplinkRoutesStaysAndIsNamed) {
   EXPECT_TRUE(view_.Mentions("\"nobody\""));
   EXPECT_FALSE(fs::exists(Flow("139c0412.flo")));
   EXPECT_TRUE(Entries("FIDO.OFF")[0].Has(MailStatus::Unsent));
+}
+
+// Echomail marked Crash has no way out (crash mail goes to a node
+// directly): it stays unsent and is named, never kept back silently.
+TEST_F(ExportTest, EchomailMarkedCrashStaysAndIsNamed) {
+  Echo("FIDO.TEST", 0);
+  Write("FIDO.TEST", Point, {}, "crash echo", MailStatus::Crash);
+  Write("FIDO.TEST", Point, {}, "plain echo");
+  auto run = Export();
+  EXPECT_FALSE(run->Succeeded());
+  EXPECT_EQ(run->Counters().EchoMail, 1);
+  EXPECT_EQ(run->Counters().CrashMail, 0);
+  EXPECT_TRUE(view_.Mentions("\"crash echo\""));
+  EXPECT_FALSE(view_.Mentions("\"plain echo\""));
+  EXPECT_TRUE(Entries("FIDO.TEST")[0].Has(MailStatus::Unsent));
 }
 
 TEST_F(ExportTest, AFailureBeforeTheFlowFileListsThePacketLeavesTheMailUnsent) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tosser/PacketHeader.h"
+#include "outbound/PacketHeader.h"
 
 struct TPackedMsg {
   uint16_t Type = 2;

@@ -81,10 +81,11 @@ TEST_F(TossRun, AnEmptyInboundReportsBeginTotalsAndEnd) {
 
 TEST_F(TossRun, DuplicatesFollowTheDupesSetting) {
   struct TCase {
-    int Dupes;
+    TDupeAction Dupes;
     size_t InEcho, InDupes;
   };
-  for (TCase c : {TCase{0, 1, 2}, TCase{1, 1, 0}, TCase{2, 3, 0}}) {
+  for (TCase c : {TCase{TDupeAction::ToDupes, 1, 2}, TCase{TDupeAction::Delete, 1, 0},
+                  TCase{TDupeAction::Keep, 3, 0}}) {
     TTossProfile p;
     p.AddEcho("ECHO");
     p.Config.Dupes = c.Dupes;
@@ -97,8 +98,8 @@ TEST_F(TossRun, DuplicatesFollowTheDupesSetting) {
     p.Dupes->CheckAndAdd(known);
     p.WritePacket("a.pkt", {Echo("ECHO", 1), Echo("ECHO", 1), Echo("ECHO", 9)});
     p.Toss();
-    EXPECT_EQ(p.CountIn("ECHO"), c.InEcho) << c.Dupes;
-    EXPECT_EQ(p.CountIn("DUPES"), c.InDupes) << c.Dupes;
+    EXPECT_EQ(p.CountIn("ECHO"), c.InEcho) << static_cast<int>(c.Dupes);
+    EXPECT_EQ(p.CountIn("DUPES"), c.InDupes) << static_cast<int>(c.Dupes);
     EXPECT_EQ(p.FilesIn(p.Backup()), (std::vector<std::string>{"a.pkt"}));
   }
 }
@@ -142,11 +143,13 @@ TEST_F(TossRun, NewAreasOnlyForPacketsFromAnUplinkAskedWithZoneZeroWhenThePacket
   struct TCase {
     uint16_t Zone;
     uint16_t Point;
-    int OnNewArea;
+    TNewAreaAction OnNewArea;
     bool Created;
   };
+  constexpr TNewAreaAction Create = TNewAreaAction::Create, ToBad = TNewAreaAction::ToBad;
   int n = 0;
-  for (TCase c : {TCase{2, 0, 0, true}, TCase{0, 0, 0, true}, TCase{2, 5, 0, false}, TCase{2, 0, 1, false}}) {
+  for (TCase c : {TCase{2, 0, Create, true}, TCase{0, 0, Create, true}, TCase{2, 5, Create, false},
+                  TCase{2, 0, ToBad, false}}) {
     Config.OnNewArea = c.OnNewArea;
     TPacketHeader h = SamplePacketHeader();
     h.OrigZone = c.Zone;

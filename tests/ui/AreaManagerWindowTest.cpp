@@ -5,6 +5,8 @@
 // the search asks at the end of the list, and no robot password is shown.
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -90,6 +92,27 @@ TEST_F(AreaManagerWindowTest, MovingMarksChangesAndRevertingUndoesThem) {
   window->Revert();
   EXPECT_TRUE(Names(window->LinkedView()).isEmpty());
   EXPECT_FALSE(manager.HasPendingChanges());
+}
+
+TEST_F(AreaManagerWindowTest, LinkAndUnlinkMoveEverySelectedAreaAndOnlyWithASelection) {
+  auto* link = window->findChild<QAction*>(QStringLiteral("AcLink"));
+  auto* unlink = window->findChild<QAction*>(QStringLiteral("AcUnlink"));
+  EXPECT_FALSE(link->isEnabled());
+  EXPECT_FALSE(unlink->isEnabled());
+  // Each list offers its move in its context menu.
+  EXPECT_TRUE(window->UnlinkedView()->actions().contains(link));
+  EXPECT_TRUE(window->LinkedView()->actions().contains(unlink));
+  for (const QString& name : {QStringLiteral("RU.FIDO"), QStringLiteral("TEST.ONE")})
+    window->UnlinkedView()->findItems(name, Qt::MatchExactly)[0]->setSelected(true);
+  ASSERT_TRUE(link->isEnabled());
+  link->trigger();
+  EXPECT_EQ(Names(window->LinkedView()), (QStringList{"RU.FIDO", "TEST.ONE"}));
+  EXPECT_FALSE(link->isEnabled()) << "the selection went with the areas";
+  window->LinkedView()->findItems(QStringLiteral("TEST.ONE"), Qt::MatchExactly)[0]->setSelected(true);
+  unlink->trigger();
+  EXPECT_EQ(Names(window->LinkedView()), (QStringList{"RU.FIDO"}));
+  EXPECT_TRUE(manager.HasPendingChanges());
+  EXPECT_TRUE(window->findChild<QLabel*>(QStringLiteral("LblSendHint"))->text().contains(QStringLiteral("AreaFix")));
 }
 
 TEST_F(AreaManagerWindowTest, SendingStoresTheNetmailCreatesTheAreaAndShowsNoPassword) {

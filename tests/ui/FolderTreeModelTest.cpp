@@ -344,7 +344,7 @@ TEST_F(FolderTreeModel, MessagesDropOntoAreaNodesOnly) {
   EXPECT_EQ(Dump(model->Root()), DefaultTree);
 }
 
-TEST_F(FolderTreeModel, UnreadColumnFontsAndGreyEchoesFollowTheAreas) {
+TEST_F(FolderTreeModel, UnreadColumnFontsHintsAndGreyEchoesFollowTheAreas) {
   TArea* notes = areas.FindByName("NOTES");
   for (int status : {MailStatus::Unread | MailStatus::ToUser, int{MailStatus::Unread}, 0}) {
     auto mail = std::make_unique<TMail>(StoredBytes("hi\r"), TMailHeader{});
@@ -352,9 +352,18 @@ TEST_F(FolderTreeModel, UnreadColumnFontsAndGreyEchoesFollowTheAreas) {
     notes->AddMessage(std::move(mail));
   }
   ASSERT_TRUE(notes->Flush(false));
+  TArea* old = areas.FindByName("OLD.ECHO");
+  auto mail = std::make_unique<TMail>(StoredBytes("hi\r"), TMailHeader{});
+  mail->Header.Status = MailStatus::Unread;
+  old->AddMessage(std::move(mail));
+  ASSERT_TRUE(old->Flush(false));
   auto model = Loaded();
   QModelIndex unread = model->IndexOfArea(notes);
   EXPECT_EQ(unread.siblingAtColumn(TFolderTreeModel::ColUnread).data().toString(), "2(1)");
+  EXPECT_EQ(unread.siblingAtColumn(TFolderTreeModel::ColUnread).data(Qt::ToolTipRole).toString(),
+            "2 ungelesen, davon 1 an Sie");
+  EXPECT_EQ(model->headerData(TFolderTreeModel::ColUnread, Qt::Horizontal, Qt::ToolTipRole).toString(),
+            "Ungelesen (davon an Sie)");
   EXPECT_TRUE(unread.data(Qt::FontRole).value<QFont>().bold());
   EXPECT_EQ(unread.data(Qt::ForegroundRole).value<QColor>(), QApplication::palette().color(QPalette::Highlight));
 
@@ -362,11 +371,15 @@ TEST_F(FolderTreeModel, UnreadColumnFontsAndGreyEchoesFollowTheAreas) {
   QModelIndex boss = model->IndexOfArea(areas.FindByName("FIDO.GER"));
   QModelIndex folder = Find(*model, "Eigene Ordner");
   EXPECT_TRUE(sleeper.data(Qt::ForegroundRole).isValid());
+  EXPECT_EQ(sleeper.siblingAtColumn(TFolderTreeModel::ColUnread).data(Qt::ToolTipRole).toString(), "1 ungelesen");
   EXPECT_FALSE(boss.data(Qt::ForegroundRole).isValid());
-  EXPECT_TRUE(folder.data(Qt::FontRole).value<QFont>().bold());
-  EXPECT_TRUE(folder.data(Qt::FontRole).value<QFont>().underline());
+  // Folders do not look like links: bold marks unread areas only.
+  EXPECT_FALSE(folder.data(Qt::FontRole).value<QFont>().bold());
+  EXPECT_FALSE(folder.data(Qt::FontRole).value<QFont>().underline());
   EXPECT_FALSE(boss.data(Qt::FontRole).value<QFont>().bold());
   EXPECT_FALSE(boss.siblingAtColumn(TFolderTreeModel::ColUnread).data().isValid());
+  EXPECT_FALSE(boss.siblingAtColumn(TFolderTreeModel::ColUnread).data(Qt::ToolTipRole).isValid());
+
 }
 
 }  // namespace

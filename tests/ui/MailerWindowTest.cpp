@@ -49,7 +49,7 @@ TEST(MailerWindow, ShowsASessionAndReportsItsEnd) {
   ASSERT_TRUE(window.Poll(leaf, {}, target));
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Harbinet Mailer"));
-  EXPECT_TRUE(Shown(window, "Status").startsWith(QStringLiteral("Verbindung mit Loop Hub(2:5020/1042)")));
+  EXPECT_TRUE(Shown(window, "Status").startsWith(QStringLiteral("Verbindung mit Loop Hub (2:5020/1042)")));
   EXPECT_FALSE(window.Poll(leaf, {}, target)) << "one session at a time";
   QTRY_VERIFY_WITH_TIMEOUT(finished, 30000);
   EXPECT_FALSE(window.Running());
@@ -60,6 +60,11 @@ TEST(MailerWindow, ShowsASessionAndReportsItsEnd) {
   QTRY_VERIFY(window.findChild<QPlainTextEdit*>(QStringLiteral("Log"))->toPlainText().contains(QStringLiteral(" DISC ")));
   const QString log = window.findChild<QPlainTextEdit*>(QStringLiteral("Log"))->toPlainText();
   EXPECT_TRUE(log.contains(QStringLiteral(" SENT "))) << log.toStdString();
+  EXPECT_TRUE(log.contains(QStringLiteral(" DSYS Verbinde mit Loop Hub (2:5020/1042)"))) << log.toStdString();
+  EXPECT_FALSE(log.contains(QStringLiteral(" MAKE "))) << "the HOST line says it already";
+  // The file went: nothing of it is left, whatever the rate was.
+  EXPECT_TRUE(Shown(window, "SendNumbers").startsWith(QStringLiteral("2 von 2 Bytes, ")));
+  EXPECT_TRUE(Shown(window, "SendNumbers").endsWith(QStringLiteral(", noch 0 s")));
   EXPECT_FALSE(log.contains(QStringLiteral("secret")));
   EXPECT_FALSE(fs::exists(leaf.Outbound / "139c0412.out"));
 }

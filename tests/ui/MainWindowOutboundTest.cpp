@@ -18,7 +18,7 @@
 #include "core/WinRegistry.h"
 #include "msgbase/text/CharsetRegistry.h"
 #include "msgbase/text/TextGroupList.h"
-#include "tosser/FlowFile.h"
+#include "outbound/FlowFile.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/main/OutboundRows.h"
 #include "ui/tosser/ExportWindow.h"

@@ -7,11 +7,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTest>
 #include <QTextBrowser>
 #include <QThread>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <filesystem>
@@ -26,12 +29,15 @@
 #include "msgbase/text/CharsetRegistry.h"
 #include "msgbase/text/TextGroupList.h"
 #include "msgbase/model/Mail.h"
+#include "msgbase/search/SearchRequest.h"
+#include "msgbase/search/SearchRequestStore.h"
 #include "msgbase/storage/AreaList.h"
 #include "ui/main/CompactRowDelegate.h"
 #include "ui/main/FolderTreeModel.h"
 #include "ui/main/FolderTreeView.h"
 #include "ui/main/ListColumnFit.h"
 #include "ui/main/MessageListModel.h"
+#include "ui/msgbase/CopyMails.h"
 
 namespace {
 class TRecordingNotifier : public TUserNotifier {
@@ -200,6 +206,56 @@ TEST_F(MessageListWindowTest, CatchUpMarksTheChosenAreaReadThroughTheShownList) 
   for (int top : window->View().Threads().TopLevel()) EXPECT_EQ(window->View().Threads().Node(top).Aggregate.Unread, 0);
   EXPECT_EQ(notifier.Infos.size(), 1);
   EXPECT_TRUE(notifier.Errors.isEmpty());
+}
+
+TEST_F(MessageListWindowTest, TheDisplayMaskFiltersTheListAndTheFilterButtonSaysHowMany) {
+  TSearchRequest unreadOnly = DisplayMaskRequest();
+  unreadOnly.FlagMask = MailStatus::Unread;
+  unreadOnly.FlagValues = MailStatus::Unread;
+  TAreaSettings echo = Echo()->Settings();
+  echo.Masks.DisplayMask = StoredKeyFromRequest(echo.Masks.DisplayMask, unreadOnly);
+  Echo()->SetSettings(echo);
+
+  window->SelectArea(Echo());  // showing one marks it read: the mask then hides it too
+  auto* filter = window->findChild<QToolButton*>(QStringLiteral("BtnFilter"));
+  ASSERT_NE(filter, nullptr);
+  EXPECT_TRUE(filter->isEnabled());
+  EXPECT_TRUE(filter->isChecked());
+  const int shown = window->View().List().Count();
+  EXPECT_GE(shown, 2);
+  EXPECT_EQ(window->View().List().HiddenCount(), 5 - shown);
+  for (int index : window->View().List().Indexes()) EXPECT_TRUE(window->View().Entry(index).Has(MailStatus::Unread) || index == window->CurrentIndex());
+
+  echo.Masks.DisplayMask = StoredKeyFromRequest(echo.Masks.DisplayMask, DisplayMaskRequest());
+  Echo()->SetSettings(echo);
+  window->RefreshMessageList();
+  EXPECT_EQ(window->View().List().Count(), 5);
+  EXPECT_FALSE(filter->isChecked());
+}
+
+TEST_F(MessageListWindowTest, MessagesDroppedOnAnAreaAreCopiedOrMovedThere) {
+  window->SelectArea(Echo());
+  auto* tree = window->findChild<TFolderTreeView*>();
+  ASSERT_NE(tree, nullptr);
+  TArea* other = areas.FindByName("OTHER");
+  // The transfer dialog asks first; the test answers "Ok" once.
+  QTimer answer;
+  bool answered = false;
+  QObject::connect(&answer, &QTimer::timeout, [&answered] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* copy = qobject_cast<TCopyMails*>(w); copy && copy->isVisible() && !answered) {
+        answered = true;
+        copy->findChild<QPushButton*>(QStringLiteral("OkBtn"))->click();
+      }
+  });
+  answer.start(20);
+  emit tree->MessagesDropped(other, {0, 1}, true);
+  answer.stop();
+  ASSERT_TRUE(answered);
+  other->Open();
+  EXPECT_EQ(other->Count(), 3);
+  other->Close();
+  EXPECT_EQ(window->View().List().Count(), 5);
 }
 
 TEST_F(MessageListWindowTest, DeleteInTheReadingPaneTogglesMarked) {

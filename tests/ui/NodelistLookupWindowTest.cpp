@@ -4,6 +4,7 @@
 // search does not wait for it to finish.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
@@ -53,6 +54,17 @@ TEST_F(NodelistLookupWindow, ShowsTheMatchesAndTheFocusedDetails) {
   EXPECT_EQ(w.SelectedSysop(), QStringLiteral("Host Sysop 0"));
   auto* group = w.findChild<QWidget*>(QStringLiteral("GrpResults"));
   EXPECT_TRUE(group->property("title").toString().endsWith(QStringLiteral("von 500 Einträgen angezeigt")));
+
+  // A node's flags end in its host; the details wrap between flags instead
+  // of cutting it, and the list's tool tip holds what its column cuts.
+  auto* list = w.findChild<QTreeView*>(QStringLiteral("ResultList"));
+  list->setCurrentIndex(results.index(1, TNodelistResultsModel::ColFlags));
+  const QString flags = results.Text(1, TNodelistResultsModel::ColFlags);
+  ASSERT_TRUE(flags.contains(QStringLiteral(",IBN:n"))) << flags.toStdString();
+  auto* shown = w.findChild<QLabel*>(QStringLiteral("EdDetailFlags"));
+  EXPECT_TRUE(shown->wordWrap());
+  EXPECT_EQ(shown->text(), QString(flags).replace(',', QStringLiteral(", ")));
+  EXPECT_EQ(results.index(1, TNodelistResultsModel::ColFlags).data(Qt::ToolTipRole).toString(), flags);
 }
 
 TEST_F(NodelistLookupWindow, ASearchAskedForDuringOneRunsOnceMore) {

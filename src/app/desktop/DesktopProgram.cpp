@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/desktop/AutoProcesses.h"
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/desktop/DesktopWindows.h"
 #include "app/desktop/DisplayProbe.h"
 #include "app/LanguageChoice.h"
@@ -46,7 +48,7 @@ void Tell(QMessageBox::Icon icon, const std::u16string& text) {
 int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const char* argv0) {
   if (!DisplayReachable(line.QtArguments)) {
     std::fprintf(stderr, "harbinet: %s\n", ConsoleText(Messages, "MSG_NoDisplay").c_str());
-    return 1;
+    return ExitFailed;
   }
   std::vector<std::string> arguments{argv0};
   arguments.insert(arguments.end(), line.QtArguments.begin(), line.QtArguments.end());
@@ -74,11 +76,11 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
         break;
       case TInstanceLock::TResult::AlreadyRunning:
         Tell(QMessageBox::Information, Messages.Msg("MSG_AlreadyRunning"));
-        return 3;
+        return ExitRunning;
       case TInstanceLock::TResult::Failed:
         std::fprintf(stderr, "harbinet: %s\n", held->ErrorText().c_str());
         Tell(QMessageBox::Critical, Messages.Msg("MSG_InstanceError"));
-        return 1;
+        return ExitFailed;
     }
   }
 
@@ -93,12 +95,12 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
     model.LoadSettings();
   } catch (const EDataInUse& e) {
     Tell(QMessageBox::Information, DataInUseText(e));
-    return 3;
+    return ExitRunning;
   } catch (const std::exception& e) {
     // The store is not overwritten: a file we could not read may still hold
     // the user's only copy of the configuration.
     Tell(QMessageBox::Critical, Utf8ToUtf16(e.what()));
-    return 1;
+    return ExitFailed;
   }
 
   int status;
@@ -115,7 +117,13 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
       RunScreenshotTour({window, model.Areas(), windows.SettingsDialog(),
                          [&windows] { return windows.OpenAddLinkAssistant(&windows.Window()); }},
                         QString::fromLocal8Bit(shots));
+    std::vector<TArea*> areas;
+    for (int i = 0; i < model.Areas().Count(); ++i) areas.push_back(model.Areas().Item(i));
+    const TSettings& settings = model.Settings();
+    if (!shots) StartUpkeepAtStart(areas, settings.OptimizeChoice(), settings.MaintainChoice(), &window);
     status = app.exec();
+    // A signal ends the program without new runs; running ones stop with their windows.
+    if (!terminating) RunUpkeepAtEnd(areas, settings.OptimizeChoice(), settings.MaintainChoice(), &window);
     mainWindow = nullptr;
     installed.Uninstall();
     window.StoreLayout();
@@ -124,7 +132,7 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
     model.SaveSettings();
   } catch (const std::exception& e) {
     Tell(QMessageBox::Critical, Utf8ToUtf16(e.what()));
-    return 1;
+    return ExitFailed;
   }
   return status;
 }

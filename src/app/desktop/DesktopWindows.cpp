@@ -6,6 +6,9 @@
 #include "app/MailerSetup.h"
 #include "app/PlaceholderUplink.h"
 #include "app/SettingsModel.h"
+#include "core/TextHelpers.h"
+#include "mailwork/PollTargets.h"
+#include "msgbase/text/DefaultTextGroup.h"
 #include "ui/areamgr/AddLinkAssistant.h"
 #include "ui/areamgr/AreaManagerWindow.h"
 #include "ui/areamgr/KillLinkAssistant.h"
@@ -33,7 +36,8 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
                                   std::move(hooks), &window_);
   window_.SetExportSetup([this] { return std::make_pair(ExportConfigFrom(model_), ExportContextFrom(model_)); });
   window_.SetPollSetup([this] {
-    TMessageListWindow::TPollSetup poll{MailerSetupFrom(model_), CallOptionsFrom(model_), {}};
+    TMessageListWindow::TPollSetup poll{MailerSetupFrom(model_), CallOptionsFrom(model_), {},
+                                        model_.Settings().AutoImportChoice()};
     for (int i = 0; i < model_.Mailboxes().Count(); ++i)
       poll.Mailboxes.push_back(MailboxTarget(*model_.Mailboxes().Item(i)));
     return poll;
@@ -43,10 +47,6 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
   TMailerWindow* mailer = window_.MailerWindow();
   QObject::connect(mailer, &TMailerWindow::SessionFinished, &window_, [this, mailer] {
     PostSessionReport(model_, mailer->LastTarget(), mailer->LastOutcome(), mailer->LastLines());
-    if (mailer->LastOutcome().FilesReceived && model_.Settings().AutoImport == 1) {
-      mailer->hide();
-      window_.StartImport();
-    }
   });
   nodelist_.SetIndexDirectory(model_.Settings().HBLists);
   window_.SetNodelistReader(&nodelist_);
@@ -88,7 +88,24 @@ void TDesktopWindows::Show(bool guideFirstStart) {
 
 TAddLinkAssistant* TDesktopWindows::OpenAddLinkAssistant(QWidget* parent) {
   auto* assistant = new TAddLinkAssistant(model_.Uplinks(), model_.Mailboxes(), model_.Settings(), parent);
-  QObject::connect(assistant, &TAddLinkAssistant::LinkAdded, &window_, [this](TNetLink* link) { LinkAdded(*link); });
+  // The mailer's names are the program's placeholders until the user gave a name.
+  const bool placeholderNames = model_.Mailer().Sysop == DefaultMailerSysop;
+  const TTextGroup* first = model_.TextGroups().GroupAt(0);
+  const bool ownOrigin = first && !first->Origins.empty() && first->Origins.front() != DefaultOrigin;
+  assistant->SetPointTexts(placeholderNames ? QString() : QString::fromStdString(model_.Mailer().Name),
+                           ownOrigin ? QString::fromStdU16String(first->Origins.front()) : QString());
+  QObject::connect(assistant, &TAddLinkAssistant::LinkAdded, &window_, [this, assistant](TNetLink* link) {
+    const std::string sysop = Utf16ToUtf8(link->Sysop);
+    if (model_.Settings().Names.empty()) model_.Settings().Names.push_back(sysop);
+    if (model_.Mailer().Sysop == DefaultMailerSysop) {
+      model_.Mailer().Sysop = sysop;
+      model_.Mailer().Name = TMailerCfg(sysop).Name;
+    }
+    if (const QString system = assistant->SystemName(); !system.isEmpty()) model_.Mailer().Name = system.toStdString();
+    if (const QString origin = assistant->Origin(); !origin.isEmpty())
+      SetFirstOrigin(model_.TextGroups(), link->Sysop, origin.toStdU16String());
+    LinkAdded(*link);
+  });
   assistant->show();
   return assistant;
 }

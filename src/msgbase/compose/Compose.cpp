@@ -44,7 +44,7 @@ TDraft Prepare(TDraftCommand command, const TArea& area, uint8_t charset, std::o
   d.Area = area.Name();
   if (d.Mode == TDraftMode::Echomail) d.EchoArea = area.Name();
   d.Charset = WritableCharset(charset, area);
-  if (uplink) d.FromName = uplink->Name;
+  if (uplink) d.FromName = uplink->Sysop;
   d.Uplink = std::move(uplink);
   d.Subject = std::move(subject);
   const TTextGroup* group = GroupOf(&area, context);

@@ -21,7 +21,7 @@ THBMail Builder(const TDraft& draft, const TArea& store, const TArea& target, co
                 std::u16string fromName, TFidoAddr destAddr) {
   THBMail b;
   b.TargetArea = TTargetArea{target.Name(), target.Type() == AreaType::Echomail};
-  b.OrigAddr = uplink.Address;
+  b.OrigAddr = uplink.SysopAddress;
   b.DestAddr = destAddr;
   b.FromName = std::move(fromName);
   b.ToName = draft.ToName;
@@ -145,7 +145,7 @@ TPreparedSave PrepareDraftSave(const TDraft& draft, const TAreaList& areas, cons
         p.SkippedCopies.push_back(name);
         continue;
       }
-      builders.push_back(Builder(draft, *copy, *copy, *uplink, uplink->Name, dest));
+      builders.push_back(Builder(draft, *copy, *copy, *uplink, uplink->Sysop, dest));
       stores.push_back(copy);
     }
   }

@@ -14,8 +14,8 @@ class TMail;
 // the uplink list, the user's own address and name there.
 struct TDraftUplink {
   int Index = -1;
-  TFidoAddr Address;
-  std::u16string Name;
+  TFidoAddr SysopAddress;
+  std::u16string Sysop;
   friend bool operator==(const TDraftUplink&, const TDraftUplink&) = default;
 };
 

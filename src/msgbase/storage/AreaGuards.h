@@ -8,6 +8,8 @@
 // every later import and delete.
 #include <chrono>
 #include <mutex>
+#include <stop_token>
+#include <utility>
 
 #include "msgbase/storage/Area.h"
 
@@ -38,6 +40,9 @@ public:
   // Waits at most `deadline` for the lock; OwnsLock tells whether it came.
   TAreaLockGuard(TArea& area, bool exclusive, std::chrono::milliseconds deadline)
       : area_(area), locked_(area.LockWait(exclusive, {}, deadline)) {}
+  // Waits at most `deadline` for the lock, and no longer once `stop` is requested.
+  TAreaLockGuard(TArea& area, bool exclusive, std::stop_token stop, std::chrono::milliseconds deadline)
+      : area_(area), locked_(area.LockWait(exclusive, std::move(stop), deadline)) {}
   // Takes the lock only when it can be had at once; OwnsLock tells.
   TAreaLockGuard(TArea& area, bool exclusive, std::try_to_lock_t) : area_(area), locked_(area.TryLock(exclusive)) {}
   ~TAreaLockGuard() {

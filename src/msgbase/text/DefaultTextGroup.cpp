@@ -9,8 +9,8 @@ const TMsgText Texts[] = {
     {"MSG_Name", u"Neue Gruppe"},
     {"MSG_NewHeader", u"Hallo %newdestfirst,\n"},
     {"MSG_Closing", u"\nBis denne ..."},
-    {"MSG_ReplyHeader", u"//Hallo %of,//\n\nam *%dt* um *%ti* schriebst Du in der Area *%ar*\nan *%dn* eine Mail zum\n"
-                        u"Thema *\"%su\"*.\n"},
+    // A greeting and the attribution a reader expects above a quote.
+    {"MSG_ReplyHeader", u"Hallo %of!\n\nAm %dt schriebst Du an %dn:\n"},
     {"MSG_CommentHeader", u"//Hallo %df,//\n\nam *%dt* um *%ti* schrieb *%on*\nin der Area *%ar* eine Mail an Dich\n"
                           u"zum Thema *\"%su\"*.\n"},
     {"MSG_Forwarded", u"Diese Nachricht wurde _weitergeleitet_! Die Originalmail war:"},
@@ -48,7 +48,7 @@ TTextGroup NewDefaultTextGroup(const std::u16string& firstUserName) {
 
   TTextGroup group;
   group.Name = Messages.Msg("MSG_Name");
-  group.Origins = {u"Original Harbinet Origin!"};
+  group.Origins = {std::u16string(DefaultOrigin)};
   group.NewHeader = Lines("MSG_NewHeader");
   group.NewFooter = closing;
   group.ReplyHeader = Lines("MSG_ReplyHeader");
@@ -66,4 +66,9 @@ TTextGroup NewDefaultTextGroup(const std::u16string& firstUserName) {
                          rule};
   group.ForwardFooter.insert(group.ForwardFooter.end(), closing.begin(), closing.end());
   return group;
+}
+
+void SetFirstOrigin(TVPTexts& groups, const std::u16string& firstUserName, const std::u16string& origin) {
+  if (groups.Count() == 0) groups.AddTextGroup(std::make_unique<TTextGroup>(NewDefaultTextGroup(firstUserName)));
+  groups.GroupAt(0)->Origins = {origin};
 }

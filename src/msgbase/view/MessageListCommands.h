@@ -9,6 +9,7 @@
 //   that someone else holds is left exactly as it was.
 // - The lock and the open count taken here are given back on every path,
 //   exceptions included.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <span>
@@ -36,3 +37,7 @@ struct TCatchUpStep {
 // view's own area changes through the view, so that its snapshot and thread
 // sums follow. `step` hears of each area once it is unlocked and closed again.
 void CatchUp(std::span<TArea* const> areas, TAreaView& view, const std::function<void(const TCatchUpStep&)>& step);
+
+// Marks every message of `area` read, as a script asks for it: the area lock
+// is waited for up to `deadline` (Locked after that).
+TCatchUpResult CatchUpForScripts(TArea& area, std::chrono::milliseconds deadline);

@@ -7,6 +7,8 @@
 #include <QPushButton>
 
 #include "areamgr/LinkList.h"
+#include "core/AccountName.h"
+#include "core/MsgLangRes.h"
 #include "core/Settings.h"
 #include "core/TextHelpers.h"
 #include "mailer/MBList.h"
@@ -18,13 +20,26 @@
 
 namespace {
 
+const TMsgText Texts[] = {
+    {"MSG_NewMailbox", u"Neue Mailbox für diesen Uplink"},
+    {"MSG_NoHost", u"Diese Mailbox kennt keinen Host: bitte geben Sie ihn beim Uplink an."},
+    {"MSG_PasswordSet", u"gesetzt"},
+    {"MSG_PasswordNone", u"keins"},
+};
+const TsmlMsgLangRes Messages("TAddLinkAssistant", Texts);
+
+QString Msg(std::string_view key) { return QString::fromStdU16String(Messages.Msg(key)); }
+
 bool AddressRight(const QLineEdit* edit) {
   return CheckAddressEntry(edit->text().toStdString()).Result == TAddressEntry::Valid;
 }
 
 TFidoAddr AddressOf(const QLineEdit* edit) { return CheckAddressEntry(edit->text().toStdString()).Address; }
 
-// A page with its text (if any) and a form below it, which the fields join.
+THostCheck HostOf(const QLineEdit* edit) { return CheckHostEntry(edit->text().toStdString()); }
+
+// A page with a title, its text (if any) and a form below them, which the
+// fields join.
 QWidget* FormPage(QWidget* page) {
   qobject_cast<QVBoxLayout*>(page->layout())->addLayout(new QFormLayout);
   return page;
@@ -55,6 +70,13 @@ TEntryReason* AddReason(QWidget* page, TEntryReason* reason) {
   return reason;
 }
 
+// The name the user is known by until told otherwise.
+QString FirstUserName(const TSettings& settings) {
+  if (!settings.Names.empty()) return QString::fromStdString(settings.Names.front());
+  const std::string account = AccountFullName();
+  return account.empty() ? QStringLiteral("Sysop") : QString::fromStdString(account);
+}
+
 }  // namespace
 
 TAddLinkAssistant::TAddLinkAssistant(TLinkList& links, TMBList& mailboxes, const TSettings& settings,
@@ -63,39 +85,89 @@ TAddLinkAssistant::TAddLinkAssistant(TLinkList& links, TMBList& mailboxes, const
   setObjectName(QStringLiteral("AddLinkAssistant"));
   setWindowTitle(QStringLiteral("Assistent für das Erzeugen neuer Verbindungen"));
   setAttribute(Qt::WA_DeleteOnClose);
+  AddPage(BuildWelcomePage());
+  AddPage(BuildLinkPage());
   AddPage(BuildMailboxPage());
-  AddPage(BuildNamePage(QStringLiteral("Link"), {&name_, &nameReason_, &uplinkAddress_},
-                        {QStringLiteral("Name"), QStringLiteral("Name der Verbindung:")},
-                        {QStringLiteral("Uplinkaddress"), QStringLiteral("Adresse des Uplinks:")}));
-  AddPage(BuildNamePage(QStringLiteral("Sysop"), {&sysop_, &sysopReason_, &sysopAddress_},
-                        {QStringLiteral("Sysop"), QStringLiteral("Ihr Name in diesem Netz:")},
-                        {QStringLiteral("Sysopaddress"), QStringLiteral("Ihre Adresse (Point):")}));
+  AddPage(BuildSysopPage());
   AddPage(BuildPasswordPage());
   AddPage(BuildRobotPage());
+  AddPage(BuildSummaryPage());
   QWidget* report = NewPage(QStringLiteral("Report"));
+  AddTitle(report, QStringLiteral("LblTitleReport"), QStringLiteral("Fertig"));
   AddText(report, QStringLiteral("LblReport"),
           QStringLiteral("Das Verbindung wurde erfolgreich erzeugt. Sie können den Assistenten jetzt schließen."));
-  qobject_cast<QVBoxLayout*>(report->layout())->addStretch(1);
+  EndPage(report);
   AddPage(report, true);
 
-  uplinkAddress_->setText(QStringLiteral("X:X/X"));
-  sysop_->setText(settings.Names.empty() ? QStringLiteral("Sysop") : QString::fromStdString(settings.Names.front()));
+  sysop_->setText(FirstUserName(settings));
   FillMailboxes();
   mailboxObserver_ = mailboxes_.AddObserver([this](TPubLst&) { FillMailboxes(); });
 
   auto* lang = new TsmlFormLangRes(this, "TAddLinkAssistant");
-  lang->IgnoreControls = {QStringLiteral("Mailbox")};
-  lang->Retranslate = [this] { RefreshEntryReasons(this); };
+  lang->IgnoreControls = {QStringLiteral("Mailbox"), QStringLiteral("LblStep"), QStringLiteral("LblMailboxNote"),
+                          QStringLiteral("LblSummaryRows")};
+  lang->Retranslate = [this] {
+    RefreshEntryReasons(this);
+    FillMailboxes();
+    FillSummary();
+  };
   lang->Apply();
+  ShowSteps();
   ShowFirstPage();
 }
 
 TAddLinkAssistant::~TAddLinkAssistant() { mailboxes_.RemoveObserver(mailboxObserver_); }
 
+void TAddLinkAssistant::SetPointTexts(const QString& system, const QString& origin) {
+  system_->setText(system);
+  origin_->setText(origin);
+}
+
+QString TAddLinkAssistant::SystemName() const { return system_->text().trimmed(); }
+
+QString TAddLinkAssistant::Origin() const { return origin_->text().trimmed(); }
+
+QWidget* TAddLinkAssistant::BuildWelcomePage() {
+  QWidget* page = NewPage(QStringLiteral("Welcome"));
+  AddTitle(page, QStringLiteral("LblTitleWelcome"), QStringLiteral("Willkommen"));
+  AddText(page, QStringLiteral("LblWelcome"),
+          QStringLiteral("Dieser Assistent richtet Ihren Zugang zu einem Netz ein: Ihren Uplink (den Node, der Ihre "
+                         "Mail annimmt und bringt) und wie er erreicht wird, Ihren Namen und Ihre Pointadresse dort, "
+                         "den Namen Ihres Systems, Ihre Origin-Zeile und die Passwörter, die Ihnen Ihr Uplink gab. "
+                         "Vor dem Anlegen sehen Sie alles noch einmal."));
+  EndPage(page);
+  return page;
+}
+
+QWidget* TAddLinkAssistant::BuildLinkPage() {
+  QWidget* page = NewPage(QStringLiteral("Link"));
+  AddTitle(page, QStringLiteral("LblTitleLink"), QStringLiteral("Ihr Uplink"));
+  FormPage(page);
+  name_ = AddField(page, QStringLiteral("Name"), QStringLiteral("Name der Verbindung:"));
+  nameReason_ = AddReason(page, new TEntryReason(name_, NameReason, page));
+  uplinkAddress_ = AddField(page, QStringLiteral("Uplinkaddress"), QStringLiteral("Adresse des Uplinks:"));
+  uplinkAddress_->setPlaceholderText(QStringLiteral("Zone:Netz/Node, z.B. 2:240/2188"));
+  AddReason(page, WatchAddress(uplinkAddress_, page, TEmptyAddress::Quiet));
+  host_ = AddField(page, QStringLiteral("Host"), QStringLiteral("Host und Port des Uplinks (BinkP):"));
+  host_->setPlaceholderText(QStringLiteral("bbs.example.org oder bbs.example.org:24554"));
+  hostReason_ = AddReason(page, new TEntryReason(host_, [](const QString& text) {
+    return HostReason(CheckHostEntry(text.toStdString()));
+  }, page));
+  domain_ = AddField(page, QStringLiteral("Domain"), QStringLiteral("Domain (Netzname, z.B. fidonet):"));
+  domain_->setText(QStringLiteral("fidonet"));
+  EndPage(page);
+  for (QLineEdit* edit : {name_, uplinkAddress_, host_})
+    connect(edit, &QLineEdit::textChanged, this, &TAddLinkAssistant::UpdateButtons);
+  return page;
+}
+
 QWidget* TAddLinkAssistant::BuildMailboxPage() {
-  QWidget* page = NewPage(QStringLiteral("Intro"));
+  QWidget* page = NewPage(QStringLiteral("Mailbox"));
+  AddTitle(page, QStringLiteral("LblTitleMailbox"), QStringLiteral("Mailbox"));
   AddText(page, QStringLiteral("LblMailboxQuestion"),
-          QStringLiteral("Über welche Mailbox soll  die neue Verbindung erfolgen? \nLegen Sie ggf. eine neue Mailbox an."));
+          QStringLiteral("Eine Mailbox ist der Eintrag, über den Harbinet einen Node anruft (Adresse, Host, "
+                         "Protokoll). Für einen neuen Uplink wird eine neue angelegt; wählen Sie eine andere nur, "
+                         "wenn der Uplink schon eine hat."));
   QFormLayout* form = FormOf(FormPage(page));
   mailbox_ = new QComboBox(page);
   mailbox_->setObjectName(QStringLiteral("Mailbox"));
@@ -106,38 +178,42 @@ QWidget* TAddLinkAssistant::BuildMailboxPage() {
   row->addWidget(mailbox_, 1);
   row->addWidget(add);
   form->addRow(NewLabel(QStringLiteral("LblMailbox"), QStringLiteral("Mailbox:"), page), row);
-  host_ = AddField(page, QStringLiteral("Host"), QStringLiteral("Host des Uplinks (BinkP, Name oder IP[:Port]):"));
-  hostReason_ = AddReason(page, new TEntryReason(host_, [](const QString& text) {
-    return HostReason(CheckHostEntry(text.toStdString()));
-  }, page));
-  domain_ = AddField(page, QStringLiteral("Domain"), QStringLiteral("Domain (Netzname, z.B. fidonet):"));
-  domain_->setText(QStringLiteral("fidonet"));
+  mailboxNote_ = new QLabel(page);
+  mailboxNote_->setObjectName(QStringLiteral("LblMailboxNote"));
+  mailboxNote_->setWordWrap(true);
+  form->addRow(QString(), mailboxNote_);
   EndPage(page);
 
   connect(add, &QPushButton::clicked, this, &TAddLinkAssistant::AddMailbox);
   connect(mailbox_, &QComboBox::currentIndexChanged, this, [this] {
-    UpdateHostRow();
+    UpdateMailboxNote();
     UpdateButtons();
   });
-  connect(host_, &QLineEdit::textChanged, this, &TAddLinkAssistant::UpdateButtons);
   return page;
 }
 
-QWidget* TAddLinkAssistant::BuildNamePage(const QString& objectName, TNameFields fields, TNameRow name,
-                                          TNameRow address) {
-  QWidget* page = FormPage(NewPage(objectName));
-  *fields.name = AddField(page, name.field, name.label);
-  *fields.nameReason = AddReason(page, new TEntryReason(*fields.name, NameReason, page));
-  *fields.address = AddField(page, address.field, address.label);
-  AddReason(page, WatchAddress(*fields.address, page));
+QWidget* TAddLinkAssistant::BuildSysopPage() {
+  QWidget* page = NewPage(QStringLiteral("Sysop"));
+  AddTitle(page, QStringLiteral("LblTitleSysop"), QStringLiteral("Sie und Ihr System"));
+  FormPage(page);
+  sysop_ = AddField(page, QStringLiteral("Sysop"), QStringLiteral("Ihr Name in diesem Netz:"));
+  sysopReason_ = AddReason(page, new TEntryReason(sysop_, NameReason, page));
+  sysopAddress_ = AddField(page, QStringLiteral("Sysopaddress"), QStringLiteral("Ihre Adresse (Point):"));
+  AddReason(page, WatchAddress(sysopAddress_, page));
+  system_ = AddField(page, QStringLiteral("SystemName"), QStringLiteral("Name Ihres Systems:"));
+  system_->setPlaceholderText(QStringLiteral("z.B. Ankes Point"));
+  origin_ = AddField(page, QStringLiteral("Origin"), QStringLiteral("Origin-Zeile unter Ihren Echomails:"));
+  origin_->setPlaceholderText(QStringLiteral("z.B. Grüße aus Hamburg"));
   EndPage(page);
-  for (QLineEdit* edit : {*fields.name, *fields.address})
+  for (QLineEdit* edit : {sysop_, sysopAddress_})
     connect(edit, &QLineEdit::textChanged, this, &TAddLinkAssistant::UpdateButtons);
   return page;
 }
 
 QWidget* TAddLinkAssistant::BuildPasswordPage() {
-  QWidget* page = FormPage(NewPage(QStringLiteral("Password")));
+  QWidget* page = NewPage(QStringLiteral("Password"));
+  AddTitle(page, QStringLiteral("LblTitlePassword"), QStringLiteral("Passwörter"));
+  FormPage(page);
   password_ = AddPasswordField(page, QStringLiteral("PacketPassword"), QStringLiteral("Paketpasswort:"));
   session_ = AddPasswordField(page, QStringLiteral("Session"), QStringLiteral("Sessionpasswort:"));
   EndPage(page);
@@ -145,9 +221,22 @@ QWidget* TAddLinkAssistant::BuildPasswordPage() {
 }
 
 QWidget* TAddLinkAssistant::BuildRobotPage() {
-  QWidget* page = FormPage(NewPage(QStringLiteral("Robots")));
+  QWidget* page = NewPage(QStringLiteral("Robots"));
+  AddTitle(page, QStringLiteral("LblTitleRobots"), QStringLiteral("AreaFix und FileScan"));
+  FormPage(page);
   areaFix_ = AddPasswordField(page, QStringLiteral("AreaFixPassword"), QStringLiteral("AreaFix-Passwort:"));
   fileScan_ = AddPasswordField(page, QStringLiteral("FileScanPassword"), QStringLiteral("FileScan-Passwort:"));
+  EndPage(page);
+  return page;
+}
+
+QWidget* TAddLinkAssistant::BuildSummaryPage() {
+  QWidget* page = NewPage(QStringLiteral("Summary"));
+  AddTitle(page, QStringLiteral("LblTitleSummary"), QStringLiteral("Zusammenfassung"));
+  AddText(page, QStringLiteral("LblSummary"),
+          QStringLiteral("Bitte prüfen Sie die Angaben. \"Weiter >\" legt die Verbindung an."));
+  summary_ = AddText(page, QStringLiteral("LblSummaryRows"), QString());
+  summary_->setTextFormat(Qt::PlainText);
   EndPage(page);
   return page;
 }
@@ -156,9 +245,10 @@ void TAddLinkAssistant::FillMailboxes() {
   const TMailBox* chosen = ChosenMailbox();
   const QSignalBlocker block(mailbox_);
   mailbox_->clear();
+  mailbox_->addItem(Msg("MSG_NewMailbox"));
   for (int i = 0; i < mailboxes_.Count(); ++i) mailbox_->addItem(QString::fromStdU16String(mailboxes_.Name(i)));
-  mailbox_->setCurrentIndex(chosen ? mailboxes_.IndexOfObject(chosen) : (mailboxes_.Count() > 0 ? 0 : -1));
-  UpdateHostRow();
+  mailbox_->setCurrentIndex(chosen ? mailboxes_.IndexOfObject(chosen) + 1 : 0);
+  UpdateMailboxNote();
   UpdateButtons();
 }
 
@@ -170,31 +260,53 @@ void TAddLinkAssistant::AddMailbox() {
   TMailBox& added = *box;
   created_ = &added;
   const int index = mailboxes_.AddMailBox(std::move(box));
-  mailbox_->setCurrentIndex(index);
+  mailbox_->setCurrentIndex(index + 1);
   TMBProperties::ShowFor(added, mailboxes_, this);
 }
 
 TMailBox* TAddLinkAssistant::ChosenMailbox() const {
-  const int index = mailbox_->currentIndex();
+  const int index = mailbox_->currentIndex() - 1;
   return index >= 0 && index < mailboxes_.Count() ? mailboxes_.Item(index) : nullptr;
 }
 
-bool TAddLinkAssistant::HostWanted() const {
+bool TAddLinkAssistant::Reachable() const {
+  if (HostOf(host_).Result == THostEntry::Valid) return true;
   const TMailBox* box = ChosenMailbox();
-  return box && (box == created_ || ParseConnectionFlags(box->Flags).Host.empty());
+  return box && box != created_ && !ParseConnectionFlags(box->Flags).Host.empty();
 }
 
-void TAddLinkAssistant::UpdateHostRow() {
-  const bool wanted = HostWanted();
-  for (QWidget* w : {static_cast<QWidget*>(host_), findChild<QWidget*>(QStringLiteral("LblHost")),
-                     static_cast<QWidget*>(hostReason_)})
-    w->setEnabled(wanted);
+void TAddLinkAssistant::UpdateMailboxNote() { mailboxNote_->setText(Reachable() ? QString() : Msg("MSG_NoHost")); }
+
+void TAddLinkAssistant::FillSummary() {
+  auto caption = [this](const char* label) {
+    QString text = findChild<QLabel*>(QString::fromLatin1(label))->text().remove(QLatin1Char('&')).trimmed();
+    return text.endsWith(QLatin1Char(':')) ? text.chopped(1) : text;
+  };
+  auto secret = [](const QLineEdit* edit) { return Msg(edit->text().isEmpty() ? "MSG_PasswordNone" : "MSG_PasswordSet"); };
+  const std::pair<const char*, QString> rows[] = {
+      {"LblName", name_->text().trimmed()},
+      {"LblUplinkaddress", uplinkAddress_->text().trimmed()},
+      {"LblHost", host_->text().trimmed()},
+      {"LblDomain", domain_->text().trimmed()},
+      {"LblMailbox", mailbox_->currentText()},
+      {"LblSysop", sysop_->text().trimmed()},
+      {"LblSysopaddress", sysopAddress_->text().trimmed()},
+      {"LblSystemName", SystemName()},
+      {"LblOrigin", Origin()},
+      {"LblPacketPassword", secret(password_)},
+      {"LblSession", secret(session_)},
+      {"LblAreaFixPassword", secret(areaFix_)},
+      {"LblFileScanPassword", secret(fileScan_)},
+  };
+  QStringList lines;
+  for (const auto& [label, value] : rows) lines << caption(label) + QStringLiteral(": ") + value;
+  summary_->setText(lines.join(QLatin1Char('\n')));
 }
 
 bool TAddLinkAssistant::PageComplete(int page) const {
   switch (page) {
-  case MailboxPage: return ChosenMailbox() && (!HostWanted() || hostReason_->Right());
-  case LinkPage: return nameReason_->Right() && AddressRight(uplinkAddress_);
+  case LinkPage: return nameReason_->Right() && AddressRight(uplinkAddress_) && hostReason_->Right();
+  case MailboxPage: return Reachable();
   case SysopPage: return sysopReason_->Right() && AddressRight(sysopAddress_);
   default: return true;
   }
@@ -202,21 +314,55 @@ bool TAddLinkAssistant::PageComplete(int page) const {
 
 void TAddLinkAssistant::PageEntered(int page) {
   switch (page) {
-  case LinkPage: name_->setText(domain_->text()); break;
+  case LinkPage:
+    if (name_->text().trimmed().isEmpty()) name_->setText(domain_->text());
+    break;
+  case MailboxPage: {
+    // The mailbox of the uplink's address, when there is one.
+    const TFidoAddr uplink = AddressOf(uplinkAddress_);
+    for (int i = 0; i < mailboxes_.Count(); ++i)
+      if (mailboxes_.Item(i)->Address.SameAs(uplink)) mailbox_->setCurrentIndex(i + 1);
+    UpdateMailboxNote();
+    break;
+  }
   case SysopPage:
     sysopAddress_->setText(QString::fromStdString(AddrToStr(BossAddr(AddressOf(uplinkAddress_)))) +
                            QStringLiteral(".X"));
     break;
+  case SummaryPage: FillSummary(); break;
   case ReportPage: CreateLink(); break;
   default: break;
   }
+}
+
+int TAddLinkAssistant::MailboxForLink(const TNetLink& link) {
+  TMailBox* box = ChosenMailbox();
+  int index = mailbox_->currentIndex() - 1;
+  if (!box) {
+    auto made = std::make_unique<TMailBox>();
+    made->Name = link.Name;
+    made->Sysop = link.Sysop;
+    box = made.get();
+    created_ = box;
+    index = mailboxes_.AddMailBox(std::move(made));
+  }
+  if (box == created_) box->Address.SetAddress(link.UplinkAddress);
+  if (const THostCheck host = HostOf(host_); host.Result == THostEntry::Valid &&
+                                             (box == created_ || ParseConnectionFlags(box->Flags).Host.empty())) {
+    TMailBoxConnection connection = ParseConnectionFlags(box->Flags);
+    connection.Host = host.Host;
+    connection.Protocol = TIpProtocol::BinkP;
+    connection.Port = host.Port;
+    box->Flags = BuildConnectionFlags(connection, box->Flags);
+  }
+  if (box->PropertiesWindow) box->PropertiesWindow->RefreshView();
+  return index;
 }
 
 void TAddLinkAssistant::CreateLink() {
   auto link = std::make_unique<TNetLink>();
   link->Name = name_->text().trimmed().toStdU16String();
   link->Domain = domain_->text().trimmed().toStdString();
-  link->Mailbox = mailbox_->currentIndex();
   link->UplinkAddress = AddressOf(uplinkAddress_);
   link->Sysop = sysop_->text().trimmed().toStdU16String();
   link->SysopAddress = AddressOf(sysopAddress_);
@@ -226,19 +372,7 @@ void TAddLinkAssistant::CreateLink() {
   link->AFReceiver = link->AFSender = u"AreaFix";
   link->FileScan = fileScan_->text().toStdString();
   link->FSReceiver = link->FSSender = u"FileScan";
-
-  if (TMailBox* box = ChosenMailbox(); box && HostWanted()) {
-    if (box == created_) box->Address.SetAddress(link->UplinkAddress);
-    const THostCheck host = CheckHostEntry(host_->text().toStdString());
-    if (host.Result == THostEntry::Valid) {
-      TMailBoxConnection connection = ParseConnectionFlags(box->Flags);
-      connection.Host = host.Host;
-      connection.Protocol = TIpProtocol::BinkP;
-      connection.Port = host.Port;
-      box->Flags = BuildConnectionFlags(connection, box->Flags);
-    }
-    if (box->PropertiesWindow) box->PropertiesWindow->RefreshView();
-  }
+  link->Mailbox = MailboxForLink(*link);
   TNetLink& added = *link;
   links_.AddLink(std::move(link));
   emit LinkAdded(&added);

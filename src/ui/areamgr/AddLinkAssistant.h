@@ -1,18 +1,22 @@
 #pragma once
 // The assistant that makes a new uplink ("Assistent für das Erzeugen neuer
-// Verbindungen"), so that a new user reaches a working point in one pass:
-// the mailbox to poll through (a new one may be made here, and the uplink's
-// BinkP host given when that mailbox has none), the network's domain, the
-// uplink's name and address, the user's name and point address there, the
-// packet and session passwords, and the AreaFix and FileScan passwords.
+// Verbindungen"), so that a new user reaches a working point in one pass of
+// numbered steps: what will be set up; the uplink's name, address, host and
+// port and the network's domain; the mailbox it is called through (a new
+// one for this uplink unless the user picks one, with a line saying what a
+// mailbox is); the user's name and point address there, the system's name
+// and the origin line; the packet and session passwords; the AreaFix and
+// FileScan passwords; a summary; then the report.
 //
 // Addresses are taken only in their full form with zone and net above 0;
-// the reason is shown beside a field that is not right, and leaving an
-// address field writes its address in full. Passwords are shown masked.
-// Entering the last page appends the uplink (robots "AreaFix" and
-// "FileScan", every other field at its default) to the uplink list and
-// tells LinkAdded; the caller saves the configuration. A new mailbox made
-// here takes the uplink's address and host then.
+// an empty address field shows its form as a placeholder, the reason is
+// shown beside a field whose text is not right, and leaving an address
+// field writes its address in full. Passwords are shown masked. The user's
+// name starts as the first of the user's names, else the account's full
+// name, else "Sysop". Entering the last page appends the uplink (robots
+// "AreaFix" and "FileScan", every other field at its default) to the
+// uplink list, together with the mailbox made for it, and tells LinkAdded;
+// the caller saves the configuration and takes SystemName and Origin.
 //
 // Non-modal; it frees itself when it closes.
 #include <QString>
@@ -20,6 +24,7 @@
 #include "ui/areamgr/Assistant.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class TEntryReason;
 class TLinkList;
@@ -35,6 +40,12 @@ public:
   TAddLinkAssistant(TLinkList& links, TMBList& mailboxes, const TSettings& settings, QWidget* parent = nullptr);
   ~TAddLinkAssistant() override;
 
+  // Prefills the system's name and the origin line.
+  void SetPointTexts(const QString& system, const QString& origin);
+  // As entered, blanks trimmed; empty keeps what the program had.
+  QString SystemName() const;
+  QString Origin() const;
+
 signals:
   void LinkAdded(TNetLink* link);
 
@@ -43,29 +54,25 @@ protected:
   bool PageComplete(int page) const override;
 
 private:
-  enum { MailboxPage, LinkPage, SysopPage, PasswordPage, RobotPage, ReportPage };
+  enum { WelcomePage, LinkPage, MailboxPage, SysopPage, PasswordPage, RobotPage, SummaryPage, ReportPage };
+  QWidget* BuildWelcomePage();
+  QWidget* BuildLinkPage();
   QWidget* BuildMailboxPage();
-  // The fields of a page with a name and an address (uplink, or the user).
-  struct TNameFields {
-    QLineEdit** name;
-    TEntryReason** nameReason;
-    QLineEdit** address;
-  };
-  struct TNameRow {
-    QString field;
-    QString label;
-  };
-  QWidget* BuildNamePage(const QString& objectName, TNameFields fields, TNameRow name, TNameRow address);
+  QWidget* BuildSysopPage();
   QWidget* BuildPasswordPage();
   QWidget* BuildRobotPage();
+  QWidget* BuildSummaryPage();
   void FillMailboxes();
   void AddMailbox();
-  // The mailbox chosen; null when none.
+  // The mailbox chosen; null for a new one made for this uplink.
   TMailBox* ChosenMailbox() const;
-  // The host field is offered for a mailbox made here or one without a host.
-  bool HostWanted() const;
-  void UpdateHostRow();
+  // The uplink can be reached: a host was given, or the chosen mailbox has one.
+  bool Reachable() const;
+  void UpdateMailboxNote();
+  void FillSummary();
   void CreateLink();
+  // The mailbox the link is called through, made now when it is new.
+  int MailboxForLink(const TNetLink& link);
 
   TLinkList& links_;
   TMBList& mailboxes_;
@@ -74,18 +81,22 @@ private:
   // it is still in the list.
   const TMailBox* created_ = nullptr;
 
-  QComboBox* mailbox_;
-  QLineEdit* domain_;
-  QLineEdit* host_;
-  TEntryReason* hostReason_;
   QLineEdit* name_;
   TEntryReason* nameReason_;
   QLineEdit* uplinkAddress_;
+  QLineEdit* host_;
+  TEntryReason* hostReason_;
+  QLineEdit* domain_;
+  QComboBox* mailbox_;
+  QLabel* mailboxNote_;
   QLineEdit* sysop_;
   TEntryReason* sysopReason_;
   QLineEdit* sysopAddress_;
+  QLineEdit* system_;
+  QLineEdit* origin_;
   QLineEdit* password_;
   QLineEdit* session_;
   QLineEdit* areaFix_;
   QLineEdit* fileScan_;
+  QLabel* summary_;
 };

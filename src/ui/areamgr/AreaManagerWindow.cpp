@@ -9,6 +9,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <vector>
 
 #include "areamgr/AreafixMail.h"
 #include "areamgr/LinkList.h"
@@ -72,6 +73,8 @@ TAreaManagerWindow::TAreaManagerWindow(TAreaManager& manager, const TLinkList& l
     view->setObjectName(QString::fromLatin1(name));
     view->setRootIsDecorated(false);
     view->setUniformRowHeights(true);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setContextMenuPolicy(Qt::ActionsContextMenu);
     view->setColumnCount(3);
     view->header()->setStretchLastSection(true);
     view->setColumnWidth(0, 220);
@@ -86,6 +89,13 @@ TAreaManagerWindow::TAreaManagerWindow(TAreaManager& manager, const TLinkList& l
   layout->addWidget(unlinked_, 1);
   layout->addWidget(linkedLabel_);
   layout->addWidget(linked_, 1);
+  auto* sendHint = new QLabel(
+      QStringLiteral("\"Abschicken\" schreibt Ihrem Uplink eine Netmail an seinen AreaFix, die die markierten Areas "
+                     "bestellt oder abbestellt; sie geht beim nächsten Poll hinaus."),
+      central);
+  sendHint->setObjectName(QStringLiteral("LblSendHint"));
+  sendHint->setWordWrap(true);
+  layout->addWidget(sendHint);
   setCentralWidget(central);
   status_ = new QLabel(this);
   statusBar()->addWidget(status_);
@@ -103,6 +113,12 @@ TAreaManagerWindow::TAreaManagerWindow(TAreaManager& manager, const TLinkList& l
     if (onToolbar) toolbar->addAction(action);
     return action;
   };
+  link_ = add("AcLink", QStringLiteral("&Bestellen"), QKeySequence(Qt::CTRL | Qt::Key_Down),
+              [this] { MoveSelected(unlinked_, true); }, true);
+  unlink_ = add("AcUnlink", QStringLiteral("Ab&bestellen"), QKeySequence(Qt::CTRL | Qt::Key_Up),
+                [this] { MoveSelected(linked_, false); }, true);
+  unlinked_->addAction(link_);
+  linked_->addAction(unlink_);
   send_ = add("AcSave", QStringLiteral("&Abschicken"), QKeySequence(Qt::CTRL | Qt::Key_S),
               &TAreaManagerWindow::SendChanges, true);
   add("AcRevert", QStringLiteral("Änderungen &Verwerfen"), QKeySequence(Qt::CTRL | Qt::Key_Z),
@@ -124,6 +140,8 @@ TAreaManagerWindow::TAreaManagerWindow(TAreaManager& manager, const TLinkList& l
 
   connect(unlinked_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { Move(item, true); });
   connect(linked_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { Move(item, false); });
+  for (QTreeWidget* view : {unlinked_, linked_})
+    connect(view, &QTreeWidget::itemSelectionChanged, this, &TAreaManagerWindow::UpdateMoveActions);
 
   lang_ = new TsmlFormLangRes(this, "TAreaManagerWindow");
   lang_->IgnoreFormCaption = true;
@@ -169,6 +187,7 @@ void TAreaManagerWindow::Rebuild() {
   status_->setText(Msg("MSG_StatusBar", {Num(entries.size()), Num(linked_->topLevelItemCount())}));
   const bool pending = manager_.HasPendingChanges();
   send_->setEnabled(pending);
+  UpdateMoveActions();
   setWindowTitle(Msg(manager_.Kind() == TAreaKind::Echo ? "EchoAreaManager_Caption" : "FileAreaManager_Caption") +
                  (pending ? Msg("MSG_UnsavedChanges") : QString()));
 }
@@ -176,6 +195,18 @@ void TAreaManagerWindow::Rebuild() {
 void TAreaManagerWindow::Move(QTreeWidgetItem* item, bool wanted) {
   if (item == nullptr) return;
   manager_.SetWanted(item->data(0, IndexRole).toULongLong(), wanted);
+}
+
+void TAreaManagerWindow::MoveSelected(QTreeWidget* view, bool wanted) {
+  // Each change rebuilds the views: the entries are taken first.
+  std::vector<size_t> chosen;
+  for (QTreeWidgetItem* item : view->selectedItems()) chosen.push_back(item->data(0, IndexRole).toULongLong());
+  for (size_t index : chosen) manager_.SetWanted(index, wanted);
+}
+
+void TAreaManagerWindow::UpdateMoveActions() {
+  link_->setEnabled(!unlinked_->selectedItems().isEmpty());
+  unlink_->setEnabled(!linked_->selectedItems().isEmpty());
 }
 
 QTreeWidget* TAreaManagerWindow::FocusedView() const { return linked_->hasFocus() ? linked_ : unlinked_; }

@@ -1,7 +1,9 @@
 #pragma once
 // The window of one area manager (echo or file areas): the uplinks' areas
 // in "Unbestellte Areas" and "Bestellte Areas" with uplink and description,
-// moved between the two by double click; sending the changes, "%LIST" to
+// moved between the two by double click, by "Bestellen" and "Abbestellen"
+// (menu, tool bar, each list's context menu; every selected area) - a line
+// below the lists says what sending does; sending the changes, "%LIST" to
 // all active uplinks, reverting, searching, deleting and (echo areas)
 // marking the existing echo areas as ordered. Closing only hides it.
 //
@@ -51,6 +53,9 @@ private:
   void Rebuild();
   void Retranslate();
   void Move(QTreeWidgetItem* item, bool wanted);
+  // "Bestellen" / "Abbestellen": every area selected in `view`.
+  void MoveSelected(QTreeWidget* view, bool wanted);
+  void UpdateMoveActions();
   void DeleteFocused();
   void Search();
   void MarkExisting();
@@ -67,6 +72,8 @@ private:
   QLabel* unlinkedLabel_ = nullptr;
   QLabel* linkedLabel_ = nullptr;
   QLabel* status_ = nullptr;
+  QAction* link_ = nullptr;
+  QAction* unlink_ = nullptr;
   QAction* send_ = nullptr;
   QAction* searchAgain_ = nullptr;
   QString searchText_;

@@ -9,7 +9,15 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "core/MsgLangRes.h"
+#include "core/TextHelpers.h"
+
 namespace {
+
+const TMsgText Texts[] = {
+    {"MSG_Step", u"Schritt %d von %d"},
+};
+const TsmlMsgLangRes Messages("TAssistant", Texts);
 
 QPushButton* NewButton(const QString& objectName, const QString& text, QWidget* parent, QHBoxLayout* row) {
   auto* button = new QPushButton(text, parent);
@@ -59,6 +67,34 @@ QLabel* TAssistant::AddText(QWidget* page, const QString& objectName, const QStr
   return label;
 }
 
+QLabel* TAssistant::AddTitle(QWidget* page, const QString& objectName, const QString& text) {
+  QLabel* title = AddText(page, objectName, text);
+  QFont font = title->font();
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.2);
+  title->setFont(font);
+  return title;
+}
+
+void TAssistant::ShowSteps() {
+  step_ = new QLabel(this);
+  step_->setObjectName(QStringLiteral("LblStep"));
+  qobject_cast<QVBoxLayout*>(layout())->insertWidget(0, step_);
+  UpdateStep();
+}
+
+void TAssistant::UpdateStep() {
+  if (!step_) return;
+  int number = 0, count = 0;
+  for (int page = 0; page < pages_->count(); ++page) {
+    if (PageSkipped(page)) continue;
+    ++count;
+    if (page <= CurrentPage()) ++number;
+  }
+  step_->setText(QString::fromStdU16String(
+      Messages.Format("MSG_Step", {Utf8ToUtf16(std::to_string(number)), Utf8ToUtf16(std::to_string(count))})));
+}
+
 int TAssistant::CurrentPage() const { return pages_->currentIndex(); }
 
 QProgressBar* TAssistant::AddProgress(QWidget* page) {
@@ -94,13 +130,17 @@ void TAssistant::RefuseWhileBusy(int page, std::function<bool()> busy, std::func
 }
 
 void TAssistant::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange && !refusal_->text().isEmpty()) refusal_->setText(busyReason_());
+  if (event->type() == QEvent::LanguageChange) {
+    if (!refusal_->text().isEmpty()) refusal_->setText(busyReason_());
+    UpdateStep();
+  }
   QDialog::changeEvent(event);
 }
 
 void TAssistant::UpdateButtons() {
   const int page = CurrentPage();
   refusal_->clear();
+  UpdateStep();
   const bool final = page >= 0 && final_[static_cast<size_t>(page)];
   for (QPushButton* button : {back_, next_, cancel_}) button->setVisible(!final);
   close_->setVisible(final);

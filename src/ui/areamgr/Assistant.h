@@ -14,6 +14,10 @@
 //
 // The buttons are named BtnBack, BtnNext, BtnCancel and BtnClose; the
 // concrete window's language resource translates them by these names.
+//
+// A window that numbers its steps (ShowSteps) says above each page
+// "Schritt 2 von 5", counting the pages that are not skipped; a page may
+// carry a bold title of its own (AddTitle).
 #include <QDialog>
 #include <functional>
 #include <vector>
@@ -36,6 +40,11 @@ protected:
   // text on it.
   static QWidget* NewPage(const QString& objectName);
   static QLabel* AddText(QWidget* page, const QString& objectName, const QString& text);
+  // A bold title at the top of the page.
+  static QLabel* AddTitle(QWidget* page, const QString& objectName, const QString& text);
+  // Numbers the steps in the label "LblStep" from now on; the window's
+  // language resource must leave that label to it (IgnoreControls).
+  void ShowSteps();
   // A progress bar called "Progress" below the page's texts.
   static QProgressBar* AddProgress(QWidget* page);
   // Appends `page`; returns its number (0, 1, ...).
@@ -62,6 +71,7 @@ protected:
 private:
   // The nearest page in `step` direction that is not skipped; -1 when none.
   int Neighbour(int step) const;
+  void UpdateStep();
   void Next();
   void Back();
 
@@ -72,6 +82,7 @@ private:
   QPushButton* cancel_;
   QPushButton* close_;
   QLabel* refusal_;
+  QLabel* step_ = nullptr;  // made by ShowSteps
   int busyPage_ = -1;
   std::function<bool()> busy_;
   std::function<QString()> busyReason_;

@@ -73,7 +73,7 @@ QString AreaNameReason(TAreaNameFault fault) {
 
 QString NameReason(const QString& name) { return name.trimmed().isEmpty() ? Msg("MSG_NameEmpty") : QString(); }
 
-TEntryReason* WatchAddress(QLineEdit* edit, QWidget* parent) {
+TEntryReason* WatchAddress(QLineEdit* edit, QWidget* parent, TEmptyAddress empty) {
   QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] {
     const TAddressCheck check = CheckAddressEntry(edit->text().toStdString());
     const QString full = QString::fromStdString(check.FullText);
@@ -83,7 +83,12 @@ TEntryReason* WatchAddress(QLineEdit* edit, QWidget* parent) {
     }
   });
   return new TEntryReason(
-      edit, [](const QString& text) { return AddressReason(CheckAddressEntry(text.toStdString())); }, parent);
+      edit,
+      [empty](const QString& text) {
+        if (text.isEmpty() && empty == TEmptyAddress::Quiet) return QString();
+        return AddressReason(CheckAddressEntry(text.toStdString()));
+      },
+      parent);
 }
 
 void RefreshEntryReasons(QWidget* window) {

@@ -36,8 +36,10 @@ QString NameReason(const QString& name);
 // A reason for an address field that also writes the address in its full
 // form when the field is left (a text that reads as an address otherwise
 // written, such as "2:123/456.0", becomes "2:123/456"); the edit then tells
-// textEdited, as if typed.
-TEntryReason* WatchAddress(QLineEdit* edit, QWidget* parent);
+// textEdited, as if typed. With TEmptyAddress::Quiet an empty field shows
+// no reason (its placeholder tells the form wanted); it is still no address.
+enum class TEmptyAddress { Faulty, Quiet };
+TEntryReason* WatchAddress(QLineEdit* edit, QWidget* parent, TEmptyAddress empty = TEmptyAddress::Faulty);
 
 // Every reason label in `window` composes its text anew.
 void RefreshEntryReasons(QWidget* window);

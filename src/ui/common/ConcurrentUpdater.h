@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "comm/ConcurrentUpdater.h"
+#include "ui/common/UpdateQueue.h"
 
 class QLabel;
 class QPlainTextEdit;

@@ -1,6 +1,6 @@
 #include "ui/editor/EditorTexts.h"
 
-#include "ui/main/MainTexts.h"
+#include "ui/common/MainTexts.h"
 
 namespace {
 const TMsgText Texts[] = {

@@ -454,7 +454,7 @@ void TMessageEditor::SelectWriteArea() {
 void TMessageEditor::SetUplink(std::optional<TDraftUplink> uplink) {
   draft_.Uplink = std::move(uplink);
   uplinkBox_->setCurrentIndex(draft_.Uplink ? draft_.Uplink->Index : 0);
-  if (draft_.Uplink) origName_->setText(Q(draft_.Uplink->Name));
+  if (draft_.Uplink) origName_->setText(Q(draft_.Uplink->Sysop));
 }
 
 void TMessageEditor::SetCharset(uint8_t code) {

@@ -18,7 +18,7 @@
 namespace {
 const TMsgText Texts[] = {
     {"MSG_Ready", u"Bereit"},
-    {"MSG_Running", u"Verbindung mit %s(%s)"},
+    {"MSG_Running", u"Verbindung mit %s (%s)"},
     {"MSG_Transfer", u"%s von %s Bytes, %s Bytes/s, noch %s"},
 };
 const TsmlMsgLangRes Messages("TMailerForm", Texts);
@@ -30,7 +30,8 @@ QString Msg(const char* key, const std::vector<std::u16string>& args = {}) {
 std::u16string Number(int64_t n) { return Utf8ToUtf16(std::to_string(n)); }
 }  // namespace
 
-TMailerWindow::TMailerWindow(QWidget* parent) : QWidget(parent, Qt::Window), updater_(new TConcurrentUpdater(this)) {
+TMailerWindow::TMailerWindow(QWidget* parent, const TQLClock& clock)
+    : QWidget(parent, Qt::Window), clock_(clock), updater_(new TConcurrentUpdater(this)) {
   setObjectName(QStringLiteral("MailerWindow"));
   setWindowTitle(QStringLiteral("Harbinet Mailer"));
   auto* grid = new QGridLayout;
@@ -128,6 +129,7 @@ bool TMailerWindow::Poll(TMailerSetup setup, TCallOptions options, TPollTarget t
     view.Numbers->clear();
     view.Bar->setValue(0);
   }
+  rxRate_ = txRate_ = TSessionRate(clock_.Now());
   device_->setText(QStringLiteral("TCP/IP"));
   status_->setText(Msg("MSG_Running", {Utf8ToUtf16(target.SystemName), Utf8ToUtf16(AddrToStr(target.Address))}));
   hangUp_->setEnabled(true);
@@ -174,12 +176,11 @@ void TMailerWindow::RemoteInfo(const std::string& system, const std::string& sys
 
 void TMailerWindow::Progress(bool receiving, const TQLProgress& p) {
   const TTransferView& view = receiving ? rx_ : tx_;
-  const int64_t rate = p.Rate;
-  const std::u16string left =
-      rate > 0 ? Utf8ToUtf16(MailerDuration(std::chrono::seconds((p.FileSize - p.CurrentPosition) / rate))) : u"?";
+  const TTransferFigures figures = (receiving ? rxRate_ : txRate_).Add(p, clock_.Now());
+  const std::u16string left = figures.Left ? Utf8ToUtf16(MailerDuration(*figures.Left)) : u"?";
   updater_->UpdateLabel(view.File, QString::fromStdString(p.FileName));
-  updater_->UpdateLabel(view.Numbers,
-                        Msg("MSG_Transfer", {Number(p.CurrentPosition), Number(p.FileSize), Number(rate), left}));
+  updater_->UpdateLabel(view.Numbers, Msg("MSG_Transfer", {Number(p.CurrentPosition), Number(p.FileSize),
+                                                           Number(figures.Rate), left}));
   updater_->UpdateProgressBar(view.Bar, -1, p.FileSize > 0 ? static_cast<int>(p.CurrentPosition * 100 / p.FileSize) : 0,
                               -1);
 }

@@ -10,7 +10,9 @@
 #include <QWidget>
 #include <thread>
 
+#include "comm/QLTime.h"
 #include "mailer/MailerCall.h"
+#include "mailer/SessionRate.h"
 
 class QLabel;
 class QPlainTextEdit;
@@ -21,7 +23,8 @@ class TConcurrentUpdater;
 class TMailerWindow : public QWidget, public TMailerView {
   Q_OBJECT
 public:
-  explicit TMailerWindow(QWidget* parent = nullptr);
+  // The transfer rates are measured with `clock`, which outlives the window.
+  explicit TMailerWindow(QWidget* parent = nullptr, const TQLClock& clock = SteadyClock());
   ~TMailerWindow() override;
 
   // Starts the poll and shows the window; false when a session runs.
@@ -54,6 +57,7 @@ private:
   void Finished(TPollOutcome outcome, std::vector<std::u16string> lines);
   void Retranslate();
 
+  const TQLClock& clock_;
   TConcurrentUpdater* updater_;
   QLabel* status_;
   QLabel* device_;
@@ -61,6 +65,8 @@ private:
   QLabel* sysop_;
   QLabel* mailer_;
   TTransferView rx_, tx_;
+  // Used by the session thread only, and set anew before it starts.
+  TSessionRate rxRate_, txRate_;
   QPlainTextEdit* log_;
   QPushButton* hangUp_;
   bool running_ = false;

@@ -4,7 +4,7 @@
 #include <QThread>
 #include <memory>
 
-#include "ui/main/BoxNotifier.h"
+#include "ui/common/BoxNotifier.h"
 
 namespace {
 // What the log and "no" give once no box may be shown.

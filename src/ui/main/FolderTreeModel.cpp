@@ -14,8 +14,8 @@
 #include "core/Log.h"
 #include "core/UserNotifier.h"
 #include "msgbase/storage/AreaList.h"
+#include "ui/common/MainTexts.h"
 #include "ui/main/FolderLayoutFile.h"
-#include "ui/main/MainTexts.h"
 
 namespace {
 
@@ -35,6 +35,9 @@ const TMsgText Texts[] = {
     {"MSG_NewFolder", u"Neuer Ordner"},
     {"Lv_Name", u"Ordner"},
     {"Lv_Unread", u"Ungelesen"},
+    {"MSG_UnreadHint", u"%s ungelesen"},
+    {"MSG_UnreadToYouHint", u"%s ungelesen, davon %s an Sie"},
+    {"MSG_UnreadColumnHint", u"Ungelesen (davon an Sie)"},
     {"MSG_LayoutNotKept",
      u"Die Ordneranordnung \"%s\" ist nicht lesbar (%s) und konnte nicht beiseitegelegt werden (%s). Sie wird "
      u"in dieser Sitzung nicht gespeichert."},
@@ -49,6 +52,14 @@ const TMsgText Texts[] = {
 const TsmlMsgLangRes Messages("TFolderTreeView", Texts);
 
 QString Text(const char* key, const QStringList& args = {}) { return LangText(Messages, key, args); }
+
+// The legend of the unread column's "50(5)": unread, and unread to the user.
+QVariant UnreadHint(const TAreaCounters& counters) {
+  if (counters.UnreadCount <= 0) return {};
+  const QString unread = QString::number(counters.UnreadCount);
+  if (counters.UnreadToUserCount <= 0) return Text("MSG_UnreadHint", {unread});
+  return Text("MSG_UnreadToYouHint", {unread, QString::number(counters.UnreadToUserCount)});
+}
 
 QString ListName(const TArea& area) { return QString::fromStdU16String(TAreaList::ListName(area.Name())); }
 
@@ -391,15 +402,15 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
       }
       return {};
     case Qt::ToolTipRole: {
+      if (index.column() == ColUnread) return UnreadHint(counters);
       // The whole name, which the tree may elide, and the tag behind a name the user gave.
-      if (index.column() != ColName) return {};
       QString tag = area ? QString::fromStdString(area->Name()) : QString();
       return tag.isEmpty() || tag == node->Name ? node->Name : node->Name + QLatin1Char('\n') + tag;
     }
     case Qt::FontRole: {
+      // Bold says "unread here" and nothing else, so folders keep the plain font.
       QFont font = QApplication::font();
-      font.setBold(node->IsFolder() || counters.UnreadCount > 0);
-      font.setUnderline(node->IsFolder() && index.column() == ColName);
+      font.setBold(counters.UnreadCount > 0);
       return font;
     }
     case Qt::ForegroundRole:
@@ -419,7 +430,9 @@ QVariant TFolderTreeModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant TFolderTreeModel::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (orientation != Qt::Horizontal) return {};
+  if (role == Qt::ToolTipRole && section == ColUnread) return Text("MSG_UnreadColumnHint");
+  if (role != Qt::DisplayRole) return {};
   return Text(section == ColName ? "Lv_Name" : "Lv_Unread");
 }
 

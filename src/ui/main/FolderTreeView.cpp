@@ -8,8 +8,8 @@
 
 #include "core/UserNotifier.h"
 #include "ui/common/FormLangRes.h"
+#include "ui/common/MainTexts.h"
 #include "ui/main/FolderTreeModel.h"
-#include "ui/main/MainTexts.h"
 
 TFolderTreeView::TFolderTreeView(TAreaList& areas, const TLinkList& uplinks, const std::filesystem::path& layoutFile,
                                  TUserNotifier& notifier, QWidget* parent)

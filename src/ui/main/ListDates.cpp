@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "ui/main/MainTexts.h"
+#include "ui/common/MainTexts.h"
 
 namespace {
 std::tm Calendar(uint32_t seconds) {

@@ -20,10 +20,15 @@
 // menus and commands by name, the texts it composes come from its message
 // list (MainTexts.h) and are composed again when the language changes. The
 // menu "Ansicht" > "Sprache" lists the language files to choose from.
+//
+// The window puts its parts together: the actions, menus and tool bar
+// (MainActions.h), the message pane with its column rules
+// (MessageListPane.h), the import, export and poll with the work closing
+// waits for (MailWorkController.h), and the outbound view (OutboundView.h).
+// What each command does lives in MessageListWindowCommands.cpp.
 #include <QMainWindow>
 #include <QPointer>
 #include <QThread>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,20 +36,14 @@
 #include <utility>
 #include <vector>
 
-#include "mailer/MailerCall.h"
 #include "msgbase/view/AreaView.h"
-#include "tosser/ExportRun.h"
-#include "tosser/TossRun.h"
 #include "ui/areamgr/AreaAssistantHooks.h"
-#include "ui/main/MainCommands.h"
+#include "ui/main/MainActions.h"
+#include "ui/main/MailWorkController.h"
 
 class QAction;
-class QActionGroup;
 class QLabel;
-class QMenu;
 class QSplitter;
-class QStackedWidget;
-class QToolButton;
 class QTreeView;
 class QTreeWidget;
 class QTabWidget;
@@ -53,6 +52,7 @@ class TAreaList;
 class TCharsetRegistry;
 class TExportWindow;
 class TMailerWindow;
+class TMessageListPane;
 class TFolderTreeView;
 class TImportWindow;
 class TLinkList;
@@ -61,7 +61,7 @@ class TMessageListModel;
 class TNodelistLookup;
 class TNodelistLookupWindow;
 class TOpenEditors;
-struct TOutboundListing;
+class TOutboundView;
 class TPubLst;
 class TReadingView;
 class TSettings;
@@ -84,49 +84,35 @@ public:
   // Writes the list layout, the sort order and the window placement into
   // the configuration store (once, at the end of the run).
   void StoreLayout();
-  // Closing waits until every tracked piece of work has ended: `running`
-  // tells whether it still runs, and the signal `finished` of `work`, after
-  // which `running` is false, brings the close back.
+  // Closing waits until every tracked piece of work has ended (MailWorkController.h).
   template <class TWorkObject, class TSignal>
   void TrackWork(TWorkObject* work, TSignal finished, std::function<bool()> running) {
-    work_.push_back({work, std::move(running)});
-    connect(work, finished, this, &TMessageListWindow::OnWorkFinished, Qt::QueuedConnection);
+    mailWork_->TrackWork(work, finished, std::move(running));
   }
-  void TrackWork(QThread* worker) {
-    TrackWork(worker, &QThread::finished, [worker] { return !worker->isFinished(); });
-  }
-  // Builds the configuration and context of one import from the current
-  // settings; until it is set, "Import" stays disabled.
-  using TImportSetup = std::function<std::pair<TTossConfig, TTossContext>()>;
+  void TrackWork(QThread* worker) { mailWork_->TrackWork(worker); }
+  // The import, the export and the poll run through the mail-work
+  // controller; until a setup is set, its command stays disabled.
+  TMailWorkController* MailWork() const { return mailWork_; }
+  using TImportSetup = TMailWorkController::TImportSetup;
   void SetImportSetup(TImportSetup setup);
   // "Import": starts a toss in the background unless one runs, with the
   // import window shown; when it has ended the folder tree is rebuilt and
   // the list refreshed, keeping the user's place.
-  void StartImport();
-  TImportWindow* ImportWindow() const { return importWindow_; }
-  // Builds the configuration and context of one export from the current
-  // settings; until it is set, "Export" stays disabled.
-  using TExportSetup = std::function<std::pair<TExportConfig, TExportContext>()>;
+  void StartImport() { mailWork_->StartImport(); }
+  TImportWindow* ImportWindow() const { return mailWork_->ImportWindow(); }
+  using TExportSetup = TMailWorkController::TExportSetup;
   void SetExportSetup(TExportSetup setup);
   // "Export": starts an export in the background unless one runs, and shows
   // the export window; when it has ended the list and the outbound view are
   // refreshed.
-  void StartExport();
-  TExportWindow* ExportWindow() const { return exportWindow_; }
-  // What a poll needs of the current settings: the session setup and the
-  // mailboxes as targets, in their order; until it is set, or while there
-  // is no mailbox, "Pollen ..." stays disabled.
-  struct TPollSetup {
-    TMailerSetup Setup;
-    TCallOptions Options;
-    std::vector<TPollTarget> Mailboxes;
-  };
+  void StartExport() { mailWork_->StartExport(); }
+  TExportWindow* ExportWindow() const { return mailWork_->ExportWindow(); }
+  // While there is no mailbox, "Pollen ..." stays disabled too.
+  using TPollSetup = TMailWorkController::TPollSetup;
   void SetPollSetup(std::function<TPollSetup()> setup);
-  // "Pollen ...": the first mailbox. A poll always follows a scan: the
-  // export starts (unless it runs already) and the poll starts when it has
-  // ended, in the mailer window.
-  void PollMailbox(int index);
-  TMailerWindow* MailerWindow() const { return mailerWindow_; }
+  // "Pollen ...": the first mailbox, after a scan.
+  void PollMailbox(int index) { mailWork_->PollMailbox(index); }
+  TMailerWindow* MailerWindow() const { return mailWork_->MailerWindow(); }
   // The nodelist reader "Nodelistensuche ..." searches (it outlives the
   // window); until it is set, the command stays disabled.
   void SetNodelistReader(TNodelistLookup* reader);
@@ -161,16 +147,16 @@ public:
   TArea* CurrentArea() const { return area_; }
   int CurrentIndex() const { return current_; }
   const TAreaView& View() const { return view_; }
-  QAction* Action(TMainCommand command) const { return actions_[static_cast<size_t>(command)]; }
+  QAction* Action(TMainCommand command) const { return actions_->Action(command); }
   TMainWindowState State() const;
-  bool ThreadViewShown() const { return threadView_; }
+  bool ThreadViewShown() const;
   QTreeView* MessageList() const { return listView_; }
   QTreeView* ThreadTreeView() const { return threadTree_; }
   QWidget* ReadingView() const;
   QWidget* FolderTree() const;
   QString StatusText() const;
   // The "Codierung" menu: "<Automatisch>" (code 0) and the character sets.
-  TTBXCharsetSubmenu* EncodingMenu() const { return encodingMenu_; }
+  TTBXCharsetSubmenu* EncodingMenu() const { return actions_->EncodingMenu(); }
   QString AreaDisplayName(const TArea* area) const;
   // The message editors the writing commands open.
   TOpenEditors* Editors() const { return editors_; }
@@ -196,6 +182,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The area's display mask as the list's filter; none while it is not active.
+  TDisplayList::TFilter DisplayFilter() const;
   // The panes; each is made in one place so another widget can take over.
   QWidget* CreateFolderPane();
   QWidget* CreateMessagePane();
@@ -205,12 +193,6 @@ private:
   void ShowMessage(int index, std::optional<uint8_t> charset);
   void SetForcedCharset(std::optional<uint8_t> charset);
 
-  void CreateActions();
-  void CreateMenus();
-  void CreateToolBar();
-  // A poll menu ("MnPoll"), filled with the mailboxes each time it opens.
-  QMenu* AddPollMenu(QMenu* menu);
-  void FillLanguageMenu();
   void ConnectCommands();
   // Composes the window's texts from the message list again.
   void Retranslate();
@@ -222,21 +204,11 @@ private:
   void UpdateStatusLine();
   // A fresh profile's empty list says how the first mail comes in.
   void UpdateEmptyHint();
-  void UpdateSortControls();
-  void UpdateCompact();
-  // Shares the list's width out (ListColumnFit.h) after a resize or a change
-  // of the shown columns.
-  void FitColumns();
-  // The column state with the widths the user chose, not the shrunk ones.
-  QByteArray ColumnState();
-  // The list header's menu: a check for each column that may be hidden.
-  void ShowColumnMenu(const QPoint& position);
   // Keeps the restored window within the screen's available area.
   void ClampToScreen();
   void SetThreadView(bool threads);
   void SetReadingRight(bool right);
   void SetSort(TSortKey key, bool descending);
-  void OnHeaderClicked(int section);
   void OnCurrentRowChanged(const QModelIndex& index);
   void SelectInViews(int index);
   std::vector<int> SelectedIndexes() const;
@@ -250,6 +222,13 @@ private:
   void DeleteSelected();
   void MarkAllRead();
   void CatchUpAreas();
+  // Maintenance of the areas selected in the folder tree, in its progress window.
+  void MaintainAreas();
+  // A maintenance run changed `area`: its entry and, when shown, its list.
+  void AreaMaintained(TArea* area);
+  // Messages of the shown area dropped onto `target`: copied (Ctrl held) or
+  // moved there through the transfer dialog.
+  void TransferMessages(TArea* target, const QList<int>& indexes, bool copy);
   void NextArea();
   void ToggleMarked();
   // "Codierung": the message shown in `code` (0: its own), written into its entry.
@@ -265,10 +244,6 @@ private:
   // A writing command: the draft for the message shown (and what the reading
   // pane shows of it) in a new editor, or the reason there is none.
   void Compose(TMainCommand command);
-  void OnWorkFinished();
-  bool WorkRunning();
-  // An import or an export reads and writes the areas.
-  bool MailRunning() const;
 
   // What the user looks at in the message pane and the reading pane, kept
   // across a refresh of the list.
@@ -298,33 +273,16 @@ private:
   TArea* area_ = nullptr;
   int current_ = -1;
   std::unique_ptr<TMail> mail_;
-  TSortKey sortKey_ = TSortKey::DateWritten;
-  bool sortDescending_ = true;
-  bool threadView_ = false;
   bool readingRight_ = false;
-  bool compact_ = false;
   int syncing_ = 0;  // selection changes made by the window itself
-  bool closing_ = false;
-  struct TWork {
-    QPointer<QObject> Object;
-    std::function<bool()> Running;
-  };
-  std::vector<TWork> work_;
-  TImportWindow* importWindow_ = nullptr;
-  TImportSetup importSetup_;
-  TExportWindow* exportWindow_ = nullptr;
-  TExportSetup exportSetup_;
-  TMailerWindow* mailerWindow_ = nullptr;
-  std::function<TPollSetup()> pollSetup_;
-  std::optional<TPollSetup> pollAfterScan_;  // the setup's one mailbox
+  TMainActions* actions_ = nullptr;
+  TMailWorkController* mailWork_ = nullptr;
   TNodelistLookup* nodelist_ = nullptr;
   QPointer<TNodelistLookupWindow> nodelistWindow_;
-  std::shared_ptr<TOutboundListing> outboundListing_;  // what the outbound view shows
   TConfigurationHooks configuration_;
   TAddAreaAssistant* addArea_ = nullptr;
   TOpenEditors* editors_ = nullptr;
 
-  std::array<QAction*, MainCommandCount> actions_{};
   TMessageListModel* listModel_ = nullptr;
   TThreadModel* threadModel_ = nullptr;
   QSplitter* mainSplitter_ = nullptr;
@@ -332,23 +290,10 @@ private:
   QTabWidget* sideTabs_ = nullptr;
   TFolderTreeView* folderTree_ = nullptr;
   QTreeWidget* contacts_ = nullptr;
-  QTreeWidget* outbound_ = nullptr;
-  QWidget* messagePane_ = nullptr;
-  QStackedWidget* messageStack_ = nullptr;
+  TOutboundView* outbound_ = nullptr;
+  TMessageListPane* messagePane_ = nullptr;
   QTreeView* listView_ = nullptr;
   QTreeView* threadTree_ = nullptr;
   TReadingView* readingView_ = nullptr;
-  QLabel* areaLabel_ = nullptr;
   QLabel* statusText_ = nullptr;
-  QLabel* emptyHint_ = nullptr;
-  QToolButton* sortButton_ = nullptr;
-  QToolButton* sortDirButton_ = nullptr;
-  QToolButton* filterButton_ = nullptr;
-  QMenu* languageMenu_ = nullptr;
-  TTBXCharsetSubmenu* encodingMenu_ = nullptr;
-  QActionGroup* languageGroup_ = nullptr;
-  QByteArray listColumns_;  // the column state while the compact rows hide it
-  std::array<int, 8> columnWants_{};  // the user's widths of the columns that give way
-  int fitting_ = 0;                   // column widths set by the window itself
-  QMenu* columnMenu_ = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "ui/main/OutboundRows.h"
 
-#include "tosser/BusyFlag.h"
-#include "ui/main/MainTexts.h"
+#include "outbound/BusyFlag.h"
+#include "ui/common/MainTexts.h"
 
 namespace {
 const char* TypeKey(TReferencedKind kind) {

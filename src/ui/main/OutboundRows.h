@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "tosser/Outbound.h"
+#include "outbound/Outbound.h"
 
 struct TOutboundRow {
   QStringList Columns;  // as the view shows them

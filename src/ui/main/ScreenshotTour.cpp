@@ -129,7 +129,7 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
        }},
       {"main-list.png",
        [=] {
-         select("FIDO.GER");
+         select("FIDO.CHAT");
          w->Action(TMainCommand::AcShowNextUnread)->trigger();
          return w;
        }},
@@ -153,7 +153,8 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
        }},
       {"main-reading-styles.png",
        [=] {
-         select("FIDO.GER");
+         w->resize(1280, 800);
+         select("FIDO.CHAT");
          w->Action(TMainCommand::AcBottom)->trigger();
          w->GotoMessage(w->CurrentArea()->Count() - 1);
          w->Action(TMainCommand::AcToggleKludges)->setChecked(true);
@@ -173,9 +174,15 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
        }},
       {"main-1024.png",
        [=] {
+         // The plain reading of the first unread message, unlike the styled one before.
+         w->Action(TMainCommand::AcToggleKludges)->setChecked(false);
+         w->Action(TMainCommand::AcShowTextStyles)->setChecked(false);
          w->resize(1024, 640);
-         select("FIDO.GER");
+         select("FIDO.CHAT");
          w->Action(TMainCommand::AcBottom)->trigger();
+         w->GotoMessage(0);
+         w->Action(TMainCommand::AcShowNextUnread)->trigger();
+         w->RedisplayMessage();
          return w;
        }},
       {"main-1024-right.png",
@@ -185,7 +192,7 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
        }},
       {"editor-reply.png",
        [=]() -> QWidget* {
-         select("FIDO.GER");
+         select("FIDO.CHAT");
          w->GotoMessage(w->CurrentArea()->Count() - 1);
          w->Action(TMainCommand::AcReply)->trigger();
          const std::vector<TMessageEditor*>& editors = w->Editors()->Editors();
@@ -287,10 +294,12 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
         Enter(*assistant, "Uplinkaddress", QStringLiteral("2:240/1"));
         Press(*assistant, "BtnNext");
       },
+      [=] { Press(*assistant, "BtnNext"); },
       [=] {
         Enter(*assistant, "Sysopaddress", QStringLiteral("2:240/1.42"));
         Press(*assistant, "BtnNext");
       },
+      [=] { Press(*assistant, "BtnNext"); },
       [=] { Press(*assistant, "BtnNext"); },
   };
   for (size_t step = 0; step < steps.size(); ++step)

@@ -104,9 +104,17 @@ TTextGroupPage::TTextGroupPage(TVPTexts& texts, std::function<std::u16string()> 
   auto* left = new QVBoxLayout;
   left->addWidget(groups_);
   left->addLayout(buttons);
-  auto* layout = new QHBoxLayout(this);
-  layout->addLayout(left, 1);
-  layout->addWidget(BuildPanel(), 2);
+  auto* purpose = new QLabel(QStringLiteral(
+      "Textgruppen sind Vorlagen: Kopf und Ende jeder neuen Nachricht, Antwort, Weiterleitung und jedes "
+      "Kommentars samt Origins. Jede Area benutzt eine von ihnen, ohne eigene Wahl die erste."));
+  purpose->setObjectName(QStringLiteral("purpose"));
+  purpose->setWordWrap(true);
+  auto* columns = new QHBoxLayout;
+  columns->addLayout(left, 1);
+  columns->addWidget(BuildPanel(), 2);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(purpose);
+  layout->addLayout(columns, 1);
 
   connect(groups_, &QListWidget::currentRowChanged, this, [this] { RefreshPanel(); });
   connect(add_, &QPushButton::clicked, this, [this] { AddGroup(); });

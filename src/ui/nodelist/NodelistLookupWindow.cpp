@@ -116,7 +116,11 @@ TNodelistLookupWindow::TNodelistLookupWindow(TNodelistLookup& reader, QWidget* p
   detailLocation_ = TextField(details, "EdDetailLocation", true);
   detailPhone_ = TextField(details, "EdDetailPhone", true);
   detailRate_ = TextField(details, "EdDetailRate", true);
-  detailFlags_ = TextField(details, "EdDetailFlags", true);
+  // The flags wrap between flags, so a long list never cuts a host name.
+  detailFlags_ = new QLabel(details);
+  detailFlags_->setObjectName(QStringLiteral("EdDetailFlags"));
+  detailFlags_->setWordWrap(true);
+  detailFlags_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   // The fields that can start a search for their value have a button.
   const std::tuple<QLineEdit*, QString, const char*, TDetailSearch> searchable[] = {
       {detailAddress_, QStringLiteral("Adresse"), "BtnSearchAddress", TDetailSearch::Address},
@@ -168,7 +172,7 @@ TNodelistLookupWindow::TNodelistLookupWindow(TNodelistLookup& reader, QWidget* p
   connect(okRow_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   auto* lang = new TsmlFormLangRes(this, "TNodelistLookupWindow");
-  lang->IgnoreControls = {QStringLiteral("GrpResults")};
+  lang->IgnoreControls = {QStringLiteral("GrpResults"), QStringLiteral("EdDetailFlags")};
   lang->Retranslate = [this] { Retranslate(); };
   lang->Apply();
   ShowDetails();
@@ -244,12 +248,13 @@ void TNodelistLookupWindow::ShowDetails() {
   const std::pair<QLineEdit*, int> fields[] = {
       {detailAddress_, TNodelistResultsModel::ColAddress}, {detailName_, TNodelistResultsModel::ColName},
       {detailSysop_, TNodelistResultsModel::ColSysop},     {detailLocation_, TNodelistResultsModel::ColLocation},
-      {detailPhone_, TNodelistResultsModel::ColPhone},     {detailRate_, TNodelistResultsModel::ColRate},
-      {detailFlags_, TNodelistResultsModel::ColFlags}};
+      {detailPhone_, TNodelistResultsModel::ColPhone},     {detailRate_, TNodelistResultsModel::ColRate}};
   for (const auto& [edit, column] : fields) {
     edit->setText(row >= 0 ? model_->Text(row, column) : QString());
-    edit->setCursorPosition(0);  // long flags show from their start
+    edit->setCursorPosition(0);  // long texts show from their start
   }
+  detailFlags_->setText(row >= 0 ? model_->Text(row, TNodelistResultsModel::ColFlags).replace(',', QStringLiteral(", "))
+                                 : QString());
   selectedAddress_ = row >= 0 ? reader_.AddressAt(model_->PositionAt(row)) : TFidoAddr{};
   selectedSysop_ = row >= 0 ? model_->Text(row, TNodelistResultsModel::ColSysop) : QString();
   ok_->setEnabled(row >= 0);

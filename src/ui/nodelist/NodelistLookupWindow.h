@@ -20,6 +20,7 @@
 
 class QDialogButtonBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -68,8 +69,8 @@ private:
   QLineEdit *name_, *sysop_, *location_, *flags_;
   QGroupBox* resultsGroup_;
   QTreeView* list_;
-  QLineEdit *detailAddress_, *detailName_, *detailSysop_, *detailLocation_, *detailPhone_, *detailRate_,
-      *detailFlags_;
+  QLineEdit *detailAddress_, *detailName_, *detailSysop_, *detailLocation_, *detailPhone_, *detailRate_;
+  QLabel* detailFlags_;
   QDialogButtonBox* okRow_;
   QPushButton* ok_;
   bool searching_ = false;

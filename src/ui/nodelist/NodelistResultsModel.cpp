@@ -65,7 +65,8 @@ QString TNodelistResultsModel::Text(int row, int column) const {
 }
 
 QVariant TNodelistResultsModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  // The tool tip shows a text the column is too narrow for in full.
+  if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid()) return {};
   return Text(index.row(), index.column());
 }
 

@@ -29,6 +29,12 @@
 // runs; the user is told why. The last uplink is never deleted.
 //
 // The window follows the language (section TSettingsDialog).
+//
+// Each page is a class of its own (SettingsGeneralPage, SettingsAutomationPage,
+// SettingsDisplayPage, SettingsListPages, TextGroupPage, SettingsTosserPage,
+// SettingsDirectoriesPage); the window puts them together, fills them on
+// showing, takes their values on "&OK" and gives back on "&Abbrechen" what
+// they applied at once.
 #include <QDialog>
 #include <functional>
 #include <optional>
@@ -37,15 +43,9 @@
 
 #include "core/Settings.h"
 
-class QCheckBox;
-class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QSpinBox;
 class QTabWidget;
 class TAreaList;
 class TCharsetRegistry;
-class TEntryReason;
 class TLinkList;
 class TMBList;
 class TNetLink;
@@ -54,7 +54,9 @@ class TPckList;
 class TVPTexts;
 class TWinRegistry;
 struct TProfile;
+class TSettingsDirectoriesPage;
 class TSettingsListPage;
+class TSettingsPage;
 class TTextGroupPage;
 
 // What the window edits; all outlive it.
@@ -112,23 +114,9 @@ private:
     TFontSetting Font;
   };
 
-  QWidget* BuildGeneralPage();
-  QWidget* BuildAutomationPage();
-  QWidget* BuildDisplayPage();
-  QWidget* BuildTosserPage();
-  QWidget* BuildDirectoriesPage();
-  void BuildListPages();
   void Retranslate();
-
   // Fills every page from the live values.
   void ShowValues();
-  void FillLanguages();
-  void LanguageChosen(int index);
-  void EncodingChosen();
-  void PickColour(TColorValue TSettings::*colour);
-  void PickFont();
-  // Why the typed directory cannot be used; empty when it can.
-  QString DirectoryReason(const QString& typed) const;
   bool StoreValues();
   void Redisplay();
   // False, after telling the user, while an import reads the lists.
@@ -139,32 +127,9 @@ private:
   TAtOnce shown_{};
 
   QTabWidget* tabs_ = nullptr;
-  QComboBox* language_ = nullptr;
-  QComboBox* encoding_ = nullptr;
-  QCheckBox* reportImport_ = nullptr;
-  QCheckBox* reportExport_ = nullptr;
-  QCheckBox* reportMailer_ = nullptr;
-  QCheckBox* reportProcess_ = nullptr;
-  QComboBox* maintain_ = nullptr;
-  QComboBox* optimize_ = nullptr;
-  QComboBox* onNewArea_ = nullptr;
-  QComboBox* tic_ = nullptr;
-  QComboBox* autoImport_ = nullptr;
-  QComboBox* dupes_ = nullptr;
-  QSpinBox* zone_ = nullptr;
-  QPlainTextEdit* names_ = nullptr;
-  QWidget* processorsBox_ = nullptr;
-  QLineEdit* importProcessor_ = nullptr;
-  QLineEdit* exportProcessor_ = nullptr;
-  struct TDirectoryField {
-    const char* Key;  // the "Paths" value
-    QLineEdit* Edit;
-    TEntryReason* Reason;
-  };
-  std::vector<TDirectoryField> directories_;
-  QWidget* directoriesPage_ = nullptr;
+  // The pages of settings values, in their order; the directories among them.
+  std::vector<TSettingsPage*> pages_;
+  TSettingsDirectoriesPage* directories_ = nullptr;
   TSettingsListPage* uplinks_ = nullptr;
-  TSettingsListPage* mailboxes_ = nullptr;
-  TSettingsListPage* packers_ = nullptr;
   TTextGroupPage* textGroups_ = nullptr;
 };

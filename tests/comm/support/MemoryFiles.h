@@ -2,11 +2,14 @@
 // Files held in memory for protocol tests, by path. Opening a path named
 // by FailOpen or FailCreate fails; FailSeek makes its streams refuse to
 // move; FailRename makes moving it fail. Free space is unknown until
-// SetFreeSpace. Every stream of a path shares the file's bytes.
+// SetFreeSpace. Every stream of a path shares the file's bytes. Each Sync
+// is recorded with its paths; a file moved before it was synced is
+// recorded too (after a crash its name could stand over a half file).
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "comm/FileSystem.h"
 
@@ -39,6 +42,9 @@ public:
   void FailSeek(const std::string& path) { failSeek_.insert(path); }
   void FailRename(const std::string& path) { failRename_.insert(path); }
   void SetFreeSpace(std::optional<int64_t> bytes) { freeSpace_ = bytes; }
+  void FailSync() { failSync_ = true; }
+  std::vector<std::vector<std::string>> Syncs;
+  std::vector<std::string> MovedUnsynced;
 
   bool Exists(const std::string& path) override { return files_.count(path) != 0; }
   std::unique_ptr<TQLStream> OpenForUpdate(const std::string& path) override { return Open(path); }
@@ -54,11 +60,18 @@ public:
   }
   bool Rename(const std::string& from, const std::string& to) override {
     if (files_.count(to) || !files_.count(from) || failRename_.count(from)) return false;
+    if (!synced_.count(from)) MovedUnsynced.push_back(from);
     files_[to] = files_[from];
     files_.erase(from);
     return true;
   }
   std::optional<int64_t> FreeSpace(const std::string& /*directory*/) override { return freeSpace_; }
+  bool Sync(const std::vector<std::string>& paths) override {
+    if (failSync_) return false;
+    Syncs.push_back(paths);
+    synced_.insert(paths.begin(), paths.end());
+    return true;
+  }
 
 private:
   class TStream : public TQLStream {
@@ -97,6 +110,7 @@ private:
   }
 
   std::map<std::string, std::shared_ptr<TFile>> files_;
-  std::set<std::string> failOpen_, failCreate_, failSeek_, failRename_;
+  std::set<std::string> failOpen_, failCreate_, failSeek_, failRename_, synced_;
+  bool failSync_ = false;
   std::optional<int64_t> freeSpace_;
 };

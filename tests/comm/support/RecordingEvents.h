@@ -23,11 +23,13 @@ public:
                                         "RxResume", "TxResume", "SendBatchComplete", "ReceiveBatchComplete"};
     Lines.push_back(names[static_cast<int>(notice)]);
   }
+  std::vector<std::string> Stored;  // where each received file went
   void FileEvent(TQLFileEvent event, const TQLFileInfo& file) override {
     static const char* const names[] = {"FileRemotelyRefused", "FileSent", "FileSend", "GetUnknownFile",
                                         "FileRemotelySkipped", "FileLocallySkipped", "FileTooLong",
                                         "FileTooShort", "FileReceive", "FileReceived"};
     Lines.push_back(std::string(names[static_cast<int>(event)]) + " " + file.Name + " " + std::to_string(file.Size));
+    if (!file.Stored.empty()) Stored.push_back(file.Stored);
   }
   void RxProgress(const TQLProgress& p) override { Lines.push_back(Progress("RxProgress", p)); }
   void TxProgress(const TQLProgress& p) override { Lines.push_back(Progress("TxProgress", p)); }

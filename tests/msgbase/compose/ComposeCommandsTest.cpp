@@ -1,6 +1,10 @@
 // The composition commands: which area, uplink, names, subject and text
 // (templates with the answered message's macros, the quote) each prepares.
 #include "msgbase/compose/ComposeFixture.h"
+#include "core/TextHelpers.h"
+#include "msgbase/model/Macros.h"
+#include "msgbase/model/MsgTime.h"
+#include "msgbase/text/DefaultTextGroup.h"
 
 namespace {
 
@@ -66,6 +70,20 @@ TEST_F(ComposeTest, ReplyQuotesBetweenTheExpandedReplyTemplates) {
   s.NoRex = true;
   echo->SetSettings(s);
   EXPECT_EQ(ComposeReply(answered, true, Context()).Draft.Subject, u"Re: Frage");
+}
+
+TEST_F(ComposeTest, TheShippedTemplateGreetsAndSaysWhomTheQuoteAnswers) {
+  texts.DeleteTextGroup(0);
+  texts.AddTextGroup(std::make_unique<TTextGroup>(NewDefaultTextGroup(u"Ann Point")));
+  std::unique_ptr<TMail> mail = Arrived("TEST.ECHO", u"Anke Weiß", {2, 240, 1, 5}, u"All", {}, u"Frage", {u"Text"});
+  const Lines lines = ComposeReply({*mail, QuoteSource(*mail, meLatin1)}, true, Context()).Draft.Lines;
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], u"Hallo Anke!");
+  EXPECT_EQ(lines[1], u"");
+  EXPECT_TRUE(lines[2].starts_with(u"Am " + ShortDateText(UnixToDateTime(mail->Header.DateWritten))))
+      << Utf16ToUtf8(lines[2]);
+  EXPECT_TRUE(lines[2].ends_with(u" schriebst Du an All:")) << Utf16ToUtf8(lines[2]);
+  EXPECT_EQ(lines.back(), std::u16string(15, u' ') + u"Ann Point");
 }
 
 TEST_F(ComposeTest, ReplyToAnUnknownEchoGoesByNetmailToTheReplyToAddress) {

@@ -32,7 +32,7 @@ public:
   // Exact own address, else the first active one: enough for these tests.
   std::optional<TDraftUplink> BestMatch(TFidoAddr address) const override {
     for (const TEntry& e : Entries)
-      if (e.Active && e.Uplink.Address == address) return e.Uplink;
+      if (e.Active && e.Uplink.SysopAddress == address) return e.Uplink;
     return FirstActive();
   }
 };

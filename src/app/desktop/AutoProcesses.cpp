@@ -1,0 +1,29 @@
+#include "app/desktop/AutoProcesses.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QWidget>
+
+#include "ui/common/MainTexts.h"
+#include "ui/msgbase/AreaRunWindow.h"
+
+void StartUpkeepAtStart(const std::vector<TArea*>& areas, TRunWhen optimize, TRunWhen maintain, QWidget* owner) {
+  if (DueAtStart(optimize))
+    TAreaRunWindow::StartOptimisation(areas, DueAtStart(maintain), false, owner);
+  else if (DueAtStart(maintain))
+    TAreaRunWindow::StartMaintenance(areas, owner);
+}
+
+void RunUpkeepAtEnd(const std::vector<TArea*>& areas, TRunWhen optimize, TRunWhen maintain, QWidget* owner) {
+  if (DueAtEnd(optimize) || DueAtEnd(maintain) || TAreaRunWindow::AnyRunning())
+    owner->setWindowTitle(MainText("Msg_WaitAutoProcesses"));
+  if (DueAtEnd(optimize)) {
+    TAreaRunWindow::StartOptimisation(areas, DueAtEnd(maintain), true, owner);
+  } else if (DueAtEnd(maintain) && !TAreaRunWindow::AnyRunning()) {
+    TAreaRunWindow::StartMaintenance(areas, owner);
+  }
+  while (TAreaRunWindow::AnyRunning()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(10);
+  }
+}

@@ -1,0 +1,31 @@
+#include "msgbase/storage/AreaDisk.h"
+
+#include "core/AtomicFile.h"
+#include "core/Errors.h"
+#include "msgbase/storage/PackedBody.h"
+
+namespace fs = std::filesystem;
+
+namespace AreaDisk {
+bool Exists(const fs::path& p) {
+  std::error_code ec;
+  return fs::exists(p, ec);
+}
+
+void RemoveIfPresent(const fs::path& p) {
+  std::error_code ec;
+  fs::remove(p, ec);
+}
+
+void Rename(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (ec) throw EIoError("Cannot rename " + from.string() + " to", to, ec.value());
+}
+
+void CreateBodyFile(const fs::path& file) {
+  TAtomicFile out(file);
+  out.Write(PackedBodyMagic, sizeof PackedBodyMagic);
+  out.Commit();
+}
+}  // namespace AreaDisk

@@ -1,0 +1,266 @@
+// The main window's commands: what each action does, and the message and
+// area commands behind them. Part of TMessageListWindow (MessageListWindow.h);
+// the actions themselves are made by TMainActions.
+#include "ui/main/MessageListWindow.h"
+
+#include <algorithm>
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
+
+#include "areamgr/LinkUplinkSource.h"
+#include "core/Settings.h"
+#include "core/UserNotifier.h"
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/view/MessageListCommands.h"
+#include "ui/areamgr/KillAreaAssistant.h"
+#include "ui/editor/OpenEditors.h"
+#include "ui/common/BoxNotifier.h"
+#include "ui/main/ComposeCommands.h"
+#include "ui/main/FolderTreeView.h"
+#include "ui/common/MainTexts.h"
+#include "ui/main/ReadingQuote.h"
+#include "ui/main/ReadingView.h"
+#include "ui/msgbase/AreaProperties.h"
+#include "ui/msgbase/AreaRunWindow.h"
+#include "ui/msgbase/CopyMails.h"
+#include "ui/msgbase/CharsetSubMenuController.h"
+
+namespace {
+std::u16string U16(const QString& s) { return s.toStdU16String(); }
+}  // namespace
+
+// ---- commands ---------------------------------------------------------------------
+
+void TMessageListWindow::ConnectCommands() {
+  auto on = [this](TMainCommand command, auto handler) {
+    connect(Action(command), &QAction::triggered, this, handler);
+  };
+  using C = TMainCommand;
+  on(C::AcNewFolder, [this] { ShowAddAreaAssistant(); });
+  on(C::AcOptions, [this] {
+    QWidget* settings = configuration_.SettingsWindow;
+    settings->show();
+    settings->raise();
+    settings->activateWindow();
+  });
+  on(C::AcClose, [this] { close(); });
+  on(C::AcRight, [this] { SetReadingRight(true); });
+  on(C::AcBottom, [this] { SetReadingRight(false); });
+  on(C::MnShowList, [this] { SetThreadView(false); });
+  on(C::MnShowTree, [this] { SetThreadView(true); });
+  on(C::AcChangeViewStyle, [this] { SetThreadView(!ThreadViewShown()); });
+  for (C toggle : {C::AcShowTextStyles, C::AcToggleKludges, C::AcToggleROT13})
+    on(toggle, [this] { RedisplayMessage(); });
+  on(C::AcExpandDown, [this] {
+    QModelIndex focused = threadTree_->currentIndex();
+    threadTree_->expandRecursively(focused.isValid() ? focused : QModelIndex());
+  });
+  on(C::AcInfo, [this] {
+    ShowMessageBox(this, QMessageBox::Information, QStringLiteral("Harbinet"),
+                   QStringLiteral("<b>Harbinet %1</b><br>%2")
+                       .arg(QApplication::applicationVersion().toHtmlEscaped(), MainText("Msg_InfoText")),
+                   QMessageBox::Ok);
+  });
+  on(C::AcShowInbound, [this] { OpenDirectory(settings_.Inbound); });
+  on(C::AcShowOutbound, [this] { OpenDirectory(settings_.Outbound); });
+  on(C::AcShowFileBase, [this] { OpenDirectory(settings_.Filebase); });
+  on(C::AcCopy, [this] {
+    if (readingView_->hasFocus()) readingView_->copy();
+  });
+  on(C::AcSelectAll, [this] {
+    if (readingView_->hasFocus()) readingView_->selectAll();
+    else if (ThreadViewShown()) threadTree_->selectAll();
+    else listView_->selectAll();
+  });
+  on(C::AcMarkRead, [this] { ChangeFlags(SelectedIndexes(), MailStatus::Unread, TFlagOp::Clear); });
+  on(C::AcMarkUnread, [this] { ChangeFlags(SelectedIndexes(), MailStatus::Unread, TFlagOp::Set); });
+  on(C::AcMarkAllRead, [this] { MarkAllRead(); });
+  on(C::AcSetEncoding, [this] {
+    if (mail_) WriteEntryCharsets(SelectedIndexes(), readingView_->DisplayCharset());
+  });
+  on(C::AcResetEncoding, [this] {
+    SetForcedCharset(std::nullopt);
+    WriteEntryCharsets(SelectedIndexes(), std::nullopt);
+  });
+  on(C::AcDelete, [this] { DeleteSelected(); });
+  on(C::AcShowFirst, [this] { GotoMessage(view_.List().First()); });
+  on(C::AcShowLast, [this] { GotoMessage(view_.List().Last()); });
+  on(C::AcShowPrevious, [this] {
+    int previous = view_.List().Before(current_);
+    if (previous >= 0) GotoMessage(previous);
+  });
+  on(C::AcShowNext, [this] {
+    int next = current_ < 0 ? view_.List().First() : view_.List().After(current_);
+    if (next >= 0) GotoMessage(next);
+  });
+  auto nextWith = [this](uint16_t flags) {
+    int next = NextWithFlags(view_.Records(), current_, flags);
+    if (next >= 0) GotoMessage(next);
+  };
+  on(C::AcShowNextToSysop, [nextWith] { nextWith(MailStatus::ToUser); });
+  on(C::AcShowNextUnread, [nextWith] { nextWith(MailStatus::Unread); });
+  on(C::AcShowNextUnreadToSysop, [nextWith] { nextWith(MailStatus::Unread | MailStatus::ToUser); });
+  on(C::AcNextArea, [this] { NextArea(); });
+  on(C::AcAreaCatchup, [this] { CatchUpAreas(); });
+  on(C::AcMaintainAreas, [this] { MaintainAreas(); });
+  on(C::AcAreaDelete, [this] { DeleteAreas(); });
+  on(C::AcAreaProperties, [this] { ShowAreaProperties(); });
+  on(C::AcFolderProperties, [this] { ShowAreaProperties(); });
+  on(C::AcImport, [this] { StartImport(); });
+  on(C::AcExport, [this] { StartExport(); });
+  on(C::AcPoll, [this] { PollMailbox(0); });
+  on(C::AcShowNodelistSearch, [this] { ShowNodelistSearch(); });
+  on(C::AcRescan, [this] { RefreshOutboundView(); });
+  on(C::AcRemoveFromOutbound, [this] { RemoveFromOutbound(); });
+  for (C command : {C::AcNewMail, C::AcWriteToAreas, C::AcReply, C::AcReplyNetmail, C::AcComment, C::AcForward,
+                    C::AcEditMsg})
+    on(command, [this, command] { Compose(command); });
+}
+
+// ---- message commands -----------------------------------------------------------------
+
+void TMessageListWindow::DeleteSelected() {
+  if (!area_) return;
+  std::vector<int> selected = SelectedIndexes();
+  if (selected.empty() && current_ >= 0) selected.push_back(current_);
+  if (selected.empty()) return;
+  std::optional<int> follow = DeleteMessages(view_, selected, current_, ThreadViewShown());
+  if (!follow) {
+    notifier_->ShowInfo(U16(MainText("Msg_LockFailed", {AreaDisplayName(area_)})));
+    return;
+  }
+  mail_.reset();
+  current_ = -1;
+  RefreshMessageList();
+  folderTree_->RefreshArea(area_);
+  GotoMessage(*follow);
+}
+
+void TMessageListWindow::MarkAllRead() {
+  if (!area_ || !notifier_->AskYesNo(U16(MainText("Msg_ConfirmCatchupArea")))) return;
+  ChangeFlags(view_.AllIndexes(), MailStatus::Unread, TFlagOp::Clear);
+}
+
+void TMessageListWindow::MaintainAreas() {
+  std::vector<TArea*> selected = folderTree_->SelectedAreas();
+  std::erase_if(selected, [](TArea* area) { return area->Type() == AreaType::Separator; });
+  if (selected.empty()) return;
+  TAreaRunWindow* run = TAreaRunWindow::StartMaintenance(std::move(selected), this);
+  connect(run, &TAreaRunWindow::AreaDone, this, &TMessageListWindow::AreaMaintained, Qt::UniqueConnection);
+}
+
+void TMessageListWindow::TransferMessages(TArea* target, const QList<int>& indexes, bool copy) {
+  if (!area_ || !target || target == area_ || indexes.isEmpty()) return;
+  TArea* source = area_;
+  TCopyMails::CopyOrMove(*source, *target, std::vector<int>(indexes.begin(), indexes.end()), !copy, this);
+  RefreshAreaNode(target);
+  RefreshAreaNode(source);
+  if (area_ == source) RefreshMessageList();
+}
+
+void TMessageListWindow::AreaMaintained(TArea* area) {
+  RefreshAreaNode(area);
+  if (area == area_) RefreshMessageList();
+}
+
+void TMessageListWindow::CatchUpAreas() {
+  std::vector<TArea*> selected = folderTree_->SelectedAreas();
+  if (selected.empty() || !notifier_->AskYesNo(U16(MainText("Msg_ConfirmCatchup")))) return;
+  CatchUp(selected, view_, [this](const TCatchUpStep& step) {
+    switch (step.Result) {
+      case TCatchUpResult::OpenFailed:
+        notifier_->ShowError(U16(MainText("Msg_OpenFailed", {AreaDisplayName(step.Area)})));
+        return;
+      case TCatchUpResult::Locked:
+        notifier_->ShowInfo(U16(MainText("Msg_LockFailed", {AreaDisplayName(step.Area)})));
+        break;
+      case TCatchUpResult::Done:
+        if (step.Area == area_) ShowChangedFlags(view_.AllIndexes(), step.Tops);
+        break;
+    }
+    folderTree_->RefreshArea(step.Area);
+  });
+}
+
+void TMessageListWindow::NextArea() {
+  int position = -1;
+  for (int i = 0; i < areas_.Count(); ++i)
+    if (areas_.Item(i) == area_) position = i;
+  for (int i = position + 1; i < areas_.Count(); ++i) {
+    TArea* next = areas_.Item(i);
+    if (next->Name() != TAreaList::SeparatorName && next->Type() != AreaType::Separator) {
+      SelectArea(next);
+      return;
+    }
+  }
+}
+
+void TMessageListWindow::ToggleMarked() {
+  std::vector<int> selected = SelectedIndexes();
+  if (selected.empty() && current_ >= 0) selected.push_back(current_);
+  bool anyLacks = std::any_of(selected.begin(), selected.end(),
+                              [this](int i) { return !view_.Entry(i).Has(MailStatus::Marked); });
+  ChangeFlags(selected, MailStatus::Marked, anyLacks ? TFlagOp::Set : TFlagOp::Clear);
+}
+
+void TMessageListWindow::SetForcedCharset(std::optional<uint8_t> charset) {
+  readingView_->SetForcedCharset(charset);
+  actions_->EncodingMenu()->SetCode(charset.value_or(0));
+}
+
+void TMessageListWindow::ChooseEncoding(int code) {
+  if (!mail_) return;
+  std::optional<uint8_t> charset;
+  if (code != 0) charset = static_cast<uint8_t>(code);
+  SetForcedCharset(charset);
+  WriteEntryCharsets({current_}, charset);
+}
+
+void TMessageListWindow::WriteEntryCharsets(const std::vector<int>& indexes, std::optional<uint8_t> code) {
+  if (!area_) return;
+  for (int index : indexes) {
+    if (!code) {
+      area_->RefreshEntry(index);
+      continue;
+    }
+    TMailHeader entry = area_->GetEntry(index);
+    entry.Charset = *code;
+    area_->SetEntry(index, entry);
+  }
+  RefreshThreads();
+}
+
+void TMessageListWindow::ShowAreaProperties() {
+  std::vector<TArea*> selected = folderTree_->SelectedAreas();
+  if (selected.size() == 1) TAreaProperties::ShowFor(*selected[0], areas_, uplinks_, textGroups_, charsets_, this);
+}
+
+void TMessageListWindow::DeleteAreas() {
+  // The folder tree shows no separators; the fixed areas are never offered.
+  QStringList names;
+  for (TArea* area : folderTree_->SelectedAreas())
+    if (area->Type() != AreaType::Badmail && area->Type() != AreaType::Dupes && area->Type() != AreaType::Netmail &&
+        area->Type() != AreaType::Prototype)
+      names << QString::fromStdU16String(TAreaList::ListName(area->Name()));
+  if (!names.isEmpty() && TKillAreaAssistant(names, areas_, AreaReleaseHooks(), this).exec() == QDialog::Accepted)
+    SaveConfiguration();
+}
+
+void TMessageListWindow::Compose(TMainCommand command) {
+  TLinkUplinkSource uplinks(uplinks_);
+  const TComposeContext context{areas_, textGroups_, uplinks, readingView_->DisplayCharset()};
+  TComposeOutcome outcome = ComposeFor({command, area_, mail_.get(), current_,
+                                        mail_ ? ShownForQuote(*readingView_, *mail_) : std::vector<TQuoteParagraph>{},
+                                        folderTree_->SelectedAreas()},
+                                       context);
+  if (outcome.Draft) editors_->Open(std::move(*outcome.Draft));
+  else if (!outcome.Refusal.isEmpty()) notifier_->ShowInfo(U16(outcome.Refusal));
+}
+
+void TMessageListWindow::OpenDirectory(const std::string& path) {
+  if (!path.empty()) QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}

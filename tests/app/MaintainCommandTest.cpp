@@ -1,0 +1,84 @@
+// "harbinet maintain" in real processes: which areas it maintains, what it
+// prints, compaction with --optimise and the refused command lines.
+#include <gtest/gtest.h>
+
+#include "Process.h"
+#include "ProgramUnderTest.h"
+#include "TempDir.h"
+#include "core/WinRegistry.h"
+#include "msgbase/StoredMessage.h"
+#include "msgbase/storage/AreaList.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// RU.FIDO keeps at most 2 messages and holds 5 read ones and 1 unread one
+// (the oldest); QUIET holds 5 read ones but takes no part in automatic
+// maintenance.
+void CreateProfile(const fs::path& home) {
+  TWinRegistry store;
+  store.WriteString("Display", "Language", "Deutsch");
+  TAreaList areas;
+  fs::create_directories(home / "Msgbase");
+  areas.Load(store, home / "Msgbase/", 0, 2);
+  for (const char* name : {"RU.FIDO", "QUIET"}) {
+    TArea* area = areas.AddAreaSilently(name, name, AreaType::Echomail, -1);
+    TAreaSettings settings = area->Settings();
+    settings.ApplyAge = false;
+    settings.MaxNumber = 2;
+    settings.Maintain = std::string(name) == "RU.FIDO";
+    area->SetSettings(settings);
+    for (int i = 0; i < 6; ++i) {
+      auto mail = std::make_unique<TMail>(StoredBytes(std::string(2000, static_cast<char>('a' + i))), TMailHeader{});
+      mail->Header.Status = i == 0 ? MailStatus::Unread : 0;
+      area->AddMessage(std::move(mail));
+    }
+    ASSERT_TRUE(area->Flush(false));
+  }
+  areas.Save(store);
+  store.Save(home / "harbinet.reg");
+}
+}  // namespace
+
+TEST(MaintainCommand, MaintainsTheAreasThatAskForItOrTheNamedOnes) {
+  TTempDir home;
+  CreateProfile(home.Path());
+  TProcessResult all = Harbinet(home.Path(), {"maintain"});
+  ASSERT_EQ(all.Status, 0) << all.Err;
+  EXPECT_NE(all.Out.find("RU.FIDO: 4 Nachrichten entfernt, "), std::string::npos) << all.Out;
+  EXPECT_EQ(all.Out.find("QUIET"), std::string::npos) << all.Out;
+  TProcessResult list = Harbinet(home.Path(), {"area", "list"});
+  EXPECT_NE(list.Out.find("RU.FIDO  echomail            2          1\n"), std::string::npos) << list.Out;
+  EXPECT_NE(list.Out.find("QUIET    echomail            6          1\n"), std::string::npos) << list.Out;
+
+  // Named, with compaction: the space of the removed messages comes back.
+  const auto before = fs::file_size(home.Path() / "Msgbase/QUIET.PackedBody");
+  TProcessResult named = Harbinet(home.Path(), {"maintain", "--optimise", "quiet"});
+  ASSERT_EQ(named.Status, 0) << named.Err;
+  EXPECT_NE(named.Out.find("QUIET: 4 Nachrichten entfernt, "), std::string::npos) << named.Out;
+  EXPECT_EQ(named.Out.find("RU.FIDO"), std::string::npos) << named.Out;
+  EXPECT_LT(fs::file_size(home.Path() / "Msgbase/QUIET.PackedBody"), before);
+  EXPECT_EQ(named.Out.find(" 0 Bytes frei"), std::string::npos) << named.Out;
+}
+
+TEST(MaintainCommand, RefusesUnknownAreasAndSwitches) {
+  TTempDir home;
+  CreateProfile(home.Path());
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string error;
+  } cases[] = {
+      {{"maintain", "RU.FIDO", "NOWHERE"}, 1, "Es gibt keine Area \"NOWHERE\""},
+      {{"maintain", "--optimize"}, 2, "Aufruf: harbinet maintain [--optimise] [AREA ...]"},
+  };
+  for (const Case& c : cases) {
+    TProcessResult result = Harbinet(home.Path(), c.args);
+    EXPECT_EQ(result.Status, c.status) << c.args.back();
+    EXPECT_NE(result.Err.find(c.error), std::string::npos) << result.Err;
+    EXPECT_TRUE(result.Out.empty()) << result.Out;
+  }
+  // Nothing was removed on the way.
+  EXPECT_NE(Harbinet(home.Path(), {"area", "list"}).Out.find("RU.FIDO  echomail            6          1\n"),
+            std::string::npos);
+}
