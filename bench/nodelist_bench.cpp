@@ -1,16 +1,16 @@
 // Nodelist benchmark on one generated list of 40,000 entries in its real
 // shape, side by side with the peers on the same files:
-//   compile: our whole index (nine files) against crashlist (address index
-//            only) and ifcico's ifindex
+//   compile: our whole index (nine files), in process and as users run it
+//            ("harbinet nodelist compile", with its peak memory and page
+//            faults), against crashlist (address index only) and ifcico's
+//            ifindex
 //   patch:   our difference file application against nlpatch
 //   lookup:  10,000 addresses through one reader (and, given the program,
 //            one "harbinet nodelist lookup -") against one peer process per
 //            lookup (crashgetnode, nlookup; measured on 200, scaled up)
 // Each of ours and of the peers' single runs is the best of five.
-// Usage: nodelist_bench [PATH_TO_HARBINET] [ENTRIES]
-#include <sys/wait.h>
-#include <fcntl.h>
-#include <unistd.h>
+// Usage: nodelist_bench [PATH_TO_HARBINET] [ENTRIES]   (default: the built
+// program, 40,000 entries)
 
 #include <algorithm>
 #include <chrono>
@@ -22,7 +22,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../tests/nodelist/NodelistFixtures.h"
+#include "ProgramRun.h"
 #include "core/AtomicFile.h"
 #include "nodelist/NodeDiff.h"
 #include "nodelist/NodeListProcessor.h"
@@ -46,26 +49,8 @@ double Best(const std::function<void()>& work) {
 
 // Runs a program (stdout to /dev/null, stdin from `input`); false when it
 // is missing or fails.
-bool Run(const std::vector<std::string>& argv, const fs::path& cwd = {}, const fs::path& input = "/dev/null",
-         const std::vector<std::string>& env = {}) {
-  if (::access(argv[0].c_str(), X_OK) != 0) return false;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(127);
-    const int in = ::open(input.c_str(), O_RDONLY), out = ::open("/dev/null", O_WRONLY);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+bool Run(const std::vector<std::string>& argv, const fs::path& cwd = {}, const fs::path& input = "/dev/null") {
+  return RunMeasured(argv, cwd, input).Ran;
 }
 
 void Row(const char* what, const char* who, double seconds, bool ran = true) {
@@ -74,10 +59,19 @@ void Row(const char* what, const char* who, double seconds, bool ran = true) {
   else
     std::printf("  %-28s %-28s %11s\n", what, who, "(missing)");
 }
+
+// A program's best of five runs, with the memory it took.
+void ProgramRow(const char* what, const char* who, const TProgramRun& run) {
+  if (run.Ran)
+    std::printf("  %-28s %-28s %9.3f s  peak %6ld KB, %5ld page faults\n", what, who, run.Seconds, run.PeakKb,
+                run.MinorFaults);
+  else
+    std::printf("  %-28s %-28s %11s\n", what, who, "(missing or failed)");
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string harbinet = argc > 1 ? argv[1] : "";
+  const std::string harbinet = argc > 1 ? argv[1] : HARBINET_BINARY;
   const int entries = argc > 2 ? std::atoi(argv[2]) : 40000;
   std::string pattern = (fs::temp_directory_path() / "nodelist-bench-XXXXXX").string();
   const fs::path dir = ::mkdtemp(pattern.data());
@@ -98,9 +92,14 @@ int main(int argc, char** argv) {
 
   std::printf("compile\n");
   TNodeListProcessor processor({{{"NODELIST", "NODEDIFF", 2}}, {}}, lists, index, nullptr);
-  Row("all nine index files", "harbinet", Best([&] { processor.Compile(); }));
+  Row("all nine index files", "harbinet, in process", Best([&] { processor.Compile(); }));
+  const fs::path home = dir / "home";
+  fs::create_directories(home);
+  ProgramRow("all nine index files", "harbinet nodelist compile",
+             BestOf(5, {harbinet, "--home", home.string(), "nodelist", "compile", "--lists", lists.string(),
+                        "NODELIST"}));
+  ProgramRow("address index", "crashlist", BestOf(5, {"/usr/bin/crashlist", peers.string()}));
   bool ran = true;
-  Row("address index", "crashlist", Best([&] { ran = Run({"/usr/bin/crashlist", peers.string()}); }), ran);
   Row("nodelist index", "ifindex", Best([&] { ran = Run({"/usr/lib/ifmail/ifindex", "-I", cfg}); }), ran);
 
   std::printf("patch\n");
@@ -140,16 +139,17 @@ int main(int argc, char** argv) {
           if (pos >= 0) found += reader.NameAt(pos).size() + reader.MiscAt(pos).size() + reader.SysopAt(pos).size();
         }
       }));
-  if (!harbinet.empty()) {
-    const fs::path home = dir / "home";
-    fs::create_directories(home);
-    Run({harbinet, "--home", home.string(), "nodelist", "compile", "--lists", lists.string()});
-    Row("one process, lookup -", "harbinet nodelist lookup", Best([&] {
-          ran = Run({harbinet, "--home", home.string(), "nodelist", "lookup", "-"}, {}, dir / "addresses.txt");
-        }),
-        ran);
-  }
+  Row("one process, lookup -", "harbinet nodelist lookup", Best([&] {
+        ran = Run({harbinet, "--home", home.string(), "nodelist", "lookup", "-"}, {}, dir / "addresses.txt");
+      }),
+      ran);
   const int sample = 200;
+  // An address that is not listed ends with status 1: every run counts.
+  Row("a process per lookup (x50)", "harbinet nodelist lookup", 50 * Seconds([&] {
+        for (int i = 0; i < sample; ++i)
+          Run({harbinet, "--home", home.string(), "nodelist", "lookup", AddrToStr(addresses[i * 3 + 1])});
+      }),
+      ::access(harbinet.c_str(), X_OK) == 0);
   Row("a process per lookup (x50)", "crashgetnode", 50 * Seconds([&] {
         for (int i = 0; i < sample && ran; ++i)
           ran = Run({"/usr/bin/crashgetnode", AddrToStr(addresses[i * 3 + 1]), peers.string()}) || true;

@@ -1,10 +1,12 @@
 // Import benchmark: generated packets (echomail over many areas with
 // realistic bodies, some netmail, some duplicates) imported into a fresh
-// profile, and the same packets tossed by crashmail into a JAM message base.
-// Each toss runs in a child process, so its time and peak memory are its own.
-// Usage: toss_bench [MESSAGES] [AREAS] [PER_PACKET] [BATCH_MB]   (default
-// 50000 over 50, 250 messages a packet, the import's own batch size;
-// PER_PACKET = MESSAGES makes one big packet)
+// profile by "harbinet toss" as users run it, by the import in process, and
+// the same packets tossed by crashmail into a JAM message base. Each toss
+// runs in a child process, so its time and peak memory are its own.
+// Usage: toss_bench [MESSAGES] [AREAS] [PER_PACKET] [BATCH_MB] [HARBINET]
+// (default 50000 over 50, 250 messages a packet, the import's own batch
+// size, the built program; PER_PACKET = MESSAGES makes one big packet; the
+// batch size is the in-process import's)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -20,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "ProgramRun.h"
+#include "core/WinRegistry.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
 #include "outbound/PacketHeader.h"
@@ -166,13 +170,28 @@ TResult RunChild(TChild child) {
   return r;
 }
 
-int OurToss(const fs::path& root, int areas, size_t batchBytes) {
-  TAreaList list;
-  list.SetDirectory(root / "base");
+// The bench's areas in the message base `directory`.
+void AddAreas(TAreaList& list, const fs::path& directory, int areas) {
+  list.SetDirectory(directory);
   list.AddAreaSilently("NETMAIL", "NETMAIL", AreaType::Netmail, -1);
   list.AddAreaSilently("BAD", "BAD", AreaType::Badmail, -1);
   list.AddAreaSilently("DUPES", "DUPES", AreaType::Dupes, -1);
   for (int a = 0; a < areas; ++a) list.AddAreaSilently(AreaTag(a), AreaTag(a), AreaType::Echomail, -1);
+}
+
+// A profile whose configuration lists the bench's areas; the packets go
+// into its inbound ("Inbound" of the profile).
+void WriteProfile(const fs::path& home, int areas) {
+  TAreaList list;
+  AddAreas(list, home / "Msgbase", areas);
+  TWinRegistry store;
+  list.Save(store);
+  store.Save(home / "harbinet.reg");
+}
+
+int OurToss(const fs::path& root, int areas, size_t batchBytes) {
+  TAreaList list;
+  AddAreas(list, root / "base", areas);
   TDupeChecker dupes(root / "base" / std::string(DupeFileName));
   TTossConfig config;
   config.Inbound = root / "in";
@@ -212,15 +231,19 @@ int main(int argc, char** argv) {
   const int areas = argc > 2 ? std::atoi(argv[2]) : 50;
   const int perPacket = std::max(1, argc > 3 ? std::atoi(argv[3]) : 250);
   const size_t batchBytes = argc > 4 ? static_cast<size_t>(std::atol(argv[4])) << 20 : 0;
+  const std::string harbinet = argc > 5 ? argv[5] : HARBINET_BINARY;
   std::string pattern = (fs::temp_directory_path() / "toss-bench-XXXXXX").string();
   const fs::path root = ::mkdtemp(pattern.data());
-  const fs::path ours = root / "harbinet", theirs = root / "crashmail";
-  for (const fs::path& p : {ours / "in", ours / "base", theirs / "in", theirs / "outb", theirs / "tmp", theirs / "jam"})
+  const fs::path ours = root / "harbinet", theirs = root / "crashmail", home = root / "profile";
+  for (const fs::path& p : {ours / "in", ours / "base", theirs / "in", theirs / "outb", theirs / "tmp", theirs / "jam",
+                            home / "Inbound"})
     fs::create_directories(p);
   TGenerator gen(areas);
-  const int total = WritePackets(gen, messages, perPacket, {ours / "in", theirs / "in"});
+  const int total = WritePackets(gen, messages, perPacket, {ours / "in", theirs / "in", home / "Inbound"});
   std::printf("%d messages over %d areas in packets of %d\n", total, areas, perPacket);
+  WriteProfile(home, areas);
 
+  const TProgramRun program = RunMeasured({harbinet, "--home", home.string(), "--quiet", "toss"});
   TResult our = RunChild([&] { return OurToss(ours, areas, batchBytes); });
   WriteCrashmailPrefs(theirs, areas);
   const bool haveCrashmail = ::access("/usr/bin/crashmail", X_OK) == 0;
@@ -234,16 +257,19 @@ int main(int argc, char** argv) {
       return 127;
     });
   }
-  std::printf("harbinet:  %8.0f messages/s  (%.2f s, %.2f s CPU, peak memory %ld KB, status %d)\n",
+  std::printf("harbinet toss: %8.0f messages/s  (%.2f s, %.2f s CPU, peak memory %ld KB%s)\n",
+              total / program.Seconds, program.Seconds, program.CpuSeconds, program.PeakKb,
+              program.Ran ? "" : ", FAILED");
+  std::printf("in process:    %8.0f messages/s  (%.2f s, %.2f s CPU, peak memory %ld KB, status %d)\n",
               total / our.Seconds, our.Seconds, our.CpuSeconds, our.PeakKb, our.Status);
   if (haveCrashmail) {
-    std::printf("crashmail: %8.0f messages/s  (%.2f s, %.2f s CPU, peak memory %ld KB, status %d)\n",
+    std::printf("crashmail:     %8.0f messages/s  (%.2f s, %.2f s CPU, peak memory %ld KB, status %d)\n",
                 total / their.Seconds, their.Seconds, their.CpuSeconds, their.PeakKb, their.Status);
-    std::printf("ratio harbinet/crashmail: %.2f\n", their.Seconds / our.Seconds);
+    std::printf("time harbinet toss / crashmail: %.2f\n", program.Seconds / their.Seconds);
   } else {
     std::printf("crashmail is not installed (Debian package crashmail): no comparison\n");
   }
   std::error_code ec;
   fs::remove_all(root, ec);
-  return our.Status == 0 ? 0 : 1;
+  return our.Status == 0 && program.Ran ? 0 : 1;
 }

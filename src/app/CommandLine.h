@@ -20,6 +20,9 @@ struct TCommandLine {
   std::vector<std::string> QtArguments;
 
   static TCommandLine Parse(int argc, char** argv);
+  // A line without a command, read without error and asking for neither
+  // help nor the version: the desktop program runs it.
+  bool OpensDesktop() const { return Command.empty() && Error.empty() && !Help && !Version; }
   // The error's line in the current language.
   std::string ErrorText() const;
 };

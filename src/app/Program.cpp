@@ -8,9 +8,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "app/CommandLine.h"
 #include "app/ConsoleText.h"
-#include "app/DesktopProgram.h"
+#include "app/DesktopHandOver.h"
 #include "app/ExitStatus.h"
 #include "app/HeadlessCommands.h"
 #include "app/LanguageChoice.h"
@@ -35,6 +34,13 @@ fs::path InstallDir() {
   }
   return HARBINET_SOURCE_DATA_DIR;
 }
+// Reads the local zone once for the run. Without TZ the C library looks at
+// /etc/localtime again on every conversion from local time (one stat per
+// tossed message); naming the same file in TZ makes it keep what it read.
+void FixLocalZone() {
+  if (!std::getenv("TZ")) ::setenv("TZ", ":/etc/localtime", 0);
+  ::tzset();
+}
 // $HARBINET_LANG; none when it is not set or empty.
 std::optional<std::string> EnvironmentLanguage() {
   const char* value = std::getenv("HARBINET_LANG");
@@ -43,13 +49,21 @@ std::optional<std::string> EnvironmentLanguage() {
 }
 }  // namespace
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv, TDesktopRunner runDesktop) {
   TCommandLine line = TCommandLine::Parse(argc, argv);
+  // The version needs neither the profile nor a language.
+  if (line.Version && line.Error.empty()) {
+    std::cout << "harbinet " << HARBINET_VERSION << "\n";
+    return ExitDone;
+  }
   TProfile profile = TProfile::Locate(line.Home, InstallDir());
   // Every line the program writes, from here on, is in the run's language.
   const TLanguageChoice language = ChooseLanguage(line.Language, EnvironmentLanguage(), StoredLanguage(profile),
                                                   ShippedLanguages(profile.InstallDir));
-  SpeakLanguage(profile, language.Name, std::cerr);
+  // The desktop program says what it finds about the language itself.
+  const bool handOver = !runDesktop && line.OpensDesktop();
+  std::ostream silent(nullptr);
+  SpeakLanguage(profile, language.Name, handOver ? silent : std::cerr);
   if (!language.RefusedSource.empty()) {
     ErrorLine(std::cerr, language.RefusedText());
     return ExitUsage;
@@ -62,12 +76,10 @@ int RunProgram(int argc, char** argv) {
     std::cout << UsageText();
     return ExitDone;
   }
-  if (line.Version) {
-    std::cout << "harbinet " << HARBINET_VERSION << "\n";
-    return ExitDone;
-  }
+  if (handOver) return HandOverToDesktop(argv);
   InitSerial(TimeSerialStart(std::time(nullptr)));
-  if (line.Command.empty()) return RunDesktopProgram(line, profile, argv[0]);
+  if (line.Command.empty()) return runDesktop(line, profile, argv[0]);
+  FixLocalZone();
   const std::chrono::seconds wait(line.Wait.value_or(DefaultProfileWait));
   if (!line.Quiet) return RunHeadlessCommand(line.Command, profile, wait, std::cout, std::cerr);
   // The answering side runs for days: a quiet one keeps no report.

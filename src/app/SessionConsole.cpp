@@ -57,7 +57,8 @@ public:
 
 protected:
   // Mail that stays unsent is named in the scan's report; the poll goes on.
-  void Scan() override { RunScanCommand(model_, out_, err_); }
+  // A scan that found nothing posts no report.
+  void Scan() override { RunScanCommand(model_, out_, err_, true); }
 
   TPollOutcome Poll() override {
     TSessionConsole console(out_);

@@ -1,7 +1,7 @@
 #include "app/Program.h"
-#include "app/TerminationSignals.h"
+#include "app/ProcessSignals.h"
 
 int main(int argc, char** argv) {
   PrepareProcessSignals();
-  return RunProgram(argc, argv);
+  return RunProgram(argc, argv, nullptr);
 }

@@ -1,12 +1,9 @@
 #include "comm/BinkPAuth.h"
 
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
-#include <openssl/rand.h>
-
 #include <stdexcept>
 
 #include "comm/BinkPFrames.h"
+#include "comm/CryptoLibrary.h"
 #include "comm/Secrets.h"
 
 namespace {
@@ -38,7 +35,7 @@ std::optional<std::string> Unhex(std::string_view hex) {
 
 std::string NewBinkPChallenge() {
   unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no secure random source");
+  if (Crypto().RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no secure random source");
   return Hex(bytes, sizeof bytes);
 }
 
@@ -59,7 +56,7 @@ std::string CramMd5Answer(std::string_view password, std::string_view challengeH
   const std::string challenge = Unhex(challengeHex).value_or(std::string());
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  HMAC(EVP_md5(), password.data(), static_cast<int>(password.size()),
+  Crypto().HMAC(Crypto().EVP_md5(), password.data(), static_cast<int>(password.size()),
        reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), digest, &length);
   return "CRAM-MD5-" + Hex(digest, length);
 }

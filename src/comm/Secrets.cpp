@@ -1,11 +1,10 @@
 #include "comm/Secrets.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <mutex>
 #include <vector>
+
+#include "comm/CryptoLibrary.h"
 
 namespace {
 
@@ -41,7 +40,9 @@ bool SameSecret(std::string_view a, std::string_view b) {
   // Digests of equal length hide the texts' lengths from the comparison.
   unsigned char digestA[EVP_MAX_MD_SIZE], digestB[EVP_MAX_MD_SIZE];
   unsigned int lengthA = 0, lengthB = 0;
-  const bool hashed = EVP_Digest(a.data(), a.size(), digestA, &lengthA, EVP_sha256(), nullptr) == 1 &&
-                      EVP_Digest(b.data(), b.size(), digestB, &lengthB, EVP_sha256(), nullptr) == 1;
-  return hashed && lengthA == lengthB && CRYPTO_memcmp(digestA, digestB, lengthA) == 0;
+  const TCryptoLibrary& crypto = Crypto();
+  const bool hashed =
+      crypto.EVP_Digest(a.data(), a.size(), digestA, &lengthA, crypto.EVP_sha256(), nullptr) == 1 &&
+      crypto.EVP_Digest(b.data(), b.size(), digestB, &lengthB, crypto.EVP_sha256(), nullptr) == 1;
+  return hashed && lengthA == lengthB && crypto.CRYPTO_memcmp(digestA, digestB, lengthA) == 0;
 }

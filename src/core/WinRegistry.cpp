@@ -1,6 +1,7 @@
 #include "core/WinRegistry.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,6 +89,18 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
     }
     if (got == 0) return bytes;
     bytes.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+// The file already holds `text` and only its owner may read it.
+bool AlreadySaved(const fs::path& file, const std::string& text) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || (st.st_mode & 077) != 0 || static_cast<size_t>(st.st_size) != text.size())
+    return false;
+  try {
+    return ReadWholeFile(file) == text;
+  } catch (const ERegistryIo&) {
+    return false;
   }
 }
 
@@ -277,8 +290,10 @@ void TWinRegistry::Load(const fs::path& file) {
 // The store holds passwords: the file is created 0600 and replaced
 // atomically, so a failed save leaves the previous file as it was.
 void TWinRegistry::Save(const fs::path& file) const {
+  const std::string text = ExportText();
+  if (AlreadySaved(file, text)) return;
   try {
-    WriteFileAtomically(file, ExportText(), 0600);
+    WriteFileAtomically(file, text, 0600);
   } catch (const EIoError& e) {
     throw ERegistryIo(std::string("cannot save the configuration: ") + e.what());
   }

@@ -91,7 +91,8 @@ public:
   // Persistence. Load replaces the whole tree with the file's content (a
   // missing file gives an empty tree; a malformed one leaves the tree as it
   // was). Save writes the tree atomically (temporary file, fsync, rename)
-  // with mode 0600; a symbolic link stays and its target is replaced.
+  // with mode 0600; a symbolic link stays and its target is replaced. A
+  // file that already holds the tree, with mode 0600, is not written again.
   void Load(const std::filesystem::path& file);
   void Save(const std::filesystem::path& file) const;
 

@@ -20,7 +20,11 @@
 namespace fs = std::filesystem;
 
 namespace {
-bool AddrLess(const TNLEntry& a, const TNLEntry& b) { return AddrGreater(b.Addr, a.Addr); }
+// The address as one number that orders as the address does (zone, net,
+// node, point).
+uint64_t AddrKey(TFidoAddr a) {
+  return uint64_t{a.Zone} << 48 | uint64_t{a.Net} << 32 | uint64_t{a.Node} << 16 | a.Point;
+}
 
 std::string_view TextOf(const TNLEntry& e, TTextKind kind) {
   switch (kind) {
@@ -59,12 +63,14 @@ void RunTogether(const std::vector<std::function<void()>>& jobs) {
     if (error) std::rethrow_exception(error);
 }
 
-// The first eight bytes of a text as one number, so that most comparisons
-// of the sort are one integer comparison (texts that share them are then
-// compared whole, which keeps the byte order exact).
-uint64_t PrefixKey(std::string_view text) {
+// Eight bytes of a text from `from` on as one number, so that most
+// comparisons of the sort are integer comparisons (texts that share their
+// first sixteen bytes are then compared whole, which keeps the byte order
+// exact).
+uint64_t BytesKey(std::string_view text, size_t from) {
   uint64_t key = 0;
-  for (size_t i = 0; i < 8; ++i) key = (key << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  for (size_t i = from; i < from + 8; ++i)
+    key = (key << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
   return key;
 }
 
@@ -74,28 +80,38 @@ std::pair<std::string, std::string> BuildTextKind(const std::vector<TNLEntry>& e
                                                   std::string_view unknownText,
                                                   std::vector<std::array<uint32_t, 4>>& offsets) {
   struct TItem {
-    uint64_t Key;
+    uint64_t Head, Next;
     uint32_t Entry;
     std::string_view Text;
   };
   std::vector<TItem> order(entries.size());
+  size_t textBytes = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     std::string_view text = TextOf(entries[i], kind);
     if (text.empty()) text = unknownText;
-    order[i] = {PrefixKey(text), static_cast<uint32_t>(i), text};
+    order[i] = {BytesKey(text, 0), BytesKey(text, 8), static_cast<uint32_t>(i), text};
+    textBytes += text.size() + 1;
   }
   // Entries with equal texts get equal or equally long records, so the
   // order among them changes nothing a reader sees.
   std::sort(order.begin(), order.end(), [](const TItem& a, const TItem& b) {
-    return a.Key != b.Key ? a.Key < b.Key : a.Text < b.Text;
+    if (a.Head != b.Head) return a.Head < b.Head;
+    if (a.Next != b.Next) return a.Next < b.Next;
+    // Equal keys: the texts agree in their first sixteen bytes, unless one
+    // is shorter and goes on in zero bytes.
+    if (a.Text.size() >= 16 && b.Text.size() >= 16) return a.Text.substr(16) < b.Text.substr(16);
+    return a.Text < b.Text;
   });
   const bool shared = kind != TTextKind::Misc;
   std::string data, index;
+  data.reserve(textBytes);
   index.reserve(entries.size() * IndexFile::OffsetSize);
   uint32_t offset = 0;
   for (size_t r = 0; r < order.size(); ++r) {
     const std::string_view text = order[r].Text;
-    if (!(shared && r > 0 && text == order[r - 1].Text)) {
+    const TItem& before = order[r > 0 ? r - 1 : 0];
+    const bool same = r > 0 && order[r].Head == before.Head && order[r].Next == before.Next && text == before.Text;
+    if (!(shared && same)) {
       if (data.size() > UINT32_MAX - IndexFile::TextRead)
         throw EIoError("write", DataFileName(kind), "more than 4 GiB of texts");
       offset = static_cast<uint32_t>(data.size());
@@ -163,11 +179,18 @@ void MakeCurrent(const fs::path& indexDir, const fs::path& set) {
 
 TIndexStats WriteIndexSet(const fs::path& indexDir, std::vector<TNLEntry>& entries, std::string_view unknownText) {
   TIndexStats stats;
-  std::stable_sort(entries.begin(), entries.end(), AddrLess);
-  const auto last = std::unique(entries.begin(), entries.end(),
-                                [](const TNLEntry& a, const TNLEntry& b) { return a.Addr == b.Addr; });
-  stats.DuplicatesRemoved = static_cast<size_t>(entries.end() - last);
-  entries.erase(last, entries.end());
+  // The entries in address order, the first of equal addresses kept: the
+  // keys are sorted (the position breaks ties, as a stable sort would), and
+  // the entries are copied once into that order.
+  std::vector<std::pair<uint64_t, uint32_t>> keys(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) keys[i] = {AddrKey(entries[i].Addr), static_cast<uint32_t>(i)};
+  std::sort(keys.begin(), keys.end());
+  std::vector<TNLEntry> sorted;
+  sorted.reserve(entries.size());
+  for (size_t k = 0; k < keys.size(); ++k)
+    if (k == 0 || keys[k].first != keys[k - 1].first) sorted.push_back(entries[keys[k].second]);
+  stats.DuplicatesRemoved = entries.size() - sorted.size();
+  entries = std::move(sorted);
   stats.Records = entries.size();
 
   std::string pattern = (indexDir / (std::string(IndexFile::SetPrefix) + "XXXXXX")).string();

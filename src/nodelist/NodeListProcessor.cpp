@@ -1,5 +1,6 @@
 #include "nodelist/NodeListProcessor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -234,6 +235,8 @@ bool TNodeListProcessor::Compile() {
       Log("MSG_ReadError", {file->Path.string()});
       return complete = false;
     }
+    // At most one entry a line: the entries grow once, not by doubling.
+    entries.reserve(entries.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
     const TParseReport report =
         points ? ParsePointList(text, list.Zone, entries) : ParseNodeList(text, list.Zone, entries);
     Log("MSG_EntriesReadFrom", {std::to_string(report.Entries), NameOf(file->Path)});

@@ -8,11 +8,43 @@
 #include <cstring>
 #include <memory>
 
+#include "core/SharedLibrary.h"
 #include "tosser/UnpackTarget.h"
 
 namespace {
 
 constexpr size_t ReadBlockSize = 64 * 1024;
+
+// The functions of libarchive this file calls, loaded with the first
+// archive: a run without archives never loads the library.
+struct TArchiveLibrary {
+  static constexpr const char* Name = "libarchive.so.13";
+  HB_LIBRARY_FUNCTION(Name, archive_read_new);
+  HB_LIBRARY_FUNCTION(Name, archive_read_free);
+  HB_LIBRARY_FUNCTION(Name, archive_error_string);
+  HB_LIBRARY_FUNCTION(Name, archive_read_support_format_zip);
+  HB_LIBRARY_FUNCTION(Name, archive_read_support_format_lha);
+  HB_LIBRARY_FUNCTION(Name, archive_read_support_format_rar);
+  HB_LIBRARY_FUNCTION(Name, archive_read_support_format_rar5);
+  HB_LIBRARY_FUNCTION(Name, archive_read_open_filename);
+  HB_LIBRARY_FUNCTION(Name, archive_read_next_header);
+  HB_LIBRARY_FUNCTION(Name, archive_read_data);
+  HB_LIBRARY_FUNCTION(Name, archive_entry_pathname);
+  HB_LIBRARY_FUNCTION(Name, archive_entry_filetype);
+  HB_LIBRARY_FUNCTION(Name, archive_entry_hardlink);
+  HB_LIBRARY_FUNCTION(Name, archive_entry_symlink);
+};
+
+// Loaded once; a library that cannot be loaded makes the archive one that
+// cannot be unpacked, and is tried again with the next archive.
+const TArchiveLibrary& Lib() {
+  try {
+    static const TArchiveLibrary library;
+    return library;
+  } catch (const ESharedLibrary& e) {
+    throw EUnpackError(e.what());
+  }
+}
 
 using TArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
 
@@ -29,21 +61,21 @@ private:
 };
 
 [[noreturn]] void Fail(archive* a, const std::filesystem::path& file) {
-  const char* text = archive_error_string(a);
+  const char* text = Lib().archive_error_string(a);
   throw EUnpackError(file.string() + ": " + (text ? text : "unreadable archive"));
 }
 
 void EnableFormat(archive* a, TArchiveFormat format) {
   switch (format) {
     case TArchiveFormat::Zip:
-      archive_read_support_format_zip(a);
+      Lib().archive_read_support_format_zip(a);
       break;
     case TArchiveFormat::Lha:
-      archive_read_support_format_lha(a);
+      Lib().archive_read_support_format_lha(a);
       break;
     case TArchiveFormat::Rar:
-      archive_read_support_format_rar(a);
-      archive_read_support_format_rar5(a);
+      Lib().archive_read_support_format_rar(a);
+      Lib().archive_read_support_format_rar5(a);
       break;
   }
 }
@@ -63,12 +95,12 @@ void WriteAll(int fd, const char* data, size_t size, const std::filesystem::path
 // Counts what the data blocks hold, not what the entry header claims.
 void ExtractEntry(archive* a, archive_entry* entry, const std::filesystem::path& archivePath, TUnpackTarget& target,
                   const TUnpackControl& control, uint64_t& unpacked) {
-  const char* name = archive_entry_pathname(entry);
+  const char* name = Lib().archive_entry_pathname(entry);
   TFileDescriptor file(target.CreateFile(name ? name : ""));
   std::unique_ptr<char[]> block(new char[ReadBlockSize]);
   for (;;) {
     control.Check();
-    const la_ssize_t got = archive_read_data(a, block.get(), ReadBlockSize);
+    const la_ssize_t got = Lib().archive_read_data(a, block.get(), ReadBlockSize);
     if (got < 0)
       Fail(a, archivePath);
     if (got == 0)
@@ -82,23 +114,24 @@ void ExtractEntry(archive* a, archive_entry* entry, const std::filesystem::path&
 
 void ExtractArchive(const std::filesystem::path& archivePath, TArchiveFormat format, TUnpackTarget& target,
                     const TUnpackControl& control) {
-  TArchivePtr a(archive_read_new(), &archive_read_free);
+  TArchivePtr a(Lib().archive_read_new(), Lib().archive_read_free);
   if (!a)
     throw EUnpackError("libarchive: out of memory");
   EnableFormat(a.get(), format);
-  if (archive_read_open_filename(a.get(), archivePath.c_str(), ReadBlockSize) != ARCHIVE_OK)
+  if (Lib().archive_read_open_filename(a.get(), archivePath.c_str(), ReadBlockSize) != ARCHIVE_OK)
     Fail(a.get(), archivePath);
   uint64_t unpacked = 0;
   for (;;) {
     control.Check();
     archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(a.get(), &entry);
+    const int status = Lib().archive_read_next_header(a.get(), &entry);
     if (status == ARCHIVE_EOF)
       break;
     if (status < ARCHIVE_WARN)
       Fail(a.get(), archivePath);
-    const bool regularFile = archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr &&
-                             archive_entry_symlink(entry) == nullptr;
+    const bool regularFile = Lib().archive_entry_filetype(entry) == AE_IFREG &&
+                             Lib().archive_entry_hardlink(entry) == nullptr &&
+                             Lib().archive_entry_symlink(entry) == nullptr;
     if (regularFile)
       ExtractEntry(a.get(), entry, archivePath, target, control, unpacked);
   }

@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "TempDir.h"
-#include "app/DesktopProgram.h"
+#include "app/desktop/DesktopProgram.h"
 #include "app/SettingsModel.h"
 #include "core/WinRegistry.h"
 

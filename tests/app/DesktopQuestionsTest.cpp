@@ -2,7 +2,7 @@
 // engine's questions reach the user as boxes, from the user-interface
 // thread while the configuration loads and from a worker while the window
 // runs, and the answers come back.
-#include "app/DesktopProgram.h"
+#include "app/desktop/DesktopProgram.h"
 
 #include <gtest/gtest.h>
 

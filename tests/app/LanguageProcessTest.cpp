@@ -14,17 +14,20 @@
 namespace fs = std::filesystem;
 
 namespace {
-// The program installed into a fresh directory: bin/harbinet (a hard link
-// to the built binary, else a copy) and share/harbinet, where it looks for
-// its language files.
+// The program installed into a fresh directory: bin/harbinet and
+// bin/harbinet-desktop (hard links to the built binaries, else copies) and
+// share/harbinet, where they look for their language files.
 class TInstall {
 public:
   TInstall() {
     fs::create_directories(dir_.Path() / "bin");
     fs::create_directories(Data());
-    std::error_code ec;
-    fs::create_hard_link(Program, Binary(), ec);
-    if (ec) fs::copy_file(Program, Binary());
+    for (const fs::path& built : {fs::path(Program), fs::path(Program).parent_path() / "harbinet-desktop"}) {
+      const fs::path installed = dir_.Path() / "bin" / built.filename();
+      std::error_code ec;
+      fs::create_hard_link(built, installed, ec);
+      if (ec) fs::copy_file(built, installed);
+    }
   }
   fs::path Binary() const { return dir_.Path() / "bin" / "harbinet"; }
   fs::path Data() const { return dir_.Path() / "share" / "harbinet"; }

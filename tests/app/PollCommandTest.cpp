@@ -3,8 +3,10 @@
 // scan's packet crosses and is tossed there; a refused connection, a wrong password, no mailbox
 // and a bad address end the poll with a one-line reason, the mail queued.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <thread>
+#include <utility>
 
 #include "FileText.h"
 #include "PointProfile.h"
@@ -109,6 +111,39 @@ TEST_F(PollCommand, AnAkaWhoseOutboundCannotBeMadeDoesNotStopThePoll) {
   for (const auto& e : fs::directory_iterator(point_.Path() / "Outbound"))
     EXPECT_NE(e.path().extension(), ".bsy") << e.path();
   EXPECT_EQ(Queued(), 0u);
+}
+
+// A poll's scan that finds nothing to send posts no report and leaves the
+// configuration file as it was (the same file, not a rewritten copy).
+TEST_F(PollCommand, AScanThatFindsNothingPostsNoReportAndWritesNoConfiguration) {
+  ConfigurePoll(point_.Path(), Uplink, Point, "geheim", FreeLoopbackPort());
+  const TProcessResult scan = Harbinet(point_.Path(), {"scan"});
+  ASSERT_EQ(scan.Status, 0) << scan.Out << scan.Err;
+  const auto reports = [this] {
+    const std::string first = Harbinet(point_.Path(), {"area", "read", "REPORT", "1", "--keep-unread"}).Out;
+    const size_t of = first.find(" von ");
+    return of == std::string::npos ? 0 : std::stoi(first.substr(of + 5));
+  };
+  const int before = reports();
+  ASSERT_GE(before, 1) << "the scan that exported the netmail reported";
+  const fs::path config = point_.Path() / "harbinet.reg";
+  const auto written = [&config] {
+    struct stat st {};
+    EXPECT_EQ(::stat(config.c_str(), &st), 0);
+    return std::pair(st.st_ino, st.st_mtim.tv_nsec + st.st_mtim.tv_sec * 1000000000LL);
+  };
+  const auto configBefore = written();
+
+  const TProcessResult poll = Harbinet(point_.Path(), {"poll"});
+  EXPECT_EQ(poll.Status, 1) << "nobody listens\n" << poll.Out << poll.Err;
+  EXPECT_TRUE(Has(poll.Out, "Insgesamt exportiert: 0 Nachrichten")) << poll.Out;
+  EXPECT_EQ(written(), configBefore);
+  for (int n = before + 1; n <= reports(); ++n) {
+    const TProcessResult report =
+        Harbinet(point_.Path(), {"area", "read", "REPORT", std::to_string(n), "--keep-unread"});
+    EXPECT_FALSE(Has(report.Out, "exportiert")) << report.Out;
+  }
+  EXPECT_EQ(Queued(), 1u);
 }
 
 TEST_F(PollCommand, APollThatCannotBeDoneSaysWhyAndKeepsTheMail) {

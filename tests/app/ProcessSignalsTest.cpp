@@ -13,7 +13,7 @@
 #include <string>
 
 #include "TempDir.h"
-#include "app/TerminationSignals.h"
+#include "app/ProcessSignals.h"
 #include "outbound/FlagHoldingChild.h"
 
 namespace {

@@ -262,6 +262,40 @@ TEST(WinRegistry, SavedFileIsPrivateAndLoadingNothingGivesAnEmptyStore) {
   EXPECT_FALSE(fresh.KeyExists("A"));
 }
 
+// A save replaces the file (a new inode); one that would write the same
+// private file again leaves it alone.
+TEST(WinRegistry, ASaveThatChangesNothingLeavesTheFileAlone) {
+  TTempDir dir;
+  const auto file = dir.Path() / "harbinet.reg";
+  const auto inode = [&file] {
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0);
+    return st.st_ino;
+  };
+  TWinRegistry reg;
+  reg.WriteString("Mailer", "Password", "secret");
+  reg.Save(file);
+  const ino_t first = inode();
+  reg.Save(file);
+  TWinRegistry loaded;
+  loaded.Load(file);
+  loaded.Save(file);
+  EXPECT_EQ(inode(), first) << "the same tree is not written again";
+
+  std::filesystem::permissions(file, std::filesystem::perms::others_read, std::filesystem::perm_options::add);
+  reg.Save(file);
+  EXPECT_NE(inode(), first) << "a file others may read is written private again";
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  const ino_t second = inode();
+  reg.WriteString("Mailer", "Password", "secreT");
+  reg.Save(file);
+  EXPECT_NE(inode(), second);
+  EXPECT_NE(ReadFile(file).find("secreT"), std::string::npos);
+}
+
 TEST(WinRegistry, FailedSaveLeavesTheOldFileIntact) {
   TTempDir dir;
   auto file = dir.Path() / "harbinet.reg";

@@ -101,6 +101,23 @@ class LayeringCheck(unittest.TestCase):
         })
         self.assertEqual(problems, [])
 
+    def test_a_target_in_a_subdirectory_links_for_its_library(self):
+        # ui's own target reaches tosser; the one in ui/extra links ui itself
+        # and nodelist, which only its files include.
+        tree = {
+            "src/ui/CMakeLists.txt": "harbinet_library(hb_ui hb_tosser Qt6::Widgets)\nadd_subdirectory(extra)\n",
+            "src/ui/Window.cpp": '#include <QWidget>\n#include "tosser/Toss.h"\n',
+            "src/ui/extra/CMakeLists.txt":
+                "add_library(hb_uiextra STATIC Extra.cpp)\n"
+                "target_link_libraries(hb_uiextra PUBLIC hb_ui hb_nodelist)\n",
+            "src/ui/extra/Extra.cpp": '#include "ui/Window.h"\n#include "nodelist/List.h"\n',
+        }
+        problems, _ = self.run_check(tree)
+        self.assertEqual(problems, [])
+        unlinked = {**tree, "src/ui/extra/CMakeLists.txt": "add_library(hb_uiextra STATIC Extra.cpp)\n"}
+        problems, _ = self.run_check(unlinked)
+        self.assertIn("src/ui/extra/Extra.cpp: ui includes nodelist, which its CMake target does not link", problems)
+
     def test_empty_libraries_need_no_includes_for_their_links(self):
         problems, _ = self.run_check({
             "src/filereq/CMakeLists.txt": "harbinet_library(hb_filereq hb_core)\n",

@@ -118,6 +118,7 @@ TEST_F(AreaList, AreasOfEveryTypeLoadSaveAndReloadIdentically) {
   prototype.Settings.MaxNumber = 50;
   prototype.Settings.Textgroup = 1;
   SaveStoredArea(store, TAreaList::PrototypeKey, prototype);
+  store.WriteInteger(TAreaList::ListKey, TAreaList::EarlierFilesRemovedValue, 1);
 
   list.Load(store, dir.Path(), 2, 2);
   ASSERT_EQ(list.Count(), 11);
@@ -425,4 +426,23 @@ TEST_F(AreaList, TagsWithALeadingDotMakeVisibleFilesAndStoredHiddenOnesStay) {
   reloaded.Load(saved, dir.Path(), 0, 2);
   EXPECT_EQ(reloaded.FindByName(".old")->BasePath(), dir.Path() / ".old");
   EXPECT_EQ(reloaded.FindByName(".new")->BasePath(), dir.Path() / "_new");
+}
+
+// The files of the earlier format go at the profile's first load, not at
+// every start.
+TEST_F(AreaList, FilesOfTheEarlierFormatGoOncePerProfile) {
+  StoreAreas(store, {Stored("FIDO", "FIDO", AreaType::Echomail)});
+  const auto plant = [this] {
+    for (const char* ext : {".Header", ".$DX"}) Touch(dir.Path() / ("FIDO" + std::string(ext)));
+  };
+  plant();
+  list.Load(store, dir.Path(), 0, 2);
+  EXPECT_FALSE(fs::exists(dir.Path() / "FIDO.Header"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "FIDO.$DX"));
+  list.Save(store);
+
+  plant();
+  TAreaList again;
+  again.Load(store, dir.Path(), 0, 2);
+  EXPECT_TRUE(fs::exists(dir.Path() / "FIDO.Header"));
 }

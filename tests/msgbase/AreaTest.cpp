@@ -249,6 +249,32 @@ TEST_F(AreaTest, FlagChangesKeepCountersAndReachTheDiskAtLastClose) {
   again.Close();
 }
 
+// An append to a closed area continues where its last one ended, unless the
+// index changed since: two area objects on the same files take turns, and
+// a rewrite of the index keeps its size and count.
+TEST_F(AreaTest, AppendsToAClosedAreaFollowChangesMadeMeanwhile) {
+  TArea first("ECHO", Base()), second("ECHO", Base());
+  Fill(first, 2);
+  Fill(second, 1);
+  Fill(first, 2);
+  {
+    TArea rewriter("ECHO", Base());
+    ASSERT_TRUE(rewriter.Open());
+    rewriter.ChangeFlags(0, Unread, TFlagOp::Clear);
+    rewriter.Close();
+  }
+  first.AddMessage(AreaMail("Message last", Unread));
+  ASSERT_TRUE(first.Flush(false));
+  TArea reader("ECHO", Base());
+  ASSERT_TRUE(reader.Open());
+  ASSERT_EQ(reader.Count(), 6);
+  const char* texts[] = {"Message 0", "Message 1", "Message 0", "Message 0", "Message 1", "Message last"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(TextOf(*reader.ReadMessage(i)), texts[i]) << i;
+  EXPECT_FALSE(reader.GetEntry(0).Has(Unread));
+  EXPECT_EQ(reader.Counters().UnreadCount, 5);
+  reader.Close();
+}
+
 TEST_F(AreaTest, PurgeRemovesDeletedAndMovesLastRead) {
   TArea area("ECHO", Base());
   Fill(area, 7);

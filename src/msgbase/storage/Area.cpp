@@ -266,7 +266,8 @@ int TArea::FindByMsgIdKey(uint32_t key) {
 
 // ---- compaction and files ---------------------------------------------------------
 void TArea::DeleteAreaFiles() {
-  for (std::string_view ext : {".Dupes", ".Header", ".Index", ".PackedIndex", ".Body", ".PackedBody", ".$DX", ".$PX",
-                               ".$DY", ".ODY", ".$CX"})
+  for (std::string_view ext : std::initializer_list<std::string_view>{".Dupes", ".Header", ".Index", ".PackedIndex",
+                                                                      ".Body", ".PackedBody", ".$DX", ".$PX", ".$DY",
+                                                                      ".ODY", ".$CX", CountersExt})
     RemoveIfPresent(FilePath(ext));
 }

@@ -68,7 +68,7 @@ public:
   std::filesystem::path FilePath(std::string_view extension) const;
   // Deletes the files of the earlier format (".Header", ".Dupes", ".$DX",
   // ".$DY"), which are never read; the area list does so for every area it
-  // creates.
+  // adds, and for the loaded ones once per profile.
   void RemoveEarlierFormatFiles() const;
 
   // Reference-counted: the first Open loads the index and prepares it
@@ -211,6 +211,11 @@ private:
   bool changed_ = false;
   uint64_t generation_ = 0;  // counts changes, so a save knows whether it caught the latest
   uint64_t indexDataEnd_ = 0;  // where the next appended index chunk goes, while open
+  // Where the last append to the closed area left the index: its end and
+  // record count. The next append starts there without reading the index
+  // while the file still has that size and count.
+  uint64_t closedAppendEnd_ = 0;
+  int32_t closedAppendCount_ = -1;
   TAreaCounters counters_;
   int lastRead_ = 0;
   int lastImport_ = -1;

@@ -22,6 +22,18 @@
 namespace fs = std::filesystem;
 using namespace AreaDisk;
 
+namespace {
+// The index still has `size` bytes and `count` records, as an append of
+// this program left it: its data ends at its end, on a record boundary.
+bool IndexStillEndsAt(const fs::path& file, uint64_t size, int32_t count) {
+  if (count < 0) return false;
+  TAreaFile index(file, TAreaFile::TMode::Read);
+  uint8_t header[PackedIndexHeaderSize];
+  return index.Size() == size && index.ReadAt(0, header, sizeof header) &&
+         std::memcmp(header, PackedIndexMagic, sizeof PackedIndexMagic) == 0 && PackedIndexCount(header) == count;
+}
+}  // namespace
+
 void TArea::AddMessage(std::unique_ptr<TMail> mail) {
   TMailHeader& h = mail->Header;
   h.Charset = mail->CharsetFromKludges();
@@ -168,7 +180,10 @@ TArea::TAppendResult TArea::AppendBatch(std::deque<std::unique_ptr<TMail>>& pend
       indexEnd = PackedIndexHeaderSize;
     } else {
       CreateMissingFiles();
-      if (!open) {
+      if (!open && IndexStillEndsAt(FilePath(IndexExt), closedAppendEnd_, closedAppendCount_)) {
+        diskCount = closedAppendCount_;
+        indexEnd = closedAppendEnd_;
+      } else if (!open) {
         TPackedIndex parsed = ReadIndexFile();
         diskCount = static_cast<int32_t>(parsed.Records.size());
         indexEnd = parsed.DataEnd;
@@ -281,6 +296,8 @@ TArea::TAppendResult TArea::AppendBatch(std::deque<std::unique_ptr<TMail>>& pend
       msgIdHashValid_ = false;
     } else {
       closedCount_ = diskCount + static_cast<int>(stored.size());
+      closedAppendEnd_ = indexEnd;
+      closedAppendCount_ = closedCount_;
     }
     for (const TMailHeader& record : stored) counters_.Add(record.Status, 1);
   }

@@ -5,7 +5,8 @@
 // The names: the index and body files, the temporary files a rewrite or the
 // first append builds before the rename that makes them current, the new
 // index of a compaction (its presence marks a compaction to complete), and
-// the copies of index files that held whole records which could not be kept.
+// the copies of index files that held whole records which could not be kept,
+// and the counters kept for the closed area.
 #include <filesystem>
 #include <string_view>
 
@@ -16,6 +17,8 @@ inline constexpr std::string_view IndexTempExt = ".$PX";
 inline constexpr std::string_view BodyTempExt = ".ODY";
 inline constexpr std::string_view CompactedIndexExt = ".$CX";
 inline constexpr std::string_view DamagedIndexExt = ".DamagedIndex";
+// The counters of the closed area (AreaCountersFile.h).
+inline constexpr std::string_view CountersExt = ".Counters";
 
 // Whether the file exists; an error counts as no.
 bool Exists(const std::filesystem::path& p);

@@ -65,10 +65,10 @@ void TAreaList::SetPrototypeSettings(const TAreaSettings& settings) {
 
 std::u16string TAreaList::ListName(std::string_view areaName) { return DecodeCharset(areaName, meCP1252); }
 
-std::unique_ptr<TArea> TAreaList::Create(const TStoredArea& stored) {
+std::unique_ptr<TArea> TAreaList::Create(const TStoredArea& stored, bool removeEarlierFiles) {
   auto area = std::make_unique<TArea>(stored.Name, directory_ / stored.Filename,
                                       stored.Settings.Type == AreaType::Echomail);
-  area->RemoveEarlierFormatFiles();
+  if (removeEarlierFiles) area->RemoveEarlierFormatFiles();
   area->SetSettings(stored.Settings);
   area->SetLastRead(stored.LastRead);
   area->SetLastImport(stored.LastImport);
@@ -85,6 +85,9 @@ void TAreaList::Load(const TWinRegistry& store, const fs::path& directory, int u
   prototype.Settings.Type = AreaType::Prototype;
   prototype_ = prototype;
 
+  // The files of the earlier format go once for the profile, not at every
+  // start.
+  const bool removeEarlierFiles = store.ReadInteger(ListKey, EarlierFilesRemovedValue, 0) == 0;
   BeginUpdate();
   Clear();
   const int32_t count = store.ReadCount(ListKey, ItemPrefix);
@@ -109,7 +112,7 @@ void TAreaList::Load(const TWinRegistry& store, const fs::path& directory, int u
       LogWarning("Area " + stored.Name + ": uplink " + std::to_string(uplink + 1) + " does not exist (" +
                  std::to_string(uplinkCount) + " uplinks); the area has no uplink");
     if (uplink < 0 || uplink >= uplinkCount) uplink = -1;
-    Add(ListName(stored.Name), Create(stored));
+    Add(ListName(stored.Name), Create(stored, removeEarlierFiles));
   }
   AskForUnlistedAreas(uplinkCount);
   EnsureFixedArea(store, BadmailKey, "BAD", "BADMAIL", AreaType::Badmail, defaultEncoding);
@@ -152,6 +155,7 @@ void TAreaList::Save(TWinRegistry& store) const {
   store.WriteInteger(ListKey, "Count", Count());
   store.RemoveItemsAbove(ListKey, ItemPrefix, Count());
   SaveStoredArea(store, PrototypeKey, prototype_);
+  store.WriteInteger(ListKey, EarlierFilesRemovedValue, 1);
 }
 
 TArea* TAreaList::FindByName(std::string_view name) const {

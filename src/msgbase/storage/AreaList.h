@@ -60,6 +60,9 @@ public:
   static constexpr const char* DupesKey = "Areas\\Dupes";
   static constexpr const char* NetmailKey = "Areas\\Netmail";
   static constexpr const char* SeparatorName = "!SEP!";
+  // Set once the loaded areas lost the earlier format's files
+  // (TArea::RemoveEarlierFormatFiles): later loads skip them.
+  static constexpr const char* EarlierFilesRemovedValue = "EarlierFilesRemoved";
   static constexpr const char* SeparatorFile = "Separator";
 
   TAreaList();
@@ -135,7 +138,9 @@ public:
   static std::u16string ListName(std::string_view areaName);
 
 private:
-  std::unique_ptr<TArea> Create(const TStoredArea& stored);
+  // A new area object; `removeEarlierFiles` deletes the earlier format's
+  // files of the area first (TArea::RemoveEarlierFormatFiles).
+  std::unique_ptr<TArea> Create(const TStoredArea& stored, bool removeEarlierFiles = true);
   // `fileName` is a safe file name component already.
   TArea* AddChecked(std::string_view name, std::string fileName, uint8_t type, int32_t uplink, bool silent);
   // Gives `area` a file name that no listed area has (see the class comment).

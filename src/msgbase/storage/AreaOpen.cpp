@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/TextHelpers.h"
 #include "core/UserNotifier.h"
+#include "msgbase/storage/AreaCountersFile.h"
 #include "msgbase/storage/AreaDisk.h"
 #include "msgbase/storage/AreaFile.h"
 #include "msgbase/storage/PackedBody.h"
@@ -120,6 +121,8 @@ void TArea::Close() {
     // An Open may have taken a new reference while the index was written.
     if (--openCount_ > 0) return;
     closedCount_ = static_cast<int>(records_.size());
+    if (error.empty())
+      WriteAreaCounters(FilePath(CountersExt), FilePath(IndexExt), lastImport_, {closedCount_, counters_});
     records_ = {};
     changed_ = false;
     msgIdHashValid_ = false;
@@ -234,9 +237,17 @@ void TArea::ComputeCounters() {
   std::lock_guard write(writeMutex_);
   if (IsOpen()) return;
   TPackedIndex index;
+  bool counted = false;
   try {
     RecoverCompaction();
+    if (const auto stored = ReadAreaCounters(FilePath(CountersExt), FilePath(IndexExt), LastImport())) {
+      std::unique_lock guard(guard_);
+      closedCount_ = stored->Count;
+      counters_ = stored->Counters;
+      return;
+    }
     if (Exists(FilePath(IndexExt))) index = ReadPackedIndex(FilePath(IndexExt));
+    counted = true;
   } catch (const EHarbinet& e) {
     LogError("Area " + name_ + ": " + e.what());
   }
@@ -253,4 +264,5 @@ void TArea::ComputeCounters() {
     }
     counters_.Add(status, 1);
   }
+  if (counted) WriteAreaCounters(FilePath(CountersExt), FilePath(IndexExt), lastImport_, {closedCount_, counters_});
 }

@@ -1,12 +1,10 @@
-#include "app/TerminationSignals.h"
+#include "app/desktop/TerminationSignals.h"
 
 #include <QSocketNotifier>
 #include <csignal>
 #include <iterator>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include "outbound/BusyFlag.h"
 
 namespace {
 int signalPipe[2] = {-1, -1};
@@ -17,26 +15,7 @@ void OnSignal(int) {
   const char byte = 1;
   [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
-
-// Runs with the default action already back (SA_RESETHAND).
-void RemoveFlagsAndEnd(int signal) {
-  TBusyFlag::RemoveAllHeld();
-  ::raise(signal);
-}
 }  // namespace
-
-void PrepareProcessSignals() {
-  std::signal(SIGXFSZ, SIG_IGN);
-  struct sigaction action {};
-  action.sa_handler = RemoveFlagsAndEnd;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
-  for (int s : Handled) {
-    struct sigaction current {};
-    // A signal the starting shell ignores (nohup) stays ignored.
-    if (::sigaction(s, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) ::sigaction(s, &action, nullptr);
-  }
-}
 
 TTerminationSignals::TTerminationSignals(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), onSignal_(std::move(onSignal)) {

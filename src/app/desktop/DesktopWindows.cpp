@@ -1,4 +1,4 @@
-#include "app/DesktopWindows.h"
+#include "app/desktop/DesktopWindows.h"
 
 #include <QDir>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "app/DesktopProgram.h"
+#include "app/desktop/DesktopProgram.h"
 
 #include <chrono>
 
@@ -11,16 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/AutoProcesses.h"
 #include "app/AutoSendDue.h"
+#include "app/desktop/AutoProcesses.h"
 #include "core/UserNotifier.h"
 #include "app/ConsoleText.h"
-#include "app/DesktopWindows.h"
-#include "app/DisplayProbe.h"
 #include "app/ExitStatus.h"
+#include "app/desktop/DesktopWindows.h"
+#include "app/desktop/DisplayProbe.h"
 #include "app/LanguageChoice.h"
 #include "app/SettingsModel.h"
-#include "app/TerminationSignals.h"
+#include "app/desktop/TerminationSignals.h"
 #include "app/TossSetup.h"
 #include "core/DataLock.h"
 #include "core/InstanceLock.h"

@@ -20,9 +20,3 @@ private:
   QSocketNotifier* notifier_ = nullptr;
   struct sigaction previous_[3] = {};
 };
-
-// For the whole run, before any thread starts. SIGXFSZ is ignored, so a
-// write beyond the file size limit fails with EFBIG and the code that
-// writes reports it. SIGTERM, SIGINT and SIGHUP that nothing else handles
-// remove the busy flags the process holds, then end it as the signal does.
-void PrepareProcessSignals();

@@ -1,4 +1,4 @@
-#include "app/AutoProcesses.h"
+#include "app/desktop/AutoProcesses.h"
 
 #include <QCoreApplication>
 #include <QThread>

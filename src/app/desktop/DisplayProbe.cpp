@@ -1,4 +1,4 @@
-#include "app/DisplayProbe.h"
+#include "app/desktop/DisplayProbe.h"
 
 #include <netdb.h>
 #include <sys/socket.h>

@@ -1,0 +1,6 @@
+#include "comm/CryptoLibrary.h"
+
+const TCryptoLibrary& Crypto() {
+  static const TCryptoLibrary library;
+  return library;
+}
