@@ -107,7 +107,7 @@ TEST(MainCommandsTest, CommandsStillWaitingForTheirWindowsStayOff) {
   s.HasArea = true;
   s.HasMessage = true;
   s.SelectedMessages = 1;
-  EXPECT_FALSE(CommandAvailable(C::AcRequestFile));
+  EXPECT_FALSE(CommandAvailable(C::AcUUDecode));
   EXPECT_FALSE(On(s, C::AcPoll)) << "without a mailbox";
   s.CanPoll = true;
   EXPECT_TRUE(On(s, C::AcPoll));

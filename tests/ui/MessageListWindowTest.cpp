@@ -173,6 +173,9 @@ TEST_F(MessageListWindowTest, SingleKeysReadWithoutCtrlAndTheFolderTreeKeepsItsL
   Press(window->findChild<QTreeView*>(QStringLiteral("ThreadView")), Qt::Key_N);
   EXPECT_EQ(window->CurrentIndex(), 2);
   window->Action(TMainCommand::MnShowList)->trigger();
+  // Reading has left ECHO without unread mail; one message unread again.
+  window->Action(TMainCommand::AcMarkUnread)->trigger();
+  ASSERT_GT(Echo()->Counters().UnreadCount, 0);
   // A goes to the next area with unread mail, past the separator and around the end.
   Press(window->MessageList(), Qt::Key_A);
   EXPECT_EQ(window->CurrentArea(), areas.FindByName("OTHER"));
