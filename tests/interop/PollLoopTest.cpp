@@ -264,7 +264,14 @@ TEST_F(PollLoopTest, FailedPollsKeepTheMailAndABrokenFileIsCompletedNextTime) {
     EXPECT_TRUE(Has(poll.Err, "harbinet: die Sitzung mit Uplink (2:5020/1042) brach ab")) << poll.Err;
     EXPECT_FALSE(fs::exists(hub_ / "in" / "big.bin"));
     // Lines go in their order: the packet before the big file went through.
-    EXPECT_EQ(Queued(), 1u) << "the big file stays listed";
+    bool packetArrived = false;
+    for (const auto& entry : fs::directory_iterator(hub_ / "in"))
+      packetArrived = packetArrived || entry.path().extension() == ".pkt";
+    EXPECT_TRUE(packetArrived) << Logs();
+    // The packet's line is done when its receipt came back before the cut;
+    // when not, it stays listed and goes again. The big file stays listed.
+    EXPECT_GE(Queued(), 1u);
+    EXPECT_LE(Queued(), 2u);
     EXPECT_TRUE(fs::exists(bigFile));
   }
   ConfigurePoll(home_, Hub, Point, "secret", port_);
