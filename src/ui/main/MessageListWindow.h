@@ -235,6 +235,8 @@ private:
   // Messages of the shown area dropped onto `target`: copied (Ctrl held) or
   // moved there through the transfer dialog.
   void TransferMessages(TArea* target, const QList<int>& indexes, bool copy);
+  // The shown area's place in the area list, -1 for none.
+  int AreaPosition() const;
   void NextArea();
   // The next area after the shown one (around the end) with unread messages;
   // the status line says so when there is none.

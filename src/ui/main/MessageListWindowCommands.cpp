@@ -201,10 +201,14 @@ void TMessageListWindow::CatchUpAreas() {
   });
 }
 
-void TMessageListWindow::NextUnreadArea() {
-  int position = -1;
+int TMessageListWindow::AreaPosition() const {
   for (int i = 0; i < areas_.Count(); ++i)
-    if (areas_.Item(i) == area_) position = i;
+    if (areas_.Item(i) == area_) return i;
+  return -1;
+}
+
+void TMessageListWindow::NextUnreadArea() {
+  const int position = AreaPosition();
   for (int step = 1; step <= areas_.Count(); ++step) {
     TArea* next = areas_.Item((position + step) % areas_.Count());
     if (next != area_ && next->Type() != AreaType::Separator && next->Counters().UnreadCount > 0) {
@@ -225,10 +229,7 @@ void TMessageListWindow::ShowReadingKeys() {
 }
 
 void TMessageListWindow::NextArea() {
-  int position = -1;
-  for (int i = 0; i < areas_.Count(); ++i)
-    if (areas_.Item(i) == area_) position = i;
-  for (int i = position + 1; i < areas_.Count(); ++i) {
+  for (int i = AreaPosition() + 1; i < areas_.Count(); ++i) {
     TArea* next = areas_.Item(i);
     if (next->Name() != TAreaList::SeparatorName && next->Type() != AreaType::Separator) {
       SelectArea(next);
