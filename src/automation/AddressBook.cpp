@@ -37,6 +37,12 @@ void SaveFriend(const TFriend& f, TWinRegistry& store, const std::string& key) {
 
 void TGroup::AddFriend(const TFriend& contact) { Add(contact.Name, std::make_unique<TFriend>(contact)); }
 
+bool TGroup::AddUnlessKnown(const TFriend& contact) {
+  if (const TFriend* known = Find(contact.Name); known && known->Address == contact.Address) return false;
+  AddFriend(contact);
+  return true;
+}
+
 bool TGroup::Load(const TWinRegistry& store, const std::string& key) {
   if (!store.ValueExists(key, "Count")) return false;
   BeginUpdate();

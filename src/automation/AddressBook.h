@@ -29,6 +29,9 @@ struct TFriend {
 class TGroup : public TOwnedPubLst<TFriend> {
 public:
   void AddFriend(const TFriend& contact);
+  // Adds `contact` unless the first contact of its name already has its
+  // address; true when it was added.
+  bool AddUnlessKnown(const TFriend& contact);
   // Reads the contacts when `key` has "Count"; false (and unchanged) otherwise.
   bool Load(const TWinRegistry& store, const std::string& key);
   void Save(TWinRegistry& store, const std::string& key) const;

@@ -38,3 +38,8 @@ std::optional<size_t> AreaAtLine(const std::vector<TListArea>& areas, size_t lin
   if (after == areas.begin()) return std::nullopt;
   return static_cast<size_t>(after - areas.begin() - 1);
 }
+
+TAreaRecognition RecognitionFromMarks(const TListMark& name, const TListMark& indicator, std::string indicatorText) {
+  return {std::move(indicatorText), static_cast<int>(static_cast<long long>(name.Line) - static_cast<long long>(indicator.Line)),
+          name.FirstColumn, name.LastColumn - name.FirstColumn + 1};
+}

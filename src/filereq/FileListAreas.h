@@ -26,6 +26,20 @@ struct TListArea {
 // left out.
 std::vector<TListArea> ScanAreas(const TFileList& list, const TAreaRecognition& recognition, int tabSize);
 
+// Two marks the user made on the list's shown lines: the field in which an
+// area's name stands, and a text at a fixed place near it that marks every
+// area heading. Columns are 1-based and inclusive.
+struct TListMark {
+  size_t Line;
+  int FirstColumn;
+  int LastColumn;
+};
+
+// How to find the areas from those marks: the marked text is the indicator,
+// the name stands as many lines from it as the marks are apart, in the
+// marked field.
+TAreaRecognition RecognitionFromMarks(const TListMark& name, const TListMark& indicator, std::string indicatorText);
+
 // The area the list line `line` belongs to: the last one whose indicator
 // line is at or before it; none before the first area.
 std::optional<size_t> AreaAtLine(const std::vector<TListArea>& areas, size_t line);

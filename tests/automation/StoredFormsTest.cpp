@@ -77,3 +77,16 @@ TEST(AddressBookStore, OlderFormLoadsAndIsSavedInTheCurrentForm) {
   ASSERT_NE(again.Groups.Find(u"liste"), nullptr);
   EXPECT_EQ(*again.Groups.Find(u"Liste")->Item(0), first);
 }
+
+TEST(AddressBook, ASysopIsAddedOnceForEachAddress) {
+  TGroup book;
+  const TFriend sysop{u"Anke Roth", u"", {2, 240, 1, 0}, {u"Ist Sysop von Loop BBS"}};
+  EXPECT_TRUE(book.AddUnlessKnown(sysop));
+  TFriend sameAgain = sysop;
+  sameAgain.Name = u"anke roth";
+  EXPECT_FALSE(book.AddUnlessKnown(sameAgain)) << "names are matched without case";
+  TFriend moved = sysop;
+  moved.Address = {2, 240, 2, 0};
+  EXPECT_TRUE(book.AddUnlessKnown(moved)) << "another address is another entry";
+  EXPECT_EQ(book.Count(), 2);
+}

@@ -127,4 +127,22 @@ TEST(FileListAreas, AreasAreFoundByTheirMarkAndFieldAndLinesFindTheirArea) {
   for (const auto& [line, area] : lines) EXPECT_EQ(AreaAtLine(areas, line), area) << line;
 }
 
+TEST(FileListAreas, MarksOnTheListBecomeARecognitionThatFindsEveryArea) {
+  const TFileList list = TFileList::FromText(FramedList);
+  // The name field of the first area, then the frame line above it.
+  const TAreaRecognition below = RecognitionFromMarks({2, 12, 25}, {1, 1, 4}, "+---");
+  EXPECT_EQ(below.LineOffset, 1);
+  EXPECT_EQ(below.Column, 12);
+  EXPECT_EQ(below.Width, 14);
+  std::vector<std::string> names;
+  for (const TListArea& area : ScanAreas(list, below, 8)) names.push_back(area.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"UTILS", "202574  PKZI", "GAMES  (new)", "2393103  Doom"}))
+      << "a frame line also closes each box";
+  // The indicator in the name's own line.
+  names.clear();
+  for (const TListArea& area : ScanAreas(list, RecognitionFromMarks({6, 12, 16}, {6, 1, 6}, "| Area"), 8))
+    names.push_back(area.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"UTILS", "GAMES"}));
+}
+
 }  // namespace

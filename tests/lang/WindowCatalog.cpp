@@ -17,6 +17,7 @@
 #include "ui/areamgr/NetLinkProperties.h"
 #include "ui/common/SARForm.h"
 #include "ui/editor/MessageEditor.h"
+#include "ui/filereq/AreaCalibrator.h"
 #include "ui/filereq/FileReqEditor.h"
 #include "ui/mailer/MBProperties.h"
 #include "ui/mailer/MailerProperties.h"
@@ -93,6 +94,7 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(new TAreaRunWindow(TAreaRunWindow::TKind::Maintenance, {}, nullptr));
   windows_.push_back(new TAreaRunWindow(TAreaRunWindow::TKind::Optimisation, {}, nullptr));
   windows_.push_back(new TFileReqEditor({m.Mailboxes(), m.Settings(), {}}));
+  windows_.push_back(new TAreaCalibrator({QStringLiteral("+------+")}, 0));
   windows_.push_back(new THatchAss({m.Uplinks(), m.Mailboxes(), m.FileAreas(), m.Packers(), m.Settings(),
                                     dir_.Path()}));
   windows_.push_back(new TProcWin([] { return TListUpdateStepConfig{}; }));

@@ -4,8 +4,11 @@
 // and saying so, and a message's text as the list.
 #include <gtest/gtest.h>
 
+#include <QInputDialog>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include "FileText.h"
 #include "TempDir.h"
@@ -14,6 +17,7 @@
 #include "mailer/MBList.h"
 #include "msgbase/text/CharsetNames.h"
 #include "ui/QtApp.h"
+#include "ui/filereq/AreaCalibrator.h"
 #include "ui/filereq/FileListModel.h"
 #include "ui/filereq/FileReqEditor.h"
 
@@ -53,6 +57,14 @@ protected:
     box_.AreaSize = 5;
   }
   fs::path Outbound() const { return dir_.Path() / "Outbound"; }
+  // A configured mailbox with the values of `box`.
+  TMailBox& AddMailBox(const TMailBox& box) {
+    auto added = std::make_unique<TMailBox>();
+    added->Assign(box);
+    TMailBox& kept = *added;
+    boxes_.AddMailBox(std::move(added));
+    return kept;
+  }
 
   TTempDir dir_;
   TSettings settings_;
@@ -135,6 +147,103 @@ TEST_F(FileReqEditorTest, SearchGoesOnFromTheTopWhenTheUserSaysSo) {
   notes_.Answer = true;
   editor.Search(QStringLiteral("area:"), false);
   EXPECT_EQ(editor.SelectedLine(), 1);
+}
+
+// The position of 1-based `column` of shown line `row` in the calibrator's text.
+int Position(const QStringList& lines, int row, int column) {
+  int at = 0;
+  for (int i = 0; i < row; ++i) at += static_cast<int>(lines[i].size()) + 1;
+  return at + column - 1;
+}
+
+TEST(AreaCalibrator, TwoMarksInsideOneLineEachMakeTheRecognition) {
+  TestApp();
+  TRecordedNotes notes;
+  TInstalledNotifier installed(notes);
+  const QStringList lines{QStringLiteral("+------------+"), QStringLiteral("| Area: UTILS |"),
+                          QStringLiteral("+------------+")};
+  TAreaCalibrator calibrator(lines, 40);
+  EXPECT_FALSE(calibrator.Next());
+  EXPECT_EQ(notes.Notes.back(), u"error: Kein Text markiert!");
+  calibrator.Mark(Position(lines, 0, 3), Position(lines, 1, 8));
+  EXPECT_FALSE(calibrator.Next());
+  EXPECT_EQ(notes.Notes.back(), u"error: Der markierte Bereich muß innerhalb einer Zeile liegen!");
+  calibrator.Mark(Position(lines, 1, 9), Position(lines, 1, 14));
+  ASSERT_TRUE(calibrator.Next());
+  calibrator.Mark(Position(lines, 0, 1), Position(lines, 0, 5));
+  ASSERT_TRUE(calibrator.Finish());
+  ASSERT_TRUE(calibrator.Result());
+  EXPECT_EQ(calibrator.Result()->Indicator, "+---");
+  EXPECT_EQ(calibrator.Result()->LineOffset, 1);
+  EXPECT_EQ(calibrator.Result()->Column, 9);
+  EXPECT_EQ(calibrator.Result()->Width, 5);
+  EXPECT_TRUE(calibrator.ForEveryMailbox());
+}
+
+TEST_F(FileReqEditorTest, ACalibrationFindsTheAreasAndBecomesTheSystemsDefault) {
+  box_.AreaIndicator.clear();
+  AddMailBox(box_);
+  AddMailBox(box_).Address.SetAddress({2, 123, 457, 0});
+  TFileReqEditor editor({boxes_, settings_, {}});
+  editor.SetMailBox(box_);
+  ASSERT_TRUE(editor.Areas().empty());
+  editor.SelectLine(1);
+  QTimer::singleShot(0, &editor, [&editor] {
+    auto* calibrator = editor.findChild<TAreaCalibrator*>();
+    ASSERT_NE(calibrator, nullptr);
+    // Shown: lines 0 to 3; the name field in line 1, the mark before it.
+    const QStringList lines{editor.ListModel().LineText(0), editor.ListModel().LineText(1),
+                            editor.ListModel().LineText(2), editor.ListModel().LineText(3)};
+    calibrator->Mark(Position(lines, 1, 10), Position(lines, 1, 15));
+    calibrator->Next();
+    calibrator->Mark(Position(lines, 1, 1), Position(lines, 1, 9));
+    if (!calibrator->Finish()) calibrator->reject();
+  });
+  editor.CalibrateAreas();
+  ASSERT_EQ(editor.Areas().size(), 2u);
+  EXPECT_EQ(editor.Areas()[0].Name, "UTILS");
+  EXPECT_EQ(editor.Areas()[1].Name, "FIDO");
+  EXPECT_EQ(editor.MailBox().AreaIndicator, u"== Area:");
+  EXPECT_EQ(boxes_.Item(0)->AreaIndicator, u"== Area:") << "the same system's mailbox keeps it";
+  EXPECT_EQ(boxes_.Item(0)->AreaColumn, 10);
+  EXPECT_EQ(boxes_.Item(0)->AreaSize, 5);
+  EXPECT_TRUE(boxes_.Item(1)->AreaIndicator.empty()) << "another address is another system";
+
+  // Choosing a list line shows its area.
+  auto* areas = editor.findChild<QListWidget*>(QStringLiteral("AreaList"));
+  editor.SelectLine(4);
+  EXPECT_EQ(areas->currentRow(), 1);
+  editor.SelectLine(0);
+  EXPECT_EQ(areas->currentRow(), -1);
+}
+
+TEST_F(FileReqEditorTest, ChangingTheTargetKeepsTheListAndTheRequest) {
+  AddMailBox(box_);
+  TMailBox other;
+  other.Name = u"Other BBS";
+  other.Address.SetAddress({2, 240, 1, 0});
+  AddMailBox(other);
+  TFileReqEditor editor({boxes_, settings_, {}});
+  editor.SetMailBox(box_);
+  editor.AddRequestLine(QStringLiteral("FILES"));
+  QTimer::singleShot(0, &editor, [&editor] {
+    auto* ask = editor.findChild<QInputDialog*>();
+    ASSERT_NE(ask, nullptr);
+    ask->setTextValue(QStringLiteral("Other BBS"));
+    ask->accept();
+  });
+  ASSERT_TRUE(editor.ChangeTarget());
+  EXPECT_EQ(editor.MailBox().Name, u"Other BBS");
+  EXPECT_EQ(editor.RequestLines(), QStringList{QStringLiteral("FILES")});
+  EXPECT_EQ(editor.ListModel().rowCount(), 5);
+  ASSERT_TRUE(editor.SaveRequest());
+  EXPECT_EQ(ReadFileText(Outbound() / "00f00001.req"), "FILES\r\n");
+  EXPECT_TRUE(editor.ShowProperties()) << "a configured mailbox has its window";
+
+  // A node from the nodelist with no mailbox is a target of its own.
+  editor.RequestFromNode({2, 5020, 1, 0}, u"Far BBS", u"Far Sysop");
+  EXPECT_EQ(editor.MailBox().Name, u"Far BBS");
+  EXPECT_FALSE(editor.ShowProperties());
 }
 
 }  // namespace

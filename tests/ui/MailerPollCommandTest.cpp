@@ -29,10 +29,14 @@ using namespace exporttest;
 
 namespace {
 
-TEST(MailerPollCommand, ScansFirstThenPollsTheFirstMailbox) {
+// With and without mail waiting to be sent.
+class MailerPollCommand : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MailerPollCommand, ScansFirstThenPollsTheFirstMailbox) {
+  const bool written = GetParam();
   TestApp();
   TExportProfile p;
-  p.WriteUnsent("NETMAIL", "written just now");
+  if (written) p.WriteUnsent("NETMAIL", "written just now");
   const fs::path hubDir = p.Dir.Path() / "hub";
   for (const char* d : {"in", "out"}) fs::create_directories(hubDir / d);
   TMailerSetup hub;
@@ -78,10 +82,19 @@ TEST(MailerPollCommand, ScansFirstThenPollsTheFirstMailbox) {
     TMailPacket packet(entry.path());
     while (packet.NextMessage()) subjects.push_back(packet.GetMessageHeader().Subject.Str());
   }
-  EXPECT_EQ(subjects, std::vector<std::string>{"written just now"});
+  EXPECT_EQ(subjects, written ? std::vector<std::string>{"written just now"} : std::vector<std::string>{});
+  // The scan before the poll reports only when it packed mail.
+  int reports = 0;
+  if (TArea* report = p.Areas.FindByName("REPORT")) {
+    TOpenArea open(*report);
+    reports = open ? report->Count() : 0;
+  }
+  EXPECT_EQ(reports > 0, written);
 }
 
-TEST(MailerPollCommand, ThePollMenusListTheMailboxesAsTheyOpen) {
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutMail, MailerPollCommand, ::testing::Bool());
+
+TEST(MailerPollMenus, ThePollMenusListTheMailboxesAsTheyOpen) {
   TestApp();
   TExportProfile p;
   TLinkList uplinks;

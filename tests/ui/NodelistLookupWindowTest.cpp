@@ -4,6 +4,7 @@
 // search does not wait for it to finish.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -130,5 +131,31 @@ TEST_F(NodelistLookupWindow, TheDetailButtonsSearchForTheFocusedValue) {
   EXPECT_EQ(w.Results().Text(0, TNodelistResultsModel::ColAddress).section('.', 0, 0),
             QString::fromStdString(AddrToStr({static_cast<uint16_t>(c.Zone), static_cast<uint16_t>(c.Net),
                                               static_cast<uint16_t>(c.Node), 0})));
+}
+}  // namespace
+
+namespace {
+TEST_F(NodelistLookupWindow, TheContextEntriesHandTheFocusedNodeToTheirHooks) {
+  TNodelistLookupWindow w(reader_);
+  auto* contact = w.findChild<QAction*>(QStringLiteral("AcAddContact"));
+  auto* request = w.findChild<QAction*>(QStringLiteral("AcRequestFiles"));
+  ASSERT_TRUE(contact && request);
+  EXPECT_FALSE(contact->isVisible()) << "no entry without a hook";
+
+  std::vector<TNodeChoice> chosen;
+  w.SetNodeActions({.AddContact = {}, .RequestFiles = [&chosen](const TNodeChoice& node) { chosen.push_back(node); }});
+  EXPECT_FALSE(contact->isVisible());
+  EXPECT_TRUE(request->isVisible());
+  request->trigger();
+  EXPECT_TRUE(chosen.empty()) << "nothing is focused yet";
+
+  w.SetCriteria({1, 1001, -1, -1, "", "", "", ""});
+  w.show();
+  WaitForSearch(w);
+  request->trigger();
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(chosen[0].Address, (TFidoAddr{1, 1001, 0, 0}));
+  EXPECT_EQ(chosen[0].Sysop, QStringLiteral("Host Sysop 0"));
+  EXPECT_EQ(chosen[0].Remark, QStringLiteral("Ist Sysop von ") + chosen[0].Name);
 }
 }  // namespace

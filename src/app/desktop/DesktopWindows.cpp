@@ -80,6 +80,17 @@ void TDesktopWindows::OpenFileReqEditor() {
   QObject::connect(window_.Action(TMainCommand::AcRequestFile), &QAction::triggered, editor, [editor, show] {
     if (editor->NewRequest()) show();
   });
+  window_.SetNodeActions(
+      {.AddContact =
+           [this](const TNodeChoice& node) {
+             model_.Contacts().Book.AddUnlessKnown(
+                 {node.Sysop.toStdU16String(), u"", node.Address, {node.Remark.toStdU16String()}});
+           },
+       .RequestFiles =
+           [editor, show](const TNodeChoice& node) {
+             editor->RequestFromNode(node.Address, node.Name.toStdU16String(), node.Sysop.toStdU16String());
+             show();
+           }});
   QObject::connect(window_.Action(TMainCommand::AcRequestFilesFromMsg), &QAction::triggered, editor,
                    [this, editor, show] {
                      const TMail* mail = window_.CurrentMail();

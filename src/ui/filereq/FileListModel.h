@@ -16,6 +16,7 @@ public:
   void SetList(TFileList list, uint8_t charset, int tabSize);
   const TFileList& List() const { return list_; }
   int TabSize() const { return tabSize_; }
+  uint8_t Charset() const { return charset_; }
   QString LineText(int row) const;
 
   int rowCount(const QModelIndex& parent = {}) const override;

@@ -1,5 +1,7 @@
 #include "ui/filereq/FileReqEditor.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QFont>
@@ -10,6 +12,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSplitter>
@@ -24,7 +28,10 @@
 #include "msgbase/text/Charset.h"
 #include "outbound/Outbound.h"
 #include "ui/common/FormLangRes.h"
+#include "ui/common/SARForm.h"
+#include "ui/filereq/AreaCalibrator.h"
 #include "ui/filereq/FileListModel.h"
+#include "ui/mailer/MBProperties.h"
 
 namespace {
 const TMsgText Texts[] = {
@@ -56,7 +63,6 @@ const TMsgText Texts[] = {
     {"Msg_ChooseCaption", u"Dateien anfordern von"},
     {"Msg_LoadCaption", u"Fileliste laden"},
     {"Msg_ListFilter", u"Filelisten (*.lst *.new *.all *.txt);;Alle Dateien (*)"},
-    {"Msg_SearchCaption", u"Suchen"},
 };
 const TsmlMsgLangRes Messages("TFileReqEditor", Texts);
 
@@ -81,6 +87,7 @@ TFileReqEditor::TFileReqEditor(TContext context, QWidget* parent) : QWidget(pare
   setWindowFlag(Qt::Window);
   setObjectName(QStringLiteral("FileReqEditor"));
   BuildWidgets();
+  BuildMenus();
   auto* lang = new TsmlFormLangRes(this, "TFileReqEditor");
   lang->IgnoreControls = {QStringLiteral("AreaHeader"), QStringLiteral("RequestHeader")};
   lang->Retranslate = [this] { Retranslate(); };
@@ -94,6 +101,8 @@ void TFileReqEditor::BuildWidgets() {
   auto* layout = new QVBoxLayout(this);
   auto* commands = new QHBoxLayout;
   QPushButton* newRequest = Button("BtNew", QStringLiteral("Neu"), this);
+  QPushButton* target = Button("BtChangeTarget", QStringLiteral("Wählen"), this);
+  QPushButton* properties = Button("BtProperties", QStringLiteral("Eigenschaften"), this);
   QPushButton* load = Button("BtLoadList", QStringLiteral("Liste laden"), this);
   QPushButton* save = Button("BtSave", QStringLiteral("Speichern"), this);
   QPushButton* saveClose = Button("BtSaveClose", QStringLiteral("Speichern und Schließen"), this);
@@ -101,7 +110,8 @@ void TFileReqEditor::BuildWidgets() {
   QPushButton* clear = Button("BtClear", QStringLiteral("Request löschen"), this);
   QPushButton* search = Button("BtSearch", QStringLiteral("Suchen ..."), this);
   QPushButton* close = Button("BtClose", QStringLiteral("Schließen"), this);
-  for (QPushButton* b : {newRequest, load, save, saveClose, recover, clear, search}) commands->addWidget(b);
+  for (QPushButton* b : {newRequest, target, properties, load, save, saveClose, recover, clear, search})
+    commands->addWidget(b);
   commands->addStretch();
   commands->addWidget(close);
   layout->addLayout(commands);
@@ -152,24 +162,16 @@ void TFileReqEditor::BuildWidgets() {
   resize(1000, 600);
 
   connect(newRequest, &QPushButton::clicked, this, [this] { NewRequest(); });
-  connect(load, &QPushButton::clicked, this, [this] {
-    const QString path = QFileDialog::getOpenFileName(this, Msg("Msg_LoadCaption"), {}, Msg("Msg_ListFilter"));
-    if (!path.isEmpty()) LoadFileList(path);
-  });
+  connect(target, &QPushButton::clicked, this, [this] { ChangeTarget(); });
+  connect(properties, &QPushButton::clicked, this, [this] { ShowProperties(); });
+  connect(load, &QPushButton::clicked, this, [this] { AskFileList(); });
   connect(save, &QPushButton::clicked, this, [this] { SaveRequest(); });
   connect(saveClose, &QPushButton::clicked, this, [this] {
     if (SaveRequest()) hide();
   });
   connect(recover, &QPushButton::clicked, this, [this] { RecoverRequest(); });
-  connect(clear, &QPushButton::clicked, this, [this] {
-    request_->clear();
-    RequestChanged();
-  });
-  connect(search, &QPushButton::clicked, this, [this] {
-    bool ok = false;
-    const QString text = QInputDialog::getText(this, Msg("Msg_SearchCaption"), {}, QLineEdit::Normal, {}, &ok);
-    if (ok && !text.isEmpty()) Search(text, false);
-  });
+  connect(clear, &QPushButton::clicked, this, [this] { ClearRequest(); });
+  connect(search, &QPushButton::clicked, this, [this] { AskSearch(); });
   connect(close, &QPushButton::clicked, this, &QWidget::hide);
   const auto addTyped = [this] {
     AddRequestLine(newName_->text());
@@ -183,6 +185,12 @@ void TFileReqEditor::BuildWidgets() {
     if (row >= 0 && row < static_cast<int>(areas_.size()))
       SelectLine(static_cast<int>(areas_[static_cast<size_t>(row)].Line) + box_.AreaLine);
   });
+  connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+    const std::optional<size_t> area =
+        current.isValid() ? AreaAtLine(areas_, static_cast<size_t>(current.row())) : std::nullopt;
+    const QSignalBlocker quiet(areaList_);
+    areaList_->setCurrentRow(area ? static_cast<int>(*area) : -1);
+  });
   auto* remove = new QShortcut(QKeySequence::Delete, request_, nullptr, nullptr, Qt::WidgetShortcut);
   connect(remove, &QShortcut::activated, this, [this] {
     delete request_->currentItem();
@@ -190,20 +198,152 @@ void TFileReqEditor::BuildWidgets() {
   });
 }
 
-bool TFileReqEditor::NewRequest() {
+void TFileReqEditor::BuildMenus() {
+  menus_ = new QMenuBar(this);
+  static_cast<QVBoxLayout*>(layout())->setMenuBar(menus_);
+  const auto item = [this](QMenu* menu, const char* name, const QString& text, const QKeySequence& keys,
+                           auto slot) {
+    QAction* action = menu->addAction(text, this, slot);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    return action;
+  };
+  QMenu* request = menus_->addMenu(QStringLiteral("&Request"));
+  request->setObjectName(QStringLiteral("MnRequest"));
+  item(request, "AcNew", QStringLiteral("&Neuer Request"), QKeySequence(QStringLiteral("Ctrl+N")), [this] { NewRequest(); });
+  item(request, "AcChangeTarget", QStringLiteral("&Zielsystem ändern"), QKeySequence(QStringLiteral("Ctrl+Z")),
+       [this] { ChangeTarget(); });
+  request->addSeparator();
+  item(request, "AcSave", QStringLiteral("Request &speichern"), QKeySequence(QStringLiteral("Ctrl+S")),
+       [this] { SaveRequest(); });
+  item(request, "AcRecover", QStringLiteral("Alten Request &wiederherstellen"), QKeySequence(QStringLiteral("Ctrl+W")),
+       [this] { RecoverRequest(); });
+  item(request, "AcLoadRequest", QStringLiteral("Gespeicherten Request &laden"), QKeySequence(QStringLiteral("Ctrl+L")),
+       [this] { LoadWaitingRequest(); });
+  item(request, "AcClear", QStringLiteral("&Alles Löschen"), QKeySequence(QStringLiteral("Ctrl+Del")),
+       [this] { ClearRequest(); });
+  request->addSeparator();
+  item(request, "AcClose", QStringLiteral("&Schließen"), {}, [this] { hide(); });
+  QMenu* list = menus_->addMenu(QStringLiteral("&Fileliste"));
+  list->setObjectName(QStringLiteral("MnFileList"));
+  item(list, "AcLoadFileList", QStringLiteral("&Fileliste laden"), QKeySequence(QStringLiteral("Ctrl+D")),
+       [this] { AskFileList(); });
+  item(list, "AcSearch", QStringLiteral("&Suchen ..."), QKeySequence(QStringLiteral("Ctrl+F")), [this] { AskSearch(); });
+  item(list, "AcSearchAgain", QStringLiteral("Suche &wiederholen"), QKeySequence(QStringLiteral("F3")), [this] {
+    if (lastSearch_.isEmpty()) AskSearch();
+    else Search(lastSearch_, lastMatchCase_);
+  });
+  item(list, "AcCalibrate", QStringLiteral("Areaerkennung kalibrieren"), QKeySequence(QStringLiteral("Ctrl+C")),
+       [this] { CalibrateAreas(); });
+}
+
+void TFileReqEditor::AskFileList() {
+  const QString path = QFileDialog::getOpenFileName(this, Msg("Msg_LoadCaption"), {}, Msg("Msg_ListFilter"));
+  if (!path.isEmpty()) LoadFileList(path);
+}
+
+void TFileReqEditor::ClearRequest() {
+  request_->clear();
+  RequestChanged();
+}
+
+void TFileReqEditor::AskSearch() {
+  if (!searchForm_) {
+    searchForm_ = new TSARForm(this);
+    // Lines are searched as a whole: no word bounds.
+    if (auto* words = searchForm_->findChild<QCheckBox*>(QStringLiteral("CbWholeWords"))) words->setEnabled(false);
+    searchForm_->OnFindNext = [this] {
+      if (!searchForm_->SearchText().isEmpty()) Search(searchForm_->SearchText(), searchForm_->Options().MatchCase);
+    };
+  }
+  searchForm_->SetMode(TSARForm::TMode::Search);
+  searchForm_->show();
+  searchForm_->raise();
+}
+
+const TMailBox* TFileReqEditor::ChooseMailBox() {
   TMBList& boxes = context_.Mailboxes;
   if (boxes.Count() == 0) {
     UserNotifier().ShowError(U(Msg("Msg_NoMailboxes")));
-    return false;
+    return nullptr;
   }
   QStringList names;
   for (int i = 0; i < boxes.Count(); ++i) names << QString::fromStdU16String(boxes.Item(i)->Name);
   bool ok = false;
   const QString chosen = QInputDialog::getItem(this, Msg("Msg_ChooseCaption"), {}, names, 0, false, &ok);
   const int index = static_cast<int>(names.indexOf(chosen));
-  if (!ok || index < 0) return false;
-  SetMailBox(*boxes.Item(index));
+  return ok && index >= 0 ? boxes.Item(index) : nullptr;
+}
+
+bool TFileReqEditor::NewRequest() {
+  const TMailBox* chosen = ChooseMailBox();
+  if (chosen) SetMailBox(*chosen);
+  return chosen != nullptr;
+}
+
+bool TFileReqEditor::ChangeTarget() {
+  const TMailBox* chosen = ChooseMailBox();
+  if (!chosen) return false;
+  box_.Assign(*chosen);
+  Retranslate();
   return true;
+}
+
+TMailBox* TFileReqEditor::ConfiguredMailBox() const {
+  TMBList& boxes = context_.Mailboxes;
+  for (int i = 0; i < boxes.Count(); ++i) {
+    TMailBox* box = boxes.Item(i);
+    if (box->Name == box_.Name && box->Address.Address() == box_.Address.Address()) return box;
+  }
+  return nullptr;
+}
+
+bool TFileReqEditor::ShowProperties() {
+  TMailBox* box = ConfiguredMailBox();
+  if (box) TMBProperties::ShowFor(*box, context_.Mailboxes, this);
+  return box != nullptr;
+}
+
+void TFileReqEditor::CalibrateAreas() {
+  const int selected = SelectedLine();
+  if (selected < 0) return;
+  const int first = std::max(selected - 2, 0);
+  const int last = std::min(selected + 2, model_->rowCount() - 1);
+  QStringList lines;
+  for (int line = first; line <= last; ++line) lines << model_->LineText(line);
+  TAreaCalibrator calibrator(lines, static_cast<size_t>(first), this);
+  if (calibrator.exec() != QDialog::Accepted || !calibrator.Result()) return;
+  const TAreaRecognition& found = *calibrator.Result();
+  const auto store = [&found](TMailBox& box) {
+    box.AreaIndicator = QString::fromStdString(found.Indicator).toStdU16String();
+    box.AreaLine = found.LineOffset;
+    box.AreaColumn = found.Column;
+    box.AreaSize = found.Width;
+  };
+  if (calibrator.ForEveryMailbox()) {
+    TMBList& boxes = context_.Mailboxes;
+    for (int i = 0; i < boxes.Count(); ++i)
+      if (boxes.Item(i)->Name == box_.Name && boxes.Item(i)->Address.Address() == box_.Address.Address())
+        store(*boxes.Item(i));
+  }
+  store(box_);
+  ScanAreas();
+  ShowAreas();
+}
+
+void TFileReqEditor::RequestFromNode(TFidoAddr address, const std::u16string& name, const std::u16string& sysop) {
+  TMBList& boxes = context_.Mailboxes;
+  for (int i = 0; i < boxes.Count(); ++i)
+    if (boxes.Item(i)->Address.Address() == address) {
+      SetMailBox(*boxes.Item(i));
+      return;
+    }
+  TMailBox box;
+  box.Address.SetAddress(address);
+  box.Name = name;
+  box.Sysop = sysop;
+  SetMailBox(box);
 }
 
 void TFileReqEditor::SetMailBox(const TMailBox& box) {
@@ -248,9 +388,13 @@ void TFileReqEditor::ShowList(TFileList list, const QString& name, uint8_t chars
   model_->SetList(std::move(list), charset, 8);
   if (file) ScanAreas();
   else areas_.clear();
+  ShowAreas();
+}
+
+void TFileReqEditor::ShowAreas() {
   areaList_->clear();
   for (const TListArea& area : areas_)
-    areaList_->addItem(QString::fromStdU16String(DecodeCharset(area.Name, charset)));
+    areaList_->addItem(QString::fromStdU16String(DecodeCharset(area.Name, model_->Charset())));
   Retranslate();
 }
 
@@ -326,6 +470,8 @@ void TFileReqEditor::RecoverRequest() {
 }
 
 void TFileReqEditor::Search(const QString& text, bool matchCase) {
+  lastSearch_ = text;
+  lastMatchCase_ = matchCase;
   const std::string wanted = EncodeCharset(U(text), meIBMPC);
   const TFileList& list = model_->List();
   const size_t from = SelectedLine() < 0 ? 0 : static_cast<size_t>(SelectedLine()) + 1;

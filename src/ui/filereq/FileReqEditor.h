@@ -18,10 +18,12 @@
 #include "mailer/MailBox.h"
 
 class QLabel;
+class QMenuBar;
 class QLineEdit;
 class QListView;
 class QListWidget;
 class TFileListModel;
+class TSARForm;
 class TMBList;
 class TSettings;
 
@@ -39,8 +41,14 @@ public:
   // "Request ...": the mailbox chooser; the chosen mailbox becomes the
   // target with its file list and waiting request. False when none was chosen.
   bool NewRequest();
+  // "&Zielsystem ändern": the mailbox chooser; the chosen mailbox becomes
+  // the target while the list and the request lines stay.
+  bool ChangeTarget();
   // The target with its file list and waiting request.
   void SetMailBox(const TMailBox& box);
+  // A node found in the nodelist: its mailbox when one has its address,
+  // else the node itself, with no list.
+  void RequestFromNode(TFidoAddr address, const std::u16string& name, const std::u16string& sysop);
   // "Dateien aus Nachricht anfordern": the sender's system as target, the
   // message's text (in its character set) as the list, the waiting request.
   void RequestFromMessage(TFidoAddr address, const std::u16string& name, const std::u16string& sysop,
@@ -56,6 +64,15 @@ public:
   // Finds `text` from the line after the selected one; at the end, asks
   // whether to go on from the first line.
   void Search(const QString& text, bool matchCase);
+  // "Areaerkennung kalibrieren" for the selected line: the calibration
+  // dialog; its result is the target's (and, when asked, every mailbox's
+  // of the same name and address) and the areas are looked for again.
+  void CalibrateAreas();
+  // "Eigenschaften": the properties window of the target's mailbox in the
+  // list; false when the target is no configured mailbox.
+  bool ShowProperties();
+  // The line shown as selected, and selecting one (the area list follows).
+  void SelectLine(int line);
 
   const TFileListModel& ListModel() const { return *model_; }
   const std::vector<TListArea>& Areas() const { return areas_; }
@@ -69,11 +86,19 @@ private:
   void ScanAreas();
   void Retranslate();
   void RequestChanged();
-  void SelectLine(int line);
+  void ShowAreas();
+  void BuildMenus();
+  void AskSearch();
+  void AskFileList();
+  void ClearRequest();
+  const TMailBox* ChooseMailBox();
+  TMailBox* ConfiguredMailBox() const;
 
   TContext context_;
   TMailBox box_;
   QString fileName_;
+  QString lastSearch_;
+  bool lastMatchCase_ = false;
   std::vector<TListArea> areas_;
   TFileListModel* model_ = nullptr;
   QListView* list_ = nullptr;
@@ -82,4 +107,6 @@ private:
   QLabel* areaHeader_ = nullptr;
   QLabel* requestHeader_ = nullptr;
   QLineEdit* newName_ = nullptr;
+  QMenuBar* menus_ = nullptr;
+  TSARForm* searchForm_ = nullptr;
 };

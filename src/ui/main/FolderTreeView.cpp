@@ -1,5 +1,7 @@
 #include "ui/main/FolderTreeView.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -105,7 +107,9 @@ int TFolderTreeView::FittingWidth() const {
   bold.setBold(true);
   const QFontMetrics metrics(bold);
   const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize);
-  return indentation() + icon + metrics.horizontalAdvance(QStringLiteral("Z2.HARDWARE.ANNOUNCE 999")) +
+  const int unread = std::max(header()->sectionSizeHint(TFolderTreeModel::ColUnread),
+                              metrics.horizontalAdvance(QStringLiteral("999(99)")));
+  return 3 * indentation() + icon + metrics.horizontalAdvance(QStringLiteral("Z2.HARDWARE.ANNOUNCE")) + unread +
          style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * metrics.averageCharWidth();
 }
 

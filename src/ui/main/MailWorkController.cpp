@@ -30,9 +30,14 @@ void TMailWorkController::StartImport() {
   importWindow_->StartImport(std::move(config), std::move(context));
 }
 
-void TMailWorkController::StartExport() {
+void TMailWorkController::StartExport() { StartScan(false); }
+
+void TMailWorkController::StartScan(bool beforePoll) {
   if (!exportSetup_ || closing_) return;
   auto [config, context] = exportSetup_();
+  // The scan a poll makes first reports only when it packed mail or
+  // failed: polling with nothing to send leaves no report behind.
+  config.ReportOnlyWork = config.ReportOnlyWork || beforePoll;
   exportWindow_->StartExport(std::move(config), std::move(context));
 }
 
@@ -49,7 +54,7 @@ void TMailWorkController::PollMailbox(int index) {
   poll.Mailboxes = {poll.Mailboxes[static_cast<size_t>(index)]};
   sequence_.emplace(poll.AutoImport);
   pollAfterScan_ = std::move(poll);
-  StartExport();
+  StartScan(true);
 }
 
 void TMailWorkController::StartPendingPoll() {

@@ -101,6 +101,8 @@ signals:
   void AllWorkEnded();
 
 private:
+  // The export; before a poll it posts its report only when it did something.
+  void StartScan(bool beforePoll);
   void OnWorkFinished();
   // The export has ended: the poll waiting for it, if any, starts.
   void StartPendingPoll();

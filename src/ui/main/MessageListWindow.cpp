@@ -662,6 +662,7 @@ void TMessageListWindow::ShowNodelistSearch() {
   if (!nodelist_ || mailWork_->Closing()) return;
   if (!nodelistWindow_) {
     nodelistWindow_ = new TNodelistLookupWindow(*nodelist_, this);
+    nodelistWindow_->SetNodeActions(nodeActions_);
     nodelistWindow_->setAttribute(Qt::WA_DeleteOnClose);
     nodelistWindow_->setWindowFlag(Qt::Window);
   }

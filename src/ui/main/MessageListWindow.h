@@ -40,6 +40,7 @@
 #include "ui/areamgr/AreaAssistantHooks.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/MailWorkController.h"
+#include "ui/nodelist/NodelistLookupWindow.h"
 
 class QAction;
 class QLabel;
@@ -60,7 +61,6 @@ class TLinkList;
 class TMail;
 class TMessageListModel;
 class TNodelistLookup;
-class TNodelistLookupWindow;
 class TOpenEditors;
 class TOutboundView;
 class TPubLst;
@@ -117,6 +117,8 @@ public:
   // The nodelist reader "Nodelistensuche ..." searches (it outlives the
   // window); until it is set, the command stays disabled.
   void SetNodelistReader(TNodelistLookup* reader);
+  // What the nodelist lookup's results offer beside searching.
+  void SetNodeActions(TNodelistLookupWindow::TNodeActions actions) { nodeActions_ = std::move(actions); }
   // "Nodelistensuche ...": the lookup window in browse mode, one at a time.
   void ShowNodelistSearch();
   // "Nicht senden" on the outbound view's current row: after the user
@@ -292,6 +294,7 @@ private:
   TMailWorkController* mailWork_ = nullptr;
   TNodelistLookup* nodelist_ = nullptr;
   QPointer<TNodelistLookupWindow> nodelistWindow_;
+  TNodelistLookupWindow::TNodeActions nodeActions_;
   TConfigurationHooks configuration_;
   TAddAreaAssistant* addArea_ = nullptr;
   TOpenEditors* editors_ = nullptr;

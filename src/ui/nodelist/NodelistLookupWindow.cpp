@@ -1,8 +1,7 @@
 #include "ui/nodelist/NodelistLookupWindow.h"
 
+#include <QAction>
 #include <QDialogButtonBox>
-#include <algorithm>
-#include <tuple>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -10,11 +9,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <tuple>
 
 #include "core/ExceptionText.h"
 #include "core/Log.h"
@@ -29,6 +31,7 @@ namespace {
 const TMsgText Texts[] = {
     {"Msg_Results", u"%d von %d Einträgen angezeigt"},
     {"Msg_Updating", u"Aktualisiere ..."},
+    {"Msg_ContactRemark", u"Ist Sysop von %s"},
 };
 const TsmlMsgLangRes Messages("TNodelistLookupWindow", Texts);
 
@@ -168,6 +171,25 @@ TNodelistLookupWindow::TNodelistLookupWindow(TNodelistLookup& reader, QWidget* p
   connect(list_, &QTreeView::doubleClicked, this, [this] {
     if (selectMode_ && ok_->isEnabled()) accept();
   });
+  addContact_ = new QAction(QStringLiteral("In das &Adressbuch aufnehmen"), this);
+  addContact_->setObjectName(QStringLiteral("AcAddContact"));
+  requestFiles_ = new QAction(QStringLiteral("Dateien &anfordern ..."), this);
+  requestFiles_->setObjectName(QStringLiteral("AcRequestFiles"));
+  const std::pair<QAction*, std::function<void(const TNodeChoice&)> TNodeActions::*> entries[] = {
+      {addContact_, &TNodeActions::AddContact}, {requestFiles_, &TNodeActions::RequestFiles}};
+  for (const auto& [action, hook] : entries)
+    connect(action, &QAction::triggered, this, [this, hook = hook] {
+      const TNodeChoice node = FocusedNode();
+      if ((actions_.*hook) && node.Address != TFidoAddr{}) (actions_.*hook)(node);
+    });
+  list_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    for (QAction* action : {addContact_, requestFiles_})
+      if (action->isVisible()) menu.addAction(action);
+    if (!menu.isEmpty() && list_->indexAt(at).isValid()) menu.exec(list_->viewport()->mapToGlobal(at));
+  });
+  SetNodeActions({});
   connect(okRow_, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(okRow_, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -182,6 +204,21 @@ TNodelistLookupWindow::~TNodelistLookupWindow() {
   search_.request_stop();
   if (search_.joinable()) search_.join();
   reader_.EndUse();
+}
+
+void TNodelistLookupWindow::SetNodeActions(TNodeActions actions) {
+  actions_ = std::move(actions);
+  addContact_->setVisible(static_cast<bool>(actions_.AddContact));
+  requestFiles_->setVisible(static_cast<bool>(actions_.RequestFiles));
+}
+
+TNodeChoice TNodelistLookupWindow::FocusedNode() const {
+  const int row = list_->currentIndex().isValid() ? list_->currentIndex().row() : -1;
+  if (row < 0) return {};
+  // The nodelist writes blanks as underscores.
+  const QString name = model_->Text(row, TNodelistResultsModel::ColName).replace('_', ' ');
+  const QString sysop = model_->Text(row, TNodelistResultsModel::ColSysop).replace('_', ' ');
+  return {reader_.AddressAt(model_->PositionAt(row)), name, sysop, Msg("Msg_ContactRemark", {name.toStdU16String()})};
 }
 
 void TNodelistLookupWindow::SetCriteria(const TSearchCriteria& c) {

@@ -12,12 +12,14 @@
 // The window keeps the reader in use from creation to destruction, so a
 // new index the compiler makes meanwhile is opened after it closes.
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <thread>
 
 #include "core/FidoAddr.h"
 #include "nodelist/NodelistSearch.h"
 
+class QAction;
 class QDialogButtonBox;
 class QGroupBox;
 class QLabel;
@@ -29,11 +31,29 @@ class TNodelistLookup;
 class TNodelistResultsModel;
 class TThreadCalls;
 
+// A result the user chose for one of the context menu's entries.
+struct TNodeChoice {
+  TFidoAddr Address;
+  QString Name;   // the system's name
+  QString Sysop;
+  QString Remark;  // an address book line saying whose system it is
+};
+
 class TNodelistLookupWindow : public QDialog {
   Q_OBJECT
 public:
+  // The results' context menu entries; each shows only when it is set.
+  struct TNodeActions {
+    std::function<void(const TNodeChoice&)> AddContact;    // "In das &Adressbuch aufnehmen"
+    std::function<void(const TNodeChoice&)> RequestFiles;  // "Dateien &anfordern ..."
+  };
+
   explicit TNodelistLookupWindow(TNodelistLookup& reader, QWidget* parent = nullptr);
   ~TNodelistLookupWindow() override;
+
+  void SetNodeActions(TNodeActions actions);
+  // The focused result; none (zero address) without one.
+  TNodeChoice FocusedNode() const;
 
   // The criteria the next search uses (a caller's address parts or sysop).
   void SetCriteria(const TSearchCriteria& criteria);
@@ -78,5 +98,8 @@ private:
   bool selectMode_ = false;
   TFidoAddr selectedAddress_;
   QString selectedSysop_;
+  TNodeActions actions_;
+  QAction* addContact_;
+  QAction* requestFiles_;
   std::jthread search_;
 };
