@@ -16,11 +16,13 @@
 #include "areamgr/AreaListParse.h"
 #include "app/SettingsModel.h"
 #include "core/AtomicFile.h"
+#include "core/Language.h"
 #include "core/TextHelpers.h"
 #include "mailer/MailBox.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
 #include "msgbase/text/CharsetRegistry.h"
+#include "msgbase/text/DefaultTextGroup.h"
 #include "msgbase/view/ThreadTree.h"
 #include "nodelist/NodeListProcessor.h"
 #include "outbound/OutPacket.h"
@@ -181,7 +183,10 @@ int MakeDemoProfile(const std::filesystem::path& dir, const std::string& languag
   }
   const TDemoLanguage& language = languageName == "English" ? EnglishDemo : GermanDemo;
   std::filesystem::create_directories(dir);
-  TSettingsModel model(TProfile::Locate(dir, dir));
+  const TProfile profile = TProfile::Locate(dir, dir);
+  // The profile's first text group is made in the language of the pictures.
+  SetCurrentLanguage(LoadLanguage(profile.InstallDir, languageName));
+  TSettingsModel model(profile);
   model.LoadSettings();
   TAreaList& areas = model.Areas();
   AddFilled(areas, "NETMAIL", AreaType::Netmail, 40, *language.Local, 30, 1);
@@ -220,6 +225,7 @@ int MakeDemoProfile(const std::filesystem::path& dir, const std::string& languag
   uplink.Session = "demo";
   uplink.Mailbox = 0;
   model.Settings().Names = {"Paul Punkt"};
+  SetFirstOrigin(model.TextGroups(), u"Paul Punkt", u"Demo point");
   for (const char* name : {"FIDO.CHAT", "RU.LINUX", "CZ.DEBIAN", "ENET.LONGSUBJECTS"}) {
     TArea& area = *areas.FindByName(name);
     TAreaSettings settings = area.Settings();

@@ -23,6 +23,7 @@
 #include "msgbase/storage/AreaList.h"
 #include "ui/editor/MessageEditor.h"
 #include "ui/editor/OpenEditors.h"
+#include "ui/filereq/AreaCalibrator.h"
 #include "ui/filereq/FileReqEditor.h"
 #include "ui/mailer/MailerWindow.h"
 #include "ui/common/ConcurrentUpdater.h"
@@ -67,6 +68,20 @@ void Enter(QWidget* window, const char* edit, const QString& text) {
 
 void Press(QWidget* window, const char* button) {
   if (auto* b = window->findChild<QPushButton*>(QString::fromLatin1(button))) b->click();
+}
+
+// The area calibration on the demo list's first heading, its name field marked.
+QWidget* ShowAreaCalibrator(TMessageListWindow& main) {
+  auto* editor = main.findChild<TFileReqEditor*>();
+  if (!editor || editor->ListModel().rowCount() < 5) return nullptr;
+  QStringList lines;
+  for (int i = 0; i < 5; ++i) lines << editor->ListModel().LineText(i);
+  auto* calibrator = new TAreaCalibrator(lines, 0, editor);
+  calibrator->setAttribute(Qt::WA_DeleteOnClose);
+  const int nameLine = static_cast<int>(lines[0].size() + lines[1].size()) + 2;
+  calibrator->Mark(nameLine + 11, nameLine + 31);
+  calibrator->show();
+  return calibrator;
 }
 
 // The file request editor over a demo system's file list with its areas
@@ -334,8 +349,10 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
          return nullptr;
        }},
       {"filereq-editor.png", [=]() -> QWidget* { return ShowFileReqEditor(*w); }},
+      {"filereq-calibration.png", [=]() -> QWidget* { return ShowAreaCalibrator(*w); }},
       {QString(),
        [=]() -> QWidget* {
+         if (auto* calibrator = w->findChild<TAreaCalibrator*>()) calibrator->close();
          if (auto* editor = w->findChild<TFileReqEditor*>()) editor->hide();
          return nullptr;
        }},
