@@ -3,6 +3,7 @@
 #include <string>
 
 #include "msgbase/text/Charset.h"
+#include "msgbase/text/TextCase.h"
 
 namespace {
 
@@ -92,6 +93,21 @@ TEST(Charset, DecodesEachCodeThroughItsCodePage) {
   };
   for (const TCase& c : cases)
     EXPECT_EQ(DecodeCharset(c.bytes, c.code), c.text) << int(c.code);
+}
+
+TEST(Charset, DecodingFoldedEqualsDecodingThenFoldingForEveryCodeAndByte) {
+  // Every byte, twice over, so a character set met again reuses its table.
+  const std::string bytes = AllBytes() + "Stra\xDF" "e" + AllBytes();
+  std::u16string folded;
+  for (int round = 0; round < 2; ++round)
+    for (int code = 0; code <= 15; ++code) {
+      DecodeFoldedInto(bytes, static_cast<uint8_t>(code), folded);
+      EXPECT_EQ(folded, FoldText(DecodeCharset(bytes, static_cast<uint8_t>(code)))) << code;
+    }
+  DecodeFoldedInto("STRA\xC3\x9F" "E \xD0\x9F", meUTF8, folded);
+  EXPECT_EQ(folded, u"strasse п");
+  DecodeFoldedInto("", meLatin1, folded);
+  EXPECT_TRUE(folded.empty()) << "the buffer's old text is gone";
 }
 
 TEST(Charset, UnspecifiedUnsupportedAndUnknownCodesDecodeAsIbmPc) {

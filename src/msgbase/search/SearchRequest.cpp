@@ -33,6 +33,11 @@ bool AllWordsOccur(std::u16string_view pattern, std::u16string_view field) {
   return true;
 }
 
+// Both sides as the criterion compares them (folded unless it keeps case).
+bool Compare(const TSearchString& criterion, std::u16string_view pattern, std::u16string_view text) {
+  return criterion.SubstringMatch ? AllWordsOccur(pattern, text) : pattern == text;
+}
+
 
 bool MatchesFlags(const TSearchRequest& r, uint16_t status) {
   return (status & r.FlagMask) == (r.FlagValues & r.FlagMask);
@@ -73,13 +78,12 @@ int64_t StoredDay(uint32_t seconds, bool utc) {
 int64_t TodayLocal() { return DayNumber(NowLocal()); }
 
 bool MatchText(const TSearchString& criterion, std::u16string_view field) {
-  if (criterion.CaseSensitive)
-    return criterion.SubstringMatch ? AllWordsOccur(criterion.Text, field) : criterion.Text == field;
+  if (criterion.CaseSensitive) return Compare(criterion, criterion.Text, field);
   // Folding buffers kept per thread: a search folds every message text.
   thread_local std::u16string pattern, text;
   FoldTextInto(criterion.Text, pattern);
   FoldTextInto(field, text);
-  return criterion.SubstringMatch ? AllWordsOccur(pattern, text) : pattern == text;
+  return Compare(criterion, pattern, text);
 }
 
 bool MatchDate(const TDateSearch& criterion, int64_t day, int64_t today) {
@@ -105,7 +109,13 @@ bool TSearchRequest::MatchesEntry(const TMailHeader& record, int64_t today) cons
 
 bool TSearchRequest::MatchesMessage(const TMail& mail, int64_t today) const {
   if (!IsActive() || !MatchesHeader(*this, mail.Header, today)) return false;
-  return !ApplyText || MatchText(Text, DecodeCharset(mail.Text(), mail.Header.Charset));
+  if (!ApplyText) return true;
+  if (Text.CaseSensitive) return MatchText(Text, DecodeCharset(mail.Text(), mail.Header.Charset));
+  // The body is decoded and folded in one pass.
+  thread_local std::u16string pattern, body;
+  FoldTextInto(Text.Text, pattern);
+  DecodeFoldedInto(mail.Text(), mail.Header.Charset, body);
+  return Compare(Text, pattern, body);
 }
 
 TSearchRequest DisplayMaskRequest() {

@@ -4,6 +4,7 @@
 
 #include "core/CharsetTables.h"
 #include "core/TextHelpers.h"
+#include "msgbase/text/TextCase.h"
 
 namespace {
 
@@ -53,6 +54,40 @@ std::u16string DecodeCharset(std::string_view bytes, uint8_t code) {
   if (code == meUTF8)
     return Utf8ToUtf16(bytes);
   return SingleByteCodePageOf(code).Decode(bytes);
+}
+
+void DecodeFoldedInto(std::string_view bytes, uint8_t code, std::u16string& out) {
+  if (code == meUTF8) {
+    FoldTextInto(Utf8ToUtf16(bytes), out);
+    return;
+  }
+  // Each byte's folded character, made again only when the character set
+  // changes (an area's messages mostly share one). A sharp s folds to two
+  // characters and is marked by a character no table decodes to.
+  constexpr char16_t SharpS = 0xFFFF;
+  thread_local std::array<char16_t, 256> folded{};
+  thread_local int tableCode = -1;
+  if (tableCode != code) {
+    const TSingleByteCodePage& page = SingleByteCodePageOf(code);
+    for (int b = 0; b < 256; ++b) {
+      const char16_t c = page.ToWide(static_cast<unsigned char>(b));
+      folded[static_cast<size_t>(b)] = c == 0xDF || c == 0x1E9E ? SharpS : FoldChar(c);
+    }
+    tableCode = code;
+  }
+  out.resize(bytes.size());
+  size_t n = 0;
+  for (const char byte : bytes) {
+    const char16_t c = folded[static_cast<unsigned char>(byte)];
+    if (c != SharpS) {
+      out[n++] = c;
+      continue;
+    }
+    out.resize(out.size() + 1);
+    out[n++] = u's';
+    out[n++] = u's';
+  }
+  out.resize(n);
 }
 
 std::string EncodeCharset(std::u16string_view text, uint8_t code) {

@@ -22,5 +22,10 @@ int CodePageOf(uint8_t code);
 
 // Message bytes to text. UTF-8 that is not well formed yields U+FFFD.
 std::u16string DecodeCharset(std::string_view bytes, uint8_t code);
+// Message bytes decoded and case folded into `out` (its storage reused):
+// the same text as FoldTextInto(DecodeCharset(bytes, code), out), made in
+// one pass over a folded table for the single-byte character sets, since a
+// search folds every message it reads.
+void DecodeFoldedInto(std::string_view bytes, uint8_t code, std::u16string& out);
 // Text to message bytes; a character the character set lacks becomes '?'.
 std::string EncodeCharset(std::u16string_view text, uint8_t code);
