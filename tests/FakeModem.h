@@ -79,7 +79,10 @@ private:
     }
   }
 
-  void Command(const std::string& line) {
+  // Like a real modem it looks for "AT" in the line, past any noise.
+  void Command(std::string line) {
+    const size_t at = std::min(line.find("AT"), line.find("at"));
+    if (at != std::string::npos) line.erase(0, at);
     {
       std::lock_guard lock(mutex_);
       commands_.push_back(line);
