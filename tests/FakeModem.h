@@ -44,6 +44,10 @@ public:
     ::cfmakeraw(&raw);
     if (::openpty(&master_, &slave_, name, &raw, nullptr) != 0) return;
     path_ = name;
+    // Programs the test starts must not hold the master: its close is the
+    // lost carrier.
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     thread_ = std::jthread([this](std::stop_token stop) { Run(stop); });
   }
@@ -69,17 +73,18 @@ public:
 private:
   using TClock = std::chrono::steady_clock;
 
-  void Say(const std::string& text) { Write("\r\n" + text + "\r\n"); }
-  void Write(std::string_view bytes) {
-    while (!bytes.empty() && master_ >= 0) {
-      const ssize_t n = ::write(master_, bytes.data(), bytes.size());
-      if (n > 0) bytes.remove_prefix(static_cast<size_t>(n));
-      else if (n < 0 && errno != EAGAIN && errno != EINTR) return;
-      else ::poll(nullptr, 0, 1);
+  void Say(const std::string& text) { toLine_ += "\r\n" + text + "\r\n"; }
+  // Writes what the line can take now; the rest waits for the next round,
+  // so the modem never stops reading while the program's side is full.
+  static void Flush(int fd, std::string& pending, bool socket) {
+    while (!pending.empty() && fd >= 0) {
+      const ssize_t n = socket ? ::send(fd, pending.data(), pending.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+                               : ::write(fd, pending.data(), pending.size());
+      if (n <= 0) return;
+      pending.erase(0, static_cast<size_t>(n));
     }
   }
 
-  // Like a real modem it looks for "AT" in the line, past any noise.
   void Command(std::string line) {
     const size_t at = std::min(line.find("AT"), line.find("at"));
     if (at != std::string::npos) line.erase(0, at);
@@ -120,6 +125,7 @@ private:
 
   void Offline() {
     online_ = false;
+    toPeer_.clear();
     if (peer_ >= 0) ::close(peer_);
     peer_ = -1;
   }
@@ -128,11 +134,7 @@ private:
     if (online_) {
       if (bytes == "+++") return Offline(), Say("OK");
       if (peer_ < 0) return ToLine(bytes);  // echo
-      while (!bytes.empty()) {
-        const ssize_t n = ::send(peer_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<size_t>(n));
-      }
+      toPeer_.append(bytes);
       return;
     }
     for (char c : bytes) {
@@ -152,22 +154,26 @@ private:
   }
 
   void ToLine(std::string_view bytes) {
-    toLine_ += bytes.size();
-    if (script_.CarrierLostAfter != 0 && toLine_ >= script_.CarrierLostAfter) {
+    onlineBytes_ += bytes.size();
+    if (script_.CarrierLostAfter != 0 && onlineBytes_ >= script_.CarrierLostAfter) {
       carrierLost_ = true;
       Offline();
       ::close(master_);
       master_ = -1;
       return;
     }
-    Write(bytes);
+    toLine_.append(bytes);
   }
 
   void Run(std::stop_token stop) {
     while (!stop.stop_requested() && master_ >= 0) {
       const bool deaf = online_ && script_.DeafOnline;
-      pollfd fds[2] = {{deaf ? -1 : master_, POLLIN, 0}, {online_ ? peer_ : -1, POLLIN, 0}};
+      const short lineEvents = static_cast<short>((deaf ? 0 : POLLIN) | (toLine_.empty() ? 0 : POLLOUT));
+      const short peerEvents = static_cast<short>((toLine_.size() < 65536 ? POLLIN : 0) | (toPeer_.empty() ? 0 : POLLOUT));
+      pollfd fds[2] = {{master_, lineEvents, 0}, {online_ ? peer_ : -1, peerEvents, 0}};
       ::poll(fds, 2, 20);
+      Flush(master_, toLine_, false);
+      if (online_) Flush(peer_, toPeer_, true);
       if (noCarrierAt_ && TClock::now() >= *noCarrierAt_) {
         noCarrierAt_.reset();
         Say("NO CARRIER");
@@ -177,7 +183,7 @@ private:
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n > 0) FromLine(std::string_view(buffer, static_cast<size_t>(n)));
       }
-      if (online_ && peer_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP))) FromPeer();
+      if (online_ && peer_ >= 0 && (fds[1].revents & (POLLIN | POLLHUP)) && toLine_.size() < 65536) FromPeer();
     }
   }
 
@@ -185,7 +191,8 @@ private:
   int master_ = -1, slave_ = -1, peer_ = -1;
   std::string path_, line_;
   bool online_ = false;
-  size_t toLine_ = 0;
+  size_t onlineBytes_ = 0;
+  std::string toLine_, toPeer_;
   std::optional<TClock::time_point> noCarrierAt_;
   std::atomic<int> dials_{0};
   std::atomic<bool> carrierLost_{false};
