@@ -36,6 +36,7 @@ public:
     std::chrono::milliseconds NoCarrierAfter{300};
     size_t CarrierLostAfter = 0;  // bytes to the line once online; 0: never
     bool DeafOnline = false;      // once online, reads nothing from the line
+    std::string Identity = "Fake Modem 33600 V.34 V.42bis";  // the answer to ATI
   };
 
   explicit TFakeModem(TScript script) : script_(std::move(script)) {
@@ -93,6 +94,7 @@ private:
       commands_.push_back(line);
     }
     if (line.size() < 2 || (line.compare(0, 2, "AT") != 0 && line.compare(0, 2, "at") != 0)) return;
+    if (line.size() >= 3 && (line[2] == 'I' || line[2] == 'i')) Say(script_.Identity);
     if (line.size() < 3 || (line[2] != 'D' && line[2] != 'd')) return Say("OK");
     const size_t dial = static_cast<size_t>(dials_++);
     const TAnswer answer = script_.Answers[std::min(dial, script_.Answers.size() - 1)];
