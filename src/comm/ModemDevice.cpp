@@ -92,8 +92,9 @@ void TQLModem::Dial(uint64_t generation) {
     dialer.Receive(bytes, Now());
     dialer.Tick(Now());
   }
-  SetOutcome(dialer.ResultLine());
-  Log().Log("MODM " + dialer.ResultLine());
+  const std::string said = dialer.ResultLine().empty() ? "no result from the modem in time" : dialer.ResultLine();
+  SetOutcome(said);
+  Log().Log("MODM " + said);
   if (dialer.Result() != TQLDialResult::Connected) {
     line_.Close();
     Report(generation, S::Idle, EventOf(dialer.Result()));
