@@ -49,6 +49,9 @@ TCallOptions CallOptionsFrom(TSettingsModel& model) {
   options.Emsi.ZedZap = model.Mailer().ZedZap;
   options.Emsi.Hydra = model.Mailer().Hydra;
   options.LoginTimeout = std::chrono::seconds(model.Mailer().LoginTimeout);
+  options.Modem.DeviceNames = model.Mailer().DeviceNames;
+  options.Modem.DeviceFlags = model.Mailer().DeviceFlags;
+  options.Modem.DialTrans = model.Mailer().DialTrans;
   return options;
 }
 

@@ -2,10 +2,13 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "comm/Session.h"
 #include "comm/TelnetFilter.h"
+#include "mailer/DialNumber.h"
+#include "mailer/MailerCfg.h"
 #include "core/TextHelpers.h"
 
 namespace {
@@ -14,14 +17,28 @@ using namespace std::chrono_literals;
 
 std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
 
-// Wakes the waiting thread on every state change of the device.
+// A log line: its code and its text's key.
+struct TTransportLine {
+  const char* Code;
+  const char* Key;
+};
+
+// Wakes the waiting thread on every state change of the device, and keeps
+// the last reason a connection could not be made.
 class TStateWaiter : public TQLDeviceEvents {
 public:
   explicit TStateWaiter(TQLDevice& device) : device_(device) { device_.SetEvents(this); }
   ~TStateWaiter() override { device_.SetEvents(nullptr); }
-  void DeviceEvent(TQLDeviceEvent /*event*/) override {
+  void DeviceEvent(TQLDeviceEvent event) override {
     std::lock_guard lock(mutex_);
+    if (event == TQLDeviceEvent::Busy || event == TQLDeviceEvent::NoAnswer ||
+        event == TQLDeviceEvent::DeviceUnavailable || event == TQLDeviceEvent::InvalidRemote)
+      reason_ = event;
     changed_.notify_all();
+  }
+  std::optional<TQLDeviceEvent> Reason() {
+    std::lock_guard lock(mutex_);
+    return reason_;
   }
   // Waits until the device is in one of `states`; false on `stop`.
   bool WaitFor(std::initializer_list<TQLDeviceState> states, std::stop_token stop) {
@@ -37,7 +54,18 @@ private:
   TQLDevice& device_;
   std::mutex mutex_;
   std::condition_variable changed_;
+  std::optional<TQLDeviceEvent> reason_;
 };
+
+// The log line for why a call could not be made.
+TTransportLine ReasonLine(TQLDeviceEvent event) {
+  switch (event) {
+    case TQLDeviceEvent::Busy: return {"BUSY", "MSG_BUSY"};
+    case TQLDeviceEvent::NoAnswer: return {"NOAN", "MSG_NOAN"};
+    case TQLDeviceEvent::DeviceUnavailable: return {"NODV", "MSG_NODV"};
+    default: return {"IREM", "MSG_IREM"};
+  }
+}
 
 TPollEnd EndOf(TSessionEnd end) {
   switch (end) {
@@ -48,11 +76,6 @@ TPollEnd EndOf(TSessionEnd end) {
   return TPollEnd::Broken;
 }
 
-// The log line naming the transport.
-struct TTransportLine {
-  const char* Code;
-  const char* Key;
-};
 TTransportLine LineOf(TTransportMode mode) {
   switch (mode) {
     case TTransportMode::BinkP: return {"TBNK", "MSG_TBNK"};
@@ -93,16 +116,30 @@ TPollOutcome TMailerCall::Poll(const TPollTarget& target, std::stop_token stop) 
   }
   log_.Add("DSYS", "MSG_DSYS", {U(target.SystemName), U(AddrToStr(target.Address))});
   const TTransport transport = ChooseTransport(target.Flags, target.SystemName);
-  if (transport.Mode == TTransportMode::Modem || transport.Host.empty()) {
-    if (transport.Mode == TTransportMode::Modem) log_.Add("DIAL", "MSG_NoDev");
-    else log_.Add("DIAL", "MSG_NoTransport", {U(AddrToStr(target.Address))});
+  const TModemSetup& modem = options_.Modem;
+  const std::string modemLine = transport.Mode == TTransportMode::Modem
+                                    ? FindModemDevice(modem.DeviceNames, modem.DeviceFlags, target.Flags)
+                                    : std::string();
+  if (transport.Mode == TTransportMode::Modem && modemLine.empty()) {
+    log_.Add("DIAL", "MSG_NoDev");
     return Ended(TPollEnd::NoTransport);
   }
-  const TTransportLine line = LineOf(transport.Mode);
-  log_.Add(line.Code, line.Key);
+  if (transport.Mode == TTransportMode::Modem && target.Numbers.empty()) {
+    log_.Add("IREM", "MSG_IREM");
+    return Ended(TPollEnd::NoTransport);
+  }
+  if (transport.Mode != TTransportMode::Modem && transport.Host.empty()) {
+    log_.Add("DIAL", "MSG_NoTransport", {U(AddrToStr(target.Address))});
+    return Ended(TPollEnd::NoTransport);
+  }
+  if (transport.Mode != TTransportMode::Modem) {
+    const TTransportLine line = LineOf(transport.Mode);
+    log_.Add(line.Code, line.Key);
+  }
   for (int redialsLeft = options_.ReDials;; --redialsLeft) {
-    TPollOutcome outcome = Attempt(target, transport, stop);
-    if (outcome.End != TPollEnd::ConnectFailed || redialsLeft <= 0) return outcome;
+    const size_t attempt = static_cast<size_t>(options_.ReDials - redialsLeft);
+    TPollOutcome outcome = Attempt(target, transport, modemLine, attempt, stop);
+    if (outcome.End != TPollEnd::ConnectFailed || redialsLeft <= 0 || deviceUnavailable_) return outcome;
     log_.Add("FAIL", "MSG_Redial", {U(std::to_string(options_.ReDialWait.count()))});
     if (!Pause(options_.ReDialWait, stop)) {
       log_.Add("USRD", "MSG_USRD");
@@ -112,13 +149,27 @@ TPollOutcome TMailerCall::Poll(const TPollTarget& target, std::stop_token stop) 
   }
 }
 
-TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& transport, std::stop_token stop) {
+TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& transport,
+                                  const std::string& modemLine, size_t attempt, std::stop_token stop) {
   TMailerSession session(setup_, log_, view_, TMailerRole::Caller,
                          transport.Mode == TTransportMode::BinkP ? TMailerProtocol::BinkP : TMailerProtocol::Emsi);
   TQLBinkPOptions binkp = options_.BinkP;
   binkp.RequireCram = options_.RequireCram;
   session.SetOptions(binkp, options_.Emsi);
   if (!session.Call(target.Address)) return Ended(TPollEnd::NodeBusy);
+  if (transport.Mode == TTransportMode::Modem) {
+    const TModemSetup& modem = options_.Modem;
+    const std::string number = TranslateDialNumber(modem.DialTrans, target.Numbers[attempt % target.Numbers.size()]);
+    const std::string canonical = CanonicalNumber(number);
+    if (canonical.empty()) log_.Add("DIAL", "MSG_NonCanonical", {U(DialString(number))});
+    else log_.Add("DIAL", "MSG_Canonical", {U(canonical)});
+    TQLModem device;
+    device.SetLine(modemLine);
+    device.SetSettings(modem.Line);
+    device.SetLockDirectory(modem.LockDirectory);
+    device.SetRemote(DialString(number));
+    return Dial(device, session, stop);
+  }
   TQLTelnetBinaryFilter telnet;
   TQLTCP device;
   if (transport.Mode == TTransportMode::Telnet) device.SetFilter(&telnet);
@@ -126,6 +177,11 @@ TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& t
   device.SetHangupTimeout(options_.HangupGrace);
   device.SetRemote(transport.Host);
   device.SetPort(transport.Port);
+  return Dial(device, session, stop);
+}
+
+TPollOutcome TMailerCall::Dial(TQLDevice& device, TMailerSession& session, std::stop_token stop) {
+  deviceUnavailable_ = false;
   log_.Add("HOST", "MSG_HOST", {U(device.Description())});
   TStateWaiter waiter(device);
   device.Connect();
@@ -136,10 +192,16 @@ TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& t
     return Ended(TPollEnd::Stopped);
   }
   if (device.State() != TQLDeviceState::Connected) {
+    if (const std::optional<TQLDeviceEvent> reason = waiter.Reason()) {
+      const TTransportLine line = ReasonLine(*reason);
+      log_.Add(line.Code, line.Key);
+      deviceUnavailable_ = *reason == TQLDeviceEvent::DeviceUnavailable;
+    }
     log_.Add("FAIL", "MSG_ConnectFailed");
     return Ended(TPollEnd::ConnectFailed);
   }
-  return Run(device, session, stop);
+  const auto* modem = dynamic_cast<const TQLModem*>(&device);
+  return Run(device, session, stop, modem ? modem->Rate() : 0);
 }
 
 TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop, TMailerProtocol protocol) {
@@ -156,9 +218,10 @@ TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop, TMailerPr
   return Run(device, session, stop);
 }
 
-TPollOutcome TMailerCall::Run(TQLTCP& device, TMailerSession& session, std::stop_token stop) {
+TPollOutcome TMailerCall::Run(TQLDevice& device, TMailerSession& session, std::stop_token stop, int rate) {
   const auto connected = std::chrono::steady_clock::now();
   log_.Add("CONN", "MSG_Connected");
+  if (rate > 0) log_.Add("RATE", "MSG_Rate", {U(std::to_string(rate))});
   TStateWaiter waiter(device);
   std::string failure;  // what broke the session on its thread
   {

@@ -9,14 +9,20 @@
 // the protocol ended (also by a fatal error) the connection is closed by
 // this side after at most the hang-up grace time, so a remote that never
 // closes cannot keep the mailer busy; a stop request hangs up at once.
-// Modem transports are recognised but not called: there is no modem
-// device.
+// A node without a TCP/IP transport is called by modem when a configured
+// device shares a flag with it: each attempt dials the next of its
+// numbers (dial translations applied) and a CONNECT leads to the same
+// EMSI session, with the same handshake limit, as over TCP. BUSY and NO
+// ANSWER are redialled like a refused connection; a device that cannot
+// be used ends the poll at once. One poll, one outcome: its log holds
+// every attempt.
 #include <chrono>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
 
+#include "comm/ModemDevice.h"
 #include "comm/TcpDevice.h"
 #include "mailer/MailerSession.h"
 #include "mailer/MailerTransport.h"
@@ -54,6 +60,14 @@ struct TPollOutcome {
   bool CramOffered = false;
 };
 
+// The modem devices in their order of priority with their flags, the dial
+// translations ("from to"), and how a modem line is driven.
+struct TModemSetup {
+  std::vector<std::string> DeviceNames, DeviceFlags, DialTrans;
+  TQLModemSettings Line;
+  std::string LockDirectory = "/var/lock";
+};
+
 struct TCallOptions {
   int ReDials = 0;
   std::chrono::seconds ReDialWait{30};
@@ -65,6 +79,7 @@ struct TCallOptions {
   bool RequireCram = false;
   // Answering: the time a caller has to log in (the handshake's limit).
   std::chrono::seconds LoginTimeout{30};
+  TModemSetup Modem;
 };
 
 class TMailerCall {
@@ -79,13 +94,19 @@ public:
   TMailerLog& Log() { return log_; }
 
 private:
-  TPollOutcome Attempt(const TPollTarget& target, const TTransport& transport, std::stop_token stop);
-  TPollOutcome Run(TQLTCP& device, TMailerSession& session, std::stop_token stop);
+  // The `attempt`th call (from 0) of the poll.
+  TPollOutcome Attempt(const TPollTarget& target, const TTransport& transport, const std::string& modemLine,
+                       size_t attempt, std::stop_token stop);
+  // Connects `device` and runs the session once it is connected.
+  TPollOutcome Dial(TQLDevice& device, TMailerSession& session, std::stop_token stop);
+  // `rate`: the modem's line speed (0: not a modem call).
+  TPollOutcome Run(TQLDevice& device, TMailerSession& session, std::stop_token stop, int rate = 0);
 
   TMailerSetup setup_;
   TCallOptions options_;
   TMailerView* view_;
   TMailerLog log_;
+  bool deviceUnavailable_ = false;  // the last attempt could not use its device
 };
 
 // The session report: the subject tells the system, the address and the

@@ -125,17 +125,26 @@ void TMailerCfg::Save(TWinRegistry& store, const std::string& key) const {
 }
 
 std::string TMailerCfg::FindDevice(const std::string& nodeFlags) const {
+  return FindModemDevice(DeviceNames, DeviceFlags, nodeFlags);
+}
+
+std::string TMailerCfg::TranslateNumber(const std::string& number) const {
+  return TranslateDialNumber(DialTrans, number);
+}
+
+std::string FindModemDevice(const std::vector<std::string>& names, const std::vector<std::string>& flags,
+                            const std::string& nodeFlags) {
   const std::vector<std::string> node = CompletedFlags(nodeFlags);
-  for (size_t i = 0; i < DeviceNames.size(); ++i) {
-    for (const std::string& flag : SplitFlags(DeviceFlags[i])) {
-      if (!flag.empty() && HoldsFlag(node, flag)) return DeviceNames[i];
+  for (size_t i = 0; i < names.size() && i < flags.size(); ++i) {
+    for (const std::string& flag : SplitFlags(flags[i])) {
+      if (!flag.empty() && HoldsFlag(node, flag)) return names[i];
     }
   }
   return {};
 }
 
-std::string TMailerCfg::TranslateNumber(const std::string& number) const {
-  for (std::string rule : DialTrans) {
+std::string TranslateDialNumber(const std::vector<std::string>& rules, const std::string& number) {
+  for (std::string rule : rules) {
     const std::string from = FirstParam(rule);
     const std::string to = FirstParam(rule);
     if (!from.empty() && number.starts_with(from)) return to + number.substr(from.size());

@@ -71,5 +71,11 @@ public:
   std::string AllDeviceFlags() const;
 };
 
+// What FindDevice and TranslateNumber do, for lists held elsewhere
+// (`flags` parallel to `names`; `rules` one "from to" a line).
+std::string FindModemDevice(const std::vector<std::string>& names, const std::vector<std::string>& flags,
+                            const std::string& nodeFlags);
+std::string TranslateDialNumber(const std::vector<std::string>& rules, const std::string& number);
+
 // The sysop the mailer names when the user configured none.
 inline constexpr const char* DefaultMailerSysop = "Dr. No";

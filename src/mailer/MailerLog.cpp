@@ -103,6 +103,13 @@ const TMsgText Texts[] = {
     {"MSG_Report_To", u"Sysop"},
     {"MSG_Report_Origin", u"Integrierter Mailer (%s)"},
     {"MSG_Omitted", u"%d weitere Zeilen nicht aufgenommen"},
+    {"MSG_Canonical", u"Kanonische Nummer: %s"},
+    {"MSG_NonCanonical", u"Nichtkanonische Nummer: %s"},
+    {"MSG_Rate", u"Geschwindigkeit ist %d BPS"},
+    {"MSG_BUSY", u"Besetzt"},
+    {"MSG_NOAN", u"Keine Antwort"},
+    {"MSG_NODV", u"Gerät momentan nicht verfügbar!"},
+    {"MSG_IREM", u"Ungültige Adresse oder Telefonnummer"},
 };
 const TsmlMsgLangRes MessageList("TMailerSession", Texts);
 

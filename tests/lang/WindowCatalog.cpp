@@ -16,6 +16,7 @@
 #include "ui/areamgr/KillLinkAssistant.h"
 #include "ui/areamgr/NetLinkProperties.h"
 #include "ui/common/SARForm.h"
+#include "ui/mailer/DeviceTypeDialog.h"
 #include "ui/editor/MessageEditor.h"
 #include "ui/filereq/AreaCalibrator.h"
 #include "ui/filereq/FileReqEditor.h"
@@ -61,6 +62,8 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(new TExportWindow);
   windows_.push_back(new TMailerWindow);
   windows_.push_back(TMailerProperties::ShowFor(m.Mailer()));
+  // The caption comes from the opener (the mailer settings), in the user's language.
+  windows_.push_back(new TDeviceTypeDlg(QStringLiteral("ttyS0"), {}));
   windows_.push_back(new TTextGroupPage(m.TextGroups(), [] { return std::u16string(u"Sysop"); }));
   windows_.push_back(new TSettingsDialog({m.Settings(), m.Registry(), m.Uplinks(), m.Mailboxes(), m.Packers(),
                                           m.TextGroups(), m.Areas(), *charsets_, m.Profile(), m.Nodelists(),

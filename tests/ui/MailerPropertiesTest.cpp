@@ -17,6 +17,7 @@
 #include "QtApp.h"
 #include "core/WinRegistry.h"
 #include "mailer/MailerCfg.h"
+#include "ui/mailer/DeviceTypeDialog.h"
 #include "ui/mailer/MailerProperties.h"
 
 namespace {
@@ -55,7 +56,12 @@ TEST(MailerProperties, ShowsTheConfigurationAndAppliesChanges) {
   Find<QSpinBox>(window, "ReDials")->setValue(3);
   devices->insertTopLevelItem(0, devices->takeTopLevelItem(1));  // as a drag does
   Find<QPushButton>(window, "AddDevice")->click();
-  devices->topLevelItem(2)->setText(0, QString());  // a row left without a name
+  auto* dialog = window->findChild<TDeviceTypeDlg*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Gerät hinzufügen"));
+  dialog->SetDevice("", "V34");  // a row left without a name
+  dialog->accept();
+  ASSERT_EQ(devices->topLevelItemCount(), 3);
   Find<QPlainTextEdit>(window, "DialTrans")->setPlainText(QStringLiteral("0049 +49\n\n00 +\n"));
   auto* zmodem = Find<QCheckBox>(window, "ZModem");
   zmodem->click();
@@ -73,6 +79,48 @@ TEST(MailerProperties, ShowsTheConfigurationAndAppliesChanges) {
   EXPECT_TRUE(cfg->ZedZap);
   EXPECT_TRUE(cfg->SendDummy);
 
+  cfg.reset();
+  QTRY_VERIFY(window.isNull());
+}
+
+// The device dialog shows a flag list as boxes and free text and reads it
+// back with the free text first; a double click on a row edits that row.
+TEST(MailerProperties, TheDeviceDialogKeepsAFlagSetAndEditsTheRow) {
+  TestApp();
+  const std::pair<const char*, const char*> roundTrips[] = {
+      {"V32B,XA", "XA,V32b"},
+      {"X75,V34,v32,ZYX,H16", "H16,V32,ZYX,V34,X75"},
+      {"", ""},
+  };
+  for (const auto& [flags, back] : roundTrips) {
+    TDeviceTypeDlg dialog(QStringLiteral("Gerät ändern"), {"/dev/ttyS0", "/dev/ttyUSB0"});
+    dialog.SetDevice("/dev/ttyUSB0", flags);
+    EXPECT_EQ(dialog.DeviceFlags(), back) << flags;
+    EXPECT_EQ(dialog.DeviceName(), "/dev/ttyUSB0");
+  }
+  TDeviceTypeDlg dialog(QStringLiteral("Gerät ändern"), {});
+  dialog.SetDevice("/dev/ttyS1", "V32B,XA");
+  EXPECT_TRUE(Find<QCheckBox>(&dialog, "CbV32b")->isChecked());
+  EXPECT_FALSE(Find<QCheckBox>(&dialog, "CbV32")->isChecked());
+  EXPECT_EQ(Find<QLineEdit>(&dialog, "EdOtherFlags")->text(), QStringLiteral("XA"));
+  Find<QCheckBox>(&dialog, "CbX75")->click();
+  EXPECT_EQ(dialog.DeviceFlags(), "XA,V32b,X75");
+
+  auto cfg = std::make_unique<TMailerCfg>("Anna Point");
+  cfg->DeviceNames = {"/dev/ttyS0", "/dev/ttyUSB0"};
+  cfg->DeviceFlags = {"X75", "V34"};
+  QPointer<TMailerProperties> window = TMailerProperties::ShowFor(*cfg);
+  auto* devices = Find<QTreeWidget>(window, "Devices");
+  emit devices->itemDoubleClicked(devices->topLevelItem(1), 0);
+  auto* edit = window->findChild<TDeviceTypeDlg*>();
+  ASSERT_NE(edit, nullptr);
+  EXPECT_EQ(edit->windowTitle(), QStringLiteral("Gerät ändern"));
+  EXPECT_EQ(edit->DeviceName(), "/dev/ttyUSB0");
+  edit->SetDevice("/dev/ttyACM0", "V34,V32b");
+  edit->accept();
+  Find<QPushButton>(window, "BtnApply")->click();
+  EXPECT_EQ(cfg->DeviceNames, (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyACM0"}));
+  EXPECT_EQ(cfg->DeviceFlags, (std::vector<std::string>{"X75", "V32b,V34"}));
   cfg.reset();
   QTRY_VERIFY(window.isNull());
 }

@@ -1,6 +1,8 @@
 #include "ui/mailer/MailerProperties.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMessageBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,7 +14,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "comm/SerialPorts.h"
 #include "core/MsgLangRes.h"
+#include "ui/mailer/DeviceTypeDialog.h"
 #include "ui/common/PropertiesInputs.h"
 
 namespace {
@@ -21,12 +25,18 @@ const TMsgText Texts[] = {
     {"Lv_Device", u"Gerät"},
     {"Lv_Flags", u"Flags"},
     {"Msg_NewDevice", u"Neues Gerät"},
+    {"Msg_AddDevice", u"Gerät hinzufügen"},
+    {"Msg_EditDevice", u"Gerät ändern"},
+    {"Msg_NoModemFound", u"An keiner seriellen Schnittstelle hat ein Modem geantwortet."},
 };
 const TsmlMsgLangRes Messages("TMailerProperties", Texts);
 
 QString Msg(const char* key) { return QString::fromStdU16String(Messages.Msg(key)); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 std::string S(const QString& s) { return s.trimmed().toStdString(); }
+
+// How long a serial line has to answer ATI when modems are detected.
+constexpr std::chrono::milliseconds DetectLimit{1500};
 
 // Megabytes a limit may be set to: up to 1 TiB.
 constexpr int MaxMB = 1 << 20;
@@ -109,26 +119,26 @@ QWidget* TMailerProperties::BuildDevicesPage() {
   devices_->setColumnCount(2);
   devices_->setRootIsDecorated(false);
   devices_->setDragDropMode(QAbstractItemView::InternalMove);
-  devices_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+  devices_->setEditTriggers(QAbstractItemView::EditKeyPressed);
+  connect(devices_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { EditDevice(item); });
   connect(devices_->model(), &QAbstractItemModel::rowsMoved, this, [this] { SetModified(true); });
   connect(devices_, &QTreeWidget::itemChanged, this, [this] { SetModified(true); });
   auto* add = new QPushButton(QStringLiteral("Hinzufügen"), page);
   add->setObjectName(QStringLiteral("AddDevice"));
-  connect(add, &QPushButton::clicked, this, [this] {
-    AddDevice(Msg("Msg_NewDevice"), {});
-    devices_->setCurrentItem(devices_->topLevelItem(devices_->topLevelItemCount() - 1));
-    devices_->editItem(devices_->currentItem(), 0);
-    SetModified(true);
-  });
+  connect(add, &QPushButton::clicked, this, [this] { EditDevice(nullptr); });
   auto* remove = new QPushButton(QStringLiteral("Löschen"), page);
   remove->setObjectName(QStringLiteral("DeleteDevice"));
   connect(remove, &QPushButton::clicked, this, [this] {
     delete devices_->currentItem();
     SetModified(true);
   });
+  auto* detect = new QPushButton(QStringLiteral("Automatisch erkennen"), page);
+  detect->setObjectName(QStringLiteral("DetectDevices"));
+  connect(detect, &QPushButton::clicked, this, [this] { DetectDevices(); });
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(add);
   buttons->addWidget(remove);
+  buttons->addWidget(detect);
   buttons->addStretch();
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(hint);
@@ -224,6 +234,38 @@ QWidget* TMailerProperties::BuildAnswerPage() {
 
 TMailerProperties::TLimitColumns TMailerProperties::LimitsOf(TMailerCfg& cfg) {
   return {{{&protected_, &cfg.Protected}, {&unprotected_, &cfg.Unprotected}}};
+}
+
+void TMailerProperties::EditDevice(QTreeWidgetItem* item) {
+  auto* dialog = new TDeviceTypeDlg(Msg(item ? "Msg_EditDevice" : "Msg_AddDevice"), SerialLines(), this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  if (item) dialog->SetDevice(S(item->text(0)), S(item->text(1)));
+  else dialog->SetDevice(S(Msg("Msg_NewDevice")), {});
+  const int row = item ? devices_->indexOfTopLevelItem(item) : -1;
+  connect(dialog, &QDialog::accepted, this, [this, dialog, row] {
+    QTreeWidgetItem* edited = row >= 0 ? devices_->topLevelItem(row) : nullptr;
+    if (edited) {
+      edited->setText(0, Q(dialog->DeviceName()));
+      edited->setText(1, Q(dialog->DeviceFlags()));
+    } else {
+      AddDevice(Q(dialog->DeviceName()), Q(dialog->DeviceFlags()));
+    }
+    SetModified(true);
+  });
+  dialog->open();
+}
+
+void TMailerProperties::DetectDevices() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const auto found = DetectModems(SerialLines(), DetectLimit);
+  QApplication::restoreOverrideCursor();
+  if (found.empty()) {
+    QMessageBox::information(this, windowTitle(), Msg("Msg_NoModemFound"));
+    return;
+  }
+  devices_->clear();
+  for (const auto& [line, flags] : found) AddDevice(Q(line), Q(flags));
+  SetModified(true);
 }
 
 void TMailerProperties::AddDevice(const QString& name, const QString& flags) {

@@ -27,6 +27,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 class TMailerProperties : public TObjectPropertiesWindow<TMailerCfg> {
   Q_OBJECT
@@ -54,6 +55,11 @@ private:
   using TLimitColumns = std::array<std::pair<TLimitInputs*, TMailerCfg::TReceiveLimitsMB*>, 2>;
   TLimitColumns LimitsOf(TMailerCfg& cfg);
   void AddDevice(const QString& name, const QString& flags);
+  // Opens the device dialog for `item` (none: a new row, appended on OK).
+  void EditDevice(QTreeWidgetItem* item);
+  // Replaces the rows with the modems that answer on the system's serial
+  // lines; keeps them when none answers.
+  void DetectDevices();
 
   QLineEdit* name_;
   QLineEdit* sysop_;

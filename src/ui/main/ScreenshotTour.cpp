@@ -25,6 +25,7 @@
 #include "ui/editor/OpenEditors.h"
 #include "ui/filereq/AreaCalibrator.h"
 #include "ui/filereq/FileReqEditor.h"
+#include "ui/mailer/DeviceTypeDialog.h"
 #include "ui/mailer/MailerWindow.h"
 #include "ui/common/ConcurrentUpdater.h"
 #include "ui/main/MessageListPane.h"
@@ -406,6 +407,23 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
                       }});
   shots->push_back({QString(), [=]() -> QWidget* {
                       if (auto* hatch = w->findChild<THatchAss*>()) hatch->reject();
+                      return nullptr;
+                    }});
+
+  // The device dialog as "Hinzufügen" on the mailer settings' devices page opens it.
+  auto device = std::make_shared<QPointer<TDeviceTypeDlg>>();
+  shots->push_back({QStringLiteral("mailer-device.png"), [=]() -> QWidget* {
+                      *device = new TDeviceTypeDlg(QStringLiteral("Gerät hinzufügen"),
+                                                   {"/dev/serial/by-id/usb-Modem_V34-if00", "/dev/ttyS0",
+                                                    "/dev/ttyUSB0"},
+                                                   w);
+                      (*device)->setAttribute(Qt::WA_DeleteOnClose);
+                      (*device)->SetDevice("/dev/serial/by-id/usb-Modem_V34-if00", "V34,V32b,V42b");
+                      (*device)->show();
+                      return *device;
+                    }});
+  shots->push_back({QString(), [=]() -> QWidget* {
+                      if (*device) (*device)->close();
                       return nullptr;
                     }});
 
