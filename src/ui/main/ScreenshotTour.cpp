@@ -24,6 +24,7 @@
 #include "ui/editor/MessageEditor.h"
 #include "ui/editor/OpenEditors.h"
 #include "ui/filereq/AreaCalibrator.h"
+#include "ui/filereq/FileListModel.h"
 #include "ui/filereq/FileReqEditor.h"
 #include "ui/mailer/DeviceTypeDialog.h"
 #include "ui/mailer/MailerWindow.h"
