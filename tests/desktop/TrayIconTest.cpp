@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QtTest/qtestspontaneevent.h>
 
 #include "TempDir.h"
@@ -125,6 +126,20 @@ TEST_F(TrayIcon, OnlyTheFrameCloseHidesTheWindowAndOnlyWithATray) {
     EXPECT_EQ(window_.isHidden(), c.Hidden);
     EXPECT_EQ(close.isAccepted(), !c.Hidden);
   }
+}
+
+TEST_F(TrayIcon, TheProgramsCloseEndsTheRunWhileTheWindowIsInTheTray) {
+  model_.Settings().CloseToTray = true;
+  window_.show();
+  TFrameClose frameClose;
+  tray_.eventFilter(&window_, &frameClose);
+  ASSERT_TRUE(window_.isHidden());
+  // "Beenden" in the tray's menu; without an end the run would go on unseen.
+  QTimer giveUp;
+  giveUp.callOnTimeout([] { QCoreApplication::exit(1); });
+  giveUp.start(10000);
+  QTimer::singleShot(0, &window_, [this] { tray_.Menu().actions().last()->trigger(); });
+  EXPECT_EQ(app_.exec(), 0);
 }
 
 TEST_F(TrayIcon, TossWithMailToTheUserNotifies) {

@@ -118,13 +118,22 @@ void TTrayIcon::ShowWindow() {
 }
 
 bool TTrayIcon::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != &window_ || event->type() != QEvent::Close || forwarding_) return QObject::eventFilter(watched, event);
   // Only the window frame's close is spontaneous; the program's own closes
   // must end the run.
-  if (watched == &window_ && event->type() == QEvent::Close && event->spontaneous() && settings_.CloseToTray &&
-      trayAvailable_()) {
+  if (event->spontaneous() && settings_.CloseToTray && trayAvailable_()) {
     window_.hide();
     event->ignore();
     return true;
   }
-  return QObject::eventFilter(watched, event);
+  // The close of a hidden window ends no event loop by itself: the window
+  // decides (open editors, running work), and when it closes, the run ends.
+  if (!event->spontaneous() && window_.isHidden()) {
+    forwarding_ = true;
+    QCoreApplication::sendEvent(&window_, event);
+    forwarding_ = false;
+    if (event->isAccepted()) QCoreApplication::quit();
+    return true;
+  }
+  return false;
 }

@@ -9,8 +9,8 @@
 // - With "close to tray" chosen (Display\CloseToTray) and a tray there,
 //   closing the main window from its frame hides it; every other close
 //   (the menu's "Beenden", the tray's quit, a termination signal) ends the
-//   run as always. Without a tray nothing is hidden, so the window can
-//   always be got back.
+//   run as always, also while the window is hidden in the tray. Without a
+//   tray nothing is hidden, so the window can always be got back.
 // - Notifications go through the tray to the desktop's notification
 //   service; without a tray they are only kept as the last one.
 // - The tool tip and the menu speak the current language.
@@ -67,4 +67,5 @@ private:
   QAction* quit_;
   QTimer refresh_;
   std::optional<TTrayNotification> last_;
+  bool forwarding_ = false;  // a close on its way to the hidden window
 };
