@@ -133,11 +133,11 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
     if (shots)
       RunScreenshotTour({window, model.Areas(), windows.SettingsDialog(),
                          [&windows] { return windows.OpenAddLinkAssistant(&windows.Window()); },
-                        [&tray] { return &tray.Menu(); },
-                        [&tray] {
-                          tray.NotifyPersonalMail(3);
-                          return std::make_pair(tray.LastNotification()->Title, tray.LastNotification()->Text);
-                        }},
+                         [&tray] { return &tray.Menu(); },
+                         [&tray] {
+                           tray.NotifyPersonalMail(3);
+                           return std::make_pair(tray.LastNotification()->Title, tray.LastNotification()->Text);
+                         }},
                         QString::fromLocal8Bit(shots));
     std::vector<TArea*> areas;
     for (int i = 0; i < model.Areas().Count(); ++i) areas.push_back(model.Areas().Item(i));

@@ -99,7 +99,8 @@ void TTrayIcon::RefreshToolTip() {
 }
 
 void TTrayIcon::NotifyPersonalMail(int count) {
-  if (count > 0) Notify(Text("MSG_PersonalMailTitle"), QString::fromStdU16String(Messages.Count("MSG_PersonalMail", count)));
+  if (count > 0)
+    Notify(Text("MSG_PersonalMailTitle"), QString::fromStdU16String(Messages.Count("MSG_PersonalMail", count)));
 }
 
 void TTrayIcon::NotifyPollFailed(const QString& reason) {

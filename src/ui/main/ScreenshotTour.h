@@ -14,9 +14,10 @@
 // it as PNG into that directory and closes the window. The tour changes no
 // configuration: the reply is closed unsaved, the assistant is cancelled
 // before it adds an uplink, the settings window is closed without taking
-// anything. A virtual display has no system tray: the tray's menu is shown
-// as it pops up, its notification drawn as a desktop shows one. The export does what "Export" does: it sends the waiting mail
-// into the outbound and posts its report.
+// anything. The export does what "Export" does: it sends the waiting mail
+// into the outbound and posts its report. A virtual display has no system
+// tray: the tray's menu is shown as it pops up, its notification drawn as a
+// desktop shows one.
 #include <QString>
 #include <functional>
 #include <utility>
