@@ -23,16 +23,19 @@ namespace {
 // session that holds the profile.
 constexpr int DefaultProfileWait = 60;
 
-// Read-only data that comes with the program: beside an installed binary in
-// ../share/harbinet, else (running from the build tree) the source's data/.
+// Read-only data that comes with the program: the installed data beside the
+// binary (HARBINET_BIN_TO_DATA away, so a copy under DESTDIR or a moved
+// prefix finds its own), else the source's data/ when the binary runs from
+// the build tree, else the data of the configured prefix.
 fs::path InstallDir() {
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    fs::path installed = exe.parent_path().parent_path() / "share" / "harbinet";
+    const fs::path installed = (exe.parent_path() / HARBINET_BIN_TO_DATA).lexically_normal();
     if (fs::is_directory(installed, ec)) return installed;
   }
-  return HARBINET_SOURCE_DATA_DIR;
+  if (fs::is_directory(HARBINET_SOURCE_DATA_DIR, ec)) return HARBINET_SOURCE_DATA_DIR;
+  return HARBINET_FULL_DATA_DIR;
 }
 // Reads the local zone once for the run. Without TZ the C library looks at
 // /etc/localtime again on every conversion from local time (one stat per

@@ -29,7 +29,9 @@ std::string Escaped(const std::string& text) {
   return Utf16ToUtf8(EscapedText(Utf8ToUtf16(text), TMailerLog::MaxLineLength));
 }
 
-std::string Reason(const TPollTarget& target, const TPollOutcome& outcome) {
+}  // namespace
+
+std::string PollFailureText(const TPollTarget& target, const TPollOutcome& outcome) {
   const std::string who = target.SystemName + " (" + AddrToStr(target.Address) + ")";
   switch (outcome.End) {
     case TPollEnd::NoUplink: return ConsoleText(Messages, "MSG_NoUplink");
@@ -43,6 +45,8 @@ std::string Reason(const TPollTarget& target, const TPollOutcome& outcome) {
   }
   return {};
 }
+
+namespace {
 
 class TConsoleMailWork : public TMailWork {
 public:
@@ -72,7 +76,7 @@ protected:
 
   void SessionEnded(const TPollOutcome& outcome, bool known) override {
     if (known) PostSessionReport(model_, target_, outcome, lines_);
-    if (outcome.End != TPollEnd::Completed) ErrorLine(err_, Reason(target_, outcome));
+    if (outcome.End != TPollEnd::Completed) ErrorLine(err_, PollFailureText(target_, outcome));
   }
 
   bool Toss() override { return RunTossCommand(model_, out_, err_) == ExitDone; }

@@ -33,3 +33,6 @@ bool PollInConsole(TSettingsModel& model, const TPollTarget& target, std::ostrea
 bool FinishSession(TSettingsModel& model, const TPollTarget& target, const TPollOutcome& outcome,
                    const std::vector<std::u16string>& lines, std::ostream& out, std::ostream& err,
                    bool known = true);
+// Why a poll of `target` did not end normally, in the run's language; empty
+// for a session that did.
+std::string PollFailureText(const TPollTarget& target, const TPollOutcome& outcome);

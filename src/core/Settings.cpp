@@ -246,6 +246,7 @@ void TSettings::LoadDisplay(const TWinRegistry& reg) {
     DefaultMsgEncoding = legacy >= 0 && legacy <= 5 ? legacy + 2 : 2;
   }
   FLANSI = reg.ReadBool("Display", "FLANSI", true);
+  CloseToTray = reg.ReadBool("Display", "CloseToTray", false);
   for (const auto& k : ColourKeys)
     this->*k.colour = static_cast<TColorValue>(
         reg.ReadInteger("Display", k.name, static_cast<int32_t>(this->*k.colour)));
@@ -322,6 +323,7 @@ void TSettings::SaveTosser(TWinRegistry& reg) const {
 
 void TSettings::SaveDisplayColours(TWinRegistry& reg) const {
   reg.WriteBool("Display", "FLANSI", FLANSI);
+  reg.WriteBool("Display", "CloseToTray", CloseToTray);
   for (const auto& k : ColourKeys)
     reg.WriteInteger("Display", k.name, static_cast<int32_t>(this->*k.colour));
 }

@@ -39,6 +39,8 @@ struct TSettings {
   TColorValue XEditorFGCol = SystemColor(SysColorWindowText);
   TColorValue XEditorBGCol = SystemColor(SysColorWindow);
   TColorValue XEditorQuoteCol = SystemColor(SysColorHighlight);
+  // Closing the main window from its frame hides it in the system tray.
+  bool CloseToTray = false;
   // "Names": the names under which the user receives mail.
   std::vector<std::string> Names;
   // "Fonts\Filelist", "Fonts\Maileditor", "Fonts\Mailreader"

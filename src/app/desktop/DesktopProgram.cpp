@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "app/LanguageChoice.h"
 #include "app/SettingsModel.h"
 #include "app/desktop/TerminationSignals.h"
+#include "app/desktop/TrayIcon.h"
 #include "app/TossSetup.h"
 #include "core/DataLock.h"
 #include "core/InstanceLock.h"
@@ -47,6 +49,14 @@ void Tell(QMessageBox::Icon icon, const std::u16string& text) {
   box.button(QMessageBox::Ok)->setText(QString::fromStdU16String(Messages.Msg("MSG_OK")));
   box.exec();
 }
+
+// The installed theme's icon, else the one built in.
+QIcon ProgramIcon() {
+  QIcon builtIn;
+  for (int size : {16, 32, 48, 64, 128, 256})
+    builtIn.addFile(QStringLiteral(":/icons/net.harbinet.Harbinet-%1.png").arg(size), QSize(size, size));
+  return QIcon::fromTheme(QStringLiteral("net.harbinet.Harbinet"), builtIn);
+}
 }  // namespace
 
 int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const char* argv0) {
@@ -62,6 +72,8 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
   QApplication app(argc, argv.data());
   QApplication::setApplicationName(QStringLiteral("Harbinet"));
   QApplication::setApplicationVersion(QStringLiteral(HARBINET_VERSION));
+  QApplication::setDesktopFileName(QStringLiteral("net.harbinet.Harbinet"));
+  QApplication::setWindowIcon(ProgramIcon());
   // From here on a termination signal ends the run through its normal
   // close, also when it comes while the configuration is still loading (a
   // question box's event loop may see it then): the window closes as soon
@@ -113,13 +125,19 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
     TMessageListWindow& window = windows.Window();
     window.SetImportSetup([&model] { return std::make_pair(TossConfigFrom(model), TossContextFrom(model)); });
     mainWindow = &window;
+    TTrayIcon tray(window, model.Areas(), model.Settings());
     if (terminating) QTimer::singleShot(0, &window, &QWidget::close);
     const char* shots = std::getenv("HARBINET_SCREENSHOT_DIR");
     // The pictures show the profile as it is; a new user is guided otherwise.
     windows.Show(!shots);
     if (shots)
       RunScreenshotTour({window, model.Areas(), windows.SettingsDialog(),
-                         [&windows] { return windows.OpenAddLinkAssistant(&windows.Window()); }},
+                         [&windows] { return windows.OpenAddLinkAssistant(&windows.Window()); },
+                         [&tray] { return &tray.Menu(); },
+                         [&tray] {
+                           tray.NotifyPersonalMail(3);
+                           return std::make_pair(tray.LastNotification()->Title, tray.LastNotification()->Text);
+                         }},
                         QString::fromLocal8Bit(shots));
     std::vector<TArea*> areas;
     for (int i = 0; i < model.Areas().Count(); ++i) areas.push_back(model.Areas().Item(i));

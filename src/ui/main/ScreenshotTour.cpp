@@ -1,6 +1,11 @@
 #include "ui/main/ScreenshotTour.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -84,6 +89,25 @@ QWidget* ShowAreaCalibrator(TMessageListWindow& main) {
   calibrator->Mark(nameLine + 11, nameLine + 31);
   calibrator->show();
   return calibrator;
+}
+
+// A desktop notification as a notification service draws one: the
+// program's icon beside the title in bold and the text. It closes itself
+// with the window.
+QWidget* ShowNotificationPicture(QWidget* window, const QString& title, const QString& text) {
+  auto* picture = new QFrame(window, Qt::Window | Qt::FramelessWindowHint);
+  picture->setAttribute(Qt::WA_DeleteOnClose);
+  picture->setFrameShape(QFrame::Box);
+  auto* layout = new QHBoxLayout(picture);
+  auto* icon = new QLabel(picture);
+  icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+  layout->addWidget(icon, 0, Qt::AlignTop);
+  auto* words = new QLabel(QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), text.toHtmlEscaped()), picture);
+  words->setWordWrap(true);
+  layout->addWidget(words, 1);
+  picture->resize(360, 90);
+  picture->show();
+  return picture;
 }
 
 // The file request editor over a demo system's file list with its areas
@@ -468,5 +492,19 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
                       if (*assistant) (*assistant)->reject();
                       return nullptr;
                     }});
+  if (windows.TrayMenu && windows.TrayNotification) {
+    const auto trayMenu = windows.TrayMenu;
+    const auto notification = windows.TrayNotification;
+    shots->push_back({QStringLiteral("tray-menu.png"), [=]() -> QWidget* {
+                        QMenu* menu = trayMenu();
+                        menu->popup(w->geometry().center());
+                        return menu;
+                      }});
+    shots->push_back({QStringLiteral("tray-notification.png"), [=]() -> QWidget* {
+                        trayMenu()->hide();
+                        const auto [title, text] = notification();
+                        return ShowNotificationPicture(w, title, text);
+                      }});
+  }
   QTimer::singleShot(300, w, [=] { Next(w, directory, shots, 0); });
 }

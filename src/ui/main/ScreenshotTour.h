@@ -15,11 +15,15 @@
 // configuration: the reply is closed unsaved, the assistant is cancelled
 // before it adds an uplink, the settings window is closed without taking
 // anything. The export does what "Export" does: it sends the waiting mail
-// into the outbound and posts its report.
+// into the outbound and posts its report. A virtual display has no system
+// tray: the tray's menu is shown as it pops up, its notification drawn as a
+// desktop shows one.
 #include <QString>
 #include <functional>
+#include <utility>
 
 class QDialog;
+class QMenu;
 class TAreaList;
 class TMessageListWindow;
 
@@ -28,6 +32,10 @@ struct TTourWindows {
   TAreaList& Areas;
   QDialog& Settings;                         // its pages are the tabs of its "PageControl"
   std::function<QDialog*()> OpenAddLinkAssistant;  // a new one, shown
+  // The tray's menu, and the notification of personal mail (title, text)
+  // it makes; no tray shots without them.
+  std::function<QMenu*()> TrayMenu;
+  std::function<std::pair<QString, QString>()> TrayNotification;
 };
 
 void RunScreenshotTour(const TTourWindows& windows, const QString& directory);

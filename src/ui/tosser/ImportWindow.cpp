@@ -109,6 +109,7 @@ void TImportWindow::Post(std::function<void()> call) { calls_.Post(std::move(cal
 
 void TImportWindow::TossStarted() {
   Post([this] {
+    lastToSysop_ = 0;
     report_->clear();
     toSysop_->clear();
     closeBtn_->hide();
@@ -163,6 +164,7 @@ void TImportWindow::ShowInfo(const std::u16string& title, const std::u16string& 
 void TImportWindow::TossFinished(const TTossCounters& counters) {
   Post([this, counters] {
     Counters(counters);
+    lastToSysop_ = counters.ToSysop;
     tossing_ = false;
     abortBtn_->hide();
     closeBtn_->show();

@@ -29,6 +29,9 @@ public:
   void StartImport(TTossConfig config, TTossContext context);
   // From a successful start until ImportFinished.
   bool Running() const { return running_; }
+  // The messages addressed to the user that the last import stored; 0
+  // while an import runs and after one that ended before its count.
+  int LastToSysop() const { return lastToSysop_; }
 
   // Called on the import thread.
   void TossStarted() override;
@@ -65,6 +68,7 @@ private:
   bool running_ = false;
   bool tossing_ = false;    // from TossStarted to TossFinished: the run captions the window
   bool uncounted_ = false;  // the run has shown no counters yet
+  int lastToSysop_ = 0;
   TThreadCalls calls_;  // outlives the import thread, which posts through it
   TTosser tosser_;
 };
