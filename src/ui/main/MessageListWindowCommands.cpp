@@ -23,7 +23,9 @@
 #include "ui/main/ComposeCommands.h"
 #include "ui/main/FolderTreeView.h"
 #include "ui/main/MainSearch.h"
+#include "ui/main/MessageOutput.h"
 #include "ui/common/MainTexts.h"
+#include "ui/common/SettingLooks.h"
 #include "ui/main/ReadingKeys.h"
 #include "ui/main/ReadingQuote.h"
 #include "ui/main/ReadingView.h"
@@ -131,6 +133,22 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcContinueSearch, [this] { search_->ContinueSearch(); });
   on(C::AcRescan, [this] { RefreshOutboundView(); });
   on(C::AcRemoveFromOutbound, [this] { RemoveFromOutbound(); });
+  auto selectedMails = [this] {
+    return area_ ? area_->ReadMessages(SelectedIndexes()) : TMailList{};
+  };
+  on(C::AcSave, [this, selectedMails] { TMessageOutput(this, *notifier_).SaveAsText(selectedMails()); });
+  on(C::AcPrint, [this, selectedMails] {
+    TMessageOutput(this, *notifier_)
+        .Print(selectedMails(), Action(C::AcToggleKludges)->isChecked(), SettingFont(settings_.MailreaderFont));
+  });
+  on(C::AcExportPkt, [this, selectedMails] {
+    const int uplink = area_ ? area_->Settings().Uplink : -1;
+    TMessageOutput(this, *notifier_)
+        .ExportPacket(selectedMails(), uplink >= 0 && uplink < uplinks_.Count() ? uplinks_.Item(uplink) : nullptr);
+  });
+  on(C::AcUUDecode, [this, selectedMails] {
+    TMessageOutput(this, *notifier_).UUDecode(selectedMails(), QString::fromStdString(settings_.Filebase));
+  });
   for (C command : {C::AcNewMail, C::AcWriteToAreas, C::AcReply, C::AcReplyNetmail, C::AcComment, C::AcForward,
                     C::AcEditMsg})
     on(command, [this, command] { Compose(command); });
