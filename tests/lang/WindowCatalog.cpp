@@ -27,6 +27,8 @@
 #include "ui/msgbase/CopyMails.h"
 #include "ui/msgbase/SearchAssistant.h"
 #include "ui/msgbase/SrchMaskProperties.h"
+#include "ui/msgbase/TextExportDialog.h"
+#include "ui/msgbase/UUDecoder.h"
 #include "ui/nodelist/ListProcessingWindow.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/msgbase/TextGroupPage.h"
@@ -101,6 +103,8 @@ TWindowCatalog::TWindowCatalog() {
   auto* findAndReplace = new TSARForm;
   findAndReplace->SetMode(TSARForm::TMode::Replace);
   windows_.push_back(findAndReplace);
+  windows_.push_back(new TUUDecoder({}, QString()));
+  windows_.push_back(new TAppendRequest);
 }
 
 TWindowCatalog::~TWindowCatalog() {
