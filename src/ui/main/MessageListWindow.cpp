@@ -655,6 +655,7 @@ void TMessageListWindow::SetExportSetup(TExportSetup setup) {
 
 void TMessageListWindow::SetNodelistReader(TNodelistLookup* reader) {
   nodelist_ = reader;
+  editors_->SetNodelistReader(reader);
   UpdateCommands();
 }
 
