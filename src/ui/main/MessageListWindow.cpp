@@ -670,6 +670,20 @@ void TMessageListWindow::ShowNodelistSearch() {
   nodelistWindow_->raise();
 }
 
+TNodelistLookupWindow* TMessageListWindow::NodelistWindow() const { return nodelistWindow_; }
+
+void TMessageListWindow::ShowNodelistFor(const TFidoAddr& address) {
+  ShowNodelistSearch();
+  if (!nodelistWindow_) return;
+  TSearchCriteria criteria;
+  criteria.Zone = address.Zone;
+  criteria.Net = address.Net;
+  criteria.Node = address.Node;
+  criteria.Point = address.Point;
+  nodelistWindow_->SetCriteria(criteria);
+  nodelistWindow_->StartSearch();
+}
+
 void TMessageListWindow::SetPollSetup(std::function<TPollSetup()> setup) {
   mailWork_->SetPollSetup(std::move(setup));
   UpdateCommands();

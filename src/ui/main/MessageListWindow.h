@@ -119,6 +119,10 @@ public:
   void SetNodelistReader(TNodelistLookup* reader);
   // "Nodelistensuche ...": the lookup window in browse mode, one at a time.
   void ShowNodelistSearch();
+  // The sender or receiver clicked in the reading pane: the lookup window
+  // searching for that address.
+  void ShowNodelistFor(const TFidoAddr& address);
+  TNodelistLookupWindow* NodelistWindow() const;
   // "Nicht senden" on the outbound view's current row: after the user
   // confirmed, the file leaves its node's send list; it stays on the disk
   // unless it would have gone after sending and the user also confirms

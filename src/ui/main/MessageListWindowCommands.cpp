@@ -133,6 +133,12 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcContinueSearch, [this] { search_->ContinueSearch(); });
   on(C::AcRescan, [this] { RefreshOutboundView(); });
   on(C::AcRemoveFromOutbound, [this] { RemoveFromOutbound(); });
+  connect(readingView_, &TReadingView::SenderClicked, this, [this] {
+    if (mail_) ShowNodelistFor(mail_->Header.OrigAddr);
+  });
+  connect(readingView_, &TReadingView::ReceiverClicked, this, [this] {
+    if (mail_) ShowNodelistFor(mail_->Header.DestAddr);
+  });
   auto selectedMails = [this] {
     return area_ ? area_->ReadMessages(SelectedIndexes()) : TMailList{};
   };
