@@ -107,11 +107,10 @@ TEST(MainCommandsTest, CommandsStillWaitingForTheirWindowsStayOff) {
   s.HasArea = true;
   s.HasMessage = true;
   s.SelectedMessages = 1;
-  EXPECT_FALSE(CommandAvailable(C::AcUseAsAreaLists));
   EXPECT_FALSE(On(s, C::AcPoll)) << "without a mailbox";
   s.CanPoll = true;
   EXPECT_TRUE(On(s, C::AcPoll));
-  for (C output : {C::AcSave, C::AcPrint, C::AcExportPkt, C::AcUUDecode}) {
+  for (C output : {C::AcSave, C::AcPrint, C::AcExportPkt, C::AcUUDecode, C::AcUseAsAreaLists}) {
     s.SelectedMessages = 1;
     EXPECT_TRUE(On(s, output)) << CommandInfo(output).Name;
     s.SelectedMessages = 0;

@@ -128,6 +128,7 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcRequestFile: case C::AcRequestFilesFromMsg:
     case C::AcSearchMsg: case C::AcSearchInMsg: case C::AcContinueSearch:
     case C::AcSave: case C::AcExportPkt: case C::AcPrint: case C::AcUUDecode:
+    case C::AcUseAsAreaList: case C::AcUseAsAreaLists:
       return true;
     default:
       return false;

@@ -155,6 +155,8 @@ public:
   TArea* CurrentArea() const { return area_; }
   // The message shown; none without one.
   const TMail* CurrentMail() const { return mail_.get(); }
+  // The selected messages of the current area, read from it, in display order.
+  std::vector<std::unique_ptr<TMail>> SelectedMails() const;
   int CurrentIndex() const { return current_; }
   const TAreaView& View() const { return view_; }
   QAction* Action(TMainCommand command) const { return actions_->Action(command); }

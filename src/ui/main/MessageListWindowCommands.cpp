@@ -139,9 +139,7 @@ void TMessageListWindow::ConnectCommands() {
   connect(readingView_, &TReadingView::ReceiverClicked, this, [this] {
     if (mail_) ShowNodelistFor(mail_->Header.DestAddr);
   });
-  auto selectedMails = [this] {
-    return area_ ? area_->ReadMessages(SelectedIndexes()) : TMailList{};
-  };
+  auto selectedMails = [this] { return SelectedMails(); };
   on(C::AcSave, [this, selectedMails] { TMessageOutput(this, *notifier_).SaveAsText(selectedMails()); });
   on(C::AcPrint, [this, selectedMails] {
     TMessageOutput(this, *notifier_)
@@ -158,6 +156,10 @@ void TMessageListWindow::ConnectCommands() {
   for (C command : {C::AcNewMail, C::AcWriteToAreas, C::AcReply, C::AcReplyNetmail, C::AcComment, C::AcForward,
                     C::AcEditMsg})
     on(command, [this, command] { Compose(command); });
+}
+
+std::vector<std::unique_ptr<TMail>> TMessageListWindow::SelectedMails() const {
+  return area_ ? area_->ReadMessages(SelectedIndexes()) : std::vector<std::unique_ptr<TMail>>{};
 }
 
 // ---- message commands -----------------------------------------------------------------
