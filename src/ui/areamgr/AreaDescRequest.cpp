@@ -43,7 +43,9 @@ TAreaDescReq::TAreaDescReq(const TLinkList& links, QWidget* parent) : QDialog(pa
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   update();
-  (new TsmlFormLangRes(this, "TAreaDescReq"))->Apply();
+  auto* lang = new TsmlFormLangRes(this, "TAreaDescReq");
+  lang->IgnoreControls = {QStringLiteral("CbUplink")};
+  lang->Apply();
 }
 
 std::string TAreaDescReq::AreaName() const { return UpperAreaName(name_->text().trimmed().toStdString()); }

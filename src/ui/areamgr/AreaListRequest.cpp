@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -40,7 +41,9 @@ TALReq::TALReq(const TLinkList& links, int defaultCharset, QWidget* parent) : QD
   fileRow->addWidget(file_, 1);
   fileRow->addWidget(browse);
   auto* form = new QFormLayout;
-  form->addRow(QStringLiteral("Dateiname"), fileRow);
+  auto* fileLabel = new QLabel(QStringLiteral("Dateiname"), this);
+  fileLabel->setBuddy(file_);
+  form->addRow(fileLabel, fileRow);
   form->addRow(QStringLiteral("Verbindung"), uplink_);
   form->addRow(QStringLiteral("Encoding"), charset_);
   auto* layout = new QVBoxLayout(this);
@@ -56,7 +59,9 @@ TALReq::TALReq(const TLinkList& links, int defaultCharset, QWidget* parent) : QD
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   UpdateOk();
-  (new TsmlFormLangRes(this, "TALReq"))->Apply();
+  auto* lang = new TsmlFormLangRes(this, "TALReq");
+  lang->IgnoreControls = {QStringLiteral("CbEncoding"), QStringLiteral("CbUplink")};
+  lang->Apply();
 }
 
 void TALReq::UpdateOk() { ok_->setEnabled(!FileName().isEmpty() && Uplink() >= 0); }

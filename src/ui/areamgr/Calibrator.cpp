@@ -105,7 +105,9 @@ TCalibrator::TCalibrator(std::vector<std::u16string> lines, TNetLink* uplink, TA
     connect(spin, &QSpinBox::valueChanged, this, &TCalibrator::Preview);
   list_->setCurrentRow(static_cast<int>(FirstListedLine(lines_, Layout()).value_or(0)));
   Preview();
-  (new TsmlFormLangRes(this, "TCalibrator"))->Apply();
+  auto* lang = new TsmlFormLangRes(this, "TCalibrator");
+  lang->IgnoreControls = {QStringLiteral("LbLines")};
+  lang->Apply();
 }
 
 TAreaListLayout TCalibrator::Layout() const {
