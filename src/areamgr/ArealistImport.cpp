@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "areamgr/AreaListUse.h"
 #include "areamgr/LinkList.h"
 #include "core/AtomicFile.h"
 #include "core/TextHelpers.h"
@@ -9,16 +10,6 @@
 #include "msgbase/model/Mail.h"
 #include "msgbase/storage/AreaListOwner.h"
 #include "msgbase/text/Charset.h"
-#include "msgbase/text/TextCase.h"
-
-namespace {
-
-bool HasTitle(const std::vector<std::u16string>& titles, const std::u16string& subject) {
-  const std::u16string wanted = UpperText(subject);
-  return std::any_of(titles.begin(), titles.end(), [&](const std::u16string& t) { return UpperText(t) == wanted; });
-}
-
-}  // namespace
 
 std::optional<TArealistMatch> RecognizeArealist(const TMail& mail, const TLinkList& links) {
   const TNetLink* link = nullptr;
@@ -35,18 +26,10 @@ std::optional<TArealistMatch> RecognizeArealist(const TMail& mail, const TLinkLi
   const std::u16string subject = DecodeCharset(mail.Header.Subject.View(), charset);
   TArealistMatch match;
   match.Uplink = uplink;
-  TAreaListLayout layout;
-  if (from == link->AFSender) {
-    if (!HasTitle(link->AreaFixTitles, subject)) return std::nullopt;
-    layout = {link->AFNameO, link->AFDescO, link->AFDescL};
-  } else if (from == link->FSSender) {
-    if (!HasTitle(link->FileScanTitles, subject)) return std::nullopt;
-    match.Kind = TAreaKind::File;
-    layout = {link->FSNameO, link->FSDescO, link->FSDescL};
-  } else {
-    return std::nullopt;
-  }
-  match.Areas = ParseAreaList(mail.TextLines(true), layout);
+  const std::optional<TAreaKind> kind = RobotOfSender(*link, from);
+  if (!kind || !HasRobotTitle(*link, *kind, subject)) return std::nullopt;
+  match.Kind = *kind;
+  match.Areas = ParseAreaList(mail.TextLines(true), RobotLayout(*link, *kind));
   return match;
 }
 

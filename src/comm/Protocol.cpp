@@ -9,21 +9,6 @@
 
 namespace {
 
-// `name` made safe within the longest file name, with "_n" before its
-// extension when n > 0. A long name loses the end of its stem, never its
-// extension (from the last dot, when short) nor the suffix: the extension
-// decides what later steps do with the file.
-std::string FinalName(const std::string& name, uint64_t n) {
-  static constexpr size_t MaxExtension = 16;
-  const std::string safe = SafeFileNameComponent(name, name.size());
-  size_t dot = safe.rfind('.');
-  if (dot == std::string::npos || dot == 0 || safe.size() - dot > MaxExtension) dot = safe.size();
-  const std::string suffix = n == 0 ? std::string() : "_" + std::to_string(n);
-  const std::string extension = safe.substr(dot);
-  const size_t room = SafeFileNameMaxBytes - extension.size() - suffix.size();
-  return SafeFileNameComponent(safe.substr(0, std::min(dot, room)) + suffix + extension);
-}
-
 // The part key as a name component: letters and digits, the rest "-".
 std::string KeyComponent(std::string_view key) {
   static constexpr size_t MaxKey = 48;
@@ -183,7 +168,7 @@ std::vector<bool> TQLProtocol::NameReceivedFiles(std::vector<TQLReceivedFile>& f
 bool TQLProtocol::MovePartFile(TQLReceivedFile& file) {
   const std::string part = file.Directory + SafeFileNameComponent(file.PartName);
   for (uint64_t n = 0;; ++n) {
-    const std::string candidate = FinalName(file.LocalName, n);
+    const std::string candidate = NumberedSafeFileName(file.LocalName, n);
     const std::string path = file.Directory + candidate;
     if (files_.Exists(path)) continue;
     if (!files_.Rename(part, path)) {

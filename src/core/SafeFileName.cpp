@@ -15,6 +15,17 @@ std::string SafeFileNameComponent(std::string_view name, size_t maxBytes) {
   return safe;
 }
 
+std::string NumberedSafeFileName(std::string_view name, uint64_t n) {
+  static constexpr size_t MaxExtension = 16;
+  const std::string safe = SafeFileNameComponent(name, name.size());
+  size_t dot = safe.rfind('.');
+  if (dot == std::string::npos || dot == 0 || safe.size() - dot > MaxExtension) dot = safe.size();
+  const std::string suffix = n == 0 ? std::string() : "_" + std::to_string(n);
+  const std::string extension = safe.substr(dot);
+  const size_t room = SafeFileNameMaxBytes - extension.size() - suffix.size();
+  return SafeFileNameComponent(safe.substr(0, std::min(dot, room)) + suffix + extension);
+}
+
 bool IsPlainFileName(std::string_view name) {
   if (name.empty() || SafeFileNameComponent(name) != name) return false;
   if (name.find_first_of("\\:") != std::string_view::npos) return false;

@@ -4,6 +4,7 @@
 // directory it is joined to and cannot be taken for an option by a program
 // that receives it as an argument.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,13 @@ inline constexpr size_t SafeFileNameMaxBytes = 200;
 // `maxBytes` are cut. Every other byte is kept as it is, so a name that is
 // already safe comes back unchanged.
 std::string SafeFileNameComponent(std::string_view name, size_t maxBytes = SafeFileNameMaxBytes);
+
+// `name` made safe within the longest file name, with "_n" before its
+// extension when n > 0: the n-th candidate when earlier names are taken. A
+// long name loses the end of its stem, never its extension (from the last
+// dot, when short) nor the suffix: the extension decides what later steps do
+// with the file.
+std::string NumberedSafeFileName(std::string_view name, uint64_t n);
 
 // True when a name from outside can be used as it stands as one file name
 // component: SafeFileNameComponent keeps it unchanged, and it holds no "\"

@@ -11,7 +11,11 @@
 #include "nodelist/NodelistLookup.h"
 #include "ui/areamgr/AddAreaAssistant.h"
 #include "ui/areamgr/AddLinkAssistant.h"
+#include "ui/areamgr/AreaDescRequest.h"
+#include "ui/areamgr/AreaListRequest.h"
 #include "ui/areamgr/AreaManagerWindow.h"
+#include "ui/areamgr/Calibrator.h"
+#include "ui/areamgr/ListTypeRequest.h"
 #include "ui/areamgr/KillAreaAssistant.h"
 #include "ui/areamgr/KillLinkAssistant.h"
 #include "ui/areamgr/NetLinkProperties.h"
@@ -29,6 +33,8 @@
 #include "ui/msgbase/CopyMails.h"
 #include "ui/msgbase/SearchAssistant.h"
 #include "ui/msgbase/SrchMaskProperties.h"
+#include "ui/msgbase/TextExportDialog.h"
+#include "ui/msgbase/UUDecoder.h"
 #include "ui/nodelist/ListProcessingWindow.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/msgbase/TextGroupPage.h"
@@ -106,6 +112,12 @@ TWindowCatalog::TWindowCatalog() {
   auto* findAndReplace = new TSARForm;
   findAndReplace->SetMode(TSARForm::TMode::Replace);
   windows_.push_back(findAndReplace);
+  windows_.push_back(new TUUDecoder({}, QString()));
+  windows_.push_back(new TAppendRequest);
+  windows_.push_back(new TCalibrator({u"  FIDO.GER  German"}, m.Uplinks().Item(0), TAreaKind::Echo, true));
+  windows_.push_back(new TLTypeReq);
+  windows_.push_back(new TALReq(m.Uplinks(), meIBMPC));
+  windows_.push_back(new TAreaDescReq(m.Uplinks()));
 }
 
 TWindowCatalog::~TWindowCatalog() {

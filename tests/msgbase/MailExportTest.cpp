@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "core/LittleEndian.h"
 #include "msgbase/StoredMessage.h"
+#include "msgbase/text/CharsetNames.h"
 
 namespace {
 
@@ -55,13 +56,13 @@ TEST(MailExportTest, TextExportFramesWrapsAndFilters) {
                           "\rSEEN-BY: 240/1\r");
   std::string star(78, '*');
   std::string head = star + "\n*      Area: FIDO.GER\n*   Betreff: Hello\n*  Absender: Ann(2:240/1.5)\n"
-                     "* Empf\xE4nger: Bob(2:1234/10.7)\n*     Datum: 05 Jan 99\n*      Zeit: 23:59:01\n" +
+                     "* Empf\xC3\xA4nger: Bob(2:1234/10.7)\n*     Datum: 05 Jan 99\n*      Zeit: 23:59:01\n" +
                      star + "\n";
   std::string wrapped = " AB> " + std::string(73, 'q') + "\n AB> " + std::string(27, 'q') + "\n";
   std::string tail = star + "\n\n\n\n";
-  EXPECT_EQ(ExportTextBlock(mail, {}), head + "Line \xE4\n" + wrapped + tail);
+  EXPECT_EQ(ExportTextBlock(mail, {}), head + "Line \xC3\xA4\n" + wrapped + tail);
   EXPECT_EQ(ExportTextBlock(mail, {false, true, true, true}),
-            head + "AREA:FIDO.GER\n\x01MSGID: 2:240/1.5 1\nLine \xE4\n" + wrapped + "SEEN-BY: 240/1\n" + tail);
+            head + "AREA:FIDO.GER\n\x01MSGID: 2:240/1.5 1\nLine \xC3\xA4\n" + wrapped + "SEEN-BY: 240/1\n" + tail);
 
   TTempDir dir;
   std::filesystem::path file = dir.Path() / "out.txt";
@@ -76,8 +77,48 @@ TEST(MailExportTest, TextExportFramesWrapsAndFilters) {
 TEST(MailExportTest, DateFieldWithNulIsInvalid) {
   TMail mail(StoredBytes("x", "05 Jan"), TMailHeader{});
   std::string block = ExportTextBlock(mail, {});
-  EXPECT_NE(block.find("*     Datum: ung\xFCltig\n"), std::string::npos);
-  EXPECT_NE(block.find("*      Zeit: ung\xFCltig\n"), std::string::npos);
+  EXPECT_NE(block.find("*     Datum: ung\xC3\xBCltig\n"), std::string::npos);
+  EXPECT_NE(block.find("*      Zeit: ung\xC3\xBCltig\n"), std::string::npos);
 }
 
 }  // namespace
+
+TEST(MailExportTest, TextExportDecodesEachMessageWithItsOwnCharsetIntoUtf8) {
+  struct TCase {
+    uint8_t Charset;
+    std::string Stored;  // name, subject and text bytes
+    std::string Utf8;
+  };
+  const TCase cases[] = {
+      {meCP866, "\x8F\xE0\xA8\xA2\xA5\xE2", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},  // Привет
+      {meUTF8, "Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
+      {meLatin2, "\xB1\xE6", "\xC4\x85\xC4\x87"},  // ąć
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Utf8);
+    TMail mail = SampleMail(c.Stored + "\r");
+    mail.Header.Charset = c.Charset;
+    mail.Header.Subject.Assign(c.Stored);
+    mail.Header.FromName.Assign(c.Stored);
+    const std::string block = ExportTextBlock(mail, {});
+    EXPECT_NE(block.find("*   Betreff: " + c.Utf8 + "\n"), std::string::npos);
+    EXPECT_NE(block.find("*  Absender: " + c.Utf8 + "(2:240/1.5)\n"), std::string::npos);
+    EXPECT_NE(block.find("\n" + c.Utf8 + "\n"), std::string::npos);
+  }
+  // Wrapping counts characters, not bytes: 70 Cyrillic letters stay on one line.
+  TMail wide = SampleMail(std::string(70, '\xA0') + "\r");
+  wide.Header.Charset = meCP866;
+  std::string a70;
+  for (int i = 0; i < 70; ++i) a70 += "\xD0\xB0";
+  EXPECT_NE(ExportTextBlock(wide, {}).find("\n" + a70 + "\n"), std::string::npos);
+}
+
+TEST(MailExportTest, QuotedKludgesAreFilteredAndBareQuotesGiveEmptyLines) {
+  TMail mail = SampleMail(" XY> \x01" "CHRS: X\r>>>>\rend\r");
+  std::vector<TExportLine> lines = ExportLines(mail, {}, 80);
+  ASSERT_EQ(lines.size(), 8u + 2 + 1);
+  EXPECT_EQ(lines[8].Text, u"");
+  EXPECT_EQ(lines[9].Text, u"end");
+  EXPECT_TRUE(lines[7].Header);
+  EXPECT_FALSE(lines[10].Header);
+}

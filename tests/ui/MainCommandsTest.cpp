@@ -107,11 +107,15 @@ TEST(MainCommandsTest, CommandsStillWaitingForTheirWindowsStayOff) {
   s.HasArea = true;
   s.HasMessage = true;
   s.SelectedMessages = 1;
-  EXPECT_FALSE(CommandAvailable(C::AcUUDecode));
   EXPECT_FALSE(On(s, C::AcPoll)) << "without a mailbox";
   s.CanPoll = true;
   EXPECT_TRUE(On(s, C::AcPoll));
-  EXPECT_FALSE(On(s, C::AcPrint));
+  for (C output : {C::AcSave, C::AcPrint, C::AcExportPkt, C::AcUUDecode, C::AcUseAsAreaLists}) {
+    s.SelectedMessages = 1;
+    EXPECT_TRUE(On(s, output)) << CommandInfo(output).Name;
+    s.SelectedMessages = 0;
+    EXPECT_FALSE(On(s, output)) << CommandInfo(output).Name;
+  }
   for (int i = 0; i < MainCommandCount; ++i) {
     const TMainCommandInfo& info = CommandInfo(static_cast<TMainCommand>(i));
     EXPECT_EQ(static_cast<int>(info.Id), i) << info.Name;

@@ -14,6 +14,7 @@
 #include "mailwork/PollTargets.h"
 #include "msgbase/text/DefaultTextGroup.h"
 #include "ui/areamgr/AddLinkAssistant.h"
+#include "ui/areamgr/AreaListCommands.h"
 #include "ui/areamgr/AreaManagerWindow.h"
 #include "ui/areamgr/KillLinkAssistant.h"
 #include "ui/filereq/FileReqEditor.h"
@@ -124,7 +125,21 @@ void TDesktopWindows::OpenAreaManagers() {
         window_.RebuildFolderTree();
       },
       .NetmailStored = [this] { window_.RefreshMessageList(); },
+      .UplinksChanged = [this] { window_.SaveConfiguration(); },
+      .DefaultCharset = model_.Settings().DefaultMsgEncoding,
   };
+  auto useAsAreaList = [this](const TMail& mail) {
+    UseMailAsAreaList(&window_, mail, model_.Uplinks(), model_.EchoAreas(), model_.FileAreas(), window_.Notifier(),
+                      [this] { window_.SaveConfiguration(); });
+  };
+  QObject::connect(window_.Action(TMainCommand::AcUseAsAreaList), &QAction::triggered, &window_,
+                   [this, useAsAreaList] {
+                     if (const TMail* mail = window_.CurrentMail()) useAsAreaList(*mail);
+                   });
+  QObject::connect(window_.Action(TMainCommand::AcUseAsAreaLists), &QAction::triggered, &window_,
+                   [this, useAsAreaList] {
+                     for (const std::unique_ptr<TMail>& mail : window_.SelectedMails()) useAsAreaList(*mail);
+                   });
   for (TAreaManager* manager : {&model_.EchoAreas(), &model_.FileAreas()}) {
     auto* managerWindow = new TAreaManagerWindow(*manager, model_.Uplinks(), model_.Areas(), hooks, &window_);
     managerWindow->setWindowFlag(Qt::Window);

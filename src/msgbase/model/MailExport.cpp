@@ -11,10 +11,10 @@
 #include "core/LittleEndian.h"
 #include "core/TextHelpers.h"
 #include "msgbase/model/MessageLines.h"
+#include "msgbase/text/Charset.h"
 
 namespace {
 
-const std::string Frame(78, '*');
 constexpr size_t QuoteSearchWidth = 40;
 constexpr size_t LineWidth = 78;
 
@@ -50,45 +50,44 @@ void PutPadded(uint8_t* out, std::string_view s, size_t size) {
   std::memcpy(out, s.data(), std::min(s.size(), size - 1));
 }
 
-std::string Cut(std::string s, size_t n) {
-  if (s.size() > n) s.resize(n);
-  return s;
-}
-
-std::string DatePart(std::string_view part) {
-  return part.find('\0') == std::string_view::npos ? std::string(part) : std::string("ung\xFCltig");
+std::u16string DatePart(std::string_view part, const TExportLabels& labels) {
+  return part.find('\0') == std::string_view::npos ? Utf8ToUtf16(part) : labels.Invalid;
 }
 
 // The quote prefix of a line: up to the first ">" within its first 40
 // characters, extended over the ">" and blanks that follow.
-size_t QuotePrefixLength(std::string_view line) {
-  if (line.starts_with('\x01')) return 0;
-  size_t gt = line.substr(0, QuoteSearchWidth).find('>');
-  if (gt == std::string_view::npos) return 0;
+size_t QuotePrefixLength(std::u16string_view line) {
+  if (line.starts_with(u'\x01')) return 0;
+  size_t gt = line.substr(0, QuoteSearchWidth).find(u'>');
+  if (gt == std::u16string_view::npos) return 0;
   size_t end = gt + 1;
-  while (end < line.size() && (line[end] == '>' || line[end] == ' ')) ++end;
+  while (end < line.size() && (line[end] == u'>' || line[end] == u' ')) ++end;
   return end;
 }
 
-void AppendWrapped(std::string& out, const std::string& line) {
-  size_t prefixLength = QuotePrefixLength(line);
-  std::string prefix = line.substr(0, prefixLength);
-  std::string rest = line.substr(prefixLength);
-  size_t width = LineWidth - prefixLength;
-  do {
-    size_t before = rest.size();
-    std::string head;
-    CutAtWord(rest, width, head);
-    out += prefix + head + "\n";
-    if (rest.size() >= before) break;
-  } while (!rest.empty());
+// The filter looks at the text after the quote prefix.
+bool Wanted(std::u16string_view text, const TTextExportOptions& o) {
+  if (text.starts_with(u'\x01')) return o.WithKludges;
+  if (text.starts_with(u"AREA:")) return o.WithAreaLine;
+  if (text.starts_with(u"SEEN-BY:")) return o.WithSeenBy;
+  return true;
 }
 
-bool Wanted(std::string_view line, const TTextExportOptions& o) {
-  if (line.starts_with('\x01')) return o.WithKludges;
-  if (line.starts_with(AreaPrefix)) return o.WithAreaLine;
-  if (line.starts_with(SeenByPrefix)) return o.WithSeenBy;
-  return true;
+void AppendWrapped(std::vector<TExportLine>& out, const std::u16string& line, size_t width) {
+  size_t prefixLength = std::min(QuotePrefixLength(line), width - 1);
+  std::u16string prefix = line.substr(0, prefixLength);
+  std::u16string rest = line.substr(prefixLength);
+  if (rest.empty()) {
+    out.push_back({});
+    return;
+  }
+  while (!rest.empty()) {
+    size_t before = rest.size();
+    std::u16string head;
+    CutAtWord(rest, width - prefixLength, head);
+    out.push_back({prefix + head, false});
+    if (rest.size() >= before) break;
+  }
 }
 
 }  // namespace
@@ -114,24 +113,38 @@ bool ToStoredMsgFile(const TMail& mail, const std::filesystem::path& file) {
   return ReplaceFile(file, data);
 }
 
-std::string ExportTextBlock(const TMail& mail, const TTextExportOptions& options) {
+std::vector<TExportLine> ExportLines(const TMail& mail, const TTextExportOptions& options, size_t width,
+                                     const TExportLabels& l) {
   const TMailHeader& h = mail.Header;
-  std::string out = Frame + "\n";
-  out += Cut("*      Area: " + h.AreaTag.Str(), 64) + "\n";
-  out += Cut("*   Betreff: " + h.Subject.Str(), 84) + "\n";
-  out += Cut("*  Absender: " + h.FromName.Str(), 48) + "(" + AddrToStr(h.OrigAddr) + ")\n";
-  out += Cut("* Empf\xE4nger: " + h.ToName.Str(), 48) + "(" + AddrToStr(h.DestAddr) + ")\n";
-  out += "*     Datum: " + DatePart(mail.DateField().substr(0, 9)) + "\n";
-  out += "*      Zeit: " + DatePart(mail.DateField().substr(11, 8)) + "\n";
-  out += Frame + "\n";
+  auto decoded = [&](std::string_view bytes) { return DecodeCharset(bytes, h.Charset); };
+  auto address = [](const TFidoAddr& a) { return u"(" + Utf8ToUtf16(AddrToStr(a)) + u")"; };
+  const std::u16string frame(LineWidth, u'*');
+  std::vector<TExportLine> out{
+      {frame, true},
+      {u"* " + l.Area + u": " + decoded(h.AreaTag.View()), true},
+      {u"* " + l.Subject + u": " + decoded(h.Subject.View()), true},
+      {u"* " + l.Sender + u": " + decoded(h.FromName.View()) + address(h.OrigAddr), true},
+      {u"* " + l.Receiver + u": " + decoded(h.ToName.View()) + address(h.DestAddr), true},
+      {u"* " + l.Date + u": " + DatePart(mail.DateField().substr(0, 9), l), true},
+      {u"* " + l.Time + u": " + DatePart(mail.DateField().substr(11, 8), l), true},
+      {frame, true},
+  };
   for (const TMessageLine& line : SplitCrLines(mail.Text())) {
-    if (Wanted(line.Text, options)) AppendWrapped(out, OemToAnsiStr(line.Text));
+    std::u16string text = decoded(line.Text);
+    if (Wanted(std::u16string_view(text).substr(QuotePrefixLength(text)), options)) AppendWrapped(out, text, width);
   }
-  out += Frame + "\n\n\n\n";
+  out.push_back({frame, false});
   return out;
 }
 
-bool ExportText(const TMail& mail, const std::filesystem::path& file, const TTextExportOptions& options) {
-  std::string block = ExportTextBlock(mail, options);
+std::string ExportTextBlock(const TMail& mail, const TTextExportOptions& options, const TExportLabels& labels) {
+  std::u16string text;
+  for (const TExportLine& line : ExportLines(mail, options, LineWidth, labels)) text += line.Text + u"\n";
+  return Utf16ToUtf8(text + u"\n\n\n");
+}
+
+bool ExportText(const TMail& mail, const std::filesystem::path& file, const TTextExportOptions& options,
+                const TExportLabels& labels) {
+  std::string block = ExportTextBlock(mail, options, labels);
   return options.Append ? AppendToFile(file, block) : ReplaceFile(file, block);
 }

@@ -16,6 +16,8 @@
 #include "core/AtomicFile.h"
 #include "core/MsgLangRes.h"
 #include "core/TextHelpers.h"
+#include "ui/areamgr/AreaListCommands.h"
+#include "ui/common/BoxNotifier.h"
 #include "ui/common/FormLangRes.h"
 
 namespace {
@@ -135,6 +137,9 @@ TAreaManagerWindow::TAreaManagerWindow(TAreaManager& manager, const TLinkList& l
   if (echo)
     add("AcAddExistingAreas", QStringLiteral("Vorhandene Areas als bestellt markieren"),
         QKeySequence(Qt::CTRL | Qt::Key_E), &TAreaManagerWindow::MarkExisting, false);
+  add("AcNew", QStringLiteral("Neu ..."), QKeySequence(Qt::CTRL | Qt::Key_N), &TAreaManagerWindow::AddAreaTyped, false);
+  add("AcAddList", QStringLiteral("Arealiste hinzufügen ..."), QKeySequence(), &TAreaManagerWindow::AddListFile,
+      false);
   menu->addSeparator();
   add("AcClose", QStringLiteral("Fenster &schließen"), QKeySequence(Qt::Key_Escape), &QWidget::hide, false);
 
@@ -293,4 +298,16 @@ void TAreaManagerWindow::MarkExisting() {
   } catch (const EIoError& error) {
     QMessageBox::warning(this, windowTitle(), Msg("MSG_ListsNotStored", {Utf8ToUtf16(error.what())}));
   }
+}
+
+void TAreaManagerWindow::AddAreaTyped() {
+  TBoxNotifier notifier(this);
+  AddAreaByHand(this, manager_, links_, notifier);
+}
+
+void TAreaManagerWindow::AddListFile() {
+  TBoxNotifier notifier(this);
+  AddAreaListFile(this, manager_, links_, hooks_.DefaultCharset, notifier, [this] {
+    if (hooks_.UplinksChanged) hooks_.UplinksChanged();
+  });
 }

@@ -31,6 +31,10 @@ struct TAreaManagerHooks {
   std::function<void()> AreasCreated;
   // Netmails were stored into NETMAIL.
   std::function<void()> NetmailStored;
+  // An uplink's robot settings changed (area list layout, sender, titles).
+  std::function<void()> UplinksChanged = {};
+  // The character set a list file is read in unless the user picks another.
+  int DefaultCharset = 2;
 };
 
 class TAreaManagerWindow : public QMainWindow {
@@ -59,6 +63,9 @@ private:
   void DeleteFocused();
   void Search();
   void MarkExisting();
+  // "Neu ..." and "Arealiste hinzufügen ..." (ui/areamgr/AreaListCommands.h).
+  void AddAreaTyped();
+  void AddListFile();
   void ShowResult(int status, bool listRequest);
   QTreeWidget* FocusedView() const;
 

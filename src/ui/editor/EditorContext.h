@@ -11,6 +11,7 @@ class TArea;
 class TAreaList;
 class TCharsetRegistry;
 class TLinkList;
+class TNodelistLookup;
 class TUserNotifier;
 class TWinRegistry;
 struct TSettings;
@@ -26,4 +27,6 @@ struct TEditorContext {
   std::function<QString(const TArea&)> AreaName;
   // How long a save waits for an area another process holds.
   std::chrono::milliseconds LockTimeout = std::chrono::minutes(1);
+  // The nodelist the receiver lookup searches; none: the lookup is off.
+  TNodelistLookup* Nodelist = nullptr;
 };

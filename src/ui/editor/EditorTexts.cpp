@@ -36,6 +36,15 @@ const TMsgText Texts[] = {
     {"Msg_ReadError", u"Konnte Datei \"%s\" nicht lesen!"},
     {"Msg_NotText", u"Die Datei \"%s\" scheint keine Textdatei zu sein. Trotzdem einfügen?"},
     {"Msg_CopySkipped", u"Die Area %s existiert nicht oder hat keinen Uplink!"},
+    {"Caption_Attach", u"Datei anhängen:"},
+    {"Caption_UUEncode", u"Datei UUEncoden"},
+    {"Msg_AllFilesFilter", u"Alle Dateien (*)"},
+    {"Msg_AttachPathUnfit",
+     u"Der Pfad \"%s\" passt nicht in den Betreff (höchstens %s Bytes, nur ASCII-Zeichen), die Datei würde nicht "
+     u"gesendet. Bitte legen Sie die Datei in ein Verzeichnis mit kürzerem Pfad."},
+    {"Msg_TooLongForUUEncode", u"UUEncodete Daten dürfen nicht länger als %s Bytes sein!"},
+    {"Msg_TextTooLong", u"Die Datei \"%s\" ist größer als %s Bytes und wird nicht eingefügt."},
+    {"Msg_SelReceiver", u"Empfänger auswählen"},
 };
 const TsmlMsgLangRes Messages("TMessageEditor", Texts);
 

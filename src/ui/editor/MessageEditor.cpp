@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,12 +35,14 @@
 #include "ui/common/FormLangRes.h"
 #include "ui/common/RegistryBytes.h"
 #include "ui/common/SettingLooks.h"
+#include "ui/editor/EditorFiles.h"
 #include "ui/editor/EditorTexts.h"
 #include "ui/editor/MailTextEdit.h"
 #include "ui/editor/QuoteHighlighter.h"
 #include "ui/editor/EditorSearch.h"
 #include "ui/editor/Reflow.h"
 #include "ui/msgbase/CharsetSubMenuController.h"
+#include "ui/nodelist/NodelistLookupWindow.h"
 
 namespace {
 const char* const FormKey = "Forms\\MessageEditor";
@@ -182,6 +185,11 @@ void TMessageEditor::CreateActions() {
                            [this] { ChooseTextFile("Caption_InsertASCII", meIBMPC); }));
   insert->addAction(action("AcInsertANSI", QStringLiteral("Textdatei (ANSI)"), "",
                            [this] { ChooseTextFile("Caption_InsertANSI", meLatin1); }));
+  insert->addAction(action("AcInsertUUE", QStringLiteral("Datei UUEncoded"), "Ctrl+E", [this] {
+    const QString path = QFileDialog::getOpenFileName(this, EditorText("Caption_UUEncode"), QString(),
+                                                      EditorText("Msg_AllFilesFilter"));
+    if (!path.isEmpty()) InsertUUEncodedFile(path);
+  }));
 
   QMenu* encoding = menuBar()->addMenu(QStringLiteral("Codierung"));
   encoding->setObjectName(QStringLiteral("MnEncoding"));
@@ -210,8 +218,21 @@ void TMessageEditor::CreateActions() {
   });
   gateway_->setToolTip(QStringLiteral("Use Gateway"));
   crash_ = action("AcCrash", QStringLiteral("Crashmail"), "", [this] { MarkModified(); });
+  attach_ = action("AcAttach", QStringLiteral("Anhang ..."), "", [this] {
+    if (!attach_->isChecked()) {
+      MarkModified();
+      return;
+    }
+    if (draft_.Mode != TDraftMode::Netmail) SetMode(TDraftMode::Netmail);
+    const QString subject = subject_->text();
+    const QString path = QFileDialog::getOpenFileName(this, EditorText("Caption_Attach"),
+                                                      QFileInfo::exists(subject) ? subject : QString(),
+                                                      EditorText("Msg_AllFilesFilter"));
+    if (!path.isEmpty()) AttachFile(path);
+  });
   gateway_->setCheckable(true);
   crash_->setCheckable(true);
+  attach_->setCheckable(true);
 
   QToolBar* bar = addToolBar(QStringLiteral("Editor"));
   bar->setMovable(false);
@@ -220,7 +241,7 @@ void TMessageEditor::CreateActions() {
   bar->addSeparator();
   bar->addActions({echomail_, netmail_});
   bar->addSeparator();
-  bar->addActions({gateway_, crash_});
+  bar->addActions({gateway_, crash_, attach_});
 }
 
 QWidget* TMessageEditor::CreateHeader() {
@@ -257,6 +278,11 @@ QWidget* TMessageEditor::CreateHeader() {
   auto* toRow = new QHBoxLayout;
   toRow->addWidget(destName_, 2);
   toRow->addWidget(destAddress_, 1);
+  lookup_ = new QToolButton;
+  lookup_->setObjectName(QStringLiteral("BtnLookup"));
+  lookup_->setText(QStringLiteral("..."));
+  connect(lookup_, &QToolButton::clicked, this, [this] { LookupReceiver(); });
+  toRow->addWidget(lookup_);
   toRow->addWidget(addressReason_, 1);
   toRow->addWidget(gatewayLabel_);
   toRow->addWidget(replyAddr_, 2);
@@ -334,6 +360,7 @@ void TMessageEditor::ShowDraft() {
   subject_->setText(Q(draft_.Subject));
   gateway_->setChecked(draft_.UseGateway);
   crash_->setChecked(draft_.Flags & MailStatus::Crash);
+  attach_->setChecked(draft_.Flags & MailStatus::FileAttached);
   for (const std::u16string& o : draft_.Origins) origin_->addItem(Q(o));
   origin_->setEditText(Q(draft_.Origin));
   for (int i = 0; i < copyAreas_->count(); ++i) {
@@ -424,6 +451,9 @@ void TMessageEditor::UpdateLayout() {
   for (QWidget* w : {static_cast<QWidget*>(destAddress_), static_cast<QWidget*>(addressReason_)}) w->setVisible(netmail);
   gateway_->setVisible(netmail);
   crash_->setVisible(netmail);
+  attach_->setVisible(netmail);
+  lookup_->setVisible(netmail);
+  lookup_->setEnabled(context_.Nodelist != nullptr);
   gatewayLabel_->setVisible(netmail && gateway_->isChecked());
   replyAddr_->setVisible(netmail && gateway_->isChecked());
   uplinkBox_->setEnabled(netmail);
@@ -552,7 +582,11 @@ void TMessageEditor::InsertTextFile(const QString& path, uint8_t charset) {
     Notifier().ShowError(U16(EditorText("Msg_OpenError", {path})));
     return;
   }
-  const QByteArray bytes = file.readAll();
+  if (file.size() > InsertTextMaxBytes) {
+    Notifier().ShowError(U16(EditorText("Msg_TextTooLong", {path, QString::number(InsertTextMaxBytes)})));
+    return;
+  }
+  const QByteArray bytes = file.read(InsertTextMaxBytes);
   if (file.error() != QFileDevice::NoError) {
     Notifier().ShowError(U16(EditorText("Msg_ReadError", {path})));
     return;
@@ -568,6 +602,47 @@ void TMessageEditor::InsertTextFile(const QString& path, uint8_t charset) {
   text_->insertPlainText(decoded);
 }
 
+bool TMessageEditor::AttachFile(const QString& path) {
+  const QString refusal = AttachRefusal(path);
+  if (!refusal.isEmpty()) {
+    attach_->setChecked(draft_.Flags & MailStatus::FileAttached);
+    Notifier().ShowError(U16(refusal));
+    return false;
+  }
+  if (draft_.Mode != TDraftMode::Netmail) SetMode(TDraftMode::Netmail);
+  crash_->setChecked(true);
+  attach_->setChecked(true);
+  subject_->setText(path);
+  MarkModified();
+  return true;
+}
+
+bool TMessageEditor::InsertUUEncodedFile(const QString& path) {
+  QString error;
+  const QStringList lines = UUEncodedFile(path, error);
+  if (lines.isEmpty()) {
+    Notifier().ShowError(U16(error));
+    return false;
+  }
+  text_->insertPlainText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+  return true;
+}
+
+void TMessageEditor::LookupReceiver() {
+  if (!context_.Nodelist) return;
+  TNodelistLookupWindow lookup(*context_.Nodelist, this);
+  if (!destName_->text().isEmpty()) {
+    TSearchCriteria criteria;
+    criteria.Sysop = destName_->text().toStdString();
+    lookup.SetCriteria(criteria);
+  }
+  if (!lookup.SelectNode(EditorText("Msg_SelReceiver"))) return;
+  destAddress_->setText(QString::fromStdString(AddrToStr(lookup.SelectedAddress())));
+  destName_->setText(lookup.SelectedSysop());
+  AddressTyped(destAddress_->text());
+  MarkModified();
+}
+
 // ---- saving --------------------------------------------------------------------------------
 
 TDraft TMessageEditor::Draft() const {
@@ -579,7 +654,9 @@ TDraft TMessageEditor::Draft() const {
   d.UseGateway = gateway_->isChecked();
   d.Subject = U16(subject_->text());
   d.Origin = U16(origin_->currentText());
-  d.Flags = static_cast<uint16_t>((draft_.Flags & ~MailStatus::Crash) | (crash_->isChecked() ? MailStatus::Crash : 0));
+  d.Flags = static_cast<uint16_t>((draft_.Flags & ~(MailStatus::Crash | MailStatus::FileAttached)) |
+                                  (crash_->isChecked() ? MailStatus::Crash : 0) |
+                                  (attach_->isChecked() ? MailStatus::FileAttached : 0));
   d.Lines.clear();
   for (const QString& line : text_->toPlainText().split(QLatin1Char('\n'))) d.Lines.push_back(U16(line));
   d.CopyAreas.clear();

@@ -67,6 +67,18 @@ public:
   void InsertTextFile(const QString& path, uint8_t charset);
   // The editor colours, font and quote colour of the settings as they are now.
   void ApplyAppearance();
+  // "Anhang ...": the file at `path` goes with the netmail (the subject is
+  // its path; Crash and Attach are checked). A path that does not fit the
+  // stored subject is refused with the reason; false then.
+  bool AttachFile(const QString& path);
+  // "Datei UUEncoded": the file at `path` uuencoded at the caret; a file
+  // over the limit or unreadable is refused with the reason; false then.
+  bool InsertUUEncodedFile(const QString& path);
+  // The receiver lookup: the nodelist lookup in select mode, searching for
+  // the receiver name; the chosen node becomes receiver address and name.
+  void LookupReceiver();
+  QAction* AttachAction() const { return attach_; }
+  QToolButton* LookupButton() const { return lookup_; }
 
 signals:
   // `area` got the message or one of its copies.
@@ -121,6 +133,8 @@ private:
   QAction* netmail_ = nullptr;
   QAction* gateway_ = nullptr;
   QAction* crash_ = nullptr;
+  QAction* attach_ = nullptr;
+  QToolButton* lookup_ = nullptr;
   QComboBox* writeArea_ = nullptr;
   QComboBox* uplinkBox_ = nullptr;
   QLineEdit* origName_ = nullptr;

@@ -27,6 +27,7 @@ public:
   // False when one stays open.
   bool CloseAll();
   void SetNotifier(TUserNotifier* notifier) { context_.Notifier = notifier; }
+  void SetNodelistReader(TNodelistLookup* reader) { context_.Nodelist = reader; }
   // The editor colours and font of the settings, in every editor.
   void ApplyAppearance();
 

@@ -127,6 +127,8 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcMailerSettings: case C::AcHatch: case C::AcProcessLists:
     case C::AcRequestFile: case C::AcRequestFilesFromMsg:
     case C::AcSearchMsg: case C::AcSearchInMsg: case C::AcContinueSearch:
+    case C::AcSave: case C::AcExportPkt: case C::AcPrint: case C::AcUUDecode:
+    case C::AcUseAsAreaList: case C::AcUseAsAreaLists:
       return true;
     default:
       return false;

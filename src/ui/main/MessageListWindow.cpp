@@ -655,6 +655,7 @@ void TMessageListWindow::SetExportSetup(TExportSetup setup) {
 
 void TMessageListWindow::SetNodelistReader(TNodelistLookup* reader) {
   nodelist_ = reader;
+  editors_->SetNodelistReader(reader);
   UpdateCommands();
 }
 
@@ -668,6 +669,20 @@ void TMessageListWindow::ShowNodelistSearch() {
   }
   nodelistWindow_->show();
   nodelistWindow_->raise();
+}
+
+TNodelistLookupWindow* TMessageListWindow::NodelistWindow() const { return nodelistWindow_; }
+
+void TMessageListWindow::ShowNodelistFor(const TFidoAddr& address) {
+  ShowNodelistSearch();
+  if (!nodelistWindow_) return;
+  TSearchCriteria criteria;
+  criteria.Zone = address.Zone;
+  criteria.Net = address.Net;
+  criteria.Node = address.Node;
+  criteria.Point = address.Point;
+  nodelistWindow_->SetCriteria(criteria);
+  nodelistWindow_->StartSearch();
 }
 
 void TMessageListWindow::SetPollSetup(std::function<TPollSetup()> setup) {

@@ -121,6 +121,10 @@ public:
   void SetNodeActions(TNodelistLookupWindow::TNodeActions actions) { nodeActions_ = std::move(actions); }
   // "Nodelistensuche ...": the lookup window in browse mode, one at a time.
   void ShowNodelistSearch();
+  // The sender or receiver clicked in the reading pane: the lookup window
+  // searching for that address.
+  void ShowNodelistFor(const TFidoAddr& address);
+  TNodelistLookupWindow* NodelistWindow() const;
   // "Nicht senden" on the outbound view's current row: after the user
   // confirmed, the file leaves its node's send list; it stays on the disk
   // unless it would have gone after sending and the user also confirms
@@ -153,6 +157,8 @@ public:
   TArea* CurrentArea() const { return area_; }
   // The message shown; none without one.
   const TMail* CurrentMail() const { return mail_.get(); }
+  // The selected messages of the current area, read from it, in display order.
+  std::vector<std::unique_ptr<TMail>> SelectedMails() const;
   int CurrentIndex() const { return current_; }
   const TAreaView& View() const { return view_; }
   QAction* Action(TMainCommand command) const { return actions_->Action(command); }

@@ -23,7 +23,9 @@
 #include "ui/main/ComposeCommands.h"
 #include "ui/main/FolderTreeView.h"
 #include "ui/main/MainSearch.h"
+#include "ui/main/MessageOutput.h"
 #include "ui/common/MainTexts.h"
+#include "ui/common/SettingLooks.h"
 #include "ui/main/ReadingKeys.h"
 #include "ui/main/ReadingQuote.h"
 #include "ui/main/ReadingView.h"
@@ -131,9 +133,33 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcContinueSearch, [this] { search_->ContinueSearch(); });
   on(C::AcRescan, [this] { RefreshOutboundView(); });
   on(C::AcRemoveFromOutbound, [this] { RemoveFromOutbound(); });
+  connect(readingView_, &TReadingView::SenderClicked, this, [this] {
+    if (mail_) ShowNodelistFor(mail_->Header.OrigAddr);
+  });
+  connect(readingView_, &TReadingView::ReceiverClicked, this, [this] {
+    if (mail_) ShowNodelistFor(mail_->Header.DestAddr);
+  });
+  auto selectedMails = [this] { return SelectedMails(); };
+  on(C::AcSave, [this, selectedMails] { TMessageOutput(this, *notifier_).SaveAsText(selectedMails()); });
+  on(C::AcPrint, [this, selectedMails] {
+    TMessageOutput(this, *notifier_)
+        .Print(selectedMails(), Action(C::AcToggleKludges)->isChecked(), SettingFont(settings_.MailreaderFont));
+  });
+  on(C::AcExportPkt, [this, selectedMails] {
+    const int uplink = area_ ? area_->Settings().Uplink : -1;
+    TMessageOutput(this, *notifier_)
+        .ExportPacket(selectedMails(), uplink >= 0 && uplink < uplinks_.Count() ? uplinks_.Item(uplink) : nullptr);
+  });
+  on(C::AcUUDecode, [this, selectedMails] {
+    TMessageOutput(this, *notifier_).UUDecode(selectedMails(), QString::fromStdString(settings_.Filebase));
+  });
   for (C command : {C::AcNewMail, C::AcWriteToAreas, C::AcReply, C::AcReplyNetmail, C::AcComment, C::AcForward,
                     C::AcEditMsg})
     on(command, [this, command] { Compose(command); });
+}
+
+std::vector<std::unique_ptr<TMail>> TMessageListWindow::SelectedMails() const {
+  return area_ ? area_->ReadMessages(SelectedIndexes()) : std::vector<std::unique_ptr<TMail>>{};
 }
 
 // ---- message commands -----------------------------------------------------------------

@@ -45,6 +45,14 @@
 #include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/tosser/ExportWindow.h"
 #include "ui/tosser/HatchAssistant.h"
+#include "areamgr/LinkList.h"
+#include "msgbase/text/UUEncode.h"
+#include "ui/areamgr/AreaDescRequest.h"
+#include "ui/areamgr/AreaListRequest.h"
+#include "ui/areamgr/Calibrator.h"
+#include "ui/areamgr/ListTypeRequest.h"
+#include "ui/msgbase/TextExportDialog.h"
+#include "ui/msgbase/UUDecoder.h"
 
 namespace {
 struct TShot {
@@ -506,5 +514,39 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
                         return ShowNotificationPicture(w, title, text);
                       }});
   }
+  // The windows that take messages out and area lists in, each shown on its own.
+  auto demoLinks = std::make_shared<TLinkList>();
+  {
+    auto hub = std::make_unique<TNetLink>();
+    hub->Name = u"Demo Hub";
+    demoLinks->AddLink(std::move(hub));
+  }
+  QStringList encoded{QStringLiteral("Hallo, anbei das Programm:"), QString()};
+  for (const std::string& line : UUEncodeLines(std::string(200, 'x'), "demo.zip")) encoded << QString::fromStdString(line);
+  const std::vector<std::u16string> demoList{u"Area list of 2:5020/1042:", u"",
+                                             u"  FIDO.GER                              German chat",
+                                             u"  FIDO.TEST                             Tests",
+                                             u"  RU.LINUX                              Linux in Russian"};
+  auto current = std::make_shared<QPointer<QWidget>>();
+  const std::vector<std::pair<QString, std::function<QWidget*()>>> outputShots = {
+      {QStringLiteral("uudecode.png"), [=]() -> QWidget* { return new TUUDecoder(encoded, QDir::tempPath(), w); }},
+      {QStringLiteral("text-export.png"), [=]() -> QWidget* { return new TAppendRequest(w); }},
+      {QStringLiteral("calibrator.png"),
+       [=]() -> QWidget* { return new TCalibrator(demoList, demoLinks->Item(0), TAreaKind::Echo, true, w); }},
+      {QStringLiteral("list-type.png"), [=]() -> QWidget* { return new TLTypeReq(w); }},
+      {QStringLiteral("area-list-file.png"), [=]() -> QWidget* { return new TALReq(*demoLinks, meIBMPC, w); }},
+      {QStringLiteral("new-area.png"), [=]() -> QWidget* { return new TAreaDescReq(*demoLinks, w); }},
+  };
+  for (const auto& [name, make] : outputShots)
+    shots->push_back({name, [=]() -> QWidget* {
+                        if (*current) delete current->data();
+                        *current = make();
+                        (*current)->show();
+                        return current->data();
+                      }});
+  shots->push_back({QString(), [=]() -> QWidget* {
+                      if (*current) delete current->data();
+                      return nullptr;
+                    }});
   QTimer::singleShot(300, w, [=] { Next(w, directory, shots, 0); });
 }

@@ -9,7 +9,8 @@
 // hatch assistant's pages up to the one that would hatch, of every page of
 // the settings window and
 // of the add-link assistant's pages up to the one that would make the
-// uplink, for the documentation and for checking the look: when the desktop
+// uplink, of the uudecode window, the text export dialog and the area list
+// dialogs (calibration, list type, list file, new area), for the documentation and for checking the look: when the desktop
 // program runs with HARBINET_SCREENSHOT_DIR set, it shows each state, saves
 // it as PNG into that directory and closes the window. The tour changes no
 // configuration: the reply is closed unsaved, the assistant is cancelled
