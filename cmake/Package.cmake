@@ -27,6 +27,7 @@ set(HARBINET_DEB_DEPENDS
     "libqt6core6 (>= 6.4)"
     "libqt6gui6 (>= 6.4)"
     "libqt6widgets6 (>= 6.4)"
+    "libqt6printsupport6 (>= 6.4)"
     "qt6-qpa-plugins"
     "libglx0"
     "libopengl0"
