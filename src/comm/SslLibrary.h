@@ -62,6 +62,7 @@ struct TSslLibrary {
   HB_LIBRARY_FUNCTION(Crypto, EVP_PKEY_free);
   HB_LIBRARY_FUNCTION(Crypto, EVP_sha256);
   HB_LIBRARY_FUNCTION(Crypto, PEM_write_X509);
+  HB_LIBRARY_FUNCTION(Crypto, PEM_read_X509);
   HB_LIBRARY_FUNCTION(Crypto, PEM_write_PrivateKey);
   HB_LIBRARY_FUNCTION(Crypto, ERR_get_error);
   HB_LIBRARY_FUNCTION(Crypto, ERR_clear_error);

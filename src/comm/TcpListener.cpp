@@ -45,6 +45,7 @@ bool TQLTcpListener::Listen(const std::string& address, int port) {
     Close();
     return false;
   }
+  host_ = address;
   sockaddr_storage bound{};
   socklen_t length = sizeof bound;
   ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &length);
@@ -77,4 +78,5 @@ void TQLTcpListener::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   port_ = 0;
+  host_.clear();
 }

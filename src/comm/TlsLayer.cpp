@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 
 #include "comm/SslLibrary.h"
 
@@ -53,7 +54,24 @@ std::string Hex(const unsigned char* bytes, unsigned int size) {
   return text;
 }
 
+// "AB:CD:…" of the certificate's SHA-256; empty when it cannot be made.
+std::string Fingerprint(const TSslLibrary& ssl, X509* certificate) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  return ssl.X509_digest(certificate, ssl.EVP_sha256(), digest, &size) == 1 ? Hex(digest, size) : std::string();
+}
+
 }  // namespace
+
+std::string CertificateFingerprint(const std::filesystem::path& file) {
+  const TSslLibrary& ssl = SslLib();
+  std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "r"), std::fclose);
+  X509* certificate = in ? ssl.PEM_read_X509(in.get(), nullptr, nullptr, nullptr) : nullptr;
+  if (!certificate) throw ETls("TLS: no certificate in " + file.string());
+  std::string fingerprint = Fingerprint(ssl, certificate);
+  ssl.X509_free(certificate);
+  return fingerprint;
+}
 
 std::shared_ptr<const TTlsContext> TTlsContext::Client() {
   const TSslLibrary& ssl = SslLib();
@@ -131,9 +149,7 @@ TTlsPeer TTlsStream::Peer() const {
   peer.Version = ssl.SSL_get_version(ssl_);
   X509* certificate = ssl.SSL_get1_peer_certificate(ssl_);
   if (!certificate) return peer;
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  if (ssl.X509_digest(certificate, ssl.EVP_sha256(), digest, &size) == 1) peer.Fingerprint = Hex(digest, size);
+  peer.Fingerprint = Fingerprint(ssl, certificate);
   ssl.X509_free(certificate);
   const long verified = ssl.SSL_get_verify_result(ssl_);
   peer.Trusted = verified == X509_V_OK;

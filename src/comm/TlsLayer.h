@@ -51,6 +51,10 @@ struct TTlsPeer {
   std::string Untrusted;    // why not, in OpenSSL's words
 };
 
+// The SHA-256 fingerprint of the PEM certificate in `file`, as TTlsPeer
+// gives it; ETls when there is none.
+std::string CertificateFingerprint(const std::filesystem::path& file);
+
 class TTlsStream {
 public:
   // `host` is the name or address called (for the name check and SNI);

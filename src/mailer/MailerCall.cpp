@@ -6,7 +6,9 @@
 
 #include "comm/Session.h"
 #include "comm/TelnetFilter.h"
+#include "core/ExceptionText.h"
 #include "core/TextHelpers.h"
+#include "mailer/CertificateCheck.h"
 
 namespace {
 
@@ -122,10 +124,19 @@ TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& t
   TQLTelnetBinaryFilter telnet;
   TQLTCP device;
   if (transport.Mode == TTransportMode::Telnet) device.SetFilter(&telnet);
+  const bool tls = target.Tls.Use && transport.Mode == TTransportMode::BinkP;
+  if (tls) {
+    try {
+      device.SetTls(TTlsContext::Client());
+    } catch (...) {
+      log_.Add("FAIL", "MSG_TlsFailed", {U(CurrentExceptionText())});
+      return Ended(TPollEnd::ConnectFailed);
+    }
+  }
   device.SetConnectTimeout(options_.ConnectTimeout);
   device.SetHangupTimeout(options_.HangupGrace);
   device.SetRemote(transport.Host);
-  device.SetPort(transport.Port);
+  device.SetPort(tls ? target.Tls.Port : transport.Port);
   log_.Add("HOST", "MSG_HOST", {U(device.Description())});
   TStateWaiter waiter(device);
   device.Connect();
@@ -136,10 +147,43 @@ TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& t
     return Ended(TPollEnd::Stopped);
   }
   if (device.State() != TQLDeviceState::Connected) {
+    if (const std::string failure = device.TlsFailure(); !failure.empty())
+      log_.Add("FAIL", "MSG_TlsFailed", {U(failure)});
     log_.Add("FAIL", "MSG_ConnectFailed");
     return Ended(TPollEnd::ConnectFailed);
   }
-  return Run(device, session, stop);
+  std::string certificate;
+  if (tls) {
+    if (std::optional<TPollOutcome> refused = RefuseCertificate(device, target.Tls, certificate)) return *refused;
+  }
+  TPollOutcome outcome = Run(device, session, stop);
+  outcome.Certificate = certificate;
+  return outcome;
+}
+
+std::optional<TPollOutcome> TMailerCall::RefuseCertificate(TQLTCP& device, const TTlsTarget& tls,
+                                                           std::string& certificate) {
+  const TTlsPeer peer = device.TlsPeer();
+  const TCertificateCheck check = CheckCertificate(peer, tls.Pinned);
+  if (check != TCertificateCheck::Trusted) certificate = peer.Fingerprint;
+  switch (check) {
+    case TCertificateCheck::Trusted: log_.Add("CERT", "MSG_TlsTrusted", {U(peer.Version)}); return std::nullopt;
+    case TCertificateCheck::Pinned: log_.Add("CERT", "MSG_TlsPinned", {U(peer.Version), U(peer.Fingerprint)}); return std::nullopt;
+    case TCertificateCheck::FirstSeen:
+      log_.Add("CERT", "MSG_TlsFirstSeen", {U(peer.Version), U(peer.Fingerprint), U(peer.Untrusted)});
+      return std::nullopt;
+    case TCertificateCheck::Changed: break;
+  }
+  const std::u16string reason = TMailerLog::Text("MSG_TlsChanged", {U(peer.Fingerprint), U(tls.Pinned)});
+  log_.Add("FAIL", "MSG_TlsChanged", {U(peer.Fingerprint), U(tls.Pinned)});
+  TStateWaiter waiter(device);
+  device.Disconnect();
+  waiter.WaitFor({TQLDeviceState::Idle}, {});
+  TPollOutcome outcome = Ended(TPollEnd::CertificateChanged);
+  outcome.Connected = true;
+  outcome.Reason = Utf16ToUtf8(reason);
+  outcome.Certificate = certificate;
+  return outcome;
 }
 
 TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop, TMailerProtocol protocol) {
@@ -152,6 +196,22 @@ TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop, TMailerPr
   binkp.HandshakeTimeout = emsi.HandshakeTimeout = options_.LoginTimeout;
   binkp.AllowUnprotected = emsi.AllowUnprotected = setup_.AllowUnprotected;
   session.SetOptions(binkp, emsi);
+  {
+    TStateWaiter waiter(device);  // a TLS caller first completes the handshake
+    if (!waiter.WaitFor({TQLDeviceState::Connected, TQLDeviceState::Idle}, stop)) {
+      device.ChangeState(TQLDeviceState::Idle);
+      waiter.WaitFor({TQLDeviceState::Idle}, {});
+      return Ended(TPollEnd::Stopped);
+    }
+    if (device.State() != TQLDeviceState::Connected) {
+      TPollOutcome outcome = Ended(TPollEnd::Broken);
+      outcome.Reason = device.TlsFailure();
+      log_.Add("FAIL", "MSG_TlsFailed", {U(outcome.Reason)});
+      return outcome;
+    }
+    if (const std::string version = device.TlsPeer().Version; !version.empty())
+      log_.Add("CERT", "MSG_TlsAnswered", {U(version)});
+  }
   session.Answer();
   return Run(device, session, stop);
 }

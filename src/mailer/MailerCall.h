@@ -22,11 +22,20 @@
 #include "mailer/MailerTransport.h"
 #include "msgbase/model/ReportMessage.h"
 
+// BinkP over TLS: on `Port`, the certificate judged by CheckCertificate
+// against `Pinned`.
+struct TTlsTarget {
+  bool Use = false;
+  int Port = 0;
+  std::string Pinned;
+};
+
 struct TPollTarget {
   std::string SystemName;
   TFidoAddr Address{};
   std::vector<std::string> Numbers;
   std::string Flags;  // nodelist style
+  TTlsTarget Tls;
 };
 
 enum class TPollEnd {
@@ -38,6 +47,7 @@ enum class TPollEnd {
   Refused,        // the remote refused the session (password, busy, address)
   Broken,         // the session ended before it was complete
   Stopped,        // the user hung up
+  CertificateChanged,  // TLS: not the pinned certificate; nothing was sent
 };
 
 struct TPollOutcome {
@@ -52,6 +62,9 @@ struct TPollOutcome {
   std::optional<TFidoAddr> Remote;
   // The remote offered a CRAM-MD5 challenge (calling BinkP).
   bool CramOffered = false;
+  // TLS: the fingerprint of the remote's certificate when no trusted CA
+  // signed it (the one to pin, or the changed one).
+  std::string Certificate;
 };
 
 struct TCallOptions {
@@ -81,6 +94,9 @@ public:
 private:
   TPollOutcome Attempt(const TPollTarget& target, const TTransport& transport, std::stop_token stop);
   TPollOutcome Run(TQLTCP& device, TMailerSession& session, std::stop_token stop);
+  // Judges the certificate of the connected TLS `device`; the outcome
+  // when the session must not go on (the device is idle again then).
+  std::optional<TPollOutcome> RefuseCertificate(TQLTCP& device, const TTlsTarget& tls, std::string& certificate);
 
   TMailerSetup setup_;
   TCallOptions options_;
