@@ -56,14 +56,13 @@ protected:
     args.insert(args.begin(), {Program, "--home", home.string()});
     return RunProcess(args, {"HARBINET_LANG=Deutsch"});
   }
-  // A netmail for the hub, queued in the point's outbound.
+  // A netmail for the hub, which the next poll exports first.
   void PostNetmail() {
     WriteFileText(dir_.Path() / "netmail.txt", "Over TLS\n");
     const TProcessResult post = Harbinet(home_, {"post", "--area", "NETMAIL", "--to", "Test Sysop", "--to-addr",
                                                  "2:5020/1042", "--subject", "Sealed", "--file",
                                                  (dir_.Path() / "netmail.txt").string()});
     ASSERT_EQ(post.Status, 0) << post.Err;
-    ASSERT_EQ(Queued(), 1u);
   }
   // A file the hub has for the point.
   void HubFileForPoint(const std::string& name) {
