@@ -186,9 +186,9 @@ long TTlsStream::Send(std::string_view bytes) {
     std::lock_guard lock(mutex_);
     SslLib().ERR_clear_error();
     sent = Result(SslLib().SSL_write(ssl_, bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), INT_MAX))));
-    again = sent <= 0 && failure_.empty();
+    again = sent < 0 && failure_.empty();  // 0: the remote closed its side
   }
-  if (sent <= 0) errno = again ? EAGAIN : EPROTO;
+  if (sent <= 0) errno = again ? EAGAIN : EPIPE;
   return sent > 0 ? sent : -1;
 }
 

@@ -72,7 +72,7 @@ public:
 
   // Like recv and send on a non-blocking socket: bytes moved, 0 at the
   // peer's end (Receive), -1 with errno EAGAIN when the socket must become
-  // ready first, else -1 with errno EPROTO. Safe to call from one reading
+  // ready first, else -1 (errno EPROTO, EPIPE). Safe to call from one reading
   // and one writing thread at once.
   long Receive(char* buffer, size_t size);
   long Send(std::string_view bytes);

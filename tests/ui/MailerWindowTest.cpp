@@ -78,7 +78,7 @@ TEST(MailerWindow, HangUpEndsASessionWithASilentRemote) {
   TMailerWindow window;
   bool finished = false;
   QObject::connect(&window, &TMailerWindow::SessionFinished, [&] { finished = true; });
-  ASSERT_TRUE(window.Poll(leaf, {}, {"Silent", Hub, {}, "INA:127.0.0.1,IBN:" + std::to_string(silent.Port())}));
+  ASSERT_TRUE(window.Poll(leaf, {}, {"Silent", Hub, {}, "INA:127.0.0.1,IBN:" + std::to_string(silent.Port()), {}}));
   const int peer = silent.Accept();
   ASSERT_GE(peer, 0);
   QTRY_VERIFY(window.findChild<QPlainTextEdit*>(QStringLiteral("Log"))->toPlainText().contains(QStringLiteral(" CONN ")));
