@@ -78,8 +78,9 @@ TMBProperties::TMBProperties(TMailBox& box, TMBList& list, QWidget* parent, cons
   connect(address_, &QLineEdit::textChanged, this, &TMBProperties::UpdateEmsiNote);
   SetPages(tabs);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
-  // The ports are numbers, taken as shown.
-  FollowLanguage({QStringLiteral("Port")});
+  // The ports are numbers, taken as shown; the note on an offered
+  // certificate is a message with its fingerprint.
+  FollowLanguage({QStringLiteral("Port"), QStringLiteral("TlsOfferedNote")});
   RefreshView();
 }
 
@@ -267,14 +268,21 @@ void TMBProperties::ShowValues(TMailBox& b) {
   tlsPort_->setValue(b.TlsPort);
   tlsPinned_->setText(Q(b.TlsPinned));
   offered_ = b.TlsOffered;
-  tlsOffered_->setText(Q(Messages.Format("MSG_TlsOffered", {Utf8ToUtf16(offered_)})));
+  ShowOfferedNote();
   tlsOffered_->setVisible(!offered_.empty());
   acceptCertificate_->setVisible(!offered_.empty());
 }
 
 QString TMBProperties::CaptionName(const TMailBox& box) const { return Q(box.Name); }
 
-void TMBProperties::Retranslate() { RefreshEntryReasons(this); }
+void TMBProperties::Retranslate() {
+  RefreshEntryReasons(this);
+  ShowOfferedNote();
+}
+
+void TMBProperties::ShowOfferedNote() {
+  tlsOffered_->setText(Q(Messages.Format("MSG_TlsOffered", {Utf8ToUtf16(offered_)})));
+}
 
 bool TMBProperties::StoreValues(TMailBox& b) {
   const TAddressCheck address = CheckAddressEntry(address_->text().toStdString());

@@ -64,6 +64,8 @@ private:
   QWidget* BuildIpPage();
   QWidget* BuildFilelistPage();
   QWidget* BuildTlsPage();
+  // The note's text for the offered fingerprint, in the current language.
+  void ShowOfferedNote();
   // Shows the EMSI note when the shown values call for it.
   void UpdateEmsiNote();
 
