@@ -10,7 +10,10 @@
 //   raw TCP    the files' bytes through one socket: the limit
 // for one big file and for many small ones, and an empty session; then
 // the core alone (ours -> ours, in one process) and whether compressed
-// data frames pay on packets and on bundles. binkd runs without its
+// data frames pay on packets and on bundles. The program's two sides
+// ("harbinet poll" -> "harbinet answer") run plain and over TLS, beside
+// each other, for the files and for an empty session (the handshake's
+// cost). binkd runs without its
 // encryption ("-r"); every received file is checked against its size.
 // Usage: binkp_bench [BIG_MB] [SMALL_COUNT]   (default 256 and 1000 x 4 KB)
 #include <sys/socket.h>
@@ -216,6 +219,32 @@ struct TBench {
     });
     return status == 0 && Arrived(Dir("hub") / "in") ? seconds : -1;
   }
+  // "harbinet poll" sends the files (none unless `queued`) to "harbinet
+  // answer" on a profile of its own, over TLS or plain BinkP.
+  double PollToAnswer(bool tls, bool queued = true) const {
+    const uint16_t port = FreeLoopbackPort();
+    const fs::path hub = Dir("answering");
+    if (!fs::exists(hub / "harbinet.reg")) {
+      fs::create_directories(hub);
+      CreatePointProfile(hub);
+      ConfigurePoll(hub, {2, 5020, 1042, 7}, {2, 5020, 1042, 0}, "secret", 0);
+    }
+    fs::remove_all(hub / "Inbound");
+    fs::create_directories(hub / "Inbound");
+    std::vector<std::string> args = {HARBINET_BINARY, "--home", hub.string(), "answer", "--once", "--listen",
+                                     "127.0.0.1:" + std::to_string(port)};
+    if (tls) args.push_back("--tls");
+    TProcess answer(args, {});
+    for (int i = 0; i < 2000 && !ListeningOnLoopback(port); ++i) std::this_thread::sleep_for(5ms);
+    const fs::path home = Profile(port, queued);
+    WriteMailboxTls(home, {tls, port, "", "", ""});
+    int status = -1, answered = -1;
+    double seconds = Seconds([&] {
+      status = Harbinet(home, {"poll"}).Status;
+      answered = answer.Wait(600s).Status;
+    });
+    return status == 0 && answered == 0 && (!queued || Arrived(hub / "Inbound")) ? seconds : -1;
+  }
   double OursToOurs(bool compression = false) const {
     ClearInbound(Dir("ours"));
     TQLTcpListener listener;
@@ -326,6 +355,12 @@ double Best(const std::function<double()>& run) {
   return best;
 }
 
+// A TLS figure beside the plain one.
+void BesidePlain(const char* what, double tls, double plain, const TBench& bench) {
+  Row(what, tls, bench);
+  if (tls > 0 && plain > 0) std::printf("  %-16s %8.2f x plain\n", "", tls / plain);
+}
+
 // A figure of ours beside binkd's.
 void Against(const char* what, double ours, double binkd, const TBench& bench) {
   Row(what, ours, bench);
@@ -342,6 +377,9 @@ void Compare(TBench& bench, const char* title) {
   const double receiving = Best([&] { return bench.BinkdFromBinkd(); });
   Row("binkd <- binkd", receiving, bench);
   Against("poll <- binkd", Best([&] { return bench.PollFromBinkd(); }), receiving, bench);
+  const double plain = Best([&] { return bench.PollToAnswer(false); });
+  Row("poll -> answer", plain, bench);
+  BesidePlain("  over TLS", Best([&] { return bench.PollToAnswer(true); }), plain, bench);
   std::printf("  the core alone (in one process, no scan, toss or sync):\n");
   Row("ours -> ours", Best([&] { return bench.OursToOurs(); }), bench);
   Row("ours -> binkd", Best([&] { return bench.OursToBinkd(); }), bench);
@@ -381,6 +419,10 @@ int main(int argc, char** argv) {
   std::printf("Empty session (best of 3)\n  %-16s %8.3f s\n", "binkd -> binkd", empty);
   const double ours = Best([&] { return bench.PollFromBinkd(true); });
   std::printf("  %-16s %8.3f s  %5.2f x binkd\n", "poll -> binkd", ours, ours / empty);
+  const double plainEmpty = Best([&] { return bench.PollToAnswer(false, false); });
+  const double tlsEmpty = Best([&] { return bench.PollToAnswer(true, false); });
+  std::printf("  %-16s %8.3f s\n  %-16s %8.3f s  the TLS handshake adds %.0f ms\n", "poll -> answer", plainEmpty,
+              "  over TLS", tlsEmpty, (tlsEmpty - plainEmpty) * 1e3);
   MakeFiles(bench, temp.Path() / "big", 1, bigMb << 20, "bin", RandomBytes);
   Compare(bench, "One big file");
   MakeFiles(bench, temp.Path() / "small", smallCount, 4096, "bin", RandomBytes);

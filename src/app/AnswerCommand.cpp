@@ -19,16 +19,20 @@
 #include "app/SettingsModel.h"
 #include "app/StrangerTally.h"
 #include "comm/TcpListener.h"
+#include "comm/TlsIdentity.h"
 #include "core/ExceptionText.h"
+#include "mailer/MailBox.h"
 
 namespace {
 constexpr int DefaultBinkPPort = 24554, DefaultEmsiPort = 60179;
 
 const TMsgText Texts[] = {
-    {"MSG_Usage", u"Aufruf: harbinet answer [--emsi] [--listen [HOST:]PORT] [--once]"},
+    {"MSG_Usage", u"Aufruf: harbinet answer [--emsi] [--listen [HOST:]PORT] [--tls [--plain [HOST:]PORT]] [--once]"},
     {"MSG_CannotListen", u"auf %s:%s kann nicht gewartet werden (belegt oder keine Adresse dieses Rechners)"},
     {"MSG_Listening", u"Warte auf Anrufe auf %s:%s"},
     {"MSG_TurnedAway", u"Anruf von %s abgewiesen: zu viele Sitzungen"},
+    {"MSG_ListeningTls", u"Warte auf Anrufe über TLS auf %s:%s (Zertifikat %s)"},
+    {"MSG_NoTls", u"TLS nicht möglich: %s"},
 };
 const TsmlMsgLangRes Messages("TAnswerCommand", Texts);
 
@@ -36,8 +40,8 @@ std::atomic<bool> signalled{false};
 extern "C" void Signalled(int) { signalled = true; }
 
 struct TListenAddress {
-  std::string Host = "0.0.0.0";
-  int Port = 0;  // none given
+  std::string Host;  // none: every address of both families
+  int Port = 0;      // none given
 };
 
 // "[HOST:]PORT", an IPv6 host in brackets; none when the port is no port.
@@ -56,6 +60,43 @@ std::optional<TListenAddress> ParseListen(const std::string& text) {
   return address;
 }
 
+// The sockets listened on: each address of `where` (both families when it
+// names no host; IPv6 only where the system has it), speaking TLS with
+// `tls`. False, with the message, when one given cannot be listened on.
+struct TListening {
+  std::unique_ptr<TQLTcpListener> Listener;
+  std::shared_ptr<const TTlsContext> Tls;
+};
+bool ListenOn(const TListenAddress& where, std::shared_ptr<const TTlsContext> tls, std::vector<TListening>& all,
+              std::ostream& err) {
+  const std::vector<std::string> hosts =
+      where.Host.empty() ? std::vector<std::string>{"0.0.0.0", "::"} : std::vector<std::string>{where.Host};
+  for (const std::string& host : hosts) {
+    auto listener = std::make_unique<TQLTcpListener>();
+    if (listener->Listen(host, where.Port)) {
+      all.push_back({std::move(listener), tls});
+    } else if (host != "::" || !where.Host.empty()) {
+      ErrorLine(err, ConsoleText(Messages, "MSG_CannotListen", {host, std::to_string(where.Port)}));
+      return false;
+    }
+  }
+  return true;
+}
+
+// The answering side's TLS context, its certificate made on first use in
+// the profile; null, with the message, when that fails.
+std::shared_ptr<const TTlsContext> AnsweringTls(const TProfile& profile, const std::string& name, std::string& fingerprint,
+                                                std::ostream& err) {
+  try {
+    const TTlsIdentity identity = EnsureTlsIdentity(profile.ConfigDir, name.empty() ? "Harbinet" : name);
+    fingerprint = CertificateFingerprint(identity.Certificate);
+    return TTlsContext::Server(identity.Certificate, identity.Key);
+  } catch (...) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_NoTls", {CurrentExceptionText()}));
+    return nullptr;
+  }
+}
+
 
 // A stranger's sessions are summed up at most once an hour (and at the end).
 constexpr std::chrono::hours StrangerReportInterval{1};
@@ -71,7 +112,7 @@ public:
   bool Finish(TSettingsModel& model, const std::string& caller, const TPollOutcome& outcome,
               const std::vector<std::u16string>& lines) {
     const bool known = outcome.Secure && outcome.Remote;
-    const TPollTarget target{caller, outcome.Remote.value_or(TFidoAddr{}), {}, {}};
+    const TPollTarget target{caller, outcome.Remote.value_or(TFidoAddr{}), {}, {}, {}};
     if (!known && outcome.End != TPollEnd::Stopped)
       strangers_.Count(caller.substr(0, caller.rfind(':')), outcome.End == TPollEnd::Refused);
     const bool ok = FinishSession(model, target, outcome, lines, out_, err_, known);
@@ -181,7 +222,8 @@ private:
 int RunAnswerCommand(const std::vector<std::string>& args, const TProfile& profile, std::chrono::milliseconds wait,
                      std::ostream& out, std::ostream& err) {
   TListenAddress listen;
-  bool once = false;
+  std::optional<TListenAddress> plain;
+  bool once = false, tls = false;
   TMailerProtocol protocol = TMailerProtocol::BinkP;
   for (size_t i = 0; i < args.size(); ++i) {
     std::optional<TListenAddress> parsed;
@@ -189,6 +231,10 @@ int RunAnswerCommand(const std::vector<std::string>& args, const TProfile& profi
       once = true;
     } else if (args[i] == "--emsi") {
       protocol = TMailerProtocol::Emsi;
+    } else if (args[i] == "--tls") {
+      tls = true;
+    } else if (args[i] == "--plain" && i + 1 < args.size() && (parsed = ParseListen(args[++i]))) {
+      plain = *parsed;
     } else if (args[i] == "--listen" && i + 1 < args.size() && (parsed = ParseListen(args[++i]))) {
       listen = *parsed;
     } else {
@@ -196,20 +242,36 @@ int RunAnswerCommand(const std::vector<std::string>& args, const TProfile& profi
       return ExitUsage;
     }
   }
-  if (listen.Port == 0) listen.Port = protocol == TMailerProtocol::Emsi ? DefaultEmsiPort : DefaultBinkPPort;
+  if ((plain && !tls) || (tls && protocol == TMailerProtocol::Emsi)) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
+    return ExitUsage;
+  }
+  if (listen.Port == 0)
+    listen.Port = tls ? TMailBox::DefaultTlsPort : protocol == TMailerProtocol::Emsi ? DefaultEmsiPort : DefaultBinkPPort;
+  if (plain && plain->Port == 0) plain->Port = DefaultBinkPPort;
   TProfileHold hold(profile, wait, out, err);
   int maxSessions = 0, maxPerAddress = 0;
+  std::string systemName;
   if (!hold.Use([&](TSettingsModel& model) {
         maxSessions = model.Mailer().MaxSessions;
         maxPerAddress = model.Mailer().MaxSessionsPerIp;
+        systemName = model.Mailer().Name;
       }))
     return ExitRunning;
-  TQLTcpListener listener;
-  if (!listener.Listen(listen.Host, listen.Port)) {
-    ErrorLine(err, ConsoleText(Messages, "MSG_CannotListen", {listen.Host, std::to_string(listen.Port)}));
+  std::string fingerprint;
+  std::shared_ptr<const TTlsContext> context = tls ? AnsweringTls(profile, systemName, fingerprint, err) : nullptr;
+  std::vector<TListening> listening;
+  if ((tls && !context) || !ListenOn(listen, context, listening, err) || (plain && !ListenOn(*plain, nullptr, listening, err)))
     return ExitFailed;
+  for (const TListening& l : listening) {
+    const std::string host = l.Listener->Host(), port = std::to_string(l.Listener->Port());
+    out << (l.Tls ? ConsoleText(Messages, "MSG_ListeningTls", {host, port, fingerprint})
+                  : ConsoleText(Messages, "MSG_Listening", {host, port}))
+        << "\n";
   }
-  out << ConsoleText(Messages, "MSG_Listening", {listen.Host, std::to_string(listener.Port())}) << "\n" << std::flush;
+  out << std::flush;
+  // Each listener gets its share of a quarter second per round.
+  const auto slice = std::chrono::milliseconds(250 / static_cast<int>(listening.size()));
   signalled = false;
   std::signal(SIGINT, Signalled);
   std::signal(SIGTERM, Signalled);
@@ -220,9 +282,10 @@ int RunAnswerCommand(const std::vector<std::string>& args, const TProfile& profi
   bool done = false;
   {
     TAnswerSessions sessions(hold, after, &console, protocol, gate);
-    while (!signalled && !done) {
+    for (size_t next = 0; !signalled && !done; next = (next + 1) % listening.size()) {
       auto device = std::make_unique<TQLTCP>();
-      if (listener.AcceptInto(*device, std::chrono::milliseconds(250))) {
+      device->SetTls(listening[next].Tls);
+      if (listening[next].Listener->AcceptInto(*device, slice)) {
         const std::string caller = device->Description();
         const std::string address = device->Remote();
         if (const auto serveFrom = gate.Enter(address)) {
@@ -237,7 +300,7 @@ int RunAnswerCommand(const std::vector<std::string>& args, const TProfile& profi
         done = once;
       }
     }
-    listener.Close();
+    listening.clear();
     sessions.StopAll();
     for (const bool ok : sessions.TakeFinished()) {
       if (!ok) status = ExitFailed;

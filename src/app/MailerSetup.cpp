@@ -65,6 +65,19 @@ void RememberCram(TMailBox* box, const TPollOutcome& outcome) {
   if (box && outcome.CramOffered && box->Cram == TMailBox::TCram::Unknown) box->Cram = TMailBox::TCram::Required;
 }
 
+bool RememberCertificate(TMailBox* box, const TPollOutcome& outcome) {
+  if (!box || outcome.Certificate.empty()) return false;
+  if (outcome.End == TPollEnd::CertificateChanged) {
+    const bool changed = box->TlsOffered != outcome.Certificate;
+    box->TlsOffered = outcome.Certificate;
+    return changed;
+  }
+  if (outcome.End != TPollEnd::Completed || !box->TlsPinned.empty()) return false;
+  box->TlsPinned = outcome.Certificate;
+  box->TlsOffered.clear();
+  return true;
+}
+
 TFidoAddr ReportAddress(TSettingsModel& model) {
   const TNetLink* own = model.Uplinks().FirstActive();
   return own ? own->SysopAddress : TFidoAddr{};

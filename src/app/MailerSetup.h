@@ -20,6 +20,10 @@ TCallOptions CallOptionsFor(TSettingsModel& model, const TMailBox* box);
 // After a poll of `box`: a system found offering CRAM is from now on
 // required to.
 void RememberCram(TMailBox* box, const TPollOutcome& outcome);
+// After a poll of `box` over TLS: the certificate of the first successful
+// session is pinned; a changed one is kept as offered, for the user to
+// accept. Whether the mailbox changed.
+bool RememberCertificate(TMailBox* box, const TPollOutcome& outcome);
 
 // The address the mailer's reports are sent from.
 TFidoAddr ReportAddress(TSettingsModel& model);

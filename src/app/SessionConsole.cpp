@@ -21,6 +21,7 @@ const TMsgText Texts[] = {
     {"MSG_Refused", u"%s hat die Sitzung abgelehnt: %s"},
     {"MSG_Broken", u"die Sitzung mit %s brach ab: %s"},
     {"MSG_Stopped", u"die Sitzung mit %s wurde abgebrochen"},
+    {"MSG_CertificateChanged", u"keine Sitzung mit %s: %s"},
 };
 const TsmlMsgLangRes Messages("TSessionConsole", Texts);
 
@@ -41,6 +42,7 @@ std::string PollFailureText(const TPollTarget& target, const TPollOutcome& outco
     case TPollEnd::Refused: return ConsoleText(Messages, "MSG_Refused", {who, Escaped(outcome.Reason)});
     case TPollEnd::Broken: return ConsoleText(Messages, "MSG_Broken", {who, Escaped(outcome.Reason)});
     case TPollEnd::Stopped: return ConsoleText(Messages, "MSG_Stopped", {who});
+    case TPollEnd::CertificateChanged: return ConsoleText(Messages, "MSG_CertificateChanged", {who, outcome.Reason});
     case TPollEnd::Completed: break;
   }
   return {};
@@ -70,6 +72,7 @@ protected:
     TMailerCall call(MailerSetupFrom(model_), CallOptionsFor(model_, box), &console);
     const TPollOutcome outcome = call.Poll(target_);
     RememberCram(box, outcome);
+    RememberCertificate(box, outcome);
     lines_ = call.Log().Lines();
     return outcome;
   }

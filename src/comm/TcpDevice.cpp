@@ -50,10 +50,10 @@ bool ConnectWithin(int fd, const addrinfo& address, int wake, TClock::time_point
   return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
 }
 
-bool SendAll(int fd, std::string_view bytes, int wake) {
+bool SendAll(int fd, TTlsStream* tls, std::string_view bytes, int wake) {
   while (!bytes.empty()) {
     if (!WaitReady(fd, POLLOUT, wake, std::nullopt)) return false;
-    ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    ssize_t sent = tls ? tls->Send(bytes) : ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     if (Retry(sent)) continue;
     if (sent <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(sent));
@@ -112,23 +112,63 @@ bool TQLTCP::Accept(int fd) {
   return true;
 }
 
-void TQLTCP::DoConnect() {
-  ++generation_;
-  remoteClosed_ = false;
-  wake_.Reset();
-  if (accepted_ >= 0) {
-    const int fd = std::exchange(accepted_, -1);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    return Connected(generation_, fd);
-  }
-  connector_ = std::jthread([this, generation = generation_, host = remote_, port = port_,
-                             deadline = TClock::now() + connectTimeout_] {
+TTlsPeer TQLTCP::TlsPeer() {
+  std::lock_guard lock(StateLock());
+  return tlsPeer_;
+}
+
+std::string TQLTCP::TlsFailure() {
+  std::lock_guard lock(StateLock());
+  return tlsFailure_;
+}
+
+template <class F>
+void TQLTCP::StartConnector(uint64_t generation, F body) {
+  connector_ = std::jthread([this, generation, body] {
     try {
-      ConnectThread(generation, host, port, deadline);
+      body();
     } catch (...) {
       Broken(generation, -1, "connector");
     }
   });
+}
+
+void TQLTCP::DoConnect() {
+  ++generation_;
+  remoteClosed_ = false;
+  wake_.Reset();
+  tlsPeer_ = {};
+  tlsFailure_.clear();
+  const auto deadline = TClock::now() + connectTimeout_;
+  if (accepted_ >= 0) {
+    const int fd = std::exchange(accepted_, -1);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    if (!tlsContext_) return Connected(generation_, fd);
+    return StartConnector(generation_, [this, generation = generation_, fd, deadline] {
+      Secure(generation, fd, {}, deadline);
+    });
+  }
+  StartConnector(generation_, [this, generation = generation_, host = remote_, port = port_, deadline] {
+    ConnectThread(generation, host, port, deadline);
+  });
+}
+
+void TQLTCP::Secure(uint64_t generation, int fd, const std::string& host, TClock::time_point deadline) {
+  std::unique_ptr<TTlsStream> tls;
+  try {
+    tls = std::make_unique<TTlsStream>(*tlsContext_, fd, host);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (tls->Handshake(wake_.Fd(), deadline)) return Connected(generation, fd, std::move(tls));
+  {
+    std::lock_guard lock(StateLock());
+    if (generation == generation_) tlsFailure_ = tls->Failure();
+  }
+  tls.reset();
+  ::close(fd);
+  Report(generation, S::Idle);
 }
 
 void TQLTCP::ConnectThread(uint64_t generation, const std::string& host, int port,
@@ -148,7 +188,8 @@ void TQLTCP::ConnectThread(uint64_t generation, const std::string& host, int por
     int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
     if (fd < 0) continue;
     madeSocket = true;
-    if (ConnectWithin(fd, *address, wake_.Fd(), deadline)) return Connected(generation, fd);
+    if (ConnectWithin(fd, *address, wake_.Fd(), deadline))
+      return tlsContext_ ? Secure(generation, fd, host, deadline) : Connected(generation, fd);
     ::close(fd);
   }
   if (madeSocket) return Report(generation, S::Idle);
@@ -162,34 +203,38 @@ void TQLTCP::Report(uint64_t generation, TQLDeviceState state, std::initializer_
   ChangeState(state);
 }
 
-void TQLTCP::Connected(uint64_t generation, int fd) {
+void TQLTCP::Connected(uint64_t generation, int fd, std::unique_ptr<TTlsStream> tls) {
   std::lock_guard lock(StateLock());
   if (generation != generation_) {
+    tls.reset();
     ::close(fd);
     return;
   }
   socket_ = fd;
+  tls_ = std::move(tls);
+  if (tls_) tlsPeer_ = tls_->Peer();
   {
     std::lock_guard writing(writerMutex_);
     writing_ = true;
   }
-  reader_ = std::jthread([this, generation, fd](std::stop_token stop) {
+  reader_ = std::jthread([this, generation, fd, tls = tls_](std::stop_token stop) {
     try {
-      ReadThread(stop, generation, fd);
+      ReadThread(stop, generation, fd, tls.get());
     } catch (...) {
       Broken(generation, fd, "reader");
     }
   });
-  writer_ = std::jthread([this, generation, fd](std::stop_token stop) { WriteThread(stop, generation, fd); });
+  writer_ = std::jthread(
+      [this, generation, fd, tls = tls_](std::stop_token stop) { WriteThread(stop, generation, fd, tls.get()); });
   ChangeState(S::Connected);
 }
 
-void TQLTCP::ReadThread(std::stop_token stop, uint64_t generation, int fd) {
+void TQLTCP::ReadThread(std::stop_token stop, uint64_t generation, int fd, TTlsStream* tls) {
   char buffer[65536];
   ssize_t got = 0;
   for (;;) {
-    if (!WaitReady(fd, POLLIN, wake_.Fd(), std::nullopt)) return;
-    got = ::recv(fd, buffer, sizeof buffer, 0);
+    if (!(tls && tls->Pending()) && !WaitReady(fd, POLLIN, wake_.Fd(), std::nullopt)) return;
+    got = tls ? tls->Receive(buffer, sizeof buffer) : ::recv(fd, buffer, sizeof buffer, 0);
     if (Retry(got)) continue;
     if (got <= 0) break;
     if (!rxChannel_.Put(std::string_view(buffer, static_cast<size_t>(got)), stop)) return;
@@ -201,11 +246,11 @@ void TQLTCP::ReadThread(std::stop_token stop, uint64_t generation, int fd) {
   ChangeState(S::Idle);
 }
 
-void TQLTCP::WriteThread(std::stop_token stop, uint64_t generation, int fd) {
+void TQLTCP::WriteThread(std::stop_token stop, uint64_t generation, int fd, TTlsStream* tls) {
   try {
     std::string chunk;
     while (txChannel_.Get(chunk, stop) == TQLChannel::TGet::Data) {
-      if (SendAll(fd, chunk, wake_.Fd())) continue;
+      if (SendAll(fd, tls, chunk, wake_.Fd())) continue;
       ::shutdown(fd, SHUT_RDWR);  // the reader sees the end and reports it
       break;
     }
@@ -236,6 +281,7 @@ void TQLTCP::DoDisconnect() {
     std::unique_lock lock(writerMutex_);
     writerDone_.wait_for(lock, hangupTimeout_, [this] { return !writing_; });
   }
+  if (tls_ && !remoteClosed_ && State() != S::Cancelling) tls_->Close();
   wake_.Signal();
   if (socket_ >= 0) ::shutdown(socket_, SHUT_RDWR);
   ChangeState(S::Idle);
@@ -246,6 +292,7 @@ void TQLTCP::ReleaseConnection() {
   connector_ = {};
   reader_ = {};
   writer_ = {};
+  tls_.reset();
   if (socket_ >= 0) ::close(socket_);
   socket_ = -1;
 }

@@ -10,13 +10,21 @@
 // connection ends or the device goes. An exception in one of its threads
 // (the owner's event handlers run there) is logged and ends the connection
 // as lost.
+//
+// With TLS set, the connection is TLS from its first byte: the connector
+// thread (also for an accepted socket) runs the handshake within the
+// connect time-out before the device reports Connected; a failed handshake
+// ends in Idle with TlsFailure saying why. The remote's certificate is
+// shown by TlsPeer, for the owner to judge.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "comm/Device.h"
+#include "comm/TlsLayer.h"
 #include "comm/WakeFd.h"
 
 class TQLTCP : public TQLDevice {
@@ -43,6 +51,12 @@ public:
   // connecting anywhere. False, and the socket closed, when it is not idle.
   bool Accept(int fd);
   void SetHangupTimeout(std::chrono::milliseconds limit) { hangupTimeout_ = limit; }
+  // Set while idle; null: plain TCP. A client context checks the
+  // certificate against the host connected to.
+  void SetTls(std::shared_ptr<const TTlsContext> context) { tlsContext_ = std::move(context); }
+  // Of the last connection: what its handshake showed, or why it failed.
+  TTlsPeer TlsPeer();
+  std::string TlsFailure();
 
 protected:
   void DoConnect() override;
@@ -52,8 +66,14 @@ protected:
 private:
   void ConnectThread(uint64_t generation, const std::string& host, int port,
                      std::chrono::steady_clock::time_point deadline);
-  void ReadThread(std::stop_token stop, uint64_t generation, int fd);
-  void WriteThread(std::stop_token stop, uint64_t generation, int fd);
+  // Starts the connector thread running `body`.
+  template <class F>
+  void StartConnector(uint64_t generation, F body);
+  // The TLS handshake on the connected socket `fd` for `host`, then
+  // Connected; Idle when it fails.
+  void Secure(uint64_t generation, int fd, const std::string& host, std::chrono::steady_clock::time_point deadline);
+  void ReadThread(std::stop_token stop, uint64_t generation, int fd, TTlsStream* tls);
+  void WriteThread(std::stop_token stop, uint64_t generation, int fd, TTlsStream* tls);
   // Inside a catch block of the thread `thread`: logs the exception, ends
   // the socket `fd` (-1: none yet) and reports the connection
   // `generation` lost. Nothing escapes a thread of the device.
@@ -62,7 +82,7 @@ private:
   // the device has ended it meanwhile. Events are raised first.
   void Report(uint64_t generation, TQLDeviceState state, std::initializer_list<TQLDeviceEvent> events = {});
   // Takes `fd` as the connection's socket and starts its threads.
-  void Connected(uint64_t generation, int fd);
+  void Connected(uint64_t generation, int fd, std::unique_ptr<TTlsStream> tls = nullptr);
 
   std::string remote_ = "localhost";
   int port_ = 23;
@@ -76,6 +96,10 @@ private:
   int accepted_ = -1;  // handed in by Accept, taken by DoConnect
   bool remoteClosed_ = false;
   TWakeFd wake_;  // signalled when the connection ends
+  std::shared_ptr<const TTlsContext> tlsContext_;
+  std::shared_ptr<TTlsStream> tls_;  // the connection's, shared with its threads
+  TTlsPeer tlsPeer_;
+  std::string tlsFailure_;
 
   std::mutex writerMutex_;
   std::condition_variable writerDone_;

@@ -37,11 +37,15 @@ bool TQLTcpListener::Listen(const std::string& address, int port) {
   std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
   fd_ = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
   const int on = 1;
+  // An IPv6 listener takes IPv6 callers only: IPv4 ones get a listener of
+  // their own, so a caller's address always reads the same.
+  if (fd_ >= 0 && found->ai_family == AF_INET6) ::setsockopt(fd_, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
   if (fd_ < 0 || ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
       ::bind(fd_, found->ai_addr, found->ai_addrlen) != 0 || ::listen(fd_, Backlog) != 0) {
     Close();
     return false;
   }
+  host_ = address;
   sockaddr_storage bound{};
   socklen_t length = sizeof bound;
   ::getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &length);
@@ -74,4 +78,5 @@ void TQLTcpListener::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   port_ = 0;
+  host_.clear();
 }

@@ -22,6 +22,8 @@ public:
   bool Listen(const std::string& address, int port);
   // The port listened on; 0 when not listening.
   int Port() const { return port_; }
+  // The address listened on, as given to Listen.
+  const std::string& Host() const { return host_; }
   // Waits for one connection and makes it `device`'s; false when none came
   // within `limit`, on `stop`, or when the device is not idle.
   bool AcceptInto(TQLTCP& device, std::chrono::milliseconds limit, std::stop_token stop = {});
@@ -30,4 +32,5 @@ public:
 private:
   int fd_ = -1;
   int port_ = 0;
+  std::string host_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
 
 #include "core/CharsetCodePage.h"
 #include "core/CodePages.h"
@@ -106,6 +107,10 @@ void TMailBox::Load(const TWinRegistry& store, const std::string& key, bool wide
   AreaLine = store.ReadInteger(key, "AreaLine", AreaLine);
   AreaColumn = store.ReadInteger(key, "AreaColumn", AreaColumn);
   Cram = static_cast<TCram>(std::clamp(store.ReadInteger(key, "RequireCram", static_cast<int>(Cram)), -1, 1));
+  Tls = store.ReadInteger(key, "Tls", Tls) != 0;
+  TlsPort = store.ReadInteger(key, "TlsPort", TlsPort);
+  TlsPinned = store.ReadString(key, "TlsFingerprint", TlsPinned);
+  TlsOffered = store.ReadString(key, "TlsOfferedFingerprint", TlsOffered);
   if (store.ValueExists(key, "NumberCount")) {
     Numbers.clear();
     const int count = store.ReadInteger(key, "NumberCount", 0);
@@ -140,6 +145,10 @@ void TMailBox::Save(TWinRegistry& store, const std::string& key) const {
   store.WriteInteger(key, "AreaLine", AreaLine);
   store.WriteInteger(key, "AreaColumn", AreaColumn);
   store.WriteInteger(key, "RequireCram", static_cast<int>(Cram));
+  store.WriteInteger(key, "Tls", Tls ? 1 : 0);
+  store.WriteInteger(key, "TlsPort", TlsPort);
+  store.WriteString(key, "TlsFingerprint", TlsPinned);
+  store.WriteString(key, "TlsOfferedFingerprint", TlsOffered);
   const int oldCount = store.ReadInteger(key, "NumberCount", 0);
   for (size_t i = 0; i < Numbers.size(); ++i)
     store.WriteString(key, "Number" + std::to_string(i + 1), Numbers[i]);
@@ -158,6 +167,10 @@ void TMailBox::Assign(const TMailBox& other) {
   AreaSize = other.AreaSize;
   AreaColumn = other.AreaColumn;
   AreaLine = other.AreaLine;
+  Tls = other.Tls;
+  TlsPort = other.TlsPort;
+  TlsPinned = other.TlsPinned;
+  TlsOffered = other.TlsOffered;
   if (PropertiesWindow)
     PropertiesWindow->RefreshView();
 }
@@ -166,4 +179,12 @@ void TMailBox::ClampRanges() {
   AreaSize = std::clamp(AreaSize, MinAreaSize, MaxAreaSize);
   AreaColumn = std::clamp(AreaColumn, MinAreaColumn, MaxAreaColumn);
   AreaLine = std::clamp(AreaLine, MinAreaLine, MaxAreaLine);
+  if (TlsPort < 1 || TlsPort > 65535)
+    TlsPort = DefaultTlsPort;
+}
+
+void TMailBox::AcceptOfferedCertificate() {
+  if (TlsOffered.empty())
+    return;
+  TlsPinned = std::exchange(TlsOffered, std::string());
 }

@@ -44,6 +44,15 @@ public:
   // Allowed only when the user says so.
   enum class TCram : int { Unknown = -1, Allowed = 0, Required = 1 };
   TCram Cram = TCram::Unknown;
+  // BinkP over TLS on its own port, instead of plain BinkP. The SHA-256
+  // fingerprint of the uplink's certificate ("AB:CD:…") is pinned at the
+  // first successful session when no trusted CA signed it; a different
+  // one shown later is kept as offered until the user accepts it.
+  static constexpr int DefaultTlsPort = 24553;
+  bool Tls = false;
+  int TlsPort = DefaultTlsPort;
+  std::string TlsPinned;
+  std::string TlsOffered;
 
   // Reads the mailbox stored under `key`; missing values keep the current
   // ones. `wide` selects the current form; the legacy form holds every text
@@ -54,6 +63,8 @@ public:
   // Copies everything but Flags from `other`, then refreshes an open window.
   void Assign(const TMailBox& other);
   void ClampRanges();
+  // Pins the offered fingerprint.
+  void AcceptOfferedCertificate();
 };
 
 // A legacy number entry "host [IBN:port]" (or IFC, ITN) as a flag text

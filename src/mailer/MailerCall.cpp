@@ -9,7 +9,9 @@
 #include "comm/TelnetFilter.h"
 #include "mailer/DialNumber.h"
 #include "mailer/MailerCfg.h"
+#include "core/ExceptionText.h"
 #include "core/TextHelpers.h"
+#include "mailer/CertificateCheck.h"
 
 namespace {
 
@@ -173,14 +175,24 @@ TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& t
   TQLTelnetBinaryFilter telnet;
   TQLTCP device;
   if (transport.Mode == TTransportMode::Telnet) device.SetFilter(&telnet);
+  const bool tls = target.Tls.Use && transport.Mode == TTransportMode::BinkP;
+  if (tls) {
+    try {
+      device.SetTls(TTlsContext::Client());
+    } catch (...) {
+      log_.Add("FAIL", "MSG_TlsFailed", {U(CurrentExceptionText())});
+      return Ended(TPollEnd::ConnectFailed);
+    }
+  }
   device.SetConnectTimeout(options_.ConnectTimeout);
   device.SetHangupTimeout(options_.HangupGrace);
   device.SetRemote(transport.Host);
-  device.SetPort(transport.Port);
-  return Dial(device, session, stop);
+  device.SetPort(tls ? target.Tls.Port : transport.Port);
+  return Dial(device, session, stop, tls ? &target.Tls : nullptr);
 }
 
-TPollOutcome TMailerCall::Dial(TQLDevice& device, TMailerSession& session, std::stop_token stop) {
+TPollOutcome TMailerCall::Dial(TQLDevice& device, TMailerSession& session, std::stop_token stop,
+                               const TTlsTarget* tls) {
   deviceUnavailable_ = false;
   log_.Add("HOST", "MSG_HOST", {U(device.Description())});
   TStateWaiter waiter(device);
@@ -197,11 +209,47 @@ TPollOutcome TMailerCall::Dial(TQLDevice& device, TMailerSession& session, std::
       log_.Add(line.Code, line.Key);
       deviceUnavailable_ = *reason == TQLDeviceEvent::DeviceUnavailable;
     }
+    if (auto* tcp = dynamic_cast<TQLTCP*>(&device))
+      if (const std::string failure = tcp->TlsFailure(); !failure.empty())
+        log_.Add("FAIL", "MSG_TlsFailed", {U(failure)});
     log_.Add("FAIL", "MSG_ConnectFailed");
     return Ended(TPollEnd::ConnectFailed);
   }
+  std::string certificate;
+  if (tls) {
+    // Only a TCP device is ever given TLS.
+    if (std::optional<TPollOutcome> refused = RefuseCertificate(static_cast<TQLTCP&>(device), *tls, certificate))
+      return *refused;
+  }
   const auto* modem = dynamic_cast<const TQLModem*>(&device);
-  return Run(device, session, stop, modem ? modem->Rate() : 0);
+  TPollOutcome outcome = Run(device, session, stop, modem ? modem->Rate() : 0);
+  outcome.Certificate = certificate;
+  return outcome;
+}
+
+std::optional<TPollOutcome> TMailerCall::RefuseCertificate(TQLTCP& device, const TTlsTarget& tls,
+                                                           std::string& certificate) {
+  const TTlsPeer peer = device.TlsPeer();
+  const TCertificateCheck check = CheckCertificate(peer, tls.Pinned);
+  if (check != TCertificateCheck::Trusted) certificate = peer.Fingerprint;
+  switch (check) {
+    case TCertificateCheck::Trusted: log_.Add("CERT", "MSG_TlsTrusted", {U(peer.Version)}); return std::nullopt;
+    case TCertificateCheck::Pinned: log_.Add("CERT", "MSG_TlsPinned", {U(peer.Version), U(peer.Fingerprint)}); return std::nullopt;
+    case TCertificateCheck::FirstSeen:
+      log_.Add("CERT", "MSG_TlsFirstSeen", {U(peer.Version), U(peer.Fingerprint), U(peer.Untrusted)});
+      return std::nullopt;
+    case TCertificateCheck::Changed: break;
+  }
+  const std::u16string reason = TMailerLog::Text("MSG_TlsChanged", {U(peer.Fingerprint), U(tls.Pinned)});
+  log_.Add("FAIL", "MSG_TlsChanged", {U(peer.Fingerprint), U(tls.Pinned)});
+  TStateWaiter waiter(device);
+  device.Disconnect();
+  waiter.WaitFor({TQLDeviceState::Idle}, {});
+  TPollOutcome outcome = Ended(TPollEnd::CertificateChanged);
+  outcome.Connected = true;
+  outcome.Reason = Utf16ToUtf8(reason);
+  outcome.Certificate = certificate;
+  return outcome;
 }
 
 TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop, TMailerProtocol protocol) {
@@ -214,6 +262,22 @@ TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop, TMailerPr
   binkp.HandshakeTimeout = emsi.HandshakeTimeout = options_.LoginTimeout;
   binkp.AllowUnprotected = emsi.AllowUnprotected = setup_.AllowUnprotected;
   session.SetOptions(binkp, emsi);
+  {
+    TStateWaiter waiter(device);  // a TLS caller first completes the handshake
+    if (!waiter.WaitFor({TQLDeviceState::Connected, TQLDeviceState::Idle}, stop)) {
+      device.ChangeState(TQLDeviceState::Idle);
+      waiter.WaitFor({TQLDeviceState::Idle}, {});
+      return Ended(TPollEnd::Stopped);
+    }
+    if (device.State() != TQLDeviceState::Connected) {
+      TPollOutcome outcome = Ended(TPollEnd::Broken);
+      outcome.Reason = device.TlsFailure();
+      log_.Add("FAIL", "MSG_TlsFailed", {U(outcome.Reason)});
+      return outcome;
+    }
+    if (const std::string version = device.TlsPeer().Version; !version.empty())
+      log_.Add("CERT", "MSG_TlsAnswered", {U(version)});
+  }
   session.Answer();
   return Run(device, session, stop);
 }

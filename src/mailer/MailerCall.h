@@ -28,11 +28,20 @@
 #include "mailer/MailerTransport.h"
 #include "msgbase/model/ReportMessage.h"
 
+// BinkP over TLS: on `Port`, the certificate judged by CheckCertificate
+// against `Pinned`.
+struct TTlsTarget {
+  bool Use = false;
+  int Port = 0;
+  std::string Pinned;
+};
+
 struct TPollTarget {
   std::string SystemName;
   TFidoAddr Address{};
   std::vector<std::string> Numbers;
   std::string Flags;  // nodelist style
+  TTlsTarget Tls;
 };
 
 enum class TPollEnd {
@@ -44,6 +53,7 @@ enum class TPollEnd {
   Refused,        // the remote refused the session (password, busy, address)
   Broken,         // the session ended before it was complete
   Stopped,        // the user hung up
+  CertificateChanged,  // TLS: not the pinned certificate; nothing was sent
 };
 
 struct TPollOutcome {
@@ -58,6 +68,9 @@ struct TPollOutcome {
   std::optional<TFidoAddr> Remote;
   // The remote offered a CRAM-MD5 challenge (calling BinkP).
   bool CramOffered = false;
+  // TLS: the fingerprint of the remote's certificate when no trusted CA
+  // signed it (the one to pin, or the changed one).
+  std::string Certificate;
 };
 
 // The modem devices in their order of priority with their flags, the dial
@@ -97,10 +110,15 @@ private:
   // The `attempt`th call (from 0) of the poll.
   TPollOutcome Attempt(const TPollTarget& target, const TTransport& transport, const std::string& modemLine,
                        size_t attempt, std::stop_token stop);
-  // Connects `device` and runs the session once it is connected.
-  TPollOutcome Dial(TQLDevice& device, TMailerSession& session, std::stop_token stop);
+  // Connects `device` and runs the session once it is connected; with
+  // `tls` (a TCP device only) the remote's certificate is judged first.
+  TPollOutcome Dial(TQLDevice& device, TMailerSession& session, std::stop_token stop,
+                    const TTlsTarget* tls = nullptr);
   // `rate`: the modem's line speed (0: not a modem call).
   TPollOutcome Run(TQLDevice& device, TMailerSession& session, std::stop_token stop, int rate = 0);
+  // Judges the certificate of the connected TLS `device`; the outcome
+  // when the session must not go on (the device is idle again then).
+  std::optional<TPollOutcome> RefuseCertificate(TQLTCP& device, const TTlsTarget& tls, std::string& certificate);
 
   TMailerSetup setup_;
   TCallOptions options_;

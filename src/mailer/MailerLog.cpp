@@ -18,6 +18,13 @@ const TMsgText Texts[] = {
     {"MSG_NoTransport", u"Für %s ist nur TCP/IP möglich; es fehlt ein IBN-, IFC- oder ITN-Flag mit Host"},
     {"MSG_HOST", u"Verbinde mit Host %s ..."},
     {"MSG_Connected", u"Verbunden"},
+    {"MSG_TlsFailed", u"TLS nicht möglich: %s"},
+    {"MSG_TlsAnswered", u"Sitzung über %s"},
+    {"MSG_TlsTrusted", u"%s; Zertifikat von einer vertrauenswürdigen Stelle für diesen Host unterschrieben"},
+    {"MSG_TlsPinned", u"%s; Zertifikat %s wie gespeichert"},
+    {"MSG_TlsFirstSeen", u"%s; erstes Zertifikat %s (%s) wird nach der Sitzung gespeichert"},
+    {"MSG_TlsChanged", u"Das Zertifikat hat sich geändert: %s statt %s. Keine Sitzung; nehmen Sie das neue in den "
+                       u"Eigenschaften der Mailbox an, wenn der Wechsel erwartet war"},
     {"MSG_Answered", u"Anruf von %s angenommen"},
     {"MSG_EMSISend", u"Sende Handshake"},
     {"MSG_EMSISent", u"Handshake gesendet"},

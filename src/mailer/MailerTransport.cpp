@@ -57,7 +57,7 @@ TTransport ChooseTransport(const std::string& flags, const std::string& systemNa
       const std::string rest = flag.substr(3);
       if (rest.size() > 1 && rest[0] == ':') {
         const std::string value = rest.substr(1);
-        if (value.find('.') != std::string::npos) {
+        if (value.find('.') != std::string::npos || value.starts_with('[')) {
           transport.Host = value;
           continue;
         }

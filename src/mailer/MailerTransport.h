@@ -2,7 +2,8 @@
 // How a node is reached, read from its nodelist-style flags: the host
 // after "INA:" (else "IP:"), then the first of the groups IBN (BinkP),
 // IFC (raw EMSI) and ITN (telnet) the flags name, with a port or host
-// written after the group's name. A flag names a group when the group's
+// written after the group's name (a host has a dot, or is an IPv6 address
+// in brackets). A flag names a group when the group's
 // name is its prefix (case-sensitive).
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "nodelist/NodelistSearch.h"
 
 TPollTarget MailboxTarget(const TMailBox& box) {
-  return {Utf16ToUtf8(box.Name), box.Address.Address(), box.Numbers, box.Flags};
+  return {Utf16ToUtf8(box.Name), box.Address.Address(), box.Numbers, box.Flags, {box.Tls, box.TlsPort, box.TlsPinned}};
 }
 
 TMailBox* MailboxOf(TMBList& boxes, TFidoAddr address) {
@@ -26,5 +26,5 @@ std::optional<TPollTarget> ChoosePollTarget(TMBList& boxes, const std::string& n
   if (pos < 0) return std::nullopt;
   const TMiscFields misc = SplitMisc(reader.MiscAt(pos));
   return TPollTarget{Utf16ToUtf8(DisplayText(reader.NameAt(pos))), *address, {"+" + misc.Phone},
-                     misc.Flags.empty() ? "X75,V32,V32b" : misc.Flags};
+                     misc.Flags.empty() ? "X75,V32,V32b" : misc.Flags, {}};
 }

@@ -8,7 +8,7 @@
 class TMailBox;
 class TMBList;
 
-// The mailbox's name, address, numbers and flags.
+// The mailbox's name, address, numbers, flags and TLS choice.
 TPollTarget MailboxTarget(const TMailBox& box);
 // The first mailbox with `address`; null when none.
 TMailBox* MailboxOf(TMBList& boxes, TFidoAddr address);

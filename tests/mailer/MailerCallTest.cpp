@@ -33,7 +33,7 @@ size_t Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-TPollTarget Target(const std::string& flags) { return {"Loop Hub", Hub, {}, flags}; }
+TPollTarget Target(const std::string& flags) { return {"Loop Hub", Hub, {}, flags, {}}; }
 
 TEST(MailerCall, OurPollAndOurAnswerExchangeMailOverTcp) {
   TTempDir dir;
@@ -160,7 +160,7 @@ TEST(MailerCall, PollsThatCannotStartSayWhy) {
   for (const Case& c : cases) {
     leaf.Uplinks[0].Active = c.uplinkActive;
     TMailerCall call(leaf, {}, nullptr);
-    EXPECT_EQ(call.Poll({c.system, Hub, {}, c.flags}).End, c.end) << c.flags;
+    EXPECT_EQ(call.Poll({c.system, Hub, {}, c.flags, {}}).End, c.end) << c.flags;
     EXPECT_NE(AllLines(call.Log()).find(c.line), std::string::npos) << AllLines(call.Log());
   }
 }

@@ -23,6 +23,8 @@ TEST(MailerTransport, FlagsChooseModeHostAndPort) {
       {"INA:a.example,IP:b.example,IBN", M::BinkP, "a.example", 24554},
       {"IBN:notaport", M::BinkP, "Loop Hub", 24554},
       {"ITN", M::Telnet, "Loop Hub", 23},
+      {"IBN:[::1]", M::BinkP, "[::1]", 24554},
+      {"INA:[2001:db8::1],IBN:24555", M::BinkP, "[2001:db8::1]", 24555},
       {"ibn,V34", M::Modem, "", 0},  // names compare case-sensitively
       {"", M::Modem, "", 0},
   };

@@ -41,6 +41,38 @@ inline void ConfigurePoll(const std::filesystem::path& home, TFidoAddr uplink, T
   store.Save(home / "harbinet.reg");
 }
 
+// The TLS settings of the profile's first mailbox.
+struct TMailboxTls {
+  bool Tls = false;
+  int Port = 0;
+  std::string Pinned, Offered;
+  std::string Flags;  // empty: unchanged
+};
+
+inline TMailboxTls ReadMailboxTls(const std::filesystem::path& home) {
+  TWinRegistry store;
+  store.Load(home / "harbinet.reg");
+  TMBList boxes;
+  boxes.Load(store, TMBList::ListKey, true);
+  const TMailBox& box = *boxes.Item(0);
+  return {box.Tls, box.TlsPort, box.TlsPinned, box.TlsOffered, box.Flags};
+}
+
+inline void WriteMailboxTls(const std::filesystem::path& home, const TMailboxTls& tls) {
+  TWinRegistry store;
+  store.Load(home / "harbinet.reg");
+  TMBList boxes;
+  boxes.Load(store, TMBList::ListKey, true);
+  TMailBox& box = *boxes.Item(0);
+  box.Tls = tls.Tls;
+  box.TlsPort = tls.Port;
+  box.TlsPinned = tls.Pinned;
+  box.TlsOffered = tls.Offered;
+  if (!tls.Flags.empty()) box.Flags = tls.Flags;
+  boxes.Save(store, TMBList::ListKey);
+  store.Save(home / "harbinet.reg");
+}
+
 // Whether something listens on 127.0.0.1:`port`, read from the kernel's
 // table.
 inline bool ListeningOnLoopback(uint16_t port) {

@@ -22,7 +22,7 @@ class MBPropertiesWindow : public TWindowTest<TMailBoxSubject> {};
 TEST_F(MBPropertiesWindow, ShowsTheChoicesOfTheFlags) {
   TMBProperties* window = Open();
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Eigenschaften von Boss"));
-  EXPECT_EQ(TabTexts(window), (QStringList{"Allgemein", "Modem && ISDN", "Fido Over IP", "Fileliste"}));
+  EXPECT_EQ(TabTexts(window), (QStringList{"Allgemein", "Modem && ISDN", "Fido Over IP", "Fileliste", "TLS"}));
   EXPECT_EQ(Child<QLineEdit>(window, "Address")->text(), QStringLiteral("2:240/2188"));
   EXPECT_EQ(Child<QPlainTextEdit>(window, "Numbers")->toPlainText(), QStringLiteral("+49-30-1\n+49-30-2"));
   EXPECT_EQ(Child<QButtonGroup>(window, "Modem")->checkedId(), 2);
@@ -164,6 +164,47 @@ TEST_F(MBPropertiesWindow, RequireCramIsDecidedByAClickAndUndecidedStaysAsItIs) 
     EXPECT_EQ(store.ReadInteger("Box", "RequireCram", 99), static_cast<int>(c.stored)) << label;
     delete window;
   }
+}
+
+// The TLS page shows the choice and the pinned fingerprint; a changed
+// certificate a poll met is pinned only when the user accepts it, and a
+// pin a poll made while the window is open survives applying it.
+TEST_F(MBPropertiesWindow, TlsShowsThePinnedCertificateAndAcceptsAnOfferedOneOnlyWhenAsked) {
+  Box().Tls = true;
+  Box().TlsPort = 24600;
+  Box().TlsPinned = "AA:BB";
+  Box().TlsOffered = "CC:DD";
+  TMBProperties* window = Open();
+  EXPECT_TRUE(Child<QCheckBox>(window, "UseTls")->isChecked());
+  EXPECT_EQ(Child<QSpinBox>(window, "TlsPort")->value(), 24600);
+  EXPECT_EQ(Child<QLineEdit>(window, "TlsFingerprint")->text(), QStringLiteral("AA:BB"));
+  EXPECT_TRUE(Child<QLineEdit>(window, "TlsFingerprint")->isReadOnly());
+  EXPECT_TRUE(Child<QLabel>(window, "TlsOfferedNote")->text().contains(QStringLiteral("CC:DD")));
+
+  Type(window, "Sysop", QStringLiteral("Other Sysop"));
+  Click(window, "BtnApply");
+  EXPECT_EQ(Box().TlsPinned, "AA:BB") << "applying alone accepts nothing";
+  EXPECT_EQ(Box().TlsOffered, "CC:DD");
+
+  Click(window, "BtnAcceptCertificate");
+  EXPECT_EQ(Child<QLineEdit>(window, "TlsFingerprint")->text(), QStringLiteral("CC:DD"));
+  EXPECT_TRUE(Child<QPushButton>(window, "BtnApply")->isEnabled());
+  Child<QCheckBox>(window, "UseTls")->click();
+  Click(window, "BtnApply");
+  EXPECT_EQ(Box().TlsPinned, "CC:DD");
+  EXPECT_EQ(Box().TlsOffered, "");
+  EXPECT_FALSE(Box().Tls);
+  delete window;
+
+  Box().TlsPinned.clear();
+  window = Open();
+  EXPECT_TRUE(Child<QLabel>(window, "TlsOfferedNote")->isHidden());
+  EXPECT_TRUE(Child<QPushButton>(window, "BtnAcceptCertificate")->isHidden());
+  Box().TlsPinned = "EE:FF";  // a poll pins while the window is open
+  Type(window, "Sysop", QStringLiteral("Third Sysop"));
+  Click(window, "BtnApply");
+  EXPECT_EQ(Box().TlsPinned, "EE:FF");
+  delete window;
 }
 
 // The EMSI note shows while the shown mailbox is reached over the internet

@@ -65,7 +65,7 @@ TEST_P(MailerPollCommand, ScansFirstThenPollsTheFirstMailbox) {
   setup.Setup.Uplinks = {{u"Loop Hub", u"Hub Sysop", Uplink, Own, "fidonet", "secret", true, ""}};
   window.SetPollSetup([&] { return setup; });
   EXPECT_FALSE(poll->isEnabled()) << "no mailbox";
-  setup.Mailboxes = {{"Loop Hub", Uplink, {}, "INA:127.0.0.1,IBN:" + std::to_string(listener.Port())}};
+  setup.Mailboxes = {{"Loop Hub", Uplink, {}, "INA:127.0.0.1,IBN:" + std::to_string(listener.Port()), {}}};
   window.SetPollSetup([&] { return setup; });
   ASSERT_TRUE(poll->isEnabled());
 
@@ -107,7 +107,7 @@ TEST(MailerPollMenus, ThePollMenusListTheMailboxesAsTheyOpen) {
   window.SetPollSetup([&] { return setup; });
   const QList<QMenu*> menus = window.findChildren<QMenu*>(QStringLiteral("MnPoll"));
   ASSERT_EQ(menus.size(), 2) << "in the Fidonet menu and at the toolbar button";
-  setup.Mailboxes = {{"Boss & Co", Uplink, {}, ""}, {"Other", {2, 5020, 1, 0}, {}, ""}};
+  setup.Mailboxes = {{"Boss & Co", Uplink, {}, "", {}}, {"Other", {2, 5020, 1, 0}, {}, "", {}}};
   for (QMenu* menu : menus) {
     emit menu->aboutToShow();
     ASSERT_EQ(menu->actions().size(), 2);

@@ -45,7 +45,7 @@ TEST(MailerWindow, ShowsASessionAndReportsItsEnd) {
   window.Updater().SetInterval(20);
   bool finished = false;
   QObject::connect(&window, &TMailerWindow::SessionFinished, [&] { finished = true; });
-  const TPollTarget target{"Loop Hub", Hub, {}, "INA:127.0.0.1,IBN:" + std::to_string(listener.Port())};
+  const TPollTarget target{"Loop Hub", Hub, {}, "INA:127.0.0.1,IBN:" + std::to_string(listener.Port()), {}};
   ASSERT_TRUE(window.Poll(leaf, {}, target));
   EXPECT_TRUE(window.isVisible());
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Harbinet Mailer"));
@@ -78,7 +78,7 @@ TEST(MailerWindow, HangUpEndsASessionWithASilentRemote) {
   TMailerWindow window;
   bool finished = false;
   QObject::connect(&window, &TMailerWindow::SessionFinished, [&] { finished = true; });
-  ASSERT_TRUE(window.Poll(leaf, {}, {"Silent", Hub, {}, "INA:127.0.0.1,IBN:" + std::to_string(silent.Port())}));
+  ASSERT_TRUE(window.Poll(leaf, {}, {"Silent", Hub, {}, "INA:127.0.0.1,IBN:" + std::to_string(silent.Port()), {}}));
   const int peer = silent.Accept();
   ASSERT_GE(peer, 0);
   QTRY_VERIFY(window.findChild<QPlainTextEdit*>(QStringLiteral("Log"))->toPlainText().contains(QStringLiteral(" CONN ")));

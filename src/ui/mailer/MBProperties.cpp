@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -20,6 +21,7 @@
 #include "areamgr/EntryChecks.h"
 #include "areamgr/LinkList.h"
 #include "core/MsgLangRes.h"
+#include "core/TextHelpers.h"
 #include "mailer/MBList.h"
 #include "mailer/MailBoxFlags.h"
 #include "ui/areamgr/EntryReason.h"
@@ -28,6 +30,7 @@ namespace {
 
 const TMsgText Texts[] = {
     {"Form_Caption", u"Eigenschaften von %s"},
+    {"MSG_TlsOffered", u"Bei der letzten Sitzung zeigte das System ein anderes Zertifikat: %s"},
 };
 const TsmlMsgLangRes Messages("TMBProperties", Texts);
 
@@ -71,11 +74,13 @@ TMBProperties::TMBProperties(TMailBox& box, TMBList& list, QWidget* parent, cons
   tabs->addTab(BuildModemPage(), QStringLiteral("Modem && ISDN"));
   tabs->addTab(BuildIpPage(), QStringLiteral("Fido Over IP"));
   tabs->addTab(BuildFilelistPage(), QStringLiteral("Fileliste"));
+  tabs->addTab(BuildTlsPage(), QStringLiteral("TLS"));
   connect(address_, &QLineEdit::textChanged, this, &TMBProperties::UpdateEmsiNote);
   SetPages(tabs);
   layout()->setSizeConstraint(QLayout::SetFixedSize);
-  // The ports are numbers, taken as shown.
-  FollowLanguage({QStringLiteral("Port")});
+  // The ports are numbers, taken as shown; the note on an offered
+  // certificate is a message with its fingerprint.
+  FollowLanguage({QStringLiteral("Port"), QStringLiteral("TlsOfferedNote")});
   RefreshView();
 }
 
@@ -202,6 +207,34 @@ QWidget* TMBProperties::BuildFilelistPage() {
   return page;
 }
 
+QWidget* TMBProperties::BuildTlsPage() {
+  auto* page = new QWidget;
+  auto* form = new QFormLayout(page);
+  tls_ = NewCheck(QStringLiteral("UseTls"), QStringLiteral("BinkP über TLS (verschlüsselt, eigener Port)"), page);
+  form->addRow(QString(), tls_);
+  tlsPort_ = NewSpin("TlsPort", 1, 65535, page);
+  form->addRow(QStringLiteral("TLS-Port:"), tlsPort_);
+  tlsPinned_ = NewEdit("TlsFingerprint", page);
+  tlsPinned_->setReadOnly(true);
+  tlsPinned_->setMinimumWidth(tlsPinned_->fontMetrics().horizontalAdvance(QString(95, u'D')));
+  tlsPinned_->setPlaceholderText(QStringLiteral("wird bei der ersten Sitzung gespeichert"));
+  form->addRow(QStringLiteral("Zertifikat (SHA-256):"), tlsPinned_);
+  tlsOffered_ = NewLabel(QStringLiteral("TlsOfferedNote"), QString(), page);
+  tlsOffered_->setWordWrap(true);
+  tlsOffered_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  form->addRow(QString(), tlsOffered_);
+  acceptCertificate_ = new QPushButton(QStringLiteral("Neues Zertifikat annehmen"), page);
+  acceptCertificate_->setObjectName(QStringLiteral("BtnAcceptCertificate"));
+  form->addRow(QString(), acceptCertificate_);
+  connect(acceptCertificate_, &QPushButton::clicked, this, [this] {
+    tlsPinned_->setText(Q(offered_));
+    tlsOffered_->hide();
+    acceptCertificate_->hide();
+    SetModified(true);
+  });
+  return page;
+}
+
 void TMBProperties::ShowValues(TMailBox& b) {
   name_->setText(Q(b.Name));
   sysop_->setText(Q(b.Sysop));
@@ -230,11 +263,26 @@ void TMBProperties::ShowValues(TMailBox& b) {
   line_->setValue(b.AreaLine);
   column_->setValue(b.AreaColumn);
   size_->setValue(b.AreaSize);
+
+  tls_->setChecked(b.Tls);
+  tlsPort_->setValue(b.TlsPort);
+  tlsPinned_->setText(Q(b.TlsPinned));
+  offered_ = b.TlsOffered;
+  ShowOfferedNote();
+  tlsOffered_->setVisible(!offered_.empty());
+  acceptCertificate_->setVisible(!offered_.empty());
 }
 
 QString TMBProperties::CaptionName(const TMailBox& box) const { return Q(box.Name); }
 
-void TMBProperties::Retranslate() { RefreshEntryReasons(this); }
+void TMBProperties::Retranslate() {
+  RefreshEntryReasons(this);
+  ShowOfferedNote();
+}
+
+void TMBProperties::ShowOfferedNote() {
+  tlsOffered_->setText(Q(Messages.Format("MSG_TlsOffered", {Utf8ToUtf16(offered_)})));
+}
 
 bool TMBProperties::StoreValues(TMailBox& b) {
   const TAddressCheck address = CheckAddressEntry(address_->text().toStdString());
@@ -271,6 +319,10 @@ bool TMBProperties::StoreValues(TMailBox& b) {
   b.AreaLine = line_->value();
   b.AreaColumn = column_->value();
   b.AreaSize = size_->value();
+  b.Tls = tls_->isChecked();
+  b.TlsPort = tlsPort_->value();
+  if (!offered_.empty() && b.TlsOffered == offered_ && tlsPinned_->text().toStdString() == offered_)
+    b.AcceptOfferedCertificate();
   b.ClampRanges();
 
   const int index = list_.IndexOfObject(&b);

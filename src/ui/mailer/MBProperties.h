@@ -1,7 +1,7 @@
 #pragma once
 // The properties window of one mailbox (modeless, at most one per mailbox,
 // single border without border icons, centred on the screen): pages
-// "Allgemein", "Modem && ISDN", "Fido Over IP" and "Fileliste".
+// "Allgemein", "Modem && ISDN", "Fido Over IP", "Fileliste" and "TLS".
 // "Übernehmen" is enabled by any change and writes the shown values back,
 // rebuilding the flag text from the shown choices while keeping the flags
 // the window does not show; "OK" applies and closes; "Abbrechen" closes.
@@ -20,6 +20,11 @@
 // EMSI protocol and an active uplink of its address has a session
 // password, since EMSI sends that password in the clear.
 //
+// "TLS" holds whether BinkP polls go over TLS and to which port, and the
+// pinned certificate fingerprint (read-only). When a poll met another
+// certificate, a note shows the new fingerprint and "Annehmen" puts it in
+// place of the pinned one, written when the window's values are applied.
+//
 // The window closes itself when its mailbox goes away and refills itself
 // when the mailbox is assigned new values.
 #include "mailer/MailBox.h"
@@ -31,6 +36,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QSpinBox;
 class TEntryReason;
 class TLinkList;
@@ -57,6 +63,9 @@ private:
   QWidget* BuildModemPage();
   QWidget* BuildIpPage();
   QWidget* BuildFilelistPage();
+  QWidget* BuildTlsPage();
+  // The note's text for the offered fingerprint, in the current language.
+  void ShowOfferedNote();
   // Shows the EMSI note when the shown values call for it.
   void UpdateEmsiNote();
 
@@ -82,4 +91,10 @@ private:
   QSpinBox* line_;
   QSpinBox* column_;
   QSpinBox* size_;
+  QCheckBox* tls_;
+  QSpinBox* tlsPort_;
+  QLineEdit* tlsPinned_;
+  QLabel* tlsOffered_;
+  QPushButton* acceptCertificate_;
+  std::string offered_;  // the fingerprint the note shows
 };

@@ -33,6 +33,8 @@
 #include "ui/filereq/FileReqEditor.h"
 #include "ui/mailer/DeviceTypeDialog.h"
 #include "ui/mailer/MailerWindow.h"
+#include "ui/mailer/MBProperties.h"
+#include "mailer/MBList.h"
 #include "ui/common/ConcurrentUpdater.h"
 #include "ui/main/MessageListPane.h"
 #include "ui/main/MessageListWindow.h"
@@ -175,7 +177,7 @@ struct TMailerTour {
     return setup;
   }
   TPollTarget Target(const TQLTcpListener& listener, const char* group = "IBN") const {
-    return {"Demo Hub", Hub, {}, "INA:127.0.0.1," + std::string(group) + ":" + std::to_string(listener.Port())};
+    return {"Demo Hub", Hub, {}, "INA:127.0.0.1," + std::string(group) + ":" + std::to_string(listener.Port()), {}};
   }
   void CallSilent(TMailerWindow* mailer) {
     silent.Listen("127.0.0.1", 0);
@@ -546,6 +548,28 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
                       }});
   shots->push_back({QString(), [=]() -> QWidget* {
                       if (*current) delete current->data();
+                      return nullptr;
+                    }});
+  // A mailbox polled over TLS whose uplink has shown a new certificate.
+  auto tlsBoxes = std::make_shared<TMBList>();
+  shots->push_back({QStringLiteral("mailbox-tls.png"), [=]() -> QWidget* {
+                      auto box = std::make_unique<TMailBox>();
+                      box->Name = u"Demo Hub";
+                      box->Flags = "INA:hub.example.org,IBN";
+                      box->Tls = true;
+                      box->TlsPinned = "3F:A2:19:C4:7E:05:D1:88:6B:92:E0:4A:13:7C:F5:2D:"
+                                       "A8:61:0B:CE:39:74:D2:5F:86:1E:AB:40:C7:93:5E:08";
+                      box->TlsOffered = "B7:0E:53:2A:9C:F1:64:D8:21:7F:A5:3B:E6:49:0C:92:"
+                                        "5D:18:C3:7A:E4:06:B9:2F:81:D5:4C:6E:13:A0:F7:38";
+                      TMailBox& shown = *box;
+                      tlsBoxes->AddMailBox(std::move(box));
+                      auto* window = TMBProperties::ShowFor(shown, *tlsBoxes, w);
+                      if (auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("PageControl")))
+                        tabs->setCurrentIndex(tabs->count() - 1);
+                      return window;
+                    }});
+  shots->push_back({QString(), [=]() -> QWidget* {
+                      if (auto* window = w->findChild<TMBProperties*>()) window->close();
                       return nullptr;
                     }});
   QTimer::singleShot(300, w, [=] { Next(w, directory, shots, 0); });
