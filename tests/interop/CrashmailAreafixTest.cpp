@@ -99,7 +99,7 @@ TEST_F(CrashmailAreafixTest, CrashmailLinksUnlinksAndItsRepliesAreMerged) {
 
   // Our request: order TEST.ONE, cancel TEST.TWO, ask for the list.
   const TRequestResult queued =
-      QueueRequests(echo, links, areas, {{0, {{"TEST.ONE", true}, {"TEST.TWO", false}}, true}});
+      QueueRequests(echo, links, areas, {{0, {{"TEST.ONE", true}, {"TEST.TWO", false}}, true, {}}});
   ASSERT_EQ(queued.Status, TRequestStatus::Queued);
   EXPECT_EQ(queued.CreatedAreas, (std::vector<std::string>{"TEST.ONE"}));
 

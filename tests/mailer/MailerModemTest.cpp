@@ -90,7 +90,7 @@ TEST_F(MailerModemTest, APollByModemExchangesMailWithOurAnswer) {
   options.Modem.DialTrans = {"+49-30- 0,", "+49- 0"};
   TMailerCall calling(leaf_, options, nullptr);
   // V32T implies V32b, which the fake modem's device has.
-  const TPollOutcome polled = calling.Poll({"Loop Hub", Hub, {"+49-30-123456"}, "CM,V32T"});
+  const TPollOutcome polled = calling.Poll({"Loop Hub", Hub, {"+49-30-123456"}, "CM,V32T", {}});
   answer.join();
   const std::string log = AllLines(calling.Log());
   EXPECT_EQ(polled.End, TPollEnd::Completed) << log;
@@ -109,7 +109,7 @@ TEST_F(MailerModemTest, BusyAndNoAnswerAreRedialledWithTheNextNumberInOnePoll) {
   TCallOptions options = Options(modem.Path());
   options.ReDials = 2;
   TMailerCall calling(leaf_, options, nullptr);
-  const TPollOutcome polled = calling.Poll({"Loop Hub", Hub, {"+49-30-123456", "0w55*1"}, "V34"});
+  const TPollOutcome polled = calling.Poll({"Loop Hub", Hub, {"+49-30-123456", "0w55*1"}, "V34", {}});
   const std::string log = AllLines(calling.Log());
   EXPECT_EQ(polled.End, TPollEnd::ConnectFailed) << log;
   EXPECT_EQ(Dialled(modem), (std::vector<std::string>{"ATDT4930123456", "ATDT0W55*1", "ATDT4930123456"}));
@@ -126,7 +126,7 @@ TEST_F(MailerModemTest, ADeviceThatCannotBeUsedIsNotRedialled) {
   TCallOptions options = Options((dir_.Path() / "no-such-tty").string());
   options.ReDials = 3;
   TMailerCall calling(leaf_, options, nullptr);
-  const TPollOutcome polled = calling.Poll({"Loop Hub", Hub, {"123"}, "V32b"});
+  const TPollOutcome polled = calling.Poll({"Loop Hub", Hub, {"123"}, "V32b", {}});
   const std::string log = AllLines(calling.Log());
   EXPECT_EQ(polled.End, TPollEnd::ConnectFailed) << log;
   EXPECT_EQ(Count(log, " NODV "), 1u) << log;
@@ -136,9 +136,9 @@ TEST_F(MailerModemTest, ADeviceThatCannotBeUsedIsNotRedialled) {
 TEST_F(MailerModemTest, NodesNoDeviceFitsOrWithoutANumberAreNotCalled) {
   TFakeModem modem({});
   TMailerCall calling(leaf_, Options(modem.Path()), nullptr);
-  EXPECT_EQ(calling.Poll({"Loop Hub", Hub, {"123"}, "H16"}).End, TPollEnd::NoTransport);
+  EXPECT_EQ(calling.Poll({"Loop Hub", Hub, {"123"}, "H16", {}}).End, TPollEnd::NoTransport);
   EXPECT_NE(AllLines(calling.Log()).find(" DIAL Kein Gerät zugewiesen!"), std::string::npos);
-  EXPECT_EQ(calling.Poll({"Loop Hub", Hub, {}, "V34"}).End, TPollEnd::NoTransport);
+  EXPECT_EQ(calling.Poll({"Loop Hub", Hub, {}, "V34", {}}).End, TPollEnd::NoTransport);
   EXPECT_NE(AllLines(calling.Log()).find(" IREM "), std::string::npos);
   EXPECT_EQ(modem.Dials(), 0);
 }
@@ -151,7 +151,7 @@ TEST_F(MailerModemTest, TheHandshakeAfterConnectHasItsTimeLimit) {
   options.Emsi.HandshakeTimeout = 2s;
   TMailerCall calling(leaf_, options, nullptr);
   const auto started = std::chrono::steady_clock::now();
-  const TPollOutcome polled = calling.Poll({"Loop Hub", Hub, {"123"}, "V34"});
+  const TPollOutcome polled = calling.Poll({"Loop Hub", Hub, {"123"}, "V34", {}});
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
   EXPECT_TRUE(polled.Connected);
   EXPECT_NE(polled.End, TPollEnd::Completed) << AllLines(calling.Log());
@@ -169,7 +169,7 @@ TEST_F(MailerModemTest, ACarrierLostMidFileKeepsThePartForResume) {
   std::jthread answer = AnswerOnce(listener, hub_, answered, TMailerProtocol::Emsi);
   TFakeModem modem({.BridgePort = static_cast<uint16_t>(listener.Port()), .CarrierLostAfter = big.size() / 2});
   TMailerCall calling(leaf_, Options(modem.Path()), nullptr);
-  const TPollOutcome polled = calling.Poll({"Loop Hub", Hub, {"123"}, "V34"});
+  const TPollOutcome polled = calling.Poll({"Loop Hub", Hub, {"123"}, "V34", {}});
   answer.join();
   EXPECT_TRUE(modem.CarrierLost());
   EXPECT_NE(polled.End, TPollEnd::Completed) << AllLines(calling.Log());

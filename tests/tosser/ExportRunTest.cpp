@@ -157,7 +157,7 @@ TEST_F(ExportTest, PacketHoldsHeaderMessagesAndEndMarkerAndNeverReplacesAFile) {
   const std::string next = NewPacketName();
   const unsigned long taken = std::stoul(next, nullptr, 16) + 1;
   for (unsigned long n = taken; n < taken + 5; ++n) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "%08lx.pkt", n);
     WriteFileText(directory / name, "someone else's");
   }

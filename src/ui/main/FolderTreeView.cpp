@@ -1,7 +1,5 @@
 #include "ui/main/FolderTreeView.h"
 
-#include <algorithm>
-
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -37,8 +35,10 @@ TFolderTreeView::TFolderTreeView(TAreaList& areas, const TLinkList& uplinks, con
 
   setModel(model_);
   setUniformRowHeights(true);
-  // Echo tags differ at their end more often than at their start.
+  // Echo tags differ at their end more often than at their start. A narrow
+  // indent leaves tags two folders deep (a group of favourites) their room.
   setTextElideMode(Qt::ElideMiddle);
+  setIndentation(14);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::EditKeyPressed);
   setDragEnabled(true);
@@ -107,9 +107,7 @@ int TFolderTreeView::FittingWidth() const {
   bold.setBold(true);
   const QFontMetrics metrics(bold);
   const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize);
-  const int unread = std::max(header()->sectionSizeHint(TFolderTreeModel::ColUnread),
-                              metrics.horizontalAdvance(QStringLiteral("999(99)")));
-  return 3 * indentation() + icon + metrics.horizontalAdvance(QStringLiteral("Z2.HARDWARE.ANNOUNCE")) + unread +
+  return indentation() + icon + metrics.horizontalAdvance(QStringLiteral("Z2.HARDWARE.ANNOUNCE 999")) +
          style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * metrics.averageCharWidth();
 }
 

@@ -47,8 +47,7 @@ public:
   std::vector<TArea*> SelectedAreas() const;
   QString DisplayName(const TArea* area) const;
   // A width that shows common echo tags (as "Z2.HARDWARE.ANNOUNCE") whole,
-  // bold, beside the unread column, in a folder within a folder (the
-  // default layout's depth, and a group of favourites).
+  // bold, beside their unread count, in a folder.
   int FittingWidth() const;
   // The area commands offered above the folder commands in the context menu.
   void SetAreaActions(QList<QAction*> actions) { areaActions_ = std::move(actions); }
