@@ -185,7 +185,7 @@ int MakeDemoProfile(const std::filesystem::path& dir, const std::string& languag
   std::filesystem::create_directories(dir);
   const TProfile profile = TProfile::Locate(dir, dir);
   // The profile's first text group is made in the language of the pictures.
-  SetCurrentLanguage(LoadLanguage(profile.InstallDir, languageName));
+  SetCurrentLanguage(LoadLanguage(HARBINET_SOURCE_DATA_DIR, languageName));
   TSettingsModel model(profile);
   model.LoadSettings();
   TAreaList& areas = model.Areas();

@@ -103,7 +103,7 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(new TAreaRunWindow(TAreaRunWindow::TKind::Maintenance, {}, nullptr));
   windows_.push_back(new TAreaRunWindow(TAreaRunWindow::TKind::Optimisation, {}, nullptr));
   windows_.push_back(new TFileReqEditor({m.Mailboxes(), m.Settings(), {}}));
-  windows_.push_back(new TAreaCalibrator({QStringLiteral("+------+")}, 0));
+  windows_.push_back(new TAreaCalibrator({QStringLiteral("+------+")}, 0, QFont()));
   windows_.push_back(new THatchAss({m.Uplinks(), m.Mailboxes(), m.FileAreas(), m.Packers(), m.Settings(),
                                     dir_.Path()}));
   windows_.push_back(new TProcWin([] { return TListUpdateStepConfig{}; }));

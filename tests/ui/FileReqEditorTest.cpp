@@ -4,6 +4,7 @@
 // and saying so, and a message's text as the list.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QInputDialog>
 #include <QListView>
 #include <QListWidget>
@@ -162,7 +163,7 @@ TEST(AreaCalibrator, TwoMarksInsideOneLineEachMakeTheRecognition) {
   TInstalledNotifier installed(notes);
   const QStringList lines{QStringLiteral("+------------+"), QStringLiteral("| Area: UTILS |"),
                           QStringLiteral("+------------+")};
-  TAreaCalibrator calibrator(lines, 40);
+  TAreaCalibrator calibrator(lines, 40, QFontDatabase::systemFont(QFontDatabase::FixedFont));
   EXPECT_FALSE(calibrator.Next());
   EXPECT_EQ(notes.Notes.back(), u"error: Kein Text markiert!");
   calibrator.Mark(Position(lines, 0, 3), Position(lines, 1, 8));

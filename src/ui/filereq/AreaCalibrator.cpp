@@ -35,7 +35,7 @@ QPushButton* Button(const char* name, const QString& text, QWidget* parent) {
 }
 }  // namespace
 
-TAreaCalibrator::TAreaCalibrator(const QStringList& lines, size_t firstLine, QWidget* parent)
+TAreaCalibrator::TAreaCalibrator(const QStringList& lines, size_t firstLine, const QFont& font, QWidget* parent)
     : QDialog(parent), firstLine_(firstLine) {
   setObjectName(QStringLiteral("ASCalibrator"));
   setWindowTitle(QStringLiteral("Einstellung der Areanamenserkennung für Filelisten"));
@@ -46,7 +46,7 @@ TAreaCalibrator::TAreaCalibrator(const QStringList& lines, size_t firstLine, QWi
   text_->setObjectName(QStringLiteral("ListLines"));
   text_->setReadOnly(true);
   text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-  text_->setFont(QFont(QStringLiteral("Monospace")));
+  text_->setFont(font);
   text_->setMinimumWidth(640);
   marked_ = new QLabel(this);
   asDefault_ = new QCheckBox(QStringLiteral("Als Standard für diese Mailbox verwenden"), this);

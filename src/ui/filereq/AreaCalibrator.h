@@ -13,6 +13,7 @@
 #include "filereq/FileListAreas.h"
 
 class QCheckBox;
+class QFont;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -20,8 +21,9 @@ class QPushButton;
 class TAreaCalibrator : public QDialog {
   Q_OBJECT
 public:
-  // `lines` are the shown lines; the first is list line `firstLine`.
-  TAreaCalibrator(const QStringList& lines, size_t firstLine, QWidget* parent = nullptr);
+  // `lines` are the shown lines; the first is list line `firstLine`. They
+  // are drawn in `font` (the file list's), so columns line up as there.
+  TAreaCalibrator(const QStringList& lines, size_t firstLine, const QFont& font, QWidget* parent = nullptr);
 
   // Marks the text from `from` to `to` (positions in the shown text), as the
   // user does with the mouse.

@@ -312,7 +312,7 @@ void TFileReqEditor::CalibrateAreas() {
   const int last = std::min(selected + 2, model_->rowCount() - 1);
   QStringList lines;
   for (int line = first; line <= last; ++line) lines << model_->LineText(line);
-  TAreaCalibrator calibrator(lines, static_cast<size_t>(first), this);
+  TAreaCalibrator calibrator(lines, static_cast<size_t>(first), list_->font(), this);
   if (calibrator.exec() != QDialog::Accepted || !calibrator.Result()) return;
   const TAreaRecognition& found = *calibrator.Result();
   const auto store = [&found](TMailBox& box) {

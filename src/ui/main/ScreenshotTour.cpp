@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QDialog>
 #include <QDir>
@@ -93,7 +94,7 @@ QWidget* ShowAreaCalibrator(TMessageListWindow& main) {
   if (!editor || editor->ListModel().rowCount() < 5) return nullptr;
   QStringList lines;
   for (int i = 0; i < 5; ++i) lines << editor->ListModel().LineText(i);
-  auto* calibrator = new TAreaCalibrator(lines, 0, editor);
+  auto* calibrator = new TAreaCalibrator(lines, 0, editor->findChild<QListView*>(QStringLiteral("FileList"))->font(), editor);
   calibrator->setAttribute(Qt::WA_DeleteOnClose);
   const int nameLine = static_cast<int>(lines[0].size() + lines[1].size()) + 2;
   calibrator->Mark(nameLine + 11, nameLine + 31);
@@ -523,7 +524,7 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
     hub->Name = u"Demo Hub";
     demoLinks->AddLink(std::move(hub));
   }
-  QStringList encoded{QStringLiteral("Hallo, anbei das Programm:"), QString()};
+  QStringList encoded{QStringLiteral("demo.zip (uuencoded):"), QString()};
   for (const std::string& line : UUEncodeLines(std::string(200, 'x'), "demo.zip")) encoded << QString::fromStdString(line);
   const std::vector<std::u16string> demoList{u"Area list of 2:5020/1042:", u"",
                                              u"  FIDO.GER                              German chat",
