@@ -290,19 +290,19 @@ bool TFileReqEditor::ChangeTarget() {
   return true;
 }
 
-TMailBox* TFileReqEditor::ConfiguredMailBox() const {
+std::vector<TMailBox*> TFileReqEditor::SameSystem() const {
+  std::vector<TMailBox*> same;
   TMBList& boxes = context_.Mailboxes;
-  for (int i = 0; i < boxes.Count(); ++i) {
-    TMailBox* box = boxes.Item(i);
-    if (box->Name == box_.Name && box->Address.Address() == box_.Address.Address()) return box;
-  }
-  return nullptr;
+  for (int i = 0; i < boxes.Count(); ++i)
+    if (boxes.Item(i)->Name == box_.Name && boxes.Item(i)->Address.Address() == box_.Address.Address())
+      same.push_back(boxes.Item(i));
+  return same;
 }
 
 bool TFileReqEditor::ShowProperties() {
-  TMailBox* box = ConfiguredMailBox();
-  if (box) TMBProperties::ShowFor(*box, context_.Mailboxes, this);
-  return box != nullptr;
+  const std::vector<TMailBox*> configured = SameSystem();
+  if (!configured.empty()) TMBProperties::ShowFor(*configured.front(), context_.Mailboxes, this);
+  return !configured.empty();
 }
 
 void TFileReqEditor::CalibrateAreas() {
@@ -321,12 +321,8 @@ void TFileReqEditor::CalibrateAreas() {
     box.AreaColumn = found.Column;
     box.AreaSize = found.Width;
   };
-  if (calibrator.ForEveryMailbox()) {
-    TMBList& boxes = context_.Mailboxes;
-    for (int i = 0; i < boxes.Count(); ++i)
-      if (boxes.Item(i)->Name == box_.Name && boxes.Item(i)->Address.Address() == box_.Address.Address())
-        store(*boxes.Item(i));
-  }
+  if (calibrator.ForEveryMailbox())
+    for (TMailBox* box : SameSystem()) store(*box);
   store(box_);
   ScanAreas();
   ShowAreas();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "filereq/FileListAreas.h"
 #include "mailer/MailBox.h"
@@ -92,7 +93,8 @@ private:
   void AskFileList();
   void ClearRequest();
   const TMailBox* ChooseMailBox();
-  TMailBox* ConfiguredMailBox() const;
+  // The configured mailboxes of the target's name and address, in list order.
+  std::vector<TMailBox*> SameSystem() const;
 
   TContext context_;
   TMailBox box_;

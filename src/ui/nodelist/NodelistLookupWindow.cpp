@@ -212,8 +212,12 @@ void TNodelistLookupWindow::SetNodeActions(TNodeActions actions) {
   requestFiles_->setVisible(static_cast<bool>(actions_.RequestFiles));
 }
 
+int TNodelistLookupWindow::FocusedRow() const {
+  return list_->currentIndex().isValid() ? list_->currentIndex().row() : -1;
+}
+
 TNodeChoice TNodelistLookupWindow::FocusedNode() const {
-  const int row = list_->currentIndex().isValid() ? list_->currentIndex().row() : -1;
+  const int row = FocusedRow();
   if (row < 0) return {};
   // The nodelist writes blanks as underscores.
   const QString name = model_->Text(row, TNodelistResultsModel::ColName).replace('_', ' ');
@@ -281,7 +285,7 @@ void TNodelistLookupWindow::Finished(std::vector<int> found) {
 }
 
 void TNodelistLookupWindow::ShowDetails() {
-  const int row = list_->currentIndex().isValid() ? list_->currentIndex().row() : -1;
+  const int row = FocusedRow();
   const std::pair<QLineEdit*, int> fields[] = {
       {detailAddress_, TNodelistResultsModel::ColAddress}, {detailName_, TNodelistResultsModel::ColName},
       {detailSysop_, TNodelistResultsModel::ColSysop},     {detailLocation_, TNodelistResultsModel::ColLocation},
@@ -298,7 +302,7 @@ void TNodelistLookupWindow::ShowDetails() {
 }
 
 void TNodelistLookupWindow::SearchForDetail(TDetailSearch what) {
-  const int pos = model_->PositionAt(list_->currentIndex().isValid() ? list_->currentIndex().row() : -1);
+  const int pos = model_->PositionAt(FocusedRow());
   if (pos < 0) return;
   // The list's texts with their underscores as the search compares them.
   auto asTyped = [](std::string text) {

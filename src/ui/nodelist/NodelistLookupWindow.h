@@ -79,6 +79,8 @@ private:
   void SearchForDetail(TDetailSearch what);
   void Finished(std::vector<int> found);
   void ShowDetails();
+  // The focused result's row; -1 without one.
+  int FocusedRow() const;
   void ResetCriteria();
   void Retranslate();
 
