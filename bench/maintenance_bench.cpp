@@ -1,7 +1,9 @@
 // Maintenance benchmark: an area of N messages (default 100,000; bodies of
 // about 1.5 KB), half of them arrived long ago and read. Maintenance removes
 // that half by age (index records only, no body read), then compaction
-// rewrites the body file. Prints messages per second for both and the bytes
+// rewrites the body file. Two layouts: the old half first, as an area that
+// grew in arrival order has it (the kept blocks are one run), and every
+// second message old, the scattered worst case. Prints messages per second for both and the bytes
 // compaction wrote per second beside a plain copy of the compacted body file,
 // the physical limit of that rewrite, plain and synced to disk.
 // Usage: maintenance_bench [MESSAGES] [DIRECTORY]
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -44,15 +47,12 @@ std::string Message(int id, std::mt19937& rng) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-  const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
-  const std::filesystem::path dir = argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path();
-  std::string pattern = (dir / "harbinet-bench-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const std::filesystem::path work = pattern;
+namespace {
+// One area built, maintained and compacted; `old` says which messages
+// arrived 200 days ago.
+void RunLayout(const std::filesystem::path& work, int count, const char* layout, bool (*old)(int i, int count)) {
+  std::printf("-- %s\n", layout);
+  std::filesystem::create_directories(work);
   TArea area("BENCH", work / "bench");
   TAreaSettings settings = area.Settings();
   settings.ApplyAge = true;
@@ -63,13 +63,13 @@ int main(int argc, char** argv) {
   std::mt19937 rng(42);
   for (int i = 0; i < count; ++i) area.AddMessage(std::make_unique<TMail>(Message(i, rng), TMailHeader{}));
   area.Flush(false);
-  // Every second message arrived 200 days ago; all are read.
-  const uint32_t old = static_cast<uint32_t>(std::time(nullptr)) - 200u * 86400u;
+  const uint32_t arrived = static_cast<uint32_t>(std::time(nullptr)) - 200u * 86400u;
   {
     TOpenArea open(area);
-    for (int i = 0; i < area.Count(); i += 2) {
+    for (int i = 0; i < area.Count(); ++i) {
+      if (!old(i, count)) continue;
       TMailHeader h = area.GetEntry(i);
-      h.DateArrived = old;
+      h.DateArrived = arrived;
       area.SetEntry(i, h);
     }
   }
@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
   std::printf("%d messages, body file %.1f MB\n", count, static_cast<double>(std::filesystem::file_size(bodyFile)) / 1e6);
 
   TAreaLockGuard lock(area, true);
+  // As the maintenance run does: the area stays open across both steps.
+  std::optional<TOpenArea> open(std::in_place, area);
   auto start = Clock::now();
   const TMaintainResult result = MaintainArea(area, TodayLocal());
   const double maintain = Since(start);
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
 
   start = Clock::now();
   area.CompactBody();
+  open.reset();
   const double compact = Since(start);
   const double written = static_cast<double>(std::filesystem::file_size(bodyFile));
   std::printf("%-34s %8.3f s %10.0f msg/s %8.1f MB/s written\n", "compaction", compact, area.Count() / compact,
@@ -104,6 +107,20 @@ int main(int argc, char** argv) {
   const double synced = Since(start);
   std::printf("%-34s %8.3f s %21s %8.1f MB/s\n", "the same copy, synced to disk", synced, "", written / 1e6 / synced);
   std::printf("compaction / plain copy: %.2fx, / synced copy: %.2fx\n", compact / copy, compact / synced);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const std::filesystem::path dir = argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path();
+  std::string pattern = (dir / "harbinet-bench-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    return 1;
+  }
+  const std::filesystem::path work = pattern;
+  RunLayout(work / "arrival", count, "old half first (arrival order)", [](int i, int n) { return i < n / 2; });
+  RunLayout(work / "scattered", count, "every second message old (scattered)", [](int i, int) { return i % 2 == 0; });
   std::filesystem::remove_all(work);
   return 0;
 }

@@ -399,6 +399,30 @@ TEST_F(AreaTest, CompactBodyDropsUnreferencedBlocksUnderTheExclusiveLock) {
   area.Close();
 }
 
+// Maintenance keeps the area open across the purge and the compaction, and
+// a window may hold it open too: what is appended afterwards must land
+// behind the compacted index, not where the old index ended.
+TEST_F(AreaTest, CompactionOfAnOpenAreaKeepsLaterAppends) {
+  TArea area("ECHO", Base());
+  for (int batch = 0; batch < 3; ++batch) Fill(area, 4);  // an index of several appended chunks
+  ASSERT_TRUE(area.TryLock(true));
+  ASSERT_TRUE(area.Open());
+  for (int i = 0; i < 12; i += 2) area.MarkDeleted(i);
+  area.Purge();
+  EXPECT_TRUE(area.CompactBody());
+  area.AddMessage(AreaMail("after", Unread));
+  area.Flush(false);
+  area.Close();
+  area.Unlock();
+
+  TArea again("ECHO", Base());
+  ASSERT_TRUE(again.Open());
+  ASSERT_EQ(again.Count(), 7);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(TextOf(*again.ReadMessage(i)), "Message " + std::to_string((2 * i + 1) % 4));
+  EXPECT_EQ(TextOf(*again.ReadMessage(6)), "after");
+  again.Close();
+}
+
 TEST_F(AreaTest, CompactionWithAnUnreadableBlockChangesNothing) {
   TArea area("ECHO", Base());
   Fill(area, 3);

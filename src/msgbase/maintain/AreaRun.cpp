@@ -19,12 +19,17 @@ bool Skips(const TArea& area, const TAreaRunWork& work) {
 void WorkOn(TArea& area, const TAreaRunWork& work, TAreaStep& step) {
   step.BytesBefore = AreaFileBytes(area);
   step.Kind = TAreaStepKind::Done;
-  if (Maintains(area, work)) {
-    const TMaintainResult result = MaintainArea(area, TodayLocal());
-    if (!result.Opened) step.Kind = TAreaStepKind::Failed;
-    step.Removed = result.Removed;
+  {
+    // Held open across both steps, the index is read once and written once:
+    // compaction writes the maintained records as its new index.
+    TOpenArea open(area);
+    if (Maintains(area, work)) {
+      const TMaintainResult result = MaintainArea(area, TodayLocal());
+      if (!result.Opened) step.Kind = TAreaStepKind::Failed;
+      step.Removed = result.Removed;
+    }
+    if (work.Compact && step.Kind == TAreaStepKind::Done) area.CompactBody();
   }
-  if (work.Compact && step.Kind == TAreaStepKind::Done) area.CompactBody();
   step.BytesAfter = AreaFileBytes(area);
 }
 }  // namespace

@@ -40,14 +40,16 @@ bool TArea::CompactBody() {
   {
     std::lock_guard write(writeMutex_);
     try {
-      bool save;
+      // The compacted index is written from these records, so changes not
+      // yet saved need no save of their own; when compaction fails they stay
+      // unsaved, as they were.
       std::vector<TMailHeader> records;
+      uint64_t generation;
       {
         std::shared_lock guard(guard_);
-        save = changed_;
         records = records_;
+        generation = generation_;
       }
-      if (save) SaveIndexLocked();
       TAreaFile body(FilePath(BodyExt), TAreaFile::TMode::Read);
       TBodyBlockReader blocks(body);
       std::vector<int32_t> positions(records.size());
@@ -59,6 +61,7 @@ bool TArea::CompactBody() {
         uint64_t written = 0;
         const auto writePending = [&] {
           out.WriteAt(written, pending.data(), pending.size());
+          out.StartWriteback(written, pending.size());
           written += pending.size();
           pending.clear();
         };
@@ -83,15 +86,21 @@ bool TArea::CompactBody() {
       if (ok) {
         // The complete new index appears under its own name first; from then
         // on an interrupted compaction is completed, never undone.
-        WritePackedIndex(FilePath(CompactedIndexExt), FilePath(IndexTempExt), records);
+        const uint64_t indexSize = WritePackedIndex(FilePath(CompactedIndexExt), FilePath(IndexTempExt), records);
         std::unique_lock guard(guard_);
         Rename(FilePath(BodyTempExt), FilePath(BodyExt));
         bodyReplaced = true;
+        // The body's new name reaches the disk before the index's: the other
+        // order, cut short, would leave the new index over the old body.
         SyncDirectory(FilePath(BodyExt).parent_path());
         for (size_t i = 0; i < records_.size() && i < positions.size(); ++i) records_[i].BodyPos = positions[i];
-        ++generation_;
+        // The index's own rename needs no flush: until it reaches the disk,
+        // the next open completes it from the compacted index.
         Rename(FilePath(CompactedIndexExt), FilePath(IndexExt));
-        SyncDirectory(FilePath(IndexExt).parent_path());
+        // Appends to the open area go behind the index just written.
+        indexDataEnd_ = indexSize;
+        if (generation_ == generation) changed_ = false;
+        ++generation_;
       }
     } catch (const EHarbinet& e) {
       LogError("Area " + name_ + ": compaction: " + e.what());

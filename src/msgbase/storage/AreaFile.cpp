@@ -66,6 +66,11 @@ void TAreaFile::Truncate(uint64_t size) {
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw EIoError("Cannot truncate", path_, errno);
 }
 
+void TAreaFile::StartWriteback(uint64_t pos, size_t size) {
+  // Only a hint: a failure here shows again at Sync, which is checked.
+  ::sync_file_range(fd_, static_cast<off_t>(pos), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+}
+
 void TAreaFile::Sync() {
   // The data and the size that reaches it; time stamps are not worth a
   // journal commit of their own.

@@ -24,6 +24,9 @@ public:
   std::vector<uint8_t> ReadAll() const;
   void WriteAt(uint64_t pos, const void* data, size_t size);
   void Truncate(uint64_t size);
+  // Starts writing [pos, pos + size) to the disk without waiting, so a
+  // later Sync finds the work mostly done.
+  void StartWriteback(uint64_t pos, size_t size);
   void Sync();
 
 private:
