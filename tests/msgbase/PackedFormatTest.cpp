@@ -149,3 +149,31 @@ TEST(PackedFormat, WindowedBlockReadsMatchSingleReads) {
     EXPECT_THROW(reader.Block(std::filesystem::file_size(cut) - 8), EAreaFormat);
   }
 }
+
+// A large index is encoded in parts at once; the file must be the same bytes
+// as one made piece by piece, with every record back in its place.
+TEST(PackedFormat, LargeIndexEncodesLikePieceByPiece) {
+  const TGolden g = BuildGolden();
+  std::vector<TMailHeader> records;
+  for (int i = 0; i < 5000; ++i) {
+    TMailHeader h = g.records[static_cast<size_t>(i) % g.records.size()];
+    h.BodyPos = 4 + i * 97;
+    h.DateArrived = 1700000000 + static_cast<uint32_t>(i);
+    records.push_back(h);
+  }
+  std::vector<uint8_t> pieceByPiece = EncodePackedIndex(std::span(records).first(0));
+  const size_t perPiece = Lzrw1khMaxSource / MailHeaderSize;
+  for (size_t first = 0; first < records.size(); first += perPiece) {
+    const std::vector<uint8_t> part = EncodePackedIndex(std::span(records).subspan(first, std::min(perPiece, records.size() - first)));
+    pieceByPiece.insert(pieceByPiece.end(), part.begin() + PackedIndexHeaderSize, part.end());
+  }
+  PutLE32(pieceByPiece.data() + PackedIndexCountOffset, static_cast<uint32_t>(records.size()));
+  const std::vector<uint8_t> index = EncodePackedIndex(records);
+  EXPECT_EQ(index, pieceByPiece);
+  const TPackedIndex parsed = ParsePackedIndex(index);
+  ASSERT_EQ(parsed.Records.size(), records.size());
+  for (size_t i = 0; i < records.size(); i += 499) {
+    EXPECT_EQ(parsed.Records[i].BodyPos, records[i].BodyPos) << i;
+    EXPECT_EQ(parsed.Records[i].DateArrived, records[i].DateArrived) << i;
+  }
+}

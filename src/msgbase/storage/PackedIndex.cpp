@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "core/AtomicFile.h"
 #include "msgbase/storage/AreaChunks.h"
@@ -51,10 +53,10 @@ TPackedIndex ReadPackedIndex(const std::filesystem::path& file) {
   return ParsePackedIndex(TAreaFile(file, TAreaFile::TMode::Read).ReadAll());
 }
 
-std::vector<uint8_t> EncodePackedIndex(std::span<const TMailHeader> records) {
-  std::vector<uint8_t> out(PackedIndexHeaderSize);
-  std::memcpy(out.data(), PackedIndexMagic, 4);
-  PutLE32(out.data() + PackedIndexCountOffset, static_cast<uint32_t>(records.size()));
+namespace {
+// Pieces are compressed independently, so parts of whole pieces can be
+// encoded apart and joined.
+void EncodePieces(std::span<const TMailHeader> records, std::vector<uint8_t>& out) {
   std::vector<uint8_t> piece;
   for (size_t first = 0; first < records.size(); first += RecordsPerPiece) {
     size_t n = std::min(RecordsPerPiece, records.size() - first);
@@ -62,6 +64,31 @@ std::vector<uint8_t> EncodePackedIndex(std::span<const TMailHeader> records) {
     for (size_t i = 0; i < n; ++i) StoreMailHeader(records[first + i], piece.data() + i * MailHeaderSize);
     AppendChunks(piece, out);
   }
+}
+
+// Below this many records a second thread costs more than it saves.
+constexpr size_t ParallelFrom = 16 * RecordsPerPiece;
+}  // namespace
+
+std::vector<uint8_t> EncodePackedIndex(std::span<const TMailHeader> records) {
+  std::vector<uint8_t> out(PackedIndexHeaderSize);
+  std::memcpy(out.data(), PackedIndexMagic, 4);
+  PutLE32(out.data() + PackedIndexCountOffset, static_cast<uint32_t>(records.size()));
+  if (records.size() < ParallelFrom || std::thread::hardware_concurrency() < 2) {
+    EncodePieces(records, out);
+    return out;
+  }
+  // The second half on a thread of its own: compaction and every full save
+  // of a large area wait for this encoding.
+  const size_t half = (records.size() / RecordsPerPiece / 2) * RecordsPerPiece;
+  std::future<std::vector<uint8_t>> second = std::async(std::launch::async, [records, half] {
+    std::vector<uint8_t> part;
+    EncodePieces(records.subspan(half), part);
+    return part;
+  });
+  EncodePieces(records.first(half), out);
+  const std::vector<uint8_t> rest = second.get();
+  out.insert(out.end(), rest.begin(), rest.end());
   return out;
 }
 
