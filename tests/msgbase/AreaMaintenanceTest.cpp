@@ -225,7 +225,8 @@ TEST_F(AreaRun, CompactionGivesTheSpaceBackAndSurvivesAMissingBodyFile) {
   std::filesystem::remove(gone->FilePath(".PackedBody"));
   TArea* area = Make("ECHO");
   const auto steps = Run({gone, area}, {.Maintain = true, .OnlyMaintained = true, .Compact = true});
-  EXPECT_EQ(KindsOf(steps, gone).back(), K::Done);
+  // A compaction that cannot be done is a failure of that area, not of the run.
+  EXPECT_EQ(KindsOf(steps, gone).back(), K::Failed);
   const TAreaStep& last = steps.back();
   EXPECT_EQ(last.Kind, K::Done);
   EXPECT_EQ(last.Removed, 2);

@@ -28,7 +28,10 @@ void WorkOn(TArea& area, const TAreaRunWork& work, TAreaStep& step) {
       if (!result.Opened) step.Kind = TAreaStepKind::Failed;
       step.Removed = result.Removed;
     }
-    if (work.Compact && step.Kind == TAreaStepKind::Done) area.CompactBody();
+    if (work.Compact && step.Kind == TAreaStepKind::Done && !area.CompactBody()) {
+      step.Kind = TAreaStepKind::Failed;
+      step.Error = "the compaction failed (the log says why); the area's files are as they were";
+    }
   }
   step.BytesAfter = AreaFileBytes(area);
 }
