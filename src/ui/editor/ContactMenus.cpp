@@ -27,7 +27,6 @@ QToolButton* NewContactsButton(const QString& objectName, const TGroup* const& b
   button->setObjectName(objectName);
   button->setPopupMode(QToolButton::InstantPopup);
   auto* menu = new QMenu(button);
-  menu->setObjectName(objectName + QStringLiteral("Menu"));
   button->setMenu(menu);
   QObject::connect(menu, &QMenu::aboutToShow, button, [menu, &book, kind, chosen] {
     menu->clear();
