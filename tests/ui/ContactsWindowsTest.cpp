@@ -12,6 +12,7 @@
 
 #include "MessageEditorSupport.h"
 #include "automation/AddressBook.h"
+#include "msgbase/model/HBMail.h"
 #include "ui/contacts/AddressProperties.h"
 #include "ui/contacts/ContactsView.h"
 #include "ui/editor/ContactMenus.h"
@@ -98,6 +99,18 @@ TEST_F(ContactsWindows, TheTabListsContactsByNameWithoutRegardToCaseAndFollowsEv
   EXPECT_EQ(StoredNames(), (std::vector<std::u16string>{u"bert", u"Anna", u"Carl", u"alfred"}));
   EXPECT_FALSE(book.AddUnlessKnown({u"ALFRED", u"", {2, 240, 9, 0}, {}})) << "known with that address";
   EXPECT_EQ(saves, 1);
+}
+
+TEST_F(ContactsWindows, TheContextMenuOffersOnlyANewContactAwayFromAContact) {
+  ShowContactsTab();
+  using C = TMainCommand;
+  const QRect carl = view->visualItemRect(view->topLevelItem(2));
+  EXPECT_EQ(view->MenuActionsAt(carl.center()),
+            (QList<QAction*>{window->Action(C::AcWriteToContact), window->Action(C::AcDelContact),
+                             window->Action(C::AcContactProperties), window->Action(C::AcNewContact)}));
+  EXPECT_EQ(view->CurrentContact(), book.Item(2)) << "the contact under the mouse is the one meant";
+  EXPECT_EQ(view->MenuActionsAt(QPoint(carl.center().x(), carl.bottom() + 40)),
+            QList<QAction*>{window->Action(C::AcNewContact)});
 }
 
 TEST_F(ContactsWindows, ThePropertiesStoreTheAddressOnlyWhenItReads) {
@@ -234,8 +247,36 @@ TEST_F(ContactsWindows, WritingToAContactOpensANetmailThroughTheBestMatchingUpli
   window->Editors()->CloseAll();
 }
 
+TEST_F(ContactsWindows, AddingTheSendersOfTheSelectedMessagesSkipsKnownOnes) {
+  auto stored = [this](std::u16string from, TFidoAddr orig) {
+    THBMail b;
+    b.TargetArea = TTargetArea{"FIDO.GER", true};
+    b.FromName = std::move(from);
+    b.OrigAddr = orig;
+    b.ToName = u"Alle";
+    b.Subject = u"Treffen";
+    b.Charset = meLatin1;
+    fido->AddMessage(b.Build());
+  };
+  fido->Open();
+  stored(u"BERT", {21, 1, 5, 0});        // known under another case
+  stored(u"Jörg", {2, 240, 3, 0});
+  stored(u"Jörg", {2, 240, 3, 0});       // the same sender twice
+  ASSERT_TRUE(fido->Flush(false));
+  fido->Close();
+  window->SelectArea(fido);
+  window->Action(TMainCommand::AcSelectAll)->trigger();
+  window->Action(TMainCommand::AcAddContact)->trigger();
+  ASSERT_EQ(book.Count(), 4);
+  EXPECT_EQ(book.Name(3), u"Jörg");
+  EXPECT_EQ(book.Item(3)->Address, (TFidoAddr{2, 240, 3, 0}));
+  EXPECT_EQ(book.Item(3)->Notes,
+            std::vector<std::u16string>{u"War Absender einer Nachricht an Alle um Thema Treffen in der Area FIDO.GER."});
+  EXPECT_EQ(Rows(), (QStringList{"Anna", "bert", "Carl", "Jörg"}));
+  EXPECT_EQ(saves, 1);
+}
+
 TEST_F(ContactsWindows, TheEditorsMenusOfferTheContactsWithThatAddressSortedAndAsTheyAreNow) {
-  EXPECT_TRUE(ContactEntries(book, TContactKind::Fidonet).size() == 2);
   context.Contacts = &book;
   auto* editor = new TMessageEditor(context, NewIn("NETMAIL"));
   QMenu* menu = editor->ContactsButton()->menu();

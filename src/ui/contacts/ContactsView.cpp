@@ -87,13 +87,16 @@ void TContactsView::SetMenuActions(QList<QAction*> onContact, QAction* elsewhere
   elsewhere_ = elsewhere;
 }
 
-void TContactsView::ShowMenu(const QPoint& pos) {
-  QMenu menu(this);
+QList<QAction*> TContactsView::MenuActionsAt(const QPoint& pos) {
   if (QTreeWidgetItem* item = itemAt(pos)) {
     setCurrentItem(item);
-    menu.addActions(onContact_);
-  } else if (elsewhere_) {
-    menu.addAction(elsewhere_);
+    return onContact_;
   }
+  return elsewhere_ ? QList<QAction*>{elsewhere_} : QList<QAction*>{};
+}
+
+void TContactsView::ShowMenu(const QPoint& pos) {
+  QMenu menu(this);
+  menu.addActions(MenuActionsAt(pos));
   if (!menu.isEmpty()) menu.exec(viewport()->mapToGlobal(pos));
 }

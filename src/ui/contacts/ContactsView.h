@@ -33,6 +33,8 @@ public:
   void SetCurrentContact(const TFriend* contact);
   // The actions of the context menu: `onContact` over a contact, `elsewhere` otherwise.
   void SetMenuActions(QList<QAction*> onContact, QAction* elsewhere);
+  // What the context menu offers at `pos` of the viewport; a contact there becomes the current one.
+  QList<QAction*> MenuActionsAt(const QPoint& pos);
 
 signals:
   // The address book changed and the view shows it.
