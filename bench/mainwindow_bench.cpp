@@ -246,6 +246,12 @@ int MakeDemoProfile(const std::filesystem::path& dir, const std::string& languag
   // A nodelist of 4,000 entries, compiled, for the lookup window.
   WriteFileAtomically(std::filesystem::path(model.Settings().FTSLists) / "NODELIST.001", MakeList(1, RealShapedLines(4000)));
   TNodeListProcessor({{{"NODELIST", "", 2}}, {}}, model.Settings().FTSLists, model.Settings().HBLists, nullptr).Compile();
+  // The address book: the boss, two points of the net and a friend by e-mail only.
+  TGroup& book = model.Contacts().Book;
+  book.AddFriend({u"Bernd Boss", u"bernd@boss.example.org", {2, 240, 1, 0}, {}});
+  book.AddFriend({u"anna Beispiel", u"", {2, 240, 1234, 7}, {}});
+  book.AddFriend({u"Klaus Knoten", u"klaus@example.net", {2, 240, 77, 0}, {}});
+  book.AddFriend({u"Maria Muster", u"maria@example.com", {}, {}});
   model.SaveSettings();
   std::printf("demo profile written to %s\n", dir.c_str());
   return 0;

@@ -2,6 +2,7 @@
 
 #include "automation/StoredText.h"
 #include "core/WinRegistry.h"
+#include "msgbase/text/TextCase.h"
 
 namespace {
 
@@ -37,10 +38,25 @@ void SaveFriend(const TFriend& f, TWinRegistry& store, const std::string& key) {
 
 void TGroup::AddFriend(const TFriend& contact) { Add(contact.Name, std::make_unique<TFriend>(contact)); }
 
+bool TGroup::Knows(const std::u16string& name, const TFidoAddr& address) const {
+  const std::u16string wanted = UpperText(name);
+  for (int i = 0; i < Count(); ++i)
+    if (Item(i)->Address == address && UpperText(Name(i)) == wanted) return true;
+  return false;
+}
+
 bool TGroup::AddUnlessKnown(const TFriend& contact) {
-  if (const TFriend* known = Find(contact.Name); known && known->Address == contact.Address) return false;
+  if (Knows(contact.Name, contact.Address)) return false;
   AddFriend(contact);
   return true;
+}
+
+void TGroup::Replace(int i, const TFriend& contact) {
+  BeginUpdate();
+  *Item(i) = contact;
+  SetName(i, contact.Name);
+  Change();
+  EndUpdate();
 }
 
 bool TGroup::Load(const TWinRegistry& store, const std::string& key) {

@@ -29,9 +29,13 @@ struct TFriend {
 class TGroup : public TOwnedPubLst<TFriend> {
 public:
   void AddFriend(const TFriend& contact);
-  // Adds `contact` unless the first contact of its name already has its
-  // address; true when it was added.
+  // Whether a contact called `name` (case ignored) has `address`.
+  bool Knows(const std::u16string& name, const TFidoAddr& address) const;
+  // Adds `contact` unless Knows its name and address; true when it was added.
   bool AddUnlessKnown(const TFriend& contact);
+  // Gives contact `i` the values of `contact`, its item its name, and tells
+  // the change once (also when only the notes changed).
+  void Replace(int i, const TFriend& contact);
   // Reads the contacts when `key` has "Count"; false (and unchanged) otherwise.
   bool Load(const TWinRegistry& store, const std::string& key);
   void Save(TWinRegistry& store, const std::string& key) const;

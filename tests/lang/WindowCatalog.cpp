@@ -20,6 +20,7 @@
 #include "ui/areamgr/KillLinkAssistant.h"
 #include "ui/areamgr/NetLinkProperties.h"
 #include "ui/common/SARForm.h"
+#include "ui/contacts/AddressProperties.h"
 #include "ui/mailer/DeviceTypeDialog.h"
 #include "ui/editor/MessageEditor.h"
 #include "ui/filereq/AreaCalibrator.h"
@@ -118,6 +119,8 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(new TLTypeReq);
   windows_.push_back(new TALReq(m.Uplinks(), meIBMPC));
   windows_.push_back(new TAreaDescReq(m.Uplinks()));
+  m.Contacts().Book.AddFriend({u"Sysop", u"", {2, 240, 77, 0}, {}});
+  windows_.push_back(TAddressProperties::ShowFor(m.Contacts().Book, *m.Contacts().Book.Item(0)));
 }
 
 TWindowCatalog::~TWindowCatalog() {

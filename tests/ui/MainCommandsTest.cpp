@@ -116,6 +116,17 @@ TEST(MainCommandsTest, CommandsStillWaitingForTheirWindowsStayOff) {
     s.SelectedMessages = 0;
     EXPECT_FALSE(On(s, output)) << CommandInfo(output).Name;
   }
+  // The contact commands need the address book, and a contact or messages chosen.
+  const C contactCommands[] = {C::AcNewContact, C::AcNewContact2, C::AcWriteToContact, C::AcDelContact,
+                               C::AcContactProperties, C::AcAddContact};
+  for (C contact : contactCommands) EXPECT_FALSE(On(s, contact)) << CommandInfo(contact).Name;
+  s.HasAddressBook = true;
+  s.SelectedMessages = 0;
+  for (C contact : {C::AcNewContact, C::AcNewContact2, C::AcWriteToContact}) EXPECT_TRUE(On(s, contact));
+  for (C chosen : {C::AcDelContact, C::AcContactProperties, C::AcAddContact}) EXPECT_FALSE(On(s, chosen));
+  s.ContactSelected = true;
+  s.SelectedMessages = 2;
+  for (C chosen : {C::AcDelContact, C::AcContactProperties, C::AcAddContact}) EXPECT_TRUE(On(s, chosen));
   for (int i = 0; i < MainCommandCount; ++i) {
     const TMainCommandInfo& info = CommandInfo(static_cast<TMainCommand>(i));
     EXPECT_EQ(static_cast<int>(info.Id), i) << info.Name;

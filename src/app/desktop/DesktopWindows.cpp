@@ -65,6 +65,7 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
   });
   nodelist_.SetIndexDirectory(model_.Settings().HBLists);
   window_.SetNodelistReader(&nodelist_);
+  window_.SetContacts(model_.Contacts().Book);
   window_.SetConfigurationHooks(
       {.SettingsWindow = settings_, .SaveConfiguration = [this] { model_.SaveConfiguration(); }});
   OpenAreaManagers();

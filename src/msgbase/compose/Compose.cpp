@@ -195,6 +195,27 @@ TComposeResult ComposeForward(const TArea& current, const TAnswered& answered, c
   return {TComposeError::None, {}, std::move(d)};
 }
 
+TComposeResult ComposeToContact(const std::u16string& name, const TFidoAddr& address, const std::u16string& email,
+                                const TArea* current, const TComposeContext& context) {
+  std::optional<TDraftUplink> uplink = context.Uplinks.BestMatch(address);
+  if (!uplink) return Failed(TComposeError::NoUplink);
+  const TArea* netmail = context.Areas.FindByName(NetmailName);
+  if (!netmail) return Failed(TComposeError::Nothing);
+  TDraft d = Prepare(TDraftCommand::New, *netmail, static_cast<uint8_t>(netmail->Settings().DefaultEncoding),
+                     std::move(uplink), {}, context);
+  d.ToName = name;
+  d.ToAddress = AddrToStr(address);
+  d.ReplyAddr = email;
+  d.UseGateway = address == TFidoAddr{};
+  if (const TTextGroup* group = GroupOf(current, context)) {
+    group->AppendPart(TTextPart::NewHeader, d.Lines);
+    d.TextLine = d.Lines.size();
+    group->AppendPart(TTextPart::NewFooter, d.Lines);
+  }
+  d.Focus = TDraftFocus::Subject;
+  return {TComposeError::None, {}, std::move(d)};
+}
+
 TComposeResult ComposeChange(const TArea& area, int index, const TMail& mail, const TComposeContext& context) {
   std::optional<TDraftUplink> uplink = AreaUplink(area, context.Uplinks);
   if (!uplink) uplink = context.Uplinks.BestMatch(mail.Header.OrigAddr);

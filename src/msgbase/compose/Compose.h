@@ -61,6 +61,12 @@ TComposeResult ComposeReplyByNetmail(const TAnswered& answered, bool quoting, co
 TComposeResult ComposeComment(const TAnswered& answered, const TComposeContext& context);
 // The shown text forwarded by netmail from `current` (the area it is read in).
 TComposeResult ComposeForward(const TArea& current, const TAnswered& answered, const TComposeContext& context);
+// A netmail to a contact (name, FidoNet address, e-mail address) through
+// the uplink that best matches the address; through a gateway when the
+// contact has no FidoNet address. The new header and footer of `current`'s
+// text group, when it has one. Nothing without a NETMAIL area.
+TComposeResult ComposeToContact(const std::u16string& name, const TFidoAddr& address, const std::u16string& email,
+                                const TArea* current, const TComposeContext& context);
 // A change of the user's own message `index` of `area` (open: the caller
 // shows it), which becomes the draft's Replaces.
 TComposeResult ComposeChange(const TArea& area, int index, const TMail& mail, const TComposeContext& context);

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -50,3 +51,13 @@ bool TPropertiesWindow::Apply() {
 }
 
 void TPropertiesWindow::SetModified(bool modified) { apply_->setEnabled(modified); }
+
+void TPropertiesWindow::ShowInFront(bool fresh) {
+  if (fresh) {
+    adjustSize();
+    if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  }
+  show();
+  raise();
+  activateWindow();
+}

@@ -18,6 +18,9 @@ public:
   // Takes the shown values and disables "Übernehmen"; false (nothing taken)
   // when they cannot be read.
   bool Apply();
+  // Shows the window in front; a `fresh` one sized to its contents and
+  // centred on its screen first.
+  void ShowInFront(bool fresh);
 
 protected:
   explicit TPropertiesWindow(QWidget* parent, Qt::WindowFlags flags = Qt::WindowFlags());

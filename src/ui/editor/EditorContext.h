@@ -10,6 +10,7 @@
 class TArea;
 class TAreaList;
 class TCharsetRegistry;
+class TGroup;
 class TLinkList;
 class TNodelistLookup;
 class TUserNotifier;
@@ -29,4 +30,6 @@ struct TEditorContext {
   std::chrono::milliseconds LockTimeout = std::chrono::minutes(1);
   // The nodelist the receiver lookup searches; none: the lookup is off.
   TNodelistLookup* Nodelist = nullptr;
+  // The address book the contacts menus offer; none: the menus are off.
+  const TGroup* Contacts = nullptr;
 };

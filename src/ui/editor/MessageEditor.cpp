@@ -39,6 +39,7 @@
 #include "ui/editor/EditorTexts.h"
 #include "ui/editor/MailTextEdit.h"
 #include "ui/editor/QuoteHighlighter.h"
+#include "ui/editor/ContactMenus.h"
 #include "ui/editor/EditorSearch.h"
 #include "ui/editor/Reflow.h"
 #include "ui/msgbase/CharsetSubMenuController.h"
@@ -276,7 +277,22 @@ QWidget* TMessageEditor::CreateHeader() {
   gatewayLabel_ = FixedLabel("LblGateway", QStringLiteral("via Gateway "));
   replyAddr_ = Edit("ReplyAddr");
   auto* toRow = new QHBoxLayout;
+  contacts_ = NewContactsButton(QStringLiteral("BtnContacts"), context_.Contacts, TContactKind::Fidonet,
+                                [this](const TFriend& contact) {
+                                  destName_->setText(QString::fromStdU16String(contact.Name));
+                                  destAddress_->setText(QString::fromStdString(AddrToStr(contact.Address)));
+                                  AddressTyped(destAddress_->text());
+                                  MarkModified();
+                                });
+  contacts_->setText(QStringLiteral("Kontakte"));
+  emailContacts_ = NewContactsButton(QStringLiteral("BtnEMailContacts"), context_.Contacts, TContactKind::EMail,
+                                     [this](const TFriend& contact) {
+                                       replyAddr_->setText(QString::fromStdU16String(contact.EMail));
+                                       MarkModified();
+                                     });
+  emailContacts_->setText(QStringLiteral("Kontakte"));
   toRow->addWidget(destName_, 2);
+  toRow->addWidget(contacts_);
   toRow->addWidget(destAddress_, 1);
   lookup_ = new QToolButton;
   lookup_->setObjectName(QStringLiteral("BtnLookup"));
@@ -286,6 +302,7 @@ QWidget* TMessageEditor::CreateHeader() {
   toRow->addWidget(addressReason_, 1);
   toRow->addWidget(gatewayLabel_);
   toRow->addWidget(replyAddr_, 2);
+  toRow->addWidget(emailContacts_);
   addRow(FixedLabel("LblTo", QStringLiteral("An:")), toRow);
 
   subject_ = Edit("Subject");
@@ -456,6 +473,9 @@ void TMessageEditor::UpdateLayout() {
   lookup_->setEnabled(context_.Nodelist != nullptr);
   gatewayLabel_->setVisible(netmail && gateway_->isChecked());
   replyAddr_->setVisible(netmail && gateway_->isChecked());
+  emailContacts_->setVisible(netmail && gateway_->isChecked());
+  contacts_->setEnabled(context_.Contacts != nullptr);
+  emailContacts_->setEnabled(context_.Contacts != nullptr);
   uplinkBox_->setEnabled(netmail);
   copiesLabel_->setVisible(!netmail);
   copiesRow_->setVisible(!netmail);

@@ -79,6 +79,9 @@ public:
   void LookupReceiver();
   QAction* AttachAction() const { return attach_; }
   QToolButton* LookupButton() const { return lookup_; }
+  // The contacts menus of the receiver and of the reply address.
+  QToolButton* ContactsButton() const { return contacts_; }
+  QToolButton* EMailContactsButton() const { return emailContacts_; }
 
 signals:
   // `area` got the message or one of its copies.
@@ -135,6 +138,8 @@ private:
   QAction* crash_ = nullptr;
   QAction* attach_ = nullptr;
   QToolButton* lookup_ = nullptr;
+  QToolButton* contacts_ = nullptr;
+  QToolButton* emailContacts_ = nullptr;
   QComboBox* writeArea_ = nullptr;
   QComboBox* uplinkBox_ = nullptr;
   QLineEdit* origName_ = nullptr;

@@ -28,6 +28,7 @@ public:
   bool CloseAll();
   void SetNotifier(TUserNotifier* notifier) { context_.Notifier = notifier; }
   void SetNodelistReader(TNodelistLookup* reader) { context_.Nodelist = reader; }
+  void SetContacts(const TGroup* book) { context_.Contacts = book; }
   // The editor colours and font of the settings, in every editor.
   void ApplyAppearance();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "automation/AddressBook.h"
 #include "msgbase/storage/AreaList.h"
 #include "ui/editor/EditorTexts.h"
 
@@ -23,6 +24,10 @@ TComposeResult ComposeToAreas(const std::vector<TArea*>& areas, const TComposeCo
 
 TComposeResult Compose(const TComposeRequest& r, const TComposeContext& context) {
   if (r.Command == C::AcWriteToAreas) return ComposeToAreas(r.SelectedAreas, context);
+  if (r.Command == C::AcWriteToContact) {
+    if (!r.Contact) return {TComposeError::Nothing, {}, {}};
+    return ComposeToContact(r.Contact->Name, r.Contact->Address, r.Contact->EMail, r.Area, context);
+  }
   if (!r.Area) return {TComposeError::Nothing, {}, {}};
   if (r.Command == C::AcNewMail) return ComposeNew(*r.Area, context);
   if (!r.Mail) return {TComposeError::Nothing, {}, {}};

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's commands that start a message: new message, new message
 // to the areas chosen in the folder tree, reply, reply by netmail, comment,
-// forward and change. Each gives the draft an editor is to show, or the
+// forward, change and new message to a contact. Each gives the draft an editor is to show, or the
 // reason there is none.
 #include <QString>
 #include <optional>
@@ -12,6 +12,7 @@
 
 class TArea;
 class TMail;
+struct TFriend;
 
 struct TComposeRequest {
   TMainCommand Command;
@@ -20,6 +21,7 @@ struct TComposeRequest {
   int Index = -1;               // its index in Area
   std::vector<TQuoteParagraph> Shown;        // what the reading pane shows of it, or of its selection
   std::vector<TArea*> SelectedAreas;         // the folder tree's choice
+  const TFriend* Contact = nullptr;          // the contacts view's choice
 };
 
 struct TComposeOutcome {

@@ -129,6 +129,8 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcSearchMsg: case C::AcSearchInMsg: case C::AcContinueSearch:
     case C::AcSave: case C::AcExportPkt: case C::AcPrint: case C::AcUUDecode:
     case C::AcUseAsAreaList: case C::AcUseAsAreaLists:
+    case C::AcNewContact2: case C::AcNewContact: case C::AcAddContact: case C::AcWriteToContact:
+    case C::AcDelContact: case C::AcContactProperties:
       return true;
     default:
       return false;
@@ -151,8 +153,10 @@ TMainCommandStates CommandStates(const TMainWindowState& s) {
         return message;
       case C::AcDelete: case C::AcMarkRead: case C::AcMarkUnread: case C::AcSave: case C::AcExportPkt:
       case C::AcPrint: case C::AcSetEncoding: case C::AcResetEncoding: case C::AcUUDecode:
-      case C::AcAddContact: case C::AcUseAsAreaLists:
+      case C::AcUseAsAreaLists:
         return selection;
+      case C::AcAddContact: return selection && s.HasAddressBook;
+      case C::AcNewContact2: case C::AcNewContact: case C::AcWriteToContact: return s.HasAddressBook;
       case C::AcMarkAllRead: case C::AcShowFirst: case C::AcShowLast: case C::AcShowPrevious:
       case C::AcShowNext: case C::AcShowNextToSysop: case C::AcShowNextUnread: case C::AcShowNextUnreadToSysop:
         return s.HasArea && s.AreaMessages > 0;
@@ -170,7 +174,7 @@ TMainCommandStates CommandStates(const TMainWindowState& s) {
       case C::AcAreaProperties: case C::AcFolderProperties:
         return s.SelectedAreaTypes.size() == 1 && s.SelectedAreaTypes[0] != Separator;
       case C::AcRemoveFromOutbound: return s.OutboundRowSelected;
-      case C::AcDelContact: case C::AcContactProperties: return s.ContactSelected;
+      case C::AcDelContact: case C::AcContactProperties: return s.HasAddressBook && s.ContactSelected;
       case C::AcImport: return s.CanImport;
       case C::AcExport: return s.CanExport;
       case C::AcPoll: return s.CanPoll;

@@ -64,6 +64,7 @@ struct TMainWindowState {
   std::vector<uint8_t> SelectedAreaTypes;  // types of the areas selected in the folder tree
   bool OutboundRowSelected = false;
   bool ContactSelected = false;
+  bool HasAddressBook = false;  // the contacts view shows an address book
   bool CanImport = false;  // the window knows how to set up an import
   bool CanExport = false;  // ... and an export
   bool CanPoll = false;    // ... and a poll: a mailbox exists

@@ -28,6 +28,7 @@
 #include "ui/common/FormLangRes.h"
 #include "ui/common/MainTexts.h"
 #include "ui/common/RegistryBytes.h"
+#include "ui/contacts/ContactsView.h"
 #include "ui/editor/OpenEditors.h"
 #include "ui/main/FolderTreeModel.h"
 #include "ui/main/FolderTreeView.h"
@@ -125,6 +126,7 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
                                Action(TMainCommand::AcFolderProperties)});
   search_ = new TMainSearch(*this, areas_, *readingView_);
   ConnectCommands();
+  ConnectContactCommands();
   statusText_ = new QLabel(this);
   statusBar()->addWidget(statusText_, 1);
   resize(1100, 720);
@@ -163,9 +165,7 @@ QWidget* TMessageListWindow::CreateFolderPane() {
   connect(folderTree_, &TFolderTreeView::AreaRenamed, this, [this](TArea* area) {
     if (area == area_) ShowAreaTexts();
   });
-  contacts_ = new QTreeWidget;
-  contacts_->setObjectName(QStringLiteral("ContactsView"));
-  contacts_->setRootIsDecorated(false);
+  contacts_ = new TContactsView;
   outbound_ = new TOutboundView;
   outbound_->addActions({Action(TMainCommand::AcRemoveFromOutbound), Action(TMainCommand::AcRescan)});
   connect(outbound_, &QTreeWidget::currentItemChanged, this, &TMessageListWindow::UpdateCommands);
@@ -219,6 +219,7 @@ TMainWindowState TMessageListWindow::State() const {
   for (TArea* area : folderTree_->SelectedAreas()) s.SelectedAreaTypes.push_back(area->Type());
   s.OutboundRowSelected = outbound_->FileRowChosen();
   s.ContactSelected = contacts_->currentItem() != nullptr;
+  s.HasAddressBook = contacts_->Book() != nullptr;
   s.CanImport = mailWork_->CanImport();
   s.CanExport = mailWork_->CanExport();
   s.CanPoll = mailWork_->CanPoll();

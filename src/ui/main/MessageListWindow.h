@@ -56,6 +56,8 @@ class TMailerWindow;
 class TMainSearch;
 class TMessageListPane;
 class TFolderTreeView;
+class TContactsView;
+class TGroup;
 class TImportWindow;
 class TLinkList;
 class TMail;
@@ -131,6 +133,12 @@ public:
   // deleting it. Another program holding the node's busy flag is told and
   // nothing changes.
   void RemoveFromOutbound();
+  // The address book the contacts view shows and the contact commands and
+  // editors use (it outlives the window); until it is set, those commands
+  // stay disabled. Every change of it is saved into the configuration at
+  // once (SaveConfiguration).
+  void SetContacts(TGroup& book);
+  TContactsView* ContactsView() const { return contacts_; }
   // Where the window's questions and notes go (default: message boxes).
   void SetNotifier(TUserNotifier* notifier);
   TUserNotifier& Notifier() const { return *notifier_; }
@@ -208,6 +216,14 @@ private:
   void SetForcedCharset(std::optional<uint8_t> charset);
 
   void ConnectCommands();
+  // The contact commands (MessageListWindowContacts.cpp).
+  void ConnectContactCommands();
+  void NewContact();
+  void WriteToContact();
+  void DeleteContact();
+  void ShowContactProperties();
+  // "Absender zum Adressbuch hinzufügen" for the selected messages.
+  void AddSendersToContacts();
   // Composes the window's texts from the message list again.
   void Retranslate();
   // The texts that follow the current area: its name in the bar and the
@@ -312,7 +328,7 @@ private:
   QSplitter* contentSplitter_ = nullptr;
   QTabWidget* sideTabs_ = nullptr;
   TFolderTreeView* folderTree_ = nullptr;
-  QTreeWidget* contacts_ = nullptr;
+  TContactsView* contacts_ = nullptr;
   TOutboundView* outbound_ = nullptr;
   TMessageListPane* messagePane_ = nullptr;
   QTreeView* listView_ = nullptr;

@@ -20,6 +20,7 @@
 #include "ui/areamgr/KillAreaAssistant.h"
 #include "ui/editor/OpenEditors.h"
 #include "ui/common/BoxNotifier.h"
+#include "ui/contacts/ContactsView.h"
 #include "ui/main/ComposeCommands.h"
 #include "ui/main/FolderTreeView.h"
 #include "ui/main/MainSearch.h"
@@ -320,7 +321,7 @@ void TMessageListWindow::Compose(TMainCommand command) {
   const TComposeContext context{areas_, textGroups_, uplinks, readingView_->DisplayCharset()};
   TComposeOutcome outcome = ComposeFor({command, area_, mail_.get(), current_,
                                         mail_ ? ShownForQuote(*readingView_, *mail_) : std::vector<TQuoteParagraph>{},
-                                        folderTree_->SelectedAreas()},
+                                        folderTree_->SelectedAreas(), contacts_->CurrentContact()},
                                        context);
   if (outcome.Draft) editors_->Open(std::move(*outcome.Draft));
   else if (!outcome.Refusal.isEmpty()) notifier_->ShowInfo(U16(outcome.Refusal));

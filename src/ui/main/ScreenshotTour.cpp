@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <cstring>
 #include <QListWidget>
@@ -37,6 +38,8 @@
 #include "ui/mailer/MBProperties.h"
 #include "mailer/MBList.h"
 #include "ui/common/ConcurrentUpdater.h"
+#include "ui/contacts/AddressProperties.h"
+#include "ui/contacts/ContactsView.h"
 #include "ui/main/MessageListPane.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/msgbase/AreaRunWindow.h"
@@ -571,6 +574,35 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
                     }});
   shots->push_back({QString(), [=]() -> QWidget* {
                       if (auto* window = w->findChild<TMBProperties*>()) window->close();
+                      return nullptr;
+                    }});
+  // The address book: the contacts tab, a contact's properties, the editor's contacts menu.
+  shots->push_back({QStringLiteral("main-contacts.png"), [=]() -> QWidget* {
+                      TContactsView* contacts = w->ContactsView();
+                      for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
+                        if (tabs->indexOf(contacts) >= 0) tabs->setCurrentWidget(contacts);
+                      contacts->setCurrentItem(contacts->topLevelItem(0));
+                      return w;
+                    }});
+  shots->push_back({QStringLiteral("contact-properties.png"), [=]() -> QWidget* {
+                      w->Action(TMainCommand::AcContactProperties)->trigger();
+                      return w->findChild<TAddressProperties*>();
+                    }});
+  shots->push_back({QStringLiteral("editor-contacts.png"), [=]() -> QWidget* {
+                      if (auto* properties = w->findChild<TAddressProperties*>()) properties->close();
+                      select("NETMAIL");
+                      w->Action(TMainCommand::AcNewMail)->trigger();
+                      const std::vector<TMessageEditor*>& editors = w->Editors()->Editors();
+                      if (editors.empty()) return nullptr;
+                      editors.back()->resize(1000, 700);
+                      QToolButton* button = editors.back()->ContactsButton();
+                      button->menu()->popup(button->mapToGlobal(QPoint(0, button->height())));
+                      return button->menu();
+                    }});
+  shots->push_back({QString(), [=]() -> QWidget* {
+                      const std::vector<TMessageEditor*>& editors = w->Editors()->Editors();
+                      if (!editors.empty()) editors.back()->ContactsButton()->menu()->hide();
+                      w->Editors()->CloseAll();
                       return nullptr;
                     }});
   QTimer::singleShot(300, w, [=] { Next(w, directory, shots, 0); });

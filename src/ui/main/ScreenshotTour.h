@@ -10,7 +10,8 @@
 // the settings window and
 // of the add-link assistant's pages up to the one that would make the
 // uplink, of the uudecode window, the text export dialog and the area list
-// dialogs (calibration, list type, list file, new area), for the documentation and for checking the look: when the desktop
+// dialogs (calibration, list type, list file, new area), of the contacts tab,
+// a contact's properties and the editor's contacts menu, for the documentation and for checking the look: when the desktop
 // program runs with HARBINET_SCREENSHOT_DIR set, it shows each state, saves
 // it as PNG into that directory and closes the window. The tour changes no
 // configuration: the reply is closed unsaved, the assistant is cancelled

@@ -183,4 +183,26 @@ TEST_F(ComposeTest, ChangeShowsTheStoredMessageForEditing) {
   EXPECT_EQ(d.Lines, (Lines{u"Erste", u"Zweite"}));
 }
 
+TEST_F(ComposeTest, AContactIsWrittenByNetmailThroughItsBestUplinkWithTheCurrentAreasTemplates) {
+  TComposeResult r = ComposeToContact(u"Paul", {2, 5020, 9, 4}, u"paul@example.org", echo, Context());
+  ASSERT_EQ(r.Error, TComposeError::None);
+  const TDraft& d = r.Draft;
+  EXPECT_EQ(d.Mode, TDraftMode::Netmail);
+  EXPECT_EQ(d.Area, "NETMAIL");
+  EXPECT_EQ(d.Uplink, uplinks.Entries[1].Uplink) << "the best match, not NETMAIL's uplink";
+  EXPECT_EQ(d.ToName, u"Paul");
+  EXPECT_EQ(d.ToAddress, "2:5020/9.4");
+  EXPECT_EQ(d.ReplyAddr, u"paul@example.org");
+  EXPECT_FALSE(d.UseGateway);
+  EXPECT_EQ(d.Lines, (Lines{u"Hallo %newdestfirst,", u"", u"", u"Ciao %neworigfirst"}));
+  EXPECT_EQ(d.Focus, TDraftFocus::Subject);
+
+  // Without a FidoNet address through the gateway; without a current area no templates.
+  r = ComposeToContact(u"Eve", {}, u"eve@example.org", nullptr, Context());
+  EXPECT_TRUE(r.Draft.UseGateway);
+  EXPECT_TRUE(r.Draft.Lines.empty());
+  uplinks.Entries.clear();
+  EXPECT_EQ(ComposeToContact(u"Paul", {2, 5020, 9, 4}, u"", echo, Context()).Error, TComposeError::NoUplink);
+}
+
 }  // namespace
