@@ -11,8 +11,6 @@
 // The window follows the language: on a change it takes its widgets' texts
 // and its caption anew and keeps every shown value, so a language change is
 // no change to apply.
-#include <QScreen>
-
 #include "core/MsgLangRes.h"
 #include "core/ObjectView.h"
 #include "ui/common/FormLangRes.h"
@@ -62,15 +60,9 @@ protected:
   template <class TWindow, class TCreate>
   static TWindow* Show(TObject& object, TCreate create) {
     auto* window = dynamic_cast<TWindow*>(object.PropertiesWindow);
-    if (!window) {
-      window = create();
-      window->adjustSize();
-      if (QScreen* screen = window->screen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
-    }
-    window->show();
-    window->raise();
-    window->activateWindow();
+    const bool created = !window;
+    if (created) window = create();
+    Present(window, created);
     return window;
   }
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -50,3 +51,14 @@ bool TPropertiesWindow::Apply() {
 }
 
 void TPropertiesWindow::SetModified(bool modified) { apply_->setEnabled(modified); }
+
+void TPropertiesWindow::Present(TPropertiesWindow* window, bool created) {
+  if (created) {
+    window->adjustSize();
+    if (QScreen* screen = window->screen())
+      window->move(screen->availableGeometry().center() - window->rect().center());
+  }
+  window->show();
+  window->raise();
+  window->activateWindow();
+}

@@ -25,6 +25,9 @@ protected:
   // "Übernehmen" starts disabled.
   void SetPages(QTabWidget* pages);
   void SetModified(bool modified);
+  // Shows `window` in front; a `created` one first takes its size and the
+  // middle of its screen.
+  static void Present(TPropertiesWindow* window, bool created);
   // Stores the shown values; false (nothing stored) when they cannot be read.
   virtual bool Store() = 0;
 
