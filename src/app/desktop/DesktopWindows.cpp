@@ -29,9 +29,11 @@
 #include "ui/tosser/ImportWindow.h"
 
 namespace {
-// How long sending an auto-send job waits for its area's lock before the
-// user is asked (at start: told) that it is busy.
+// How long sending the due auto-send jobs at start waits for an area's
+// lock before the user is told that it is busy, and how long "Jetzt
+// senden" holds its window before the user may retry or give up.
 constexpr std::chrono::seconds JobLockTimeout{10};
+constexpr std::chrono::seconds JobWindowLockTimeout{2};
 }  // namespace
 
 TDesktopWindows::TDesktopWindows(TSettingsModel& model)
@@ -50,8 +52,10 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
             return window_.ImportWindow()->Running() || window_.ExportWindow()->Running() || processing_->Running();
           },
       .PacketProcessors = &model.PacketProcessors(),
-      .SendJobNow = [this](TAutoSendJob& job,
-                           TAutoSendJob copy) { return SendJobCopy(model_, job, std::move(copy), JobLockTimeout); },
+      .SendJobNow =
+          [this](TAutoSendJob& job, TAutoSendJob copy) {
+            return SendJobCopy(model_, job, std::move(copy), JobWindowLockTimeout);
+          },
       .DueJobsRunning = [this] { return sendingDueJobs_; },
   };
   settings_ = new TSettingsDialog({model.Settings(), model.Registry(), model.Uplinks(), model.Mailboxes(),

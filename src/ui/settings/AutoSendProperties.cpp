@@ -166,9 +166,8 @@ QWidget* TAutoSendProperties::BuildGeneralPage() {
   layout->addWidget(schedule);
   layout->addStretch();
 
-  for (QSpinBox* spin : {days_, monthDay_, yearDay_}) connect(spin, &QSpinBox::valueChanged, this, [this] {
-      FollowInputs();
-    });
+  for (QSpinBox* spin : {days_, monthDay_, yearDay_})
+    connect(spin, &QSpinBox::valueChanged, this, [this] { FollowInputs(); });
   connect(month_, &QComboBox::currentIndexChanged, this, [this] { FollowInputs(); });
   connect(sendMode_, &QButtonGroup::idToggled, this, [this] { FollowInputs(); });
   connect(sendNow, &QPushButton::clicked, this, [this] { SendNow(); });
