@@ -332,6 +332,11 @@ TEST_F(AutoSendWindow, NothingIsStoredOrSentWhileTheJobsMustNotChange) {
 TEST_F(AutoSendWindow, OneWindowPerJobThatClosesWhenTheJobGoes) {
   TAutoSendProperties* window = Open();
   EXPECT_EQ(Open(), window);
+  // A window closed but not yet freed is not shown again.
+  Click(window, "BtnCancel");
+  window = Open();
+  FreeClosedWindows();
+  ASSERT_EQ(OpenWindows(), std::vector<TAutoSendProperties*>{window});
   jobs.Delete(0);
   EXPECT_FALSE(window->isVisible());
   EXPECT_TRUE(OpenWindows().empty());

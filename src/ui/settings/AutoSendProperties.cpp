@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -396,6 +397,11 @@ void TAutoSendProperties::Retranslate() {
   UpdateCaption();
   if (job_) ShowDates();
   RefreshEntryReasons(this);
+}
+
+void TAutoSendProperties::closeEvent(QCloseEvent* event) {
+  TPropertiesWindow::closeEvent(event);
+  if (event->isAccepted()) job_ = nullptr;
 }
 
 void TAutoSendProperties::Refill(const std::vector<std::u16string>&) {

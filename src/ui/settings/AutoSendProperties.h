@@ -75,6 +75,10 @@ public:
   std::function<bool(const QString& reason)> AskRetry;
   std::function<void(const QString& text)> ShowError;
 
+protected:
+  // A closed window is freed soon after: it is no job's window any more.
+  void closeEvent(QCloseEvent* event) override;
+
 private:
   TAutoSendProperties(TAutoSendJob& job, const TAutoSendWindowContext& context, QWidget* parent);
   QWidget* BuildGeneralPage();
