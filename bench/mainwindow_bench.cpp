@@ -15,6 +15,7 @@
 #include "DemoAreas.h"
 #include "areamgr/AreaListParse.h"
 #include "app/SettingsModel.h"
+#include "automation/AutoSendJob.h"
 #include "core/AtomicFile.h"
 #include "core/Language.h"
 #include "core/TextHelpers.h"
@@ -174,6 +175,35 @@ void AddStyledMessage(TArea& area, const TDemoLanguage& language) {
   area.Close();
 }
 
+// Two auto-send jobs for the settings pictures: the echo's rules on the
+// first of every month, and a yearly netmail, switched off.
+void AddDemoJobs(TAutoSendJobs& jobs, const std::filesystem::path& dir, bool german) {
+  const std::filesystem::path rules = dir / (german ? "regeln.txt" : "rules.txt");
+  WriteFileAtomically(rules, german ? "Bitte bleibt beim Thema.\n" : "Please stay on topic.\n");
+  TAutoSendJob posting;
+  posting.Name = german ? u"Regeln für FIDO.CHAT" : u"FIDO.CHAT rules";
+  posting.Area = "FIDO.CHAT";
+  posting.Receiver = german ? u"Alle" : u"All";
+  posting.Subject = german ? u"Regeln" : u"Rules";
+  posting.MailText = rules.string();
+  posting.SendMode = SendMode::Monthly;
+  posting.SendDate = 1;
+  posting.Last = DateTimeToUnix({2024, 3, 1, 9, 0, 0});
+  posting.Active = true;
+  jobs.AddJob(posting);
+  TAutoSendJob reminder;
+  reminder.Name = german ? u"Glückwunsch an Bernd" : u"Birthday wishes to Bernd";
+  reminder.Area = "NETMAIL";
+  reminder.Receiver = u"Bernd Boss";
+  reminder.RecAddr = "2:240/1";
+  reminder.Subject = german ? u"Alles Gute!" : u"Happy birthday!";
+  reminder.MailText = rules.string();
+  reminder.SendMode = SendMode::Yearly;
+  reminder.DateDay = 29;
+  reminder.DateMonth = 2;
+  jobs.AddJob(reminder);
+}
+
 // The demo profile in `languageName` ("Deutsch" or "English"): its texts,
 // folders and descriptions speak that language.
 int MakeDemoProfile(const std::filesystem::path& dir, const std::string& languageName) {
@@ -252,6 +282,7 @@ int MakeDemoProfile(const std::filesystem::path& dir, const std::string& languag
   book.AddFriend({u"anna Beispiel", u"", {2, 240, 1234, 7}, {}});
   book.AddFriend({u"Klaus Knoten", u"klaus@example.net", {2, 240, 77, 0}, {}});
   book.AddFriend({u"Maria Muster", u"maria@example.com", {}, {}});
+  AddDemoJobs(model.Jobs(), dir, languageName == "Deutsch");
   model.SaveSettings();
   std::printf("demo profile written to %s\n", dir.c_str());
   return 0;

@@ -14,15 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void StoreJobs(const fs::path& home, const std::vector<TAutoSendJob>& list) {
-  TAutoSendJobs jobs;
-  for (const TAutoSendJob& job : list) jobs.AddJob(job);
-  TWinRegistry store;
-  store.Load(home / "harbinet.reg");
-  jobs.Save(store);
-  store.Save(home / "harbinet.reg");
-}
-
 int CountIn(TSettingsModel& model, const std::string& name) {
   TArea* area = model.Areas().FindByName(name);
   if (area == nullptr || !area->Open()) return -1;

@@ -4,8 +4,10 @@
 // new-message templates, NETMAIL and the echo area RU.FIDO (CP866 by
 // default), both fed by the uplink.
 #include <filesystem>
+#include <vector>
 
 #include "areamgr/LinkList.h"
+#include "automation/AutoSendJob.h"
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
 #include "msgbase/storage/AreaList.h"
@@ -45,5 +47,15 @@ inline void CreatePointProfile(const std::filesystem::path& home) {
   s.DefaultEncoding = meCP866;
   echo->SetSettings(s);
   areas.Save(store);
+  store.Save(home / "harbinet.reg");
+}
+
+// Writes `list` as the profile's auto-send jobs.
+inline void StoreJobs(const std::filesystem::path& home, const std::vector<TAutoSendJob>& list) {
+  TAutoSendJobs jobs;
+  for (const TAutoSendJob& job : list) jobs.AddJob(job);
+  TWinRegistry store;
+  store.Load(home / "harbinet.reg");
+  jobs.Save(store);
   store.Save(home / "harbinet.reg");
 }

@@ -39,6 +39,7 @@
 #include "ui/nodelist/ListProcessingWindow.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/msgbase/TextGroupPage.h"
+#include "ui/settings/AutoSendProperties.h"
 #include "ui/settings/SettingsDialog.h"
 #include "ui/tosser/ExportWindow.h"
 #include "ui/tosser/HatchAssistant.h"
@@ -72,9 +73,14 @@ TWindowCatalog::TWindowCatalog() {
   // The caption comes from the opener (the mailer settings), in the user's language.
   windows_.push_back(new TDeviceTypeDlg(QStringLiteral("ttyS0"), {}));
   windows_.push_back(new TTextGroupPage(m.TextGroups(), [] { return std::u16string(u"Sysop"); }));
+  // A new job, named as "Hin&zufügen" names it.
+  TAutoSendJob job;
+  job.Name = AutoSendWindowText("MSG_NewJob").toStdU16String();
+  m.Jobs().AddJob(job);
+  windows_.push_back(TAutoSendProperties::ShowFor(*m.Jobs().Item(0), {m.Jobs(), m.Areas(), m.Contacts()}));
   windows_.push_back(new TSettingsDialog({m.Settings(), m.Registry(), m.Uplinks(), m.Mailboxes(), m.Packers(),
                                           m.TextGroups(), m.Areas(), *charsets_, m.Profile(), m.Nodelists(),
-                                          m.Pointlists()},
+                                          m.Pointlists(), &m.Jobs(), &m.Contacts()},
                                          {}));
 
   // The editor with a reply to a netmail, its quote and reply subject.

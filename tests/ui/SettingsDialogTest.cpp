@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +22,7 @@
 #include "LanguageTestHelpers.h"
 #include "UiTestHelpers.h"
 #include "areamgr/LinkList.h"
+#include "automation/AddressBook.h"
 #include "core/Errors.h"
 #include "core/Language.h"
 #include "core/Profile.h"
@@ -95,7 +97,7 @@ protected:
     if (!window)
       window = std::make_unique<TSettingsDialog>(
           TSettingsLists{settings, registry, uplinks, mailboxes, packers, texts, areas, charsets, profile,
-                         nodelists, pointlists}, hooks);
+                         nodelists, pointlists, &jobs, &contacts}, hooks);
     window->show();
     return window.get();
   }
@@ -121,6 +123,8 @@ protected:
   TAreaList areas;
   TCharsetRegistry charsets;
   TNLData nodelists, pointlists;
+  TAutoSendJobs jobs;
+  TContacts contacts;
   TSettingsHooks hooks;
   std::unique_ptr<TSettingsDialog> window;
 
@@ -423,6 +427,27 @@ TEST_F(SettingsDialog, ListsTheImportReadsDoNotChangeWhileItRuns) {
   EXPECT_TRUE(killed.empty());
   EXPECT_EQ(linksAdded, 0);
   EXPECT_EQ(List("UplinksList")->currentRow(), 0);
+}
+
+// The jobs are on "Automatisierung"; while the due jobs are sent at the
+// start they do not change, and the user is told why.
+TEST_F(SettingsDialog, TheJobsDoNotChangeWhileTheDueJobsAreSent) {
+  jobs.AddJob(TAutoSendJob{});
+  bool sending = true;
+  hooks.DueJobsRunning = [&sending] { return sending; };
+  TBoxAnswerer user;
+  Open();
+  auto* group = Child<QGroupBox>(Page(QStringLiteral("Automatisierung")), "JobsBox");
+  EXPECT_EQ(group->title(), QStringLiteral(" Autoversand "));
+  EXPECT_EQ(List("JobsList")->item(0)->text(), QStringLiteral("Neuer Autoversandjob"));
+  Click(window.get(), "JobsDelete");
+  Click(window.get(), "JobsAdd");
+  EXPECT_EQ(jobs.Count(), 1);
+  EXPECT_EQ(user.Texts, QStringList(2, QString::fromUtf8("Die Autoversandjobs können nicht geändert werden, solange "
+                                                         "fällige Jobs verschickt werden.")));
+  sending = false;
+  Click(window.get(), "JobsDelete");
+  EXPECT_EQ(jobs.Count(), 0);
 }
 
 // Directories are checked as typed; OK takes them for the next start only.

@@ -1,6 +1,5 @@
 #include "app/desktop/DesktopProgram.h"
 
-#include <chrono>
 
 #include <QApplication>
 #include <QIcon>
@@ -12,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/AutoSendDue.h"
 #include "app/desktop/AutoProcesses.h"
 #include "core/UserNotifier.h"
 #include "app/ConsoleText.h"
@@ -144,15 +142,7 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
     const TSettings& settings = model.Settings();
     if (!shots) StartUpkeepAtStart(areas, settings.OptimizeChoice(), settings.MaintainChoice(), &window);
     // Due auto-send jobs go out once the window is up; a failure is shown.
-    if (!shots)
-      QTimer::singleShot(0, &window, [&model] {
-        SendDueJobs(
-            model,
-            [](const std::u16string& line, bool sent) {
-              if (!sent) UserNotifier().ShowError(line);
-            },
-            std::chrono::seconds(10));
-      });
+    if (!shots) QTimer::singleShot(0, &window, [&windows] { windows.SendDueJobs(); });
     status = app.exec();
     // A signal ends the program without new runs; running ones stop with their windows.
     if (!terminating) RunUpkeepAtEnd(areas, settings.OptimizeChoice(), settings.MaintainChoice(), &window);

@@ -3,12 +3,14 @@
 #include <QDir>
 #include <QTimer>
 
+#include "app/AutoSendDue.h"
 #include "app/ExportSetup.h"
 #include "app/MailerSetup.h"
 #include "app/PlaceholderUplink.h"
 #include "app/TossSetup.h"
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
+#include "core/UserNotifier.h"
 #include "msgbase/model/Mail.h"
 #include "msgbase/text/Charset.h"
 #include "mailwork/PollTargets.h"
@@ -26,6 +28,14 @@
 #include "ui/tosser/HatchAssistant.h"
 #include "ui/tosser/ImportWindow.h"
 
+namespace {
+// How long sending the due auto-send jobs at start waits for an area's
+// lock before the user is told that it is busy, and how long "Jetzt
+// senden" holds its window before the user may retry or give up.
+constexpr std::chrono::seconds JobLockTimeout{10};
+constexpr std::chrono::seconds JobWindowLockTimeout{2};
+}  // namespace
+
 TDesktopWindows::TDesktopWindows(TSettingsModel& model)
     : model_(model),
       window_(model.Areas(), model.Uplinks(), model.TextGroups(), charsets_, model.Registry(), model.Settings()) {
@@ -42,10 +52,15 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
             return window_.ImportWindow()->Running() || window_.ExportWindow()->Running() || processing_->Running();
           },
       .PacketProcessors = &model.PacketProcessors(),
+      .SendJobNow =
+          [this](TAutoSendJob& job, TAutoSendJob copy) {
+            return SendJobCopy(model_, job, std::move(copy), JobWindowLockTimeout);
+          },
+      .DueJobsRunning = [this] { return sendingDueJobs_; },
   };
   settings_ = new TSettingsDialog({model.Settings(), model.Registry(), model.Uplinks(), model.Mailboxes(),
                                    model.Packers(), model.TextGroups(), model.Areas(), charsets_, model.Profile(),
-                                   model.Nodelists(), model.Pointlists()},
+                                   model.Nodelists(), model.Pointlists(), &model.Jobs(), &model.Contacts()},
                                   std::move(hooks), &window_);
   window_.SetExportSetup([this] { return std::make_pair(ExportConfigFrom(model_), ExportContextFrom(model_)); });
   window_.SetPollSetup([this] {
@@ -163,6 +178,21 @@ void TDesktopWindows::Show(bool guideFirstStart) {
   window_.SelectArea(model_.Areas().FindByName("NETMAIL"));
   if (guideFirstStart && HasOnlyPlaceholderUplink(model_.Uplinks()))
     QTimer::singleShot(0, &window_, [this] { OpenAddLinkAssistant(&window_); });
+}
+
+void TDesktopWindows::SendDueJobs() {
+  sendingDueJobs_ = true;
+  try {
+    ::SendDueJobs(
+        model_,
+        [](const std::u16string& line, bool sent) {
+          if (!sent) UserNotifier().ShowError(line);
+        },
+        JobLockTimeout);
+  } catch (const std::exception& e) {
+    UserNotifier().ShowError(Utf8ToUtf16(e.what()));
+  }
+  sendingDueJobs_ = false;
 }
 
 TAddLinkAssistant* TDesktopWindows::OpenAddLinkAssistant(QWidget* parent) {

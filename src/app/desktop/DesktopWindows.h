@@ -36,6 +36,9 @@ public:
   void Show(bool guideFirstStart);
   // A new add-link assistant over `parent`, shown; it frees itself.
   TAddLinkAssistant* OpenAddLinkAssistant(QWidget* parent);
+  // Sends the due auto-send jobs (AutoSendDue.h), a failure shown; the
+  // jobs cannot be changed in the settings window meanwhile.
+  void SendDueJobs();
 
 private:
   // The echo and the file area manager's windows, shown by the main
@@ -55,4 +58,5 @@ private:
   TMessageListWindow window_;
   TSettingsDialog* settings_;  // owned by the main window
   TProcWin* processing_;       // owned by the main window; its update stops before the main window goes
+  bool sendingDueJobs_ = false;
 };

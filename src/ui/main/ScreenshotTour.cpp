@@ -59,6 +59,7 @@
 #include "ui/areamgr/ListTypeRequest.h"
 #include "ui/msgbase/TextExportDialog.h"
 #include "ui/msgbase/UUDecoder.h"
+#include "ui/settings/AutoSendProperties.h"
 
 namespace {
 struct TShot {
@@ -475,6 +476,25 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
                         pages->setCurrentIndex(page);
                         return settings;
                       }});
+
+  // The first auto-send job's window on both pages, closed without taking anything.
+  for (int page = 0; page < 2; ++page)
+    shots->push_back({QStringLiteral("autosend-%1.png").arg(page + 1), [=]() -> QWidget* {
+                        auto* job = settings->findChild<TAutoSendProperties*>();
+                        auto* jobs = settings->findChild<QListWidget*>(QStringLiteral("JobsList"));
+                        if (!job && jobs && jobs->count() > 0) {
+                          jobs->setCurrentRow(0);
+                          Press(settings, "JobsProperties");
+                          job = settings->findChild<TAutoSendProperties*>();
+                        }
+                        if (!job) return nullptr;
+                        job->findChild<QTabWidget*>(QStringLiteral("PageControl"))->setCurrentIndex(page);
+                        return job;
+                      }});
+  shots->push_back({QString(), [=]() -> QWidget* {
+                      if (auto* job = settings->findChild<TAutoSendProperties*>()) job->close();
+                      return nullptr;
+                    }});
 
   // Up to the page before the report: entering that one would add the uplink.
   auto assistant = std::make_shared<QPointer<QDialog>>();

@@ -7,7 +7,8 @@
 // its own), of the echo area manager, of the nodelist processing window, of
 // the search assistant with the hits of a search over every area, of the
 // hatch assistant's pages up to the one that would hatch, of every page of
-// the settings window and
+// the settings window and of the first auto-send job's window on both
+// pages, and
 // of the add-link assistant's pages up to the one that would make the
 // uplink, of the uudecode window, the text export dialog and the area list
 // dialogs (calibration, list type, list file, new area), of the contacts tab,

@@ -6,10 +6,11 @@
 #include "core/Settings.h"
 #include "ui/settings/SettingsInputs.h"
 
-TSettingsAutomationPage::TSettingsAutomationPage(TSettings& settings, QWidget* parent)
+TSettingsAutomationPage::TSettingsAutomationPage(TSettings& settings, QWidget* jobs, QWidget* parent)
     : TSettingsPage(parent), settings_(settings) {
   QWidget* page = this;
   auto* layout = new QVBoxLayout(page);
+  if (jobs) layout->addWidget(jobs);
   auto* box = NewGroup(QStringLiteral("ProcessesBox"), QStringLiteral(" Automatische Prozesse "), page);
   auto* form = new QFormLayout(box);
   const auto when = {"Niemals", "Programmstart", "Programmende", "Programmstart und -ende"};
@@ -21,7 +22,7 @@ TSettingsAutomationPage::TSettingsAutomationPage(TSettings& settings, QWidget* p
       NewChoice(QStringLiteral("ListUpdate"), {"Automatisch im Hintergrund", "Verarbeitung manuell starten"}, box);
   form->addRow(QStringLiteral("Listenaktualisierung:"), listUpdate_);
   layout->addWidget(box);
-  layout->addStretch();
+  if (!jobs) layout->addStretch();
 }
 
 void TSettingsAutomationPage::ShowValues() {

@@ -18,6 +18,7 @@
 #include "ui/common/FormLangRes.h"
 #include "ui/common/SettingLooks.h"
 #include "ui/msgbase/TextGroupPage.h"
+#include "ui/settings/AutoSendProperties.h"
 #include "ui/settings/SettingsAutomationPage.h"
 #include "ui/settings/SettingsDirectoriesPage.h"
 #include "ui/settings/SettingsDisplayPage.h"
@@ -65,7 +66,11 @@ TSettingsDialog::TSettingsDialog(TSettingsLists lists, TSettingsHooks hooks, QWi
 
   const std::function<bool()> mayChange = [this] { return ListsMayChange(); };
   auto* general = new TSettingsGeneralPage(lists_, hooks_);
-  auto* automation = new TSettingsAutomationPage(lists_.Settings);
+  TSettingsJobsPage* jobs = nullptr;
+  if (lists_.Jobs && lists_.Contacts)
+    jobs = new TSettingsJobsPage(
+        {*lists_.Jobs, lists_.Areas, *lists_.Contacts, hooks_.SendJobNow, [this] { return JobsMayChange(); }});
+  auto* automation = new TSettingsAutomationPage(lists_.Settings, jobs);
   auto* display = new TSettingsDisplayPage(lists_.Settings, ChooseColour, ChooseFont, [this] { Redisplay(); });
   auto* tosser = new TSettingsTosserPage(lists_.Settings, hooks_.PacketProcessors);
   directories_ = new TSettingsDirectoriesPage(lists_.Settings, lists_.Profile);
@@ -109,7 +114,7 @@ TSettingsDialog::TSettingsDialog(TSettingsLists lists, TSettingsHooks hooks, QWi
   auto* lang = new TsmlFormLangRes(this, "TSettingsDialog");
   QStringList ignored{QStringLiteral("Language"), QStringLiteral("DefaultEncoding"), QStringLiteral("Names"),
                       QStringLiteral("UplinksList"), QStringLiteral("MailboxesList"),
-                      QStringLiteral("PackersList")};
+                      QStringLiteral("PackersList"), QStringLiteral("JobsList")};
   ignored << TSettingsListDefinitionsPage::FieldNames();
   ignored << TSettingsDirectoriesPage::FieldNames();
   lang->IgnoreControls = ignored;
@@ -139,6 +144,12 @@ void TSettingsDialog::Redisplay() {
 bool TSettingsDialog::ListsMayChange() {
   if (!hooks_.WorkRunning || !hooks_.WorkRunning()) return true;
   TBoxNotifier(this).ShowInfo(SettingsMsg("MSG_ListInUse").toStdU16String());
+  return false;
+}
+
+bool TSettingsDialog::JobsMayChange() {
+  if (!hooks_.DueJobsRunning || !hooks_.DueJobsRunning()) return true;
+  TBoxNotifier(this).ShowInfo(AutoSendWindowText("MSG_JobsBusy").toStdU16String());
   return false;
 }
 

@@ -4,8 +4,9 @@
 // - "Allgemein": the language (applied at once), the prototype area's
 //   properties, which runs post reports, the default character set for new
 //   messages (applied at once);
-// - "Automatisierung": maintenance and optimisation at start and end, and
-//   whether the nodelist update follows every import;
+// - "Automatisierung": the auto-send jobs (SettingsListPages), maintenance
+//   and optimisation at start and end, and whether the nodelist update
+//   follows every import;
 // - "Anzeige": the reading pane's colours and font (applied at once);
 // - "Nodelisten", "Pointlisten": the list definitions the nodelist update
 //   and compiler read, edited at once;
@@ -44,6 +45,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/AutoSendRun.h"
 #include "core/Settings.h"
 
 class QTabWidget;
@@ -57,6 +59,7 @@ class TPacketProcessors;
 class TPckList;
 class TVPTexts;
 class TWinRegistry;
+struct TContacts;
 struct TProfile;
 class TSettingsDirectoriesPage;
 class TSettingsListPage;
@@ -77,6 +80,10 @@ struct TSettingsLists {
   const TProfile& Profile;
   TNLData& Nodelists;
   TNLData& Pointlists;
+  // The auto-send jobs and the address book their receivers come from;
+  // without both, "Automatisierung" shows no jobs.
+  TAutoSendJobs* Jobs = nullptr;
+  const TContacts* Contacts = nullptr;
 };
 
 // What the window asks of the rest of the program; any may be empty.
@@ -89,6 +96,9 @@ struct TSettingsHooks {
   std::function<void()> AddArea;                          // shows the add-area assistant
   std::function<bool()> WorkRunning;                      // an import or an export (later: compile) is running
   TPacketProcessors* PacketProcessors = nullptr;          // the running program's; without, their fields are disabled
+  // Sends a job's working copy now; the job takes its "Last", in the configuration too.
+  std::function<TAutoSendOutcome(TAutoSendJob& job, TAutoSendJob copy)> SendJobNow;
+  std::function<bool()> DueJobsRunning;  // the start-up run of due auto-send jobs works
 };
 
 class TSettingsDialog : public QDialog {
@@ -121,6 +131,8 @@ private:
   };
 
   void Retranslate();
+  // False, after telling the user, while the jobs must not change.
+  bool JobsMayChange();
   // Fills every page from the live values.
   void ShowValues();
   bool StoreValues();

@@ -9,6 +9,8 @@
 #include "ui/settings/SettingsTexts.h"
 #include "ui/tosser/PackerProperties.h"
 
+#include <QPushButton>
+
 namespace {
 // The address a new mailbox starts with.
 constexpr TFidoAddr NewMailboxAddress{2, 8, 15, 0};
@@ -103,4 +105,37 @@ TSettingsListPage::TActions TSettingsMailboxesPage::Edits(TSettingsMailboxesPage
     TMBProperties::ShowFor(*mailboxes.Item(row), mailboxes, page->window(), &lists.Uplinks);
   };
   return mailboxActions;
+}
+
+TSettingsJobsPage::TSettingsJobsPage(const TAutoSendWindowContext& context, QWidget* parent)
+    : TSettingsListPage(context.Jobs, QStringLiteral("Jobs"), QStringLiteral(" Autoversand "), Edits(this, context),
+                        parent) {
+  const std::pair<const char*, const char*> captions[] = {
+      {"JobsUp", "&Hoch"}, {"JobsDown", "&Runter"}, {"JobsSort", "&Sortieren"}};
+  for (const auto& [name, caption] : captions)
+    if (auto* button = findChild<QPushButton*>(QString::fromLatin1(name))) button->setText(QString::fromUtf8(caption));
+}
+
+TSettingsListPage::TActions TSettingsJobsPage::Edits(TSettingsJobsPage* page, const TAutoSendWindowContext& context) {
+  TAutoSendJobs& jobs = context.Jobs;
+  const std::function<bool()> mayChange = [context] { return !context.MayChange || context.MayChange(); };
+  TActions jobActions = GuardedEdits(jobs, mayChange);
+  jobActions.Add = [page, context, &jobs, mayChange] {
+    if (!mayChange()) return;
+    TAutoSendJob job;
+    job.Name = AutoSendWindowText("MSG_NewJob").toStdU16String();
+    jobs.AddJob(job);
+    const int row = jobs.Count() - 1;
+    page->Select(row);
+    TAutoSendProperties::ShowFor(*jobs.Item(row), context, page->window());
+  };
+  jobActions.Properties = [page, context, &jobs](int row) {
+    TAutoSendProperties::ShowFor(*jobs.Item(row), context, page->window());
+  };
+  jobActions.Sort = [page, &jobs, mayChange] {
+    if (!mayChange()) return;
+    jobs.SortByName();
+    page->Select(-1);
+  };
+  return jobActions;
 }

@@ -11,6 +11,7 @@
 // deleted, and the user is told so.
 #include <functional>
 
+#include "ui/settings/AutoSendProperties.h"
 #include "ui/settings/SettingsDialog.h"
 #include "ui/settings/SettingsListPage.h"
 
@@ -44,4 +45,19 @@ public:
 private:
   static TActions Edits(TSettingsMailboxesPage* page, const TSettingsLists& lists,
                         const std::function<bool()>& mayChange);
+};
+
+// The group " Autoversand " of the page "Automatisierung": "Hin&zufügen"
+// appends a job "Neuer Autoversandjob" and opens its properties window;
+// "&Löschen" removes the selected job (its open window closes); "&Hoch",
+// "&Runter"; "&Sortieren" orders the jobs by name and selects none.
+// Nothing changes while the context's MayChange says no.
+class TSettingsJobsPage : public TSettingsListPage {
+  Q_OBJECT
+public:
+  // The context's lists outlive the page.
+  explicit TSettingsJobsPage(const TAutoSendWindowContext& context, QWidget* parent = nullptr);
+
+private:
+  static TActions Edits(TSettingsJobsPage* page, const TAutoSendWindowContext& context);
 };
