@@ -19,6 +19,7 @@
 #include "ui/areamgr/KillAreaAssistant.h"
 #include "ui/areamgr/KillLinkAssistant.h"
 #include "ui/areamgr/NetLinkProperties.h"
+#include "ui/automation/FilterProperties.h"
 #include "ui/common/SARForm.h"
 #include "ui/mailer/DeviceTypeDialog.h"
 #include "ui/editor/MessageEditor.h"
@@ -73,8 +74,10 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(new TTextGroupPage(m.TextGroups(), [] { return std::u16string(u"Sysop"); }));
   windows_.push_back(new TSettingsDialog({m.Settings(), m.Registry(), m.Uplinks(), m.Mailboxes(), m.Packers(),
                                           m.TextGroups(), m.Areas(), *charsets_, m.Profile(), m.Nodelists(),
-                                          m.Pointlists()},
+                                          m.Pointlists(), m.ImportFilters(), m.ExportFilters(), m.Contacts().Groups},
                                          {}));
+  m.ImportFilters().AddFilter(TFilter{});
+  windows_.push_back(TFilterProperties::ShowFor(*m.ImportFilters().Item(0), m.ImportFilters(), {}));
 
   // The editor with a reply to a netmail, its quote and reply subject.
   THBMail asked;

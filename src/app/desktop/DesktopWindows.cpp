@@ -45,7 +45,8 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
   };
   settings_ = new TSettingsDialog({model.Settings(), model.Registry(), model.Uplinks(), model.Mailboxes(),
                                    model.Packers(), model.TextGroups(), model.Areas(), charsets_, model.Profile(),
-                                   model.Nodelists(), model.Pointlists()},
+                                   model.Nodelists(), model.Pointlists(), model.ImportFilters(),
+                                   model.ExportFilters(), model.Contacts().Groups},
                                   std::move(hooks), &window_);
   window_.SetExportSetup([this] { return std::make_pair(ExportConfigFrom(model_), ExportContextFrom(model_)); });
   window_.SetPollSetup([this] {
@@ -65,6 +66,7 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
   });
   nodelist_.SetIndexDirectory(model_.Settings().HBLists);
   window_.SetNodelistReader(&nodelist_);
+  window_.SetImportFilters(&model_.ImportFilters());
   window_.SetConfigurationHooks(
       {.SettingsWindow = settings_, .SaveConfiguration = [this] { model_.SaveConfiguration(); }});
   OpenAreaManagers();

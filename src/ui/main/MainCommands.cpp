@@ -129,6 +129,7 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcSearchMsg: case C::AcSearchInMsg: case C::AcContinueSearch:
     case C::AcSave: case C::AcExportPkt: case C::AcPrint: case C::AcUUDecode:
     case C::AcUseAsAreaList: case C::AcUseAsAreaLists:
+    case C::AcFilterSender: case C::AcFilterSubject:
       return true;
     default:
       return false;

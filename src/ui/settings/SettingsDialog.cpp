@@ -21,6 +21,7 @@
 #include "ui/settings/SettingsAutomationPage.h"
 #include "ui/settings/SettingsDirectoriesPage.h"
 #include "ui/settings/SettingsDisplayPage.h"
+#include "ui/settings/SettingsFiltersPage.h"
 #include "ui/settings/SettingsGeneralPage.h"
 #include "ui/settings/SettingsInputs.h"
 #include "ui/settings/SettingsListDefinitionsPage.h"
@@ -81,6 +82,7 @@ TSettingsDialog::TSettingsDialog(TSettingsLists lists, TSettingsHooks hooks, QWi
   tabs_->addTab(general, QStringLiteral("Allgemein"));
   tabs_->addTab(automation, QStringLiteral("Automatisierung"));
   tabs_->addTab(display, QStringLiteral("Anzeige"));
+  tabs_->addTab(new TSettingsFiltersPage(lists_, mayChange), QStringLiteral("Filter"));
   using TDefinitions = TSettingsListDefinitionsPage;
   tabs_->addTab(new TDefinitions(TDefinitions::TKind::Nodelists, lists_.Nodelists, lists_.Settings),
                 QStringLiteral("Nodelisten"));
@@ -112,6 +114,7 @@ TSettingsDialog::TSettingsDialog(TSettingsLists lists, TSettingsHooks hooks, QWi
                       QStringLiteral("PackersList")};
   ignored << TSettingsListDefinitionsPage::FieldNames();
   ignored << TSettingsDirectoriesPage::FieldNames();
+  ignored << TSettingsFiltersPage::ListNames();
   lang->IgnoreControls = ignored;
   lang->Retranslate = [this] { Retranslate(); };
   lang->Apply();

@@ -7,6 +7,8 @@
 // - "Automatisierung": maintenance and optimisation at start and end, and
 //   whether the nodelist update follows every import;
 // - "Anzeige": the reading pane's colours and font (applied at once);
+// - "Filter": the import and the export filters, edited at once, each
+//   filter's own properties window by "&Eigenschaften" or a double click;
 // - "Nodelisten", "Pointlisten": the list definitions the nodelist update
 //   and compiler read, edited at once;
 // - "Packer", "Verbindungen", "Mailboxen": the lists, edited at once, each
@@ -29,6 +31,7 @@
 //
 // The lists the import reads (packers, mailboxes, uplinks) are not changed
 // by adding, deleting or moving while hooks.WorkRunning() says an import
+// runs, nor the filter lists or their filters while an import or an export
 // runs; the user is told why. The last uplink is never deleted.
 //
 // The window follows the language (section TSettingsDialog).
@@ -49,6 +52,8 @@
 class QTabWidget;
 class TAreaList;
 class TCharsetRegistry;
+class TFilterList;
+class TGroupList;
 class TLinkList;
 class TMBList;
 class TNLData;
@@ -77,6 +82,10 @@ struct TSettingsLists {
   const TProfile& Profile;
   TNLData& Nodelists;
   TNLData& Pointlists;
+  TFilterList& ImportFilters;
+  TFilterList& ExportFilters;
+  // The address-book groups the filters' actions offer.
+  TGroupList& Groups;
 };
 
 // What the window asks of the rest of the program; any may be empty.
