@@ -76,7 +76,9 @@ TWindowCatalog::TWindowCatalog() {
                                           m.TextGroups(), m.Areas(), *charsets_, m.Profile(), m.Nodelists(),
                                           m.Pointlists(), m.ImportFilters(), m.ExportFilters(), m.Contacts().Groups},
                                          {}));
-  m.ImportFilters().AddFilter(TFilter{});
+  TFilter filter;
+  filter.Name = u"Spam";
+  m.ImportFilters().AddFilter(filter);
   windows_.push_back(TFilterProperties::ShowFor(*m.ImportFilters().Item(0), m.ImportFilters(), {}));
 
   // The editor with a reply to a netmail, its quote and reply subject.
