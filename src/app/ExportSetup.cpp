@@ -21,6 +21,7 @@ TExportContext ExportContextFrom(TSettingsModel& model) {
   TExportContext context;
   context.Areas = &model.Areas();
   context.Dupes = &model.Dupes();
+  context.Filters = &model.ExportSecretary();
   const TPacketProcessors& processors = model.PacketProcessors();
   context.ProcessPacket = [&processors](const std::filesystem::path& packet, std::stop_token stop) {
     processors.LaunchPacketProcessor(TPacketDirection::Export, packet, std::move(stop),

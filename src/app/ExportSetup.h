@@ -2,7 +2,8 @@
 // An export's configuration and context taken from the live configuration,
 // the same for the export window and for "harbinet scan": the outbound and
 // the default zone, copies of the uplinks, the report setting, the area
-// list, the model's duplicate checker and the export packet processor.
+// list, the model's duplicate checker, the export filters and the export
+// packet processor.
 #include "tosser/ExportRun.h"
 
 class TSettingsModel;

@@ -89,6 +89,7 @@ void TSettingsModel::LoadSettings() {
   dupes_ = std::make_unique<TDupeChecker>(std::filesystem::path(settings_.Messagebase) / std::string(DupeFileName));
   answered_ = std::make_unique<TAnswerLog>(std::filesystem::path(settings_.Messagebase) / AnswerLogName);
   importSecretary_ = std::make_unique<TSecretary>(importFilters_, contacts_, uplinkSource_, answered_.get());
+  exportSecretary_ = std::make_unique<TSecretary>(exportFilters_, contacts_, uplinkSource_, answered_.get());
 }
 
 void TSettingsModel::SaveSettings() {

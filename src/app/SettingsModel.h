@@ -73,6 +73,8 @@ public:
   // The import filters as the import's step (exists once LoadSettings has
   // run); its lists must stay unchanged while an import runs.
   TFilterStep& ImportSecretary() { return *importSecretary_; }
+  // The export filters as the export's step, on the same terms.
+  TFilterStep& ExportSecretary() { return *exportSecretary_; }
   // The packet processor commands, set for this run only (never stored).
   TPacketProcessors& PacketProcessors() { return packetProcessors_; }
 
@@ -113,6 +115,7 @@ private:
   TLinkUplinkSource uplinkSource_{uplinks_};
   std::unique_ptr<TAnswerLog> answered_;
   std::unique_ptr<TSecretary> importSecretary_;
+  std::unique_ptr<TSecretary> exportSecretary_;
 };
 
 // The user's line for a message base or inbound that another process works

@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/PropertiesWindowSlot.h"
+
 class TMail;
 
-struct TFilter {
+// Knows its open properties window (at most one).
+struct TFilter : TPropertiesWindowSlot {
   std::u16string Name = u"Neuer Filter";
   bool ApplyOrig = false, ApplyDest = false, ApplySubj = false, ApplyText = false, ApplyArea = false,
        ApplyType = false;

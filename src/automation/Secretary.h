@@ -30,7 +30,6 @@ class TUplinkSource;
 struct TContacts;
 
 struct TSecretaryConfig {
-  bool ExportList = false;  // the export filters (copies need their own lock)
   std::chrono::milliseconds LaunchDeadline = std::chrono::minutes(5);
   // Where the private directories for external programs are made.
   std::filesystem::path TempDir = std::filesystem::temp_directory_path();

@@ -15,6 +15,7 @@
 #include "outbound/Outbound.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/ExportTexts.h"
+#include "tosser/FilterAreaHost.h"
 #include "tosser/PostReport.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +48,13 @@ std::string BareFileName(std::string_view path) {
 }
 }  // namespace
 
+// A message an export filter made, waiting for its area.
+struct TExportRun::TMade {
+  TArea* Area = nullptr;
+  std::unique_ptr<TMail> Mail;
+  bool Reported = false;  // its area was busy once already
+};
+
 // A message put into a packet, waiting for the packet to be listed.
 struct TExportRun::TPicked {
   int Index = 0;
@@ -60,7 +68,11 @@ TExportRun::TExportRun(TExportConfig config, TExportContext context, TExportView
 TExportRun::~TExportRun() = default;
 
 void TExportRun::AddReport(std::string_view key, const std::vector<std::u16string>& args) {
-  std::u16string line = Utf8ToUtf16(ReportLinePrefix(LocalNow())) + ExportText(key, args);
+  AddLine(ExportText(key, args));
+}
+
+void TExportRun::AddLine(const std::u16string& text) {
+  std::u16string line = Utf8ToUtf16(ReportLinePrefix(LocalNow())) + text;
   report_.push_back(line);
   view_.AddReportLine(line);
 }
@@ -80,11 +92,16 @@ void TExportRun::Run(std::stop_token stop) {
   counters_ = {};
   AddReport("MSG_Begin");
   view_.ShowCounters(counters_);
+  if (context_.Filters) context_.Filters->ResetHits();
   try {
     RunPasses();
   } catch (const std::exception& e) {
     Failed("MSG_ExportError", {Utf8ToUtf16(config_.Outbound.string()), Utf8ToUtf16(e.what())});
   }
+  StoreMade(true);
+  if (context_.Filters)
+    for (const auto& [filter, hits] : context_.Filters->Hits())
+      if (hits > 0) AddReport("MSG_Filtered", {filter, Num(hits)});
   AddReport("MSG_TotalTossed", {ExportCount("MSG_CountMessages", counters_.All())});
   Caption("MSG_Done");
   AddReport("MSG_End");
@@ -160,6 +177,12 @@ TExportRoute TExportRun::RouteOf(const TArea& area, const TMailHeader& entry) co
 }
 
 int TExportRun::WithArea(TArea& area, const std::function<int()>& pass) {
+  const int n = LockedPass(area, pass);
+  StoreMade(false);
+  return n;
+}
+
+int TExportRun::LockedPass(TArea& area, const std::function<int()>& pass) {
   const std::u16string name = TAreaList::ListName(area.Name());
   TAreaLockGuard lock(area, true, config_.AreaLockDeadline);
   if (!lock.OwnsLock()) {
@@ -213,6 +236,7 @@ bool TExportRun::Pick(TArea& area, int index, TOutPacket& packet, std::vector<TP
     Failed("MSG_MessageUnreadable", {Num(index + 1), TAreaList::ListName(area.Name())});
     return false;
   }
+  if (!Filtered(area, index, *mail)) return false;
   TPicked pick;
   pick.Index = index;
   pick.DupeKey = TDupeChecker::DupeKey(*mail);
@@ -274,6 +298,52 @@ bool TExportRun::Send(TArea& area, TOutPacket& packet, const std::vector<TPicked
     AddReport("MSG_MarkFailed", {TAreaList::ListName(area.Name()), Utf8ToUtf16(e.what())});
   }
   return true;
+}
+
+bool TExportRun::Filtered(TArea& area, int index, TMail& mail) {
+  if (!context_.Filters) return true;
+  TFilterAreaHost host(*context_.Areas, view_,
+                       [this](TArea& made) { AddReport("MSG_NewArea", {TAreaList::ListName(made.Name())}); });
+  const uint16_t before = mail.Header.Status;
+  // The kill request of an export filter is not acted on: the user's own
+  // mail leaves the packet only when a filter takes its Unsent flag.
+  TFilterOutcome outcome = context_.Filters->Apply(mail, area, host);
+  for (const std::u16string& line : outcome.Report) AddLine(line);
+  for (auto& [target, made] : outcome.Made) made_.push_back({target, std::move(made)});
+  const uint16_t after = mail.Header.Status;
+  if (const uint16_t set = after & ~before) area.ChangeFlags(index, set, TFlagOp::Set);
+  if (const uint16_t cleared = before & ~after) area.ChangeFlags(index, cleared, TFlagOp::Clear);
+  return mail.Header.Has(MailStatus::Unsent);
+}
+
+void TExportRun::StoreMade(bool last) {
+  std::vector<TMade> waiting;
+  for (TMade& made : made_) {
+    TArea& area = *made.Area;
+    const std::u16string name = TAreaList::ListName(area.Name());
+    const std::u16string from = FromText(made.Mail->Header);
+    const std::u16string subject = SubjectText(made.Mail->Header);
+    bool stored = false;
+    {
+      TAreaLockGuard lock(area, true, stop_, config_.CopyLockDeadline);
+      if (lock.OwnsLock()) {
+        area.AddMessage(std::move(made.Mail));
+        stored = area.Flush(false);
+        if (!stored) area.DiscardQueue();
+      }
+    }
+    if (stored) {
+      view_.AreaStored(area);
+    } else if (made.Mail && !last) {
+      // Busy: tried again after the other passes, reported once.
+      if (!made.Reported) AddReport("MSG_CopyWaits", {name, from});
+      made.Reported = true;
+      waiting.push_back(std::move(made));
+    } else {
+      Failed("MSG_CopyNotStored", {from, subject, name});
+    }
+  }
+  made_ = std::move(waiting);
 }
 
 void TExportRun::ReportUnrouted() {

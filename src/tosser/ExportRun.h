@@ -14,7 +14,14 @@
 //   written; when another program holds it past the wait, the mail waits
 //   for the next run (reported).
 // - Mail that no active uplink can route is reported message by message.
-// Succeeded() is false whenever mail that was waiting stayed unsent.
+// - The export filters see each message before it is packed; one whose
+//   Unsent flag they clear is not packed, and the flags they change are
+//   stored. What they make (copies, answers) is stored after the area pass,
+//   once its lock is given back: each target's lock is waited for up to
+//   CopyLockDeadline, a busy target is tried again at the end of the run,
+//   and a copy that still cannot be stored is reported as a failure.
+// Succeeded() is false whenever mail that was waiting stayed unsent or a
+// copy made by a filter was not stored.
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -30,6 +37,8 @@ class TArea;
 class TAreaList;
 struct TMailHeader;
 class TDupeChecker;
+class TFilterStep;
+class TMail;
 class TOutbound;
 class TOutPacket;
 
@@ -45,6 +54,8 @@ struct TExportConfig {
   std::chrono::milliseconds AreaLockDeadline = std::chrono::minutes(5);
   // How long a node's busy flag held by another program is waited for.
   std::chrono::milliseconds BusyWait = std::chrono::seconds(10);
+  // How long one try waits for the area a filter's copy goes to.
+  std::chrono::milliseconds CopyLockDeadline = std::chrono::seconds(30);
 };
 
 struct TExportContext {
@@ -52,6 +63,8 @@ struct TExportContext {
   TDupeChecker* Dupes = nullptr;
   // The packet processor for export, run on each packet before it is listed.
   std::function<void(const std::filesystem::path& packet, std::stop_token stop)> ProcessPacket;
+  // The export filters; none when null. Their lists stay unchanged while the run applies them.
+  TFilterStep* Filters = nullptr;
 };
 
 class TExportRun {
@@ -67,19 +80,28 @@ public:
 
 private:
   struct TPicked;
+  struct TMade;
   void RunPasses();
   void AddReport(std::string_view key, const std::vector<std::u16string>& args = {});
+  void AddLine(const std::u16string& text);
   void Caption(std::string_view key, const std::vector<std::u16string>& args = {});
   void Failed(std::string_view key, const std::vector<std::u16string>& args);
   // Runs `pass` on `area` under its exclusive lock and open; 0 when it
   // cannot be had (reported).
   int WithArea(TArea& area, const std::function<int()>& pass);
+  int LockedPass(TArea& area, const std::function<int()>& pass);
   // The message's way by the routing rule.
   TExportRoute RouteOf(const TArea& area, const TMailHeader& entry) const;
   // Exports what goes through uplink `uplink` (a position).
   int ExportArea(TArea& area, int uplink);
   int ExportCrashArea(TArea& area);
-  // Reads message `index` for the packet; false when it cannot be read (reported).
+  // Applies the export filters to message `index`; false when it is not to be packed.
+  bool Filtered(TArea& area, int index, TMail& mail);
+  // Stores what the filters made; with `last` what cannot be stored now is
+  // reported as lost, else it waits for the next call.
+  void StoreMade(bool last);
+  // Reads message `index` for the packet; false when it cannot be read or
+  // the filters keep it back (reported).
   bool Pick(TArea& area, int index, TOutPacket& packet, std::vector<TPicked>& picked, bool echomail);
   // Writes the packet, lists it and marks the picked messages sent; false
   // when the mail stays unsent (reported).
@@ -94,5 +116,6 @@ private:
   std::stop_token stop_;
   TExportCounters counters_;
   std::vector<std::u16string> report_;
+  std::vector<TMade> made_;  // waiting to be stored
   int failures_ = 0;
 };

@@ -46,6 +46,10 @@ const TMsgText Texts[] = {
     {"MSG_NoRoute", u"Keine aktive Verbindung für die Mail in %s an %s (%s), Betreff \"%s\"; sie bleibt ungesendet."},
     {"MSG_ExportError", u"Fehler beim Export aus %s: %s"},
     {"MSG_Aborted", u"Export wurde abgebrochen; die übrige Mail bleibt ungesendet."},
+    {"MSG_NewArea", u"Neue Area %s angelegt"},
+    {"MSG_Filtered", u"Filter \"%s\": %d Treffer"},
+    {"MSG_CopyWaits", u"Die Area %s ist belegt; die Kopie der Mail von \"%s\" wird am Ende des Exports abgelegt."},
+    {"MSG_CopyNotStored", u"Die Kopie der Mail von \"%s\" (Betreff \"%s\") konnte nicht in %s abgelegt werden."},
 };
 const TsmlMsgLangRes Messages("TExportForm", Texts);
 }  // namespace

@@ -18,6 +18,7 @@
 #include "msgbase/text/TextCase.h"
 #include "outbound/PacketHeader.h"
 #include "tosser/DupeChecker.h"
+#include "tosser/FilterAreaHost.h"
 #include "tosser/InboundFiles.h"
 #include "tosser/PckList.h"
 #include "tosser/PktReader.h"
@@ -341,28 +342,16 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   if (ApplyFilters(mail, *target, unit)) queued_.push_back({target, key, unit, false});
 }
 
-// The import's side of the filters: areas are made on the owner's thread.
-class TTossRun::TFilterAccess : public TFilterHost {
-public:
-  explicit TFilterAccess(TTossRun& run) : run_(run) {}
-  TArea* FindArea(std::string_view name) override { return run_.context_.Areas->FindByName(name); }
-  TArea* CreateArea(std::string_view name) override {
-    TArea* area = run_.AddAreaOnOwnerThread(std::string(name), MakeFileName(name), AreaType::Internal, -1);
-    if (area != nullptr) run_.AddReport("MSG_NewArea", {TAreaList::ListName(area->Name())});
-    return area;
-  }
-  void RunOnOwnerThread(const std::function<void()>& change) override { run_.view_.RunOnOwnerThread(change); }
-
-private:
-  TTossRun& run_;
-};
-
 bool TTossRun::ApplyFilters(std::unique_ptr<TMail>& mail, TArea& target, size_t unit) {
   if (!context_.Filters) {
     batch_.Add(target, std::move(mail));
     return true;
   }
-  TFilterAccess access(*this);
+  // Areas made for the filters are reported and saved with the configuration.
+  TFilterAreaHost access(*context_.Areas, view_, [this](TArea& area) {
+    areasCreated_ = true;
+    AddReport("MSG_NewArea", {TAreaList::ListName(area.Name())});
+  });
   TFilterOutcome filtered = context_.Filters->Apply(*mail, target, access);
   for (const std::u16string& line : filtered.Report) AddReport(line);
   const bool kept = !filtered.Kill;

@@ -122,7 +122,6 @@ public:
 
 private:
   struct TUnit;
-  class TFilterAccess;
   struct TQueued {
     TArea* Area;
     TDupeKey Key;

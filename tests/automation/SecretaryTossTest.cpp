@@ -10,6 +10,7 @@
 #include "FileText.h"
 #include "automation/AddressBook.h"
 #include "automation/AutoAnswer.h"
+#include "automation/FilterFromMessage.h"
 #include "automation/MailSample.h"
 #include "automation/Secretary.h"
 #include "msgbase/model/MailHeader.h"
@@ -225,6 +226,18 @@ TEST_F(SecretaryToss, AddsAndRemovesSendersInGroups) {
   EXPECT_EQ(AddrToStr(friends->Item(0)->Address), "2:5020/1");
   EXPECT_EQ(friends->Item(0)->Notes, std::vector<std::u16string>{u"Von Filter hinzugefügt!"});
   EXPECT_EQ(contacts.Groups.Find(u"Foes")->Count(), 0);
+}
+
+// The filters made from a message shown delete the next ones like it.
+TEST_F(SecretaryToss, FiltersMadeFromAMessageKillTheNextMatchingOnes) {
+  filters.AddFilter(SenderKillFilter(u"LÖSCHEN: Al in NETMAIL", u"Al", u"NETMAIL"));
+  filters.AddFilter(SubjectKillFilter(u"LÖSCHEN: Kaufen", WithoutReplyMark(u"Re^3: Kaufen Sie"), u"NETMAIL"));
+  Toss({From("Al", 1), From("Alice", 2), From("Bob", 3, "RE: Kaufen Sie jetzt"), From("Bob", 4)});
+  const auto netmail = profile.Messages("NETMAIL");
+  ASSERT_EQ(netmail.size(), 2u);
+  EXPECT_EQ(netmail[0]->Header.FromName.Str(), "Alice");
+  EXPECT_EQ(netmail[1]->Header.Subject.Str(), "Hello");
+  EXPECT_EQ(counters.FilterDeleted, 2);
 }
 
 }  // namespace

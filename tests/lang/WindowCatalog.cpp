@@ -19,6 +19,7 @@
 #include "ui/areamgr/KillAreaAssistant.h"
 #include "ui/areamgr/KillLinkAssistant.h"
 #include "ui/areamgr/NetLinkProperties.h"
+#include "ui/automation/FilterProperties.h"
 #include "ui/common/SARForm.h"
 #include "ui/contacts/AddressProperties.h"
 #include "ui/mailer/DeviceTypeDialog.h"
@@ -80,8 +81,13 @@ TWindowCatalog::TWindowCatalog() {
   windows_.push_back(TAutoSendProperties::ShowFor(*m.Jobs().Item(0), {m.Jobs(), m.Areas(), m.Contacts()}));
   windows_.push_back(new TSettingsDialog({m.Settings(), m.Registry(), m.Uplinks(), m.Mailboxes(), m.Packers(),
                                           m.TextGroups(), m.Areas(), *charsets_, m.Profile(), m.Nodelists(),
-                                          m.Pointlists(), &m.Jobs(), &m.Contacts()},
+                                          m.Pointlists(), m.ImportFilters(), m.ExportFilters(), m.Contacts().Groups,
+                                          &m.Jobs(), &m.Contacts()},
                                          {}));
+  TFilter filter;
+  filter.Name = u"Spam";
+  m.ImportFilters().AddFilter(filter);
+  windows_.push_back(TFilterProperties::ShowFor(*m.ImportFilters().Item(0), m.ImportFilters(), {}));
 
   // The editor with a reply to a netmail, its quote and reply subject.
   THBMail asked;

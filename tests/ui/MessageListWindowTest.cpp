@@ -1,5 +1,7 @@
 #include "ui/main/MessageListWindow.h"
 
+#include "automation/FilterList.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -587,4 +589,30 @@ TEST_F(MainWindowLayoutTest, AnEmptyListWithoutAnUplinkSaysHowTheFirstMailComesI
   window->SelectArea(empty);
   EXPECT_TRUE(hint->isVisible());
   EXPECT_TRUE(hint->text().contains(QStringLiteral("Optionen")));
+}
+
+TEST_F(MessageListWindowTest, FilteringSenderOrSubjectFromNowOnAppendsDeletingImportFilters) {
+  QWidget settingsWindow;
+  int saved = 0;
+  window->SetConfigurationHooks({.SettingsWindow = &settingsWindow, .SaveConfiguration = [&saved] { ++saved; }});
+  TFilterList filters;
+  filters.AddFilter(TFilter{});
+  window->SetImportFilters(&filters);
+  window->SelectArea(Echo());
+  window->GotoMessage(1);  // Bob, "Re: Alpha"
+  ASSERT_TRUE(window->Action(TMainCommand::AcFilterSender)->isEnabled());
+  window->Action(TMainCommand::AcFilterSender)->trigger();
+  window->Action(TMainCommand::AcFilterSubject)->trigger();
+  ASSERT_EQ(filters.Count(), 3);
+  EXPECT_EQ(saved, 2);
+  const TFilter& sender = *filters.Item(1);
+  EXPECT_EQ(filters.Name(1), u"LÖSCHEN: Bob in ECHO");
+  EXPECT_TRUE(sender.ApplyOrig && sender.WholeOrig && sender.ApplyArea && sender.DoKill);
+  EXPECT_EQ(sender.Orig, u"Bob");
+  EXPECT_EQ(sender.Area, u"ECHO");
+  const TFilter& subject = *filters.Item(2);
+  EXPECT_EQ(filters.Name(2), u"LÖSCHEN: Betreff Alpha");
+  EXPECT_TRUE(subject.ApplySubj && subject.ApplyArea && subject.DoKill);
+  EXPECT_FALSE(subject.ApplyOrig);
+  EXPECT_EQ(subject.Subj, u"Alpha");
 }

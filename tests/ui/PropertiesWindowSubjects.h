@@ -18,6 +18,7 @@
 #include "msgbase/text/TextGroupList.h"
 #include "tosser/PckList.h"
 #include "ui/areamgr/NetLinkProperties.h"
+#include "ui/automation/FilterProperties.h"
 #include "ui/mailer/MBProperties.h"
 #include "ui/msgbase/AreaProperties.h"
 #include "ui/tosser/PackerProperties.h"
@@ -148,4 +149,39 @@ public:
   TLinkList uplinks;
   TVPTexts texts;
   TCharsetRegistry charsets;
+};
+
+// A filter with criteria, actions and flag changes of every kind, among
+// areas and groups to choose from.
+class TFilterSubject {
+public:
+  using TWindow = TFilterProperties;
+  TFilterSubject() {
+    TFilter filter;
+    filter.ApplyOrig = filter.WholeOrig = true;
+    filter.Orig = u"Spammer";
+    filter.ApplyType = true;
+    filter.Type = AreaType::Netmail;
+    filter.DoCopy = true;
+    filter.CopyArea = u"ARCHIV";
+    filter.SaveFile = "/tmp/saved.txt";
+    filter.OrigSet = MailStatus::Marked;
+    filter.OrigReset = MailStatus::Unread | MailStatus::Deleted;
+    filter.CopyReset = MailStatus::Unsent;
+    filter.Name = u"Werbung";
+    list.AddFilter(filter);
+  }
+  TFilter& Filter() { return *list.Item(0); }
+  TWindow* Open() { return TFilterProperties::ShowFor(Filter(), list, choices); }
+  void ChangeOneValue(TWindow* window) { Type(window, "Subj", "Changed"); }
+  bool ValueStored() { return Filter().Subj == u"Changed"; }
+  std::string Stored() const {
+    TWinRegistry store;
+    list.Save(store, TFilterList::ImportKey);
+    return store.ExportText();
+  }
+  void RemoveObject() { list.Delete(0); }
+
+  TFilterList list;
+  TFilterChoices choices{{"NETMAIL", "ARCHIV", "FIDO.GER"}, {"Freunde"}};
 };

@@ -22,7 +22,7 @@ protected:
   }
 };
 
-using Subjects = ::testing::Types<TMailBoxSubject, TPackerSubject, TNetLinkSubject, TAreaSubject>;
+using Subjects = ::testing::Types<TMailBoxSubject, TPackerSubject, TNetLinkSubject, TAreaSubject, TFilterSubject>;
 TYPED_TEST_SUITE(PropertiesWindow, Subjects);
 
 TYPED_TEST(PropertiesWindow, OneWindowPerObjectAndApplyStoresAndStaysOpen) {

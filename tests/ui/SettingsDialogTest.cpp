@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTimer>
@@ -23,6 +24,7 @@
 #include "UiTestHelpers.h"
 #include "areamgr/LinkList.h"
 #include "automation/AddressBook.h"
+#include "automation/FilterList.h"
 #include "core/Errors.h"
 #include "core/Language.h"
 #include "core/Profile.h"
@@ -97,7 +99,7 @@ protected:
     if (!window)
       window = std::make_unique<TSettingsDialog>(
           TSettingsLists{settings, registry, uplinks, mailboxes, packers, texts, areas, charsets, profile,
-                         nodelists, pointlists, &jobs, &contacts}, hooks);
+                         nodelists, pointlists, importFilters, exportFilters, groups, &jobs, &contacts}, hooks);
     window->show();
     return window.get();
   }
@@ -125,6 +127,8 @@ protected:
   TNLData nodelists, pointlists;
   TAutoSendJobs jobs;
   TContacts contacts;
+  TFilterList importFilters, exportFilters;
+  TGroupList groups;
   TSettingsHooks hooks;
   std::unique_ptr<TSettingsDialog> window;
 
@@ -135,7 +139,7 @@ protected:
 };
 
 TEST_F(SettingsDialog, HasThePagesOfTheSettingsThereAre) {
-  EXPECT_EQ(TabTexts(Open()), (QStringList{"Allgemein", "Automatisierung", "Anzeige", "Nodelisten", "Pointlisten",
+  EXPECT_EQ(TabTexts(Open()), (QStringList{"Allgemein", "Automatisierung", "Anzeige", "Filter", "Nodelisten", "Pointlisten",
                                            "Packer", "Textgruppen", "Tosser", "Verbindungen", "Mailboxen",
                                            "Verzeichnisse"}));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Optionen"));
@@ -605,3 +609,64 @@ TEST_F(SettingsDialog, ListDefinitionsAreEditedAtOnceThroughTheirFields) {
   EXPECT_TRUE(fields->isHidden());
 }
 }  // namespace
+
+TEST_F(SettingsDialog, FilterListsAddWithPropertiesMoveAndDelete) {
+  Open();
+  EXPECT_EQ(Child<QPushButton>(window.get(), "ImportFiltersUp")->text(), QStringLiteral("&Hoch"));
+  EXPECT_EQ(Child<QPushButton>(window.get(), "ExportFiltersDown")->text(), QStringLiteral("&Runter"));
+  Click(window.get(), "ImportFiltersAdd");
+  ASSERT_EQ(importFilters.Count(), 1);
+  EXPECT_EQ(importFilters.Name(0), u"Neuer Filter");
+  auto* opened = dynamic_cast<QWidget*>(importFilters.Item(0)->PropertiesWindow);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->windowTitle(), QStringLiteral("Eigenschaften von Neuer Filter"));
+  Type(opened, "Desc", QStringLiteral("Werbung"));
+  Click(opened, "BtnOK");
+  EXPECT_EQ(List("ImportFiltersList")->item(0)->text(), QStringLiteral("Werbung"));
+
+  Click(window.get(), "ImportFiltersAdd");
+  Click(window.get(), "ExportFiltersAdd");
+  EXPECT_EQ(exportFilters.Count(), 1);
+  ASSERT_EQ(importFilters.Count(), 2);
+  EXPECT_EQ(List("ImportFiltersList")->currentRow(), 1);
+  Click(window.get(), "ImportFiltersUp");
+  EXPECT_EQ(importFilters.Name(0), u"Neuer Filter");
+  EXPECT_EQ(List("ImportFiltersList")->currentRow(), 0);
+
+  // Deleting a filter closes its window; a double click opens one.
+  QPointer<QWidget> second = dynamic_cast<QWidget*>(importFilters.Item(0)->PropertiesWindow);
+  ASSERT_FALSE(second.isNull());
+  Click(window.get(), "ImportFiltersDelete");
+  FreeClosedWindows();
+  EXPECT_TRUE(second.isNull());
+  ASSERT_EQ(importFilters.Count(), 1);
+  QListWidget* rows = List("ImportFiltersList");
+  emit rows->itemDoubleClicked(rows->item(0));
+  EXPECT_NE(importFilters.Item(0)->PropertiesWindow, nullptr);
+}
+
+// A running import or export reads the filters: neither the lists nor a
+// filter change under it.
+TEST_F(SettingsDialog, FiltersDoNotChangeWhileWorkRuns) {
+  TFilter filter;
+  filter.Name = u"Werbung";
+  importFilters.AddFilter(filter);
+  exportFilters.AddFilter(filter);
+  Open();
+  List("ImportFiltersList")->setCurrentRow(0);
+  Click(window.get(), "ImportFiltersProperties");
+  auto* opened = dynamic_cast<QWidget*>(importFilters.Item(0)->PropertiesWindow);
+  ASSERT_NE(opened, nullptr);
+  workRunning = true;
+  TBoxAnswerer user;
+  List("ExportFiltersList")->setCurrentRow(0);
+  for (const char* button : {"ImportFiltersAdd", "ImportFiltersDelete", "ExportFiltersDelete", "ExportFiltersAdd"})
+    Click(window.get(), button);
+  Type(opened, "Desc", QStringLiteral("Anders"));
+  Click(opened, "BtnApply");
+  EXPECT_EQ(user.Texts.size(), 5);
+  EXPECT_EQ(importFilters.Count(), 1);
+  EXPECT_EQ(exportFilters.Count(), 1);
+  EXPECT_EQ(importFilters.Name(0), u"Werbung");
+  EXPECT_EQ(importFilters.Item(0)->Name, u"Werbung");
+}

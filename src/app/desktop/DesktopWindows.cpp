@@ -60,7 +60,8 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
   };
   settings_ = new TSettingsDialog({model.Settings(), model.Registry(), model.Uplinks(), model.Mailboxes(),
                                    model.Packers(), model.TextGroups(), model.Areas(), charsets_, model.Profile(),
-                                   model.Nodelists(), model.Pointlists(), &model.Jobs(), &model.Contacts()},
+                                   model.Nodelists(), model.Pointlists(), model.ImportFilters(),
+                                   model.ExportFilters(), model.Contacts().Groups, &model.Jobs(), &model.Contacts()},
                                   std::move(hooks), &window_);
   window_.SetExportSetup([this] { return std::make_pair(ExportConfigFrom(model_), ExportContextFrom(model_)); });
   window_.SetPollSetup([this] {
@@ -81,6 +82,7 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
   nodelist_.SetIndexDirectory(model_.Settings().HBLists);
   window_.SetNodelistReader(&nodelist_);
   window_.SetContacts(model_.Contacts().Book);
+  window_.SetImportFilters(&model_.ImportFilters());
   window_.SetConfigurationHooks(
       {.SettingsWindow = settings_, .SaveConfiguration = [this] { model_.SaveConfiguration(); }});
   OpenAreaManagers();

@@ -73,6 +73,11 @@ const TMsgText Texts[] = {
     {"Sort_Subject", u"Betreff"},
     {"Sort_Size", u"Größe"},
     {"Msg_InfoText", u"Harbinet – ein FidoNet-Pointprogramm."},
+    {"Msg_ConfirmFilterSender", u"Sollen Nachrichten von %s in dieser Area künftig gelöscht werden?"},
+    {"Msg_ConfirmFilterSubject", u"Sollen Nachrichten mit dem Betreff \"%s\" in dieser Area künftig gelöscht werden?"},
+    {"Msg_SenderFilterName", u"LÖSCHEN: %s in %s"},
+    {"Msg_SubjectFilterName", u"LÖSCHEN: Betreff %s"},
+    {"Msg_FiltersInUse", u"Die Filter können nicht geändert werden, solange ein Import läuft."},
     {"Msg_ReadingKeys", u"Beim Lesen wirken diese Tasten allein in der Nachrichtenliste und in der Nachricht (die Strg-Tasten stehen in den Menüs):"},
     {"Msg_NoUnreadArea", u"Keine andere Area hat ungelesene Nachrichten."},
     // Date patterns (ListDates.h) of the reading pane and, with "SHORT_", of

@@ -131,6 +131,7 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcUseAsAreaList: case C::AcUseAsAreaLists:
     case C::AcNewContact2: case C::AcNewContact: case C::AcAddContact: case C::AcWriteToContact:
     case C::AcDelContact: case C::AcContactProperties:
+    case C::AcFilterSender: case C::AcFilterSubject:
       return true;
     default:
       return false;

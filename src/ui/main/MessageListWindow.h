@@ -72,6 +72,7 @@ class TTBXCharsetSubmenu;
 class TThreadModel;
 class TUserNotifier;
 class TVPTexts;
+class TFilterList;
 class TWinRegistry;
 
 class TMessageListWindow : public QMainWindow {
@@ -139,6 +140,14 @@ public:
   // once (SaveConfiguration).
   void SetContacts(TGroup& book);
   TContactsView* ContactsView() const { return contacts_; }
+  // The import filters "Absender zukünftig filtern" and "Betreff zukünftig
+  // filtern" append to (none: the commands do nothing). After the user
+  // agreed, each adds a filter that deletes mail of the shown message's
+  // sender (the whole name) or subject (without its reply mark) in the
+  // current area, and the configuration is written; while an import runs,
+  // which reads the list, the user is told and nothing changes.
+  void SetImportFilters(TFilterList* filters) { importFilters_ = filters; }
+  void FilterFromNowOn(bool bySubject);
   // Where the window's questions and notes go (default: message boxes).
   void SetNotifier(TUserNotifier* notifier);
   TUserNotifier& Notifier() const { return *notifier_; }
@@ -318,6 +327,7 @@ private:
   QPointer<TNodelistLookupWindow> nodelistWindow_;
   TNodelistLookupWindow::TNodeActions nodeActions_;
   TConfigurationHooks configuration_;
+  TFilterList* importFilters_ = nullptr;
   TAddAreaAssistant* addArea_ = nullptr;
   TOpenEditors* editors_ = nullptr;
   TMainSearch* search_ = nullptr;

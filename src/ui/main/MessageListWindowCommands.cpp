@@ -119,6 +119,8 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcAreaProperties, [this] { ShowAreaProperties(); });
   on(C::AcFolderProperties, [this] { ShowAreaProperties(); });
   on(C::AcImport, [this] { StartImport(); });
+  on(C::AcFilterSender, [this] { FilterFromNowOn(false); });
+  on(C::AcFilterSubject, [this] { FilterFromNowOn(true); });
   on(C::AcExport, [this] { StartExport(); });
   on(C::AcPoll, [this] { PollMailbox(0); });
   on(C::AcShowNodelistSearch, [this] { ShowNodelistSearch(); });

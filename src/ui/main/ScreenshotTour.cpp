@@ -37,6 +37,7 @@
 #include "ui/mailer/MailerWindow.h"
 #include "ui/mailer/MBProperties.h"
 #include "mailer/MBList.h"
+#include "ui/automation/FilterProperties.h"
 #include "ui/common/ConcurrentUpdater.h"
 #include "ui/contacts/AddressProperties.h"
 #include "ui/contacts/ContactsView.h"
@@ -623,6 +624,30 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
                       const std::vector<TMessageEditor*>& editors = w->Editors()->Editors();
                       if (!editors.empty()) editors.back()->ContactsButton()->menu()->hide();
                       w->Editors()->CloseAll();
+                      return nullptr;
+                    }});
+  // A filter that files a list's mail into an area of its own, on its criteria page.
+  auto demoFilters = std::make_shared<TFilterList>();
+  shots->push_back({QStringLiteral("filter-properties.png"), [=]() -> QWidget* {
+                      TFilter filter;
+                      filter.Name = u"Mailingliste Pointtreffen";
+                      filter.ApplyOrig = filter.WholeOrig = filter.ApplySubj = true;
+                      filter.Orig = u"Demo Hub";
+                      filter.Subj = u"Pointtreffen";
+                      filter.DoCopy = filter.DoKill = true;
+                      filter.CopyArea = u"POINTTREFFEN";
+                      filter.OrigReset = MailStatus::Unread;
+                      demoFilters->AddFilter(filter);
+                      TFilterChoices choices;
+                      for (int i = 0; i < areas->Count(); ++i)
+                        choices.Areas << QString::fromStdU16String(TAreaList::ListName(areas->Item(i)->Name()));
+                      auto* window = TFilterProperties::ShowFor(*demoFilters->Item(0), *demoFilters, choices, {}, w);
+                      if (auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("PageControl")))
+                        tabs->setCurrentIndex(1);
+                      return window;
+                    }});
+  shots->push_back({QString(), [=]() -> QWidget* {
+                      if (auto* window = w->findChild<TFilterProperties*>()) window->close();
                       return nullptr;
                     }});
   QTimer::singleShot(300, w, [=] { Next(w, directory, shots, 0); });

@@ -22,6 +22,7 @@
 #include "ui/settings/SettingsAutomationPage.h"
 #include "ui/settings/SettingsDirectoriesPage.h"
 #include "ui/settings/SettingsDisplayPage.h"
+#include "ui/settings/SettingsFiltersPage.h"
 #include "ui/settings/SettingsGeneralPage.h"
 #include "ui/settings/SettingsInputs.h"
 #include "ui/settings/SettingsListDefinitionsPage.h"
@@ -86,6 +87,7 @@ TSettingsDialog::TSettingsDialog(TSettingsLists lists, TSettingsHooks hooks, QWi
   tabs_->addTab(general, QStringLiteral("Allgemein"));
   tabs_->addTab(automation, QStringLiteral("Automatisierung"));
   tabs_->addTab(display, QStringLiteral("Anzeige"));
+  tabs_->addTab(new TSettingsFiltersPage(lists_, mayChange), QStringLiteral("Filter"));
   using TDefinitions = TSettingsListDefinitionsPage;
   tabs_->addTab(new TDefinitions(TDefinitions::TKind::Nodelists, lists_.Nodelists, lists_.Settings),
                 QStringLiteral("Nodelisten"));
@@ -117,6 +119,7 @@ TSettingsDialog::TSettingsDialog(TSettingsLists lists, TSettingsHooks hooks, QWi
                       QStringLiteral("PackersList"), QStringLiteral("JobsList")};
   ignored << TSettingsListDefinitionsPage::FieldNames();
   ignored << TSettingsDirectoriesPage::FieldNames();
+  ignored << TSettingsFiltersPage::ListNames();
   lang->IgnoreControls = ignored;
   lang->Retranslate = [this] { Retranslate(); };
   lang->Apply();

@@ -8,6 +8,8 @@
 //   and optimisation at start and end, and whether the nodelist update
 //   follows every import;
 // - "Anzeige": the reading pane's colours and font (applied at once);
+// - "Filter": the import and the export filters, edited at once, each
+//   filter's own properties window by "&Eigenschaften" or a double click;
 // - "Nodelisten", "Pointlisten": the list definitions the nodelist update
 //   and compiler read, edited at once;
 // - "Packer", "Verbindungen", "Mailboxen": the lists, edited at once, each
@@ -30,6 +32,7 @@
 //
 // The lists the import reads (packers, mailboxes, uplinks) are not changed
 // by adding, deleting or moving while hooks.WorkRunning() says an import
+// runs, nor the filter lists or their filters while an import or an export
 // runs; the user is told why. The last uplink is never deleted.
 //
 // The window follows the language (section TSettingsDialog).
@@ -51,6 +54,8 @@
 class QTabWidget;
 class TAreaList;
 class TCharsetRegistry;
+class TFilterList;
+class TGroupList;
 class TLinkList;
 class TMBList;
 class TNLData;
@@ -80,6 +85,10 @@ struct TSettingsLists {
   const TProfile& Profile;
   TNLData& Nodelists;
   TNLData& Pointlists;
+  TFilterList& ImportFilters;
+  TFilterList& ExportFilters;
+  // The address-book groups the filters' actions offer.
+  TGroupList& Groups;
   // The auto-send jobs and the address book their receivers come from;
   // without both, "Automatisierung" shows no jobs.
   TAutoSendJobs* Jobs = nullptr;

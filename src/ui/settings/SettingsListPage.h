@@ -60,3 +60,20 @@ private:
   QPushButton* down_;
   QPushButton* properties_ = nullptr;  // only with a Properties action
 };
+
+// Deleting and moving entries of `list` when `mayChange` allows it (a
+// positioned list reports the change to those who hold positions in it).
+template <class TList>
+TSettingsListPage::TActions GuardedEdits(TList& list, const std::function<bool()>& mayChange) {
+  TSettingsListPage::TActions actions;
+  actions.Delete = [&list, mayChange](int row) {
+    if (mayChange()) list.Delete(row);
+  };
+  actions.MoveUp = [&list, mayChange](int row) {
+    if (mayChange()) list.MoveUp(row);
+  };
+  actions.MoveDown = [&list, mayChange](int row) {
+    if (mayChange()) list.MoveDown(row);
+  };
+  return actions;
+}

@@ -14,23 +14,6 @@
 namespace {
 // The address a new mailbox starts with.
 constexpr TFidoAddr NewMailboxAddress{2, 8, 15, 0};
-
-// Deleting and moving entries of `list` when `mayChange` allows it (a
-// positioned list reports the change to those who hold positions in it).
-template <class TList>
-TSettingsListPage::TActions GuardedEdits(TList& list, const std::function<bool()>& mayChange) {
-  TSettingsListPage::TActions actions;
-  actions.Delete = [&list, mayChange](int row) {
-    if (mayChange()) list.Delete(row);
-  };
-  actions.MoveUp = [&list, mayChange](int row) {
-    if (mayChange()) list.MoveUp(row);
-  };
-  actions.MoveDown = [&list, mayChange](int row) {
-    if (mayChange()) list.MoveDown(row);
-  };
-  return actions;
-}
 }  // namespace
 
 TSettingsPackersPage::TSettingsPackersPage(TPckList& packers, std::function<bool()> mayChange, QWidget* parent)

@@ -8,6 +8,7 @@ const TMsgText Texts[] = {
     {"MSG_LastLink", u"Die letzte Verbindung kann nicht gelöscht werden!"},
     {"MSG_ListInUse", u"Diese Liste kann nicht geändert werden, solange ein Import läuft."},
     {"MSG_NewPacker", u"Neuer Packer"},
+    {"MSG_NewFilter", u"Neuer Filter"},
     {"MSG_PackCommand", u"Packkommando"},
     {"MSG_UnpackCommand", u"Entpackkommando"},
     {"MSG_NewMailbox", u"ACME Mailbox"},

@@ -1,0 +1,18 @@
+#include "tosser/FilterAreaHost.h"
+
+#include "msgbase/storage/AreaList.h"
+#include "msgbase/storage/AreaListOwner.h"
+#include "msgbase/storage/AreaType.h"
+#include "tosser/TossRun.h"
+
+TArea* TFilterAreaHost::FindArea(std::string_view name) { return areas_.FindByName(name); }
+
+TArea* TFilterAreaHost::CreateArea(std::string_view name) {
+  TArea* area = nullptr;
+  owner_.RunOnOwnerThread(
+      [&] { area = areas_.AddAreaSilently(std::string(name), MakeFileName(name), AreaType::Internal, -1); });
+  if (area != nullptr && created_) created_(*area);
+  return area;
+}
+
+void TFilterAreaHost::RunOnOwnerThread(const std::function<void()>& change) { owner_.RunOnOwnerThread(change); }

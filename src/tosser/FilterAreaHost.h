@@ -1,0 +1,26 @@
+#pragma once
+// The filter host of a run that stores into the area list (the import or
+// the export): areas are found in the list, made on the owner's thread as
+// internal areas, and every other change the filters ask for runs there too.
+#include <functional>
+
+#include "tosser/TossSteps.h"
+
+class TAreaList;
+class TAreaListOwner;
+
+class TFilterAreaHost : public TFilterHost {
+public:
+  // `created` hears of each area made for the filters (on the run's thread).
+  TFilterAreaHost(TAreaList& areas, TAreaListOwner& owner, std::function<void(TArea&)> created)
+      : areas_(areas), owner_(owner), created_(std::move(created)) {}
+
+  TArea* FindArea(std::string_view name) override;
+  TArea* CreateArea(std::string_view name) override;
+  void RunOnOwnerThread(const std::function<void()>& change) override;
+
+private:
+  TAreaList& areas_;
+  TAreaListOwner& owner_;
+  std::function<void(TArea&)> created_;
+};
