@@ -1,8 +1,10 @@
 #include "msgbase/search/BodyTextMatcher.h"
 
+#include <algorithm>
 #include <bit>
 #include <bitset>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -25,24 +27,24 @@ bool Separates(char16_t c) { return (c >= 1 && c <= 32) || c == u'"' || c == u'\
 bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
 // Case folding of every character of the basic plane, once per process:
-// the fold of each character that folds to one, and which characters are
-// part of a fold to several (sharp s folds to "ss").
+// the characters that fold to one character, ordered by that fold, and
+// which characters are part of a fold to several (sharp s folds to "ss").
 struct TFoldTable {
-  std::vector<char16_t> Folded = std::vector<char16_t>(0x10000);
-  std::vector<bool> Single = std::vector<bool>(0x10000);
+  std::vector<std::pair<char16_t, char16_t>> Sources;  // (fold, character)
   std::vector<bool> InLonger = std::vector<bool>(0x10000);
 
   TFoldTable() {
     for (size_t u = 0; u < 0x10000; ++u) {
-      if (IsSurrogate(static_cast<char16_t>(u))) continue;
-      const std::u16string folded = FoldText(std::u16string(1, static_cast<char16_t>(u)));
+      const auto c = static_cast<char16_t>(u);
+      if (IsSurrogate(c)) continue;
+      const std::u16string folded = FoldText(std::u16string(1, c));
       if (folded.size() == 1) {
-        Folded[u] = folded[0];
-        Single[u] = true;
+        Sources.emplace_back(folded[0], c);
       } else {
-        for (const char16_t c : folded) InLonger[c] = true;
+        for (const char16_t part : folded) InLonger[part] = true;
       }
     }
+    std::sort(Sources.begin(), Sources.end());
   }
 };
 
@@ -64,8 +66,8 @@ std::vector<TByteClass> Utf8Forms(char16_t c, bool caseSensitive) {
   } else {
     const TFoldTable& table = FoldTable();
     if (table.InLonger[c]) return {};
-    for (size_t u = 0; u < 0x10000; ++u)
-      if (table.Single[u] && table.Folded[u] == c) sources.push_back(static_cast<char16_t>(u));
+    const auto first = std::lower_bound(table.Sources.begin(), table.Sources.end(), std::pair<char16_t, char16_t>(c, 0));
+    for (auto it = first; it != table.Sources.end() && it->first == c; ++it) sources.push_back(it->second);
   }
   std::vector<TByteClass> classes;
   for (const char16_t source : sources) {
