@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,6 +81,83 @@ TEST(Lzrw1kh, RoundTripsVariedData) {
       EXPECT_LE(chunk.size(), Lzrw1khMaxChunk);
       EXPECT_LE(chunk.size(), size + 1);
       EXPECT_EQ(Decompress(chunk), source);
+      // Into room for exactly the result: nothing is written past it.
+      EXPECT_EQ(Decompress(chunk, size), source);
+    }
+  }
+}
+
+namespace {
+// The chunk format decoded item by item, as plainly as it is defined: the
+// reference the decompressor must agree with, output and rejection alike.
+std::optional<std::vector<uint8_t>> ReferenceDecompress(const std::vector<uint8_t>& chunk, size_t capacity) {
+  if (chunk.empty()) return std::nullopt;
+  if (chunk[0] == 0x80) {
+    if (chunk.size() - 1 > capacity) return std::nullopt;
+    return std::vector<uint8_t>(chunk.begin() + 1, chunk.end());
+  }
+  if (chunk[0] != 0x40) return std::nullopt;
+  std::vector<uint8_t> out;
+  size_t r = 1;
+  while (r < chunk.size()) {
+    if (chunk.size() - r < 3) return std::nullopt;  // a control word needs an item after it
+    unsigned control = chunk[r] << 8 | chunk[r + 1];
+    r += 2;
+    for (int bit = 15; bit >= 0 && r < chunk.size(); --bit) {
+      if ((control >> bit & 1) == 0) {
+        out.push_back(chunk[r++]);
+      } else if (chunk.size() - r < 2) {
+        return std::nullopt;
+      } else if (size_t distance = size_t{chunk[r]} << 4 | chunk[r + 1] >> 4; distance == 0) {
+        if (chunk.size() - r < 4) return std::nullopt;
+        out.insert(out.end(), (size_t{chunk[r + 1]} << 8 | chunk[r + 2]) + 16, chunk[r + 3]);
+        r += 4;
+      } else {
+        if (distance > out.size()) return std::nullopt;
+        for (size_t k = 0; k < (chunk[r + 1] & 0x0Fu) + 3; ++k) {
+          const uint8_t repeated = out[out.size() - distance];
+          out.push_back(repeated);
+        }
+        r += 2;
+      }
+      if (out.size() > capacity) return std::nullopt;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+// Damaged chunks (cut short, a byte changed) decompressed into buffers of
+// exactly their size: the result or the rejection is the reference's, and
+// nothing is read or written outside the buffers (the sanitizer build
+// reports any such access).
+TEST(Lzrw1kh, DamagedChunksAgreeWithTheReferenceAndStayInTheirBuffers) {
+  std::mt19937 rng(77);
+  std::vector<uint8_t> text;
+  for (int i = 0; i < 600; ++i) text.push_back(static_cast<uint8_t>(rng() % 5 == 0 ? ' ' : 'a' + rng() % 6));
+  text.insert(text.end(), 40, 'z');
+  const std::vector<uint8_t> good = Compress(text);
+  auto check = [](const std::vector<uint8_t>& chunk, size_t capacity) {
+    const std::optional<std::vector<uint8_t>> expected = ReferenceDecompress(chunk, capacity);
+    std::vector<uint8_t> out(capacity);
+    try {
+      out.resize(Lzrw1khDecompress(chunk, out));
+      ASSERT_TRUE(expected.has_value()) << "accepted what the format rejects";
+      EXPECT_EQ(out, *expected);
+    } catch (const ELzrw1KHData&) {
+      EXPECT_FALSE(expected.has_value()) << "rejected a well-formed chunk";
+    }
+  };
+  for (const size_t capacity : {text.size(), text.size() - 1, text.size() + 24}) {
+    SCOPED_TRACE(testing::Message() << "capacity " << capacity);
+    check(good, capacity);
+    for (size_t cut = 0; cut < good.size(); ++cut) check(std::vector<uint8_t>(good.begin(), good.begin() + cut), capacity);
+    for (size_t at = 1; at < good.size(); ++at) {
+      for (const uint8_t change : {0x01, 0x10, 0x80, 0xFF}) {
+        std::vector<uint8_t> damaged = good;
+        damaged[at] ^= change;
+        check(damaged, capacity);
+      }
     }
   }
 }

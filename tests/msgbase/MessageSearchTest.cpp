@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "AreaTestSupport.h"
+#include "core/Crc32.h"
+#include "core/LittleEndian.h"
 #include "core/TextHelpers.h"
 #include "msgbase/search/MessageSearch.h"
 #include "msgbase/storage/AreaGuards.h"
+#include "msgbase/storage/PackedBody.h"
 #include "msgbase/text/Charset.h"
 
 namespace {
@@ -252,4 +256,42 @@ TEST(MessageSearch, AHitFindsItsMessageAfterDeletesOrKnowsItIsGone) {
   EXPECT_EQ(FindMessage(area, latin1.Key, latin1.Index), -1);
   // Its old index now holds another message, which is not taken for it.
   EXPECT_EQ(FindMessage(area, ibmpc.Key, ibmpc.Index), 1);
+}
+
+// A message whose block is damaged is searched as the area shows it: the
+// replacement message saying so, never the damaged bytes, whether its CRC
+// fails or its chunks do not decompress.
+TEST(MessageSearch, ADamagedMessageIsSearchedAsTheAreaShowsIt) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>& file, size_t block)> damage;
+  } cases[] = {
+      {"a CRC that does not fit", [](std::vector<uint8_t>& file, size_t block) { file[block + 8] ^= 0x01; }},
+      {"a chunk that does not decompress",
+       [](std::vector<uint8_t>& file, size_t block) {
+         file[block + BodyBlockHeaderSize + 2] = 0x13;
+         const uint32_t length = GetLE32(file.data() + block + 4);
+         PutLE32(file.data() + block + 8, Crc32(file.data() + block + BodyBlockHeaderSize, length));
+       }},
+  };
+  for (const Case& c : cases) {
+    TTempDir dir;
+    TArea area("DAMAGED", dir.Path() / "DAMAGED", true);
+    Fill(area, Mixed);
+    {
+      TOpenArea open(area);
+      const std::filesystem::path body = area.FilePath(".PackedBody");
+      std::vector<uint8_t> file = FileBytes(body);
+      c.damage(file, static_cast<size_t>(area.GetEntry(1).BodyPos));
+      WriteBytes(body, file);
+    }
+    TLogCapture log;
+    const TFound cyrillic = Search({&area}, TextRequest(u"журнал"));
+    ASSERT_EQ(cyrillic.Hits.size(), 1u) << c.what;
+    EXPECT_EQ(cyrillic.Hits[0].Index, 0) << c.what;
+    const TFound replacement = Search({&area}, TextRequest(u"INVALID DATA"));
+    ASSERT_EQ(replacement.Hits.size(), 1u) << c.what;
+    EXPECT_EQ(replacement.Hits[0].Index, 1) << c.what;
+    EXPECT_EQ(Utf16ToUtf8(replacement.Hits[0].Subject), "cp866 cyrillic") << "the hit names the message as listed";
+  }
 }

@@ -16,9 +16,9 @@ namespace {
 constexpr std::array<std::string_view, 12> MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-size_t FindNul(const std::string& bytes, size_t from) {
+size_t FindNul(std::string_view bytes, size_t from) {
   size_t nul = bytes.find('\0', from);
-  if (nul == std::string::npos) {
+  if (nul == std::string_view::npos) {
     throw EBrokenMessage("Message of " + std::to_string(bytes.size()) +
                          " bytes ends inside its names or subject");
   }
@@ -71,28 +71,38 @@ uint32_t SerialKey(std::string_view serial) {
   return StrCrc32(trimmed);
 }
 
-TMail::TMail(std::string_view bytes, const TMailHeader& header) : bytes_(bytes) {
-  if (bytes_.size() < PackedNamesOffset) {
-    throw EBrokenMessage("Message of " + std::to_string(bytes_.size()) +
+TPackedLayout PackedLayout(std::string_view bytes) {
+  if (bytes.size() < PackedNamesOffset) {
+    throw EBrokenMessage("Message of " + std::to_string(bytes.size()) +
                          " bytes is shorter than the packed message header");
   }
-  if (bytes_.size() > UINT32_MAX) throw EBrokenMessage("Message too long");
-  toNameEnd_ = FindNul(bytes_, PackedNamesOffset);
-  fromNameEnd_ = FindNul(bytes_, toNameEnd_ + 1);
-  size_t textOffset = FindNul(bytes_, fromNameEnd_ + 1) + 1;
-  if (textOffset > UINT16_MAX) throw EBrokenMessage("Message names and subject too long");
+  if (bytes.size() > UINT32_MAX) throw EBrokenMessage("Message too long");
+  TPackedLayout layout;
+  layout.ToNameEnd = FindNul(bytes, PackedNamesOffset);
+  layout.FromNameEnd = FindNul(bytes, layout.ToNameEnd + 1);
+  layout.TextOffset = FindNul(bytes, layout.FromNameEnd + 1) + 1;
+  if (layout.TextOffset > UINT16_MAX) throw EBrokenMessage("Message names and subject too long");
+  return layout;
+}
+
+std::string_view PackedText(std::string_view bytes, const TPackedLayout& layout) {
+  const std::string_view text = bytes.substr(layout.TextOffset);
+  return text.substr(0, text.find('\0'));
+}
+
+TMail::TMail(std::string_view bytes, const TMailHeader& header) : bytes_(bytes) {
+  const TPackedLayout layout = PackedLayout(bytes_);
+  toNameEnd_ = layout.ToNameEnd;
+  fromNameEnd_ = layout.FromNameEnd;
   Header = header;
   Header.BodyPos = 0;
   Header.Status = 0;
-  Header.TextOffset = static_cast<uint16_t>(textOffset);
+  Header.TextOffset = static_cast<uint16_t>(layout.TextOffset);
   Header.BodyLength = static_cast<uint32_t>(bytes_.size());
-  textOffset_ = textOffset;
+  textOffset_ = layout.TextOffset;
 }
 
-std::string_view TMail::Text() const {
-  std::string_view text = TextBytes();
-  return text.substr(0, text.find('\0'));
-}
+std::string_view TMail::Text() const { return PackedText(bytes_, {toNameEnd_, fromNameEnd_, textOffset_}); }
 
 std::string_view TMail::TextBytes() const { return std::string_view(bytes_).substr(textOffset_); }
 

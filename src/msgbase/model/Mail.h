@@ -41,6 +41,18 @@ inline constexpr uint16_t FileRequest = 0x0800;
 // hexadecimal digits, else the CRC-32 of the serial with blanks trimmed.
 uint32_t SerialKey(std::string_view serial);
 
+// Where the names end and the text begins in packed-message bytes.
+struct TPackedLayout {
+  size_t ToNameEnd = 0;    // the NUL after the receiver's name
+  size_t FromNameEnd = 0;  // the NUL after the sender's name
+  size_t TextOffset = 0;   // after the subject's NUL
+};
+// The layout of packed-message bytes; throws EBrokenMessage for bytes that
+// TMail rejects (see its constructor).
+TPackedLayout PackedLayout(std::string_view bytes);
+// The message text: from the text offset up to its NUL or the end of the bytes.
+std::string_view PackedText(std::string_view bytes, const TPackedLayout& layout);
+
 class TMail {
 public:
   // Copies the bytes and the first 250 bytes of `header`; BodyPos and Status

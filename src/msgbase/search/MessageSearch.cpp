@@ -1,30 +1,33 @@
 #include "msgbase/search/MessageSearch.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "msgbase/model/Mail.h"
+#include "msgbase/search/BodyTextMatcher.h"
+#include "msgbase/storage/AreaBodyReader.h"
 #include "msgbase/storage/AreaGuards.h"
 #include "msgbase/storage/AreaType.h"
 #include "msgbase/text/Charset.h"
 
 namespace {
-// A record that passed the test of its index entry; with a text criterion
-// its message, read under the lock, still waits for the text test.
+// A record that passed the whole test.
 struct TCandidate {
   int Index = 0;
   TMailHeader Record;
-  std::unique_ptr<TMail> Mail;
 };
 
 class TSearchRun {
 public:
   TSearchRun(const TSearchRequest& request, const TSearchOptions& options, std::stop_token stop,
              const TSearchEvents& events)
-      : request_(request), options_(options), stop_(std::move(stop)), events_(events), today_(TodayLocal()) {}
+      : request_(request), options_(options), stop_(std::move(stop)), events_(events), today_(TodayLocal()) {
+    if (request.ApplyText) text_.emplace(request.Text);
+  }
 
   // Finished when the area is done (or skipped, busy, unreadable).
   TSearchEnd Search(TArea& area, int position);
@@ -36,18 +39,29 @@ private:
   // Where to go on after a shared hold was given back: a purge meanwhile
   // may have moved the last record tested; the search resumes behind it.
   int Resume(const TArea& area, int next) const;
-  // Tests the index entries from `next` on and reads the candidates'
-  // messages; returns where the next batch begins. Under the shared lock.
+  // Tests the records from `next` on, their texts too, and keeps those that
+  // pass; returns where the next batch begins (early at a stop). Under the
+  // shared lock.
   int ReadBatch(const TArea& area, int next, std::vector<TCandidate>& batch);
-  std::optional<TSearchEnd> TestBatch(const TArea& area, std::vector<TCandidate>& batch);
+  // The text test of record i on its stored bytes. A message that cannot be
+  // read is tested as the area hands it out, its replacement message, whose
+  // header is tested again.
+  bool TextMatches(const TArea& area, TAreaBodyReader& bodies, int i, const TMailHeader& record);
+  // The full test of a message read whole, in the record's character set.
+  bool MailMatches(std::unique_ptr<TMail> mail, uint8_t charset) const;
+  // Whether the area's replacement message passes, read in `charset`.
+  bool ReplacementMatches(const TArea& area, uint8_t charset);
+  std::optional<TSearchEnd> TestBatch(const TArea& area, const std::vector<TCandidate>& batch);
 
   const TSearchRequest& request_;
   const TSearchOptions& options_;
   const std::stop_token stop_;
   const TSearchEvents& events_;
   const int64_t today_;
+  std::optional<TBodyTextMatcher> text_;
   uint8_t defaultCharset_ = meUnspecified;
   std::optional<TMessageKey> last_;  // of the last record tested in the area
+  std::array<int8_t, 256> replacement_{};  // ReplacementMatches per charset in the area; -1: not known yet
   size_t hits_ = 0;
 };
 
@@ -61,35 +75,52 @@ int TSearchRun::Resume(const TArea& area, int next) const {
 int TSearchRun::ReadBatch(const TArea& area, int next, std::vector<TCandidate>& batch) {
   const int count = area.Count();
   const int end = std::min(count, next + std::max(1, options_.BatchRecords));
-  std::vector<int> bodies;
+  std::optional<TAreaBodyReader> bodies;  // opened by the first text read
   size_t bytes = 0;
   int i = next;
-  for (; i < end && bytes < options_.BatchBytes; ++i) {
-    TCandidate candidate{i, area.GetEntry(i), nullptr};
-    last_ = KeyOf(candidate.Record);
-    if (candidate.Record.Charset == meUnspecified) candidate.Record.Charset = defaultCharset_;
-    if (!request_.MatchesEntry(candidate.Record, today_)) continue;
-    if (request_.ApplyText) {
-      bodies.push_back(i);
-      bytes += candidate.Record.BodyLength;
+  for (; i < end && bytes < options_.BatchBytes && !stop_.stop_requested(); ++i) {
+    TMailHeader record = area.GetEntry(i);
+    last_ = KeyOf(record);
+    if (record.Charset == meUnspecified) record.Charset = defaultCharset_;
+    if (!request_.MatchesEntry(record, today_)) continue;
+    if (text_) {
+      bytes += record.BodyLength;
+      if (!bodies) bodies.emplace(area);
+      if (!TextMatches(area, *bodies, i, record)) continue;
     }
-    batch.push_back(std::move(candidate));
-  }
-  if (!bodies.empty()) {
-    std::vector<std::unique_ptr<TMail>> mails = area.ReadMessages(bodies);
-    size_t m = 0;
-    for (TCandidate& candidate : batch) {
-      candidate.Mail = std::move(mails[m++]);
-      candidate.Mail->Header.Charset = candidate.Record.Charset;
-    }
+    batch.push_back({i, std::move(record)});
   }
   return i;
 }
 
-std::optional<TSearchEnd> TSearchRun::TestBatch(const TArea& area, std::vector<TCandidate>& batch) {
-  for (TCandidate& candidate : batch) {
+bool TSearchRun::TextMatches(const TArea& area, TAreaBodyReader& bodies, int i, const TMailHeader& record) {
+  if (const std::optional<std::span<const uint8_t>> stored = bodies.StoredBytes(record)) {
+    const std::string_view bytes(reinterpret_cast<const char*>(stored->data()), stored->size());
+    try {
+      const bool matches = text_->Matches(PackedText(bytes, PackedLayout(bytes)), record.Charset);
+      // A block that fails its CRC reads as the replacement message; the
+      // CRC is computed only where that would answer otherwise.
+      if (matches == ReplacementMatches(area, record.Charset) || bodies.Intact()) return matches;
+    } catch (const EBrokenMessage&) {
+    }
+  }
+  return MailMatches(area.ReadMessage(i), record.Charset);
+}
+
+bool TSearchRun::MailMatches(std::unique_ptr<TMail> mail, uint8_t charset) const {
+  mail->Header.Charset = charset;
+  return request_.MatchesMessage(*mail, today_);
+}
+
+bool TSearchRun::ReplacementMatches(const TArea& area, uint8_t charset) {
+  int8_t& known = replacement_[charset];
+  if (known < 0) known = MailMatches(area.ReplacementMail(), charset) ? 1 : 0;
+  return known == 1;
+}
+
+std::optional<TSearchEnd> TSearchRun::TestBatch(const TArea& area, const std::vector<TCandidate>& batch) {
+  for (const TCandidate& candidate : batch) {
     if (stop_.stop_requested()) return TSearchEnd::Stopped;
-    if (candidate.Mail ? !request_.MatchesMessage(*candidate.Mail, today_) : !request_.IsActive()) continue;
     const TMailHeader& r = candidate.Record;
     events_.Hit({area.Name(), candidate.Index, KeyOf(r), r.DateWritten, r.Has(MailStatus::WrittenUtc),
                  DecodeCharset(r.FromName.View(), r.Charset), DecodeCharset(r.ToName.View(), r.Charset),
@@ -107,6 +138,7 @@ TSearchEnd TSearchRun::Search(TArea& area, int position) {
   }
   defaultCharset_ = static_cast<uint8_t>(area.Settings().DefaultEncoding);
   last_.reset();
+  replacement_.fill(-1);
   TOpenArea open(area);
   if (!open) {
     progress.State = TSearchAreaState::Failed;

@@ -18,7 +18,8 @@
 //   the text.
 // - A hit names its area and the message's key (MessageKey.h), so it finds
 //   its message again after the area changed, or knows it is gone.
-// - Memory is bounded by one batch of messages, whatever the area's size.
+// - Memory is bounded by one batch of records, one read window of the body
+//   file and one message body, whatever the area's size.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>

@@ -86,6 +86,15 @@ bool MatchText(const TSearchString& criterion, std::u16string_view field) {
   return Compare(criterion, pattern, text);
 }
 
+bool MatchesText(const TSearchString& criterion, std::string_view text, uint8_t charset) {
+  if (criterion.CaseSensitive) return MatchText(criterion, DecodeCharset(text, charset));
+  // The text is decoded and folded in one pass.
+  thread_local std::u16string pattern, folded;
+  FoldTextInto(criterion.Text, pattern);
+  DecodeFoldedInto(text, charset, folded);
+  return Compare(criterion, pattern, folded);
+}
+
 bool MatchDate(const TDateSearch& criterion, int64_t day, int64_t today) {
   switch (criterion.Mode) {
     case DateMode::Recent:
@@ -109,13 +118,7 @@ bool TSearchRequest::MatchesEntry(const TMailHeader& record, int64_t today) cons
 
 bool TSearchRequest::MatchesMessage(const TMail& mail, int64_t today) const {
   if (!IsActive() || !MatchesHeader(*this, mail.Header, today)) return false;
-  if (!ApplyText) return true;
-  if (Text.CaseSensitive) return MatchText(Text, DecodeCharset(mail.Text(), mail.Header.Charset));
-  // The body is decoded and folded in one pass.
-  thread_local std::u16string pattern, body;
-  FoldTextInto(Text.Text, pattern);
-  DecodeFoldedInto(mail.Text(), mail.Header.Charset, body);
-  return Compare(Text, pattern, body);
+  return !ApplyText || MatchesText(Text, mail.Text(), mail.Header.Charset);
 }
 
 TSearchRequest DisplayMaskRequest() {

@@ -54,6 +54,8 @@ int64_t TodayLocal();
 // a word that begins with a double or single quote runs to the same quote (or
 // the end), blanks included. An empty pattern matches every text.
 bool MatchText(const TSearchString& criterion, std::u16string_view field);
+// The text criterion on a message text as stored, decoded from `charset`.
+bool MatchesText(const TSearchString& criterion, std::string_view text, uint8_t charset);
 bool MatchDate(const TDateSearch& criterion, int64_t day, int64_t today);
 
 struct TSearchRequest {

@@ -113,6 +113,8 @@ public:
   // The messages at `indexes`, each as ReadMessage reads it, with the body
   // file opened once for all of them.
   std::vector<std::unique_ptr<TMail>> ReadMessages(std::span<const int> indexes) const;
+  // The message given in place of one that cannot be read.
+  std::unique_ptr<TMail> ReplacementMail() const;
   // Re-reads the Charset, names and subject of record i from its message.
   void RefreshEntry(int i);
 
@@ -178,7 +180,6 @@ private:
   std::unique_ptr<TMail> ReadStored(const TMailHeader& record, const TAreaFile* body) const;
   // The body file opened for reading, or null (logged) when it cannot be.
   std::unique_ptr<TAreaFile> OpenBodyForReading() const;
-  std::unique_ptr<TMail> ReplacementMail() const;
   int PrepareLoaded(std::vector<TMailHeader>& records);
   void RefreshRecord(TMailHeader& record, const TAreaFile* body) const;
   void ApplyLastImportLocked();

@@ -28,16 +28,22 @@ void TChunkReader::Read(std::span<uint8_t> out) {
   }
 }
 
-void TChunkReader::NextChunk() {
-  if (data_.size() - pos_ < 2) throw EAreaFormat(what_ + ": the chunks end before all data is read");
-  size_t length = GetLE16(data_.data() + pos_);
-  if (length == 0 || length > Lzrw1khMaxChunk) throw EAreaFormat(what_ + ": chunk length out of range");
-  if (data_.size() - pos_ - 2 < length) throw EAreaFormat(what_ + ": chunk cut off");
+size_t DecompressChunk(std::span<const uint8_t> data, size_t& pos, std::span<uint8_t> out, const std::string& what) {
+  if (data.size() - pos < 2) throw EAreaFormat(what + ": the chunks end before all data is read");
+  size_t length = GetLE16(data.data() + pos);
+  if (length == 0 || length > Lzrw1khMaxChunk) throw EAreaFormat(what + ": chunk length out of range");
+  if (data.size() - pos - 2 < length) throw EAreaFormat(what + ": chunk cut off");
+  size_t produced;
   try {
-    filled_ = Lzrw1khDecompress(data_.subspan(pos_ + 2, length), buffer_);
+    produced = Lzrw1khDecompress(data.subspan(pos + 2, length), out);
   } catch (const ELzrw1KHData& e) {
-    throw EAreaFormat(what_ + ": " + e.what());
+    throw EAreaFormat(what + ": " + e.what());
   }
+  pos += 2 + length;
+  return produced;
+}
+
+void TChunkReader::NextChunk() {
+  filled_ = DecompressChunk(data_, pos_, buffer_, what_);
   next_ = 0;
-  pos_ += 2 + length;
 }

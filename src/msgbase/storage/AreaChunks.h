@@ -24,6 +24,12 @@ public:
 // An empty source appends nothing.
 void AppendChunks(std::span<const uint8_t> source, std::vector<uint8_t>& out);
 
+// Decompresses the chunk at `pos` of `data` into `out` (which must have room
+// for all it gives) and moves `pos` past it; returns the bytes it gave.
+// Throws EAreaFormat (naming `what`) when no whole chunk is there or it is
+// damaged.
+size_t DecompressChunk(std::span<const uint8_t> data, size_t& pos, std::span<uint8_t> out, const std::string& what);
+
 // Reads the byte stream that a run of chunks at the start of `data` carries,
 // decompressing one chunk at a time. Memory use is one chunk, whatever the
 // data claims. Throws EAreaFormat (naming `what`) when the chunks end before

@@ -69,6 +69,28 @@ void PutControl(uint8_t* dst, uint16_t control) {
   dst[1] = static_cast<uint8_t>(control);
 }
 
+// Copies `count` bytes from `distance` bytes back to `at`, byte for byte as
+// the format defines it (a copy may overlap what it writes). With room for
+// a few bytes more, in whole words that never overlap themselves: one of 16
+// bytes (and one of 8) when the source lies 16 bytes back or more, words of
+// 8 when it lies 8 back or more. The bytes written past the copy are output
+// space the next items overwrite.
+void CopyMatch(uint8_t* at, size_t distance, size_t count, size_t room) {
+  const uint8_t* from = at - distance;
+  if (room >= MaxMatch + 6) {
+    if (distance >= 16) {
+      std::memcpy(at, from, 16);
+      if (count > 16) std::memcpy(at + 16, from + 16, 8);
+      return;
+    }
+    if (distance >= 8) {
+      for (size_t k = 0; k < count; k += 8) std::memcpy(at + k, from + k, 8);
+      return;
+    }
+  }
+  for (size_t k = 0; k < count; ++k) at[k] = from[k];
+}
+
 [[noreturn]] void Corrupt(const char* what) { throw ELzrw1KHData(std::string("LZRW1KH : ") + what); }
 }  // namespace
 
@@ -152,43 +174,56 @@ size_t Lzrw1khDecompress(std::span<const uint8_t> chunk, std::span<uint8_t> out)
     return n;
   }
   if (chunk[0] != FlagCompressed) Corrupt("unknown chunk flag");
+  const uint8_t* in = chunk.data();
   const size_t length = chunk.size();
+  uint8_t* dst = out.data();
+  const size_t capacity = out.size();
   size_t r = 1;
   size_t x = 0;
-  int bits = 0;
-  uint16_t control = 0;
   while (r < length) {
-    if (bits == 0) {
-      if (length - r < 2) Corrupt("control word cut off");
-      control = static_cast<uint16_t>(chunk[r] << 8 | chunk[r + 1]);
-      r += 2;
-      bits = 16;
-      if (r == length) Corrupt("control word without items");
-    }
-    bool literal = (control & 0x8000) == 0;
-    control = static_cast<uint16_t>(control << 1);
-    --bits;
-    if (literal) {
-      if (x >= out.size()) Corrupt("output larger than expected");
-      out[x++] = chunk[r++];
-      continue;
-    }
-    if (length - r < 2) Corrupt("copy item cut off");
-    size_t distance = size_t{chunk[r]} << 4 | chunk[r + 1] >> 4;
-    if (distance == 0) {
-      if (length - r < 4) Corrupt("run item cut off");
-      size_t count = (size_t{chunk[r + 1]} << 8 | chunk[r + 2]) + MinRun;
-      if (count > out.size() - x) Corrupt("output larger than expected");
-      std::memset(out.data() + x, chunk[r + 3], count);
-      x += count;
-      r += 4;
-      continue;
-    }
-    size_t count = (chunk[r + 1] & 0x0F) + MinMatch;
-    if (distance > x) Corrupt("copy distance before the start of the output");
-    if (count > out.size() - x) Corrupt("output larger than expected");
-    for (size_t k = 0; k < count; ++k, ++x) out[x] = out[x - distance];
+    if (length - r < 2) Corrupt("control word cut off");
+    // The control word's bits from the top: 0 a literal, 1 a copy or a run.
+    uint32_t control = uint32_t{in[r]} << 24 | uint32_t{in[r + 1]} << 16;
     r += 2;
+    if (r == length) Corrupt("control word without items");
+    // The last control word of a chunk may have fewer items than bits.
+    for (int items = 16; items > 0 && r < length;) {
+      if ((control & 0x80000000u) == 0) {
+        // The literals up to the next copy, bounded once for all of them.
+        const size_t n = std::min({static_cast<size_t>(std::countl_zero(control)), static_cast<size_t>(items),
+                                   length - r});
+        if (n > capacity - x) Corrupt("output larger than expected");
+        // A whole word of 16 where input and room allow, as with copies.
+        if (length - r >= 16 && capacity - x >= 16)
+          std::memcpy(dst + x, in + r, 16);
+        else
+          std::memcpy(dst + x, in + r, n);
+        x += n;
+        r += n;
+        items -= static_cast<int>(n);
+        control <<= n;
+        continue;
+      }
+      control <<= 1;
+      --items;
+      if (length - r < 2) Corrupt("copy item cut off");
+      const size_t distance = size_t{in[r]} << 4 | in[r + 1] >> 4;
+      if (distance == 0) {
+        if (length - r < 4) Corrupt("run item cut off");
+        const size_t count = (size_t{in[r + 1]} << 8 | in[r + 2]) + MinRun;
+        if (count > capacity - x) Corrupt("output larger than expected");
+        std::memset(dst + x, in[r + 3], count);
+        x += count;
+        r += 4;
+        continue;
+      }
+      const size_t count = (in[r + 1] & 0x0F) + MinMatch;
+      if (distance > x) Corrupt("copy distance before the start of the output");
+      if (count > capacity - x) Corrupt("output larger than expected");
+      CopyMatch(dst + x, distance, count, capacity - x);
+      x += count;
+      r += 2;
+    }
   }
   return x;
 }

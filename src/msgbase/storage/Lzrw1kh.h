@@ -33,5 +33,6 @@ void Lzrw1khCompress(std::span<const uint8_t> source, std::vector<uint8_t>& out)
 
 // Decompresses `chunk` into `out`, which must hold the whole result: a chunk
 // that would produce more than out.size() bytes is rejected. Returns the
-// number of bytes produced.
+// number of bytes produced; bytes of `out` past them may have been written
+// too. Never reads or writes outside `chunk` and `out`, whatever the chunk.
 size_t Lzrw1khDecompress(std::span<const uint8_t> chunk, std::span<uint8_t> out);

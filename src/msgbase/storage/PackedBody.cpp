@@ -29,16 +29,28 @@ TBodyBlockHeader ParseBodyBlockHeader(std::span<const uint8_t, BodyBlockHeaderSi
   return header;
 }
 
-std::string DecodeBodyPayload(std::span<const uint8_t> payload, uint32_t crc, uint32_t bodyLength) {
-  if (Crc32(payload.data(), payload.size()) != crc) throw EAreaFormat("Message block: CRC mismatch");
-  TChunkReader chunks(payload, "Message block");
-  std::string stored;
-  while (stored.size() < bodyLength) {
-    size_t done = stored.size();
-    stored.resize(done + std::min<size_t>(Lzrw1khMaxSource, bodyLength - done));
-    chunks.Read(std::span(reinterpret_cast<uint8_t*>(stored.data()) + done, stored.size() - done));
+bool PayloadIntact(std::span<const uint8_t> payload, uint32_t crc) { return Crc32(payload.data(), payload.size()) == crc; }
+
+std::span<const uint8_t> DecompressBodyPayload(std::span<const uint8_t> payload, uint32_t bodyLength,
+                                               std::vector<uint8_t>& buffer) {
+  // Each chunk goes straight to its place, with a whole chunk's room: the
+  // last may give more than the bytes still missing. The buffer grows with
+  // what the chunks give, never by what a damaged record claims.
+  static const std::string what = "Message block";
+  size_t done = 0;
+  size_t pos = 0;
+  while (done < bodyLength) {
+    if (buffer.size() < done + Lzrw1khMaxSource) buffer.resize(std::max(2 * buffer.size(), done + Lzrw1khMaxSource));
+    done += DecompressChunk(payload, pos, std::span(buffer).subspan(done, Lzrw1khMaxSource), what);
   }
-  return stored;
+  return std::span<const uint8_t>(buffer.data(), bodyLength);
+}
+
+std::string DecodeBodyPayload(std::span<const uint8_t> payload, uint32_t crc, uint32_t bodyLength) {
+  if (!PayloadIntact(payload, crc)) throw EAreaFormat("Message block: CRC mismatch");
+  std::vector<uint8_t> buffer;
+  const std::span<const uint8_t> stored = DecompressBodyPayload(payload, bodyLength, buffer);
+  return std::string(stored.begin(), stored.end());
 }
 
 namespace {

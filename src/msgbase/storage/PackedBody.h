@@ -30,6 +30,13 @@ TBodyBlockHeader ParseBodyBlockHeader(std::span<const uint8_t, BodyBlockHeaderSi
 // The stored bytes of a payload: the CRC must match and the chunks must
 // deliver `bodyLength` bytes (EAreaFormat otherwise).
 std::string DecodeBodyPayload(std::span<const uint8_t> payload, uint32_t crc, uint32_t bodyLength);
+// Its two steps, for a reader that checks the CRC only where its answer
+// depends on it: the CRC check, and the stored bytes the chunks give, into
+// `buffer`, which only grows, so a run over many messages allocates nothing
+// per message (valid until the buffer's next use).
+bool PayloadIntact(std::span<const uint8_t> payload, uint32_t crc);
+std::span<const uint8_t> DecompressBodyPayload(std::span<const uint8_t> payload, uint32_t bodyLength,
+                                               std::vector<uint8_t>& buffer);
 
 // The raw block (header and payload) at `pos`; the payload must lie inside
 // the file. EAreaFormat when it does not, EIoError when reading fails.
