@@ -23,6 +23,8 @@ struct TContactEntry {
 std::vector<TContactEntry> ContactEntries(const TGroup& book, TContactKind kind);
 
 // A tool button whose menu lists ContactEntries of `book` (none: an empty
-// menu); choosing an entry calls `chosen` with its contact.
+// menu); choosing an entry calls `chosen` with a copy of its contact. The
+// pointer `book` refers to is read each time the menu opens, so it must
+// outlive the button (the editors' context holds it).
 QToolButton* NewContactsButton(const QString& objectName, const TGroup* const& book, TContactKind kind,
                                std::function<void(const TFriend&)> chosen, QWidget* parent = nullptr);
