@@ -80,7 +80,9 @@ TEST(AreaBodyReader, TellsADamagedBlock) {
     WriteBytes(body, file);
     TAreaBodyReader reader(area);
     EXPECT_EQ(text(Read(reader, first)), c.bytes) << c.what;
-    if (c.bytes != "<none>") EXPECT_FALSE(reader.Intact()) << c.what;
+    if (c.bytes != "<none>") {
+      EXPECT_FALSE(reader.Intact()) << c.what;
+    }
     EXPECT_EQ(text(Read(reader, second)), "second") << c.what;
     EXPECT_TRUE(reader.Intact()) << c.what;
     TMailHeader nowhere = second;

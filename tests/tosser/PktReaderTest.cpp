@@ -171,7 +171,9 @@ TEST_F(PktReaderTest, MessagesAcrossBufferRefillsComeOutWhole) {
     consumed += fromFile.MessageSize();
     EXPECT_EQ(fromFile.MessageSize(), PackedBytes(msgs[i]).size()) << i;
     EXPECT_EQ(read[i].first.OrigAddr.Net, i + 1) << i;
-    if (msgs[i].Subject.size() <= 71) EXPECT_EQ(read[i].second, PackedBytes(msgs[i])) << i;
+    if (msgs[i].Subject.size() <= 71) {
+      EXPECT_EQ(read[i].second, PackedBytes(msgs[i])) << i;
+    }
   }
   EXPECT_EQ(fromFile.NextMessage(), nullptr);
   EXPECT_EQ(consumed, fromFile.PacketSize());
