@@ -15,4 +15,7 @@ TArea* TFilterAreaHost::CreateArea(std::string_view name) {
   return area;
 }
 
-void TFilterAreaHost::RunOnOwnerThread(const std::function<void()>& change) { owner_.RunOnOwnerThread(change); }
+void TFilterAreaHost::RunOnOwnerThread(const std::function<void()>& change) {
+  changedOnOwner_ = true;
+  owner_.RunOnOwnerThread(change);
+}

@@ -18,9 +18,12 @@ public:
   TArea* FindArea(std::string_view name) override;
   TArea* CreateArea(std::string_view name) override;
   void RunOnOwnerThread(const std::function<void()>& change) override;
+  // Whether a change ran on the owner's thread (the address book's groups).
+  bool ChangedOnOwner() const { return changedOnOwner_; }
 
 private:
   TAreaList& areas_;
   TAreaListOwner& owner_;
   std::function<void(TArea&)> created_;
+  bool changedOnOwner_ = false;
 };

@@ -347,12 +347,14 @@ bool TTossRun::ApplyFilters(std::unique_ptr<TMail>& mail, TArea& target, size_t 
     batch_.Add(target, std::move(mail));
     return true;
   }
-  // Areas made for the filters are reported and saved with the configuration.
+  // Areas made for the filters are reported, and they and the filters'
+  // address-book changes are saved with the configuration.
   TFilterAreaHost access(*context_.Areas, view_, [this](TArea& area) {
-    areasCreated_ = true;
+    configChanged_ = true;
     AddReport("MSG_NewArea", {TAreaList::ListName(area.Name())});
   });
   TFilterOutcome filtered = context_.Filters->Apply(*mail, target, access);
+  if (access.ChangedOnOwner()) configChanged_ = true;
   for (const std::u16string& line : filtered.Report) AddReport(line);
   const bool kept = !filtered.Kill;
   if (kept) batch_.Add(target, std::move(mail));
@@ -389,7 +391,7 @@ TArea* TTossRun::AddAreaOnOwnerThread(const std::string& name, const std::string
                                       int32_t uplink) {
   TArea* area = nullptr;
   view_.RunOnOwnerThread([&] { area = context_.Areas->AddAreaSilently(name, fileName, type, uplink); });
-  if (area != nullptr) areasCreated_ = true;
+  if (area != nullptr) configChanged_ = true;
   return area;
 }
 
@@ -495,7 +497,7 @@ void TTossRun::SaveJournal() {
 }
 
 bool TTossRun::SaveConfiguration() {
-  if (!areasCreated_ || !context_.SaveConfiguration) return true;
+  if (!configChanged_ || !context_.SaveConfiguration) return true;
   std::string error;
   view_.RunOnOwnerThread([&] {
     try {

@@ -191,5 +191,5 @@ private:
   TTossJournal journal_;
   TTossRecovery recovery_;
   std::unordered_map<std::string, TArea*> areaByTag_;
-  bool areasCreated_ = false;
+  bool configChanged_ = false;  // areas made, or the address book changed by filters
 };

@@ -46,6 +46,7 @@ struct TFilteredProfile {
     TSecretary secretary(filters, contacts, uplinks, &answered, config);
     TTossContext context = profile.Context();
     context.Filters = &secretary;
+    context.SaveConfiguration = [this] { ++saves; };
     profile.View = TRecordingView();
     TTossRun run(profile.Config, context, profile.View);
     run.Run({});
@@ -65,6 +66,7 @@ struct TFilteredProfile {
   TTwoUplinks uplinks;
   TAnswerLog answered{profile.Base / AnswerLogName};
   TTossCounters counters;
+  int saves = 0;  // configuration writes the toss asked for
 };
 
 class SecretaryToss : public ::testing::Test, protected TFilteredProfile {};
@@ -226,6 +228,9 @@ TEST_F(SecretaryToss, AddsAndRemovesSendersInGroups) {
   EXPECT_EQ(AddrToStr(friends->Item(0)->Address), "2:5020/1");
   EXPECT_EQ(friends->Item(0)->Notes, std::vector<std::u16string>{u"Von Filter hinzugefügt!"});
   EXPECT_EQ(contacts.Groups.Find(u"Foes")->Count(), 0);
+  // The changed groups are written at the end of the toss, not only when
+  // the program ends.
+  EXPECT_EQ(saves, 1);
 }
 
 // The filters made from a message shown delete the next ones like it.
