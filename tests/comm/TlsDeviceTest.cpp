@@ -125,6 +125,19 @@ TEST_F(TlsDevice, BytesCrossBothWaysAndTheCallerSeesTheSelfSignedCertificate) {
   EXPECT_TRUE(WaitState(link.Server, {S::Idle})) << "the caller's hang-up ends the answering side";
 }
 
+// The remote going away while bytes are still written ends the connection,
+// never the program (SIGPIPE from the TLS library's writes).
+TEST_F(TlsDevice, ARemoteThatVanishesWhileWeWriteEndsOnlyTheConnection) {
+  TTlsLink link("127.0.0.1", TTlsContext::Server(identity_.Certificate, identity_.Key));
+  ASSERT_TRUE(link.Connect(TTlsContext::Client())) << link.Client.TlsFailure();
+  link.Client.Disconnect();
+  const std::string chunk(65536, 'x');
+  const auto deadline = std::chrono::steady_clock::now() + 15s;
+  while (link.Server.State() == S::Connected && std::chrono::steady_clock::now() < deadline)
+    link.Server.SendRaw(chunk);
+  EXPECT_TRUE(WaitState(link.Server, {S::Idle})) << "the failed writes end the answering side's connection";
+}
+
 TEST_F(TlsDevice, OverIpv6Loopback) {
   TTlsLink link("::1", TTlsContext::Server(identity_.Certificate, identity_.Key));
   if (!link.Listener.Listen("::1", 0)) {
