@@ -22,6 +22,7 @@ TExportContext ExportContextFrom(TSettingsModel& model) {
   context.Areas = &model.Areas();
   context.Dupes = &model.Dupes();
   context.Filters = &model.ExportSecretary();
+  context.SaveConfiguration = [&model] { model.SaveConfiguration(); };
   const TPacketProcessors& processors = model.PacketProcessors();
   context.ProcessPacket = [&processors](const std::filesystem::path& packet, std::stop_token stop) {
     processors.LaunchPacketProcessor(TPacketDirection::Export, packet, std::move(stop),

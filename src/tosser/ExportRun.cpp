@@ -99,6 +99,10 @@ void TExportRun::Run(std::stop_token stop) {
     Failed("MSG_ExportError", {Utf8ToUtf16(config_.Outbound.string()), Utf8ToUtf16(e.what())});
   }
   StoreMade(true);
+  if (configChanged_ && context_.SaveConfiguration) {
+    const std::string error = SaveOnOwnerThread(view_, context_.SaveConfiguration);
+    if (!error.empty()) Failed("MSG_ConfigSaveErr", {Utf8ToUtf16(error)});
+  }
   if (context_.Filters)
     for (const auto& [filter, hits] : context_.Filters->Hits())
       if (hits > 0) AddReport("MSG_Filtered", {filter, Num(hits)});
@@ -303,11 +307,15 @@ bool TExportRun::Send(TArea& area, TOutPacket& packet, const std::vector<TPicked
 bool TExportRun::Filtered(TArea& area, int index, TMail& mail) {
   if (!context_.Filters) return true;
   TFilterAreaHost host(*context_.Areas, view_,
-                       [this](TArea& made) { AddReport("MSG_NewArea", {TAreaList::ListName(made.Name())}); });
+                       [this](TArea& made) {
+                         configChanged_ = true;
+                         AddReport("MSG_NewArea", {TAreaList::ListName(made.Name())});
+                       });
   const uint16_t before = mail.Header.Status;
   // The kill request of an export filter is not acted on: the user's own
   // mail leaves the packet only when a filter takes its Unsent flag.
   TFilterOutcome outcome = context_.Filters->Apply(mail, area, host);
+  if (host.ChangedOnOwner()) configChanged_ = true;
   for (const std::u16string& line : outcome.Report) AddLine(line);
   for (auto& [target, made] : outcome.Made) made_.push_back({target, std::move(made)});
   const uint16_t after = mail.Header.Status;

@@ -65,6 +65,10 @@ struct TExportContext {
   std::function<void(const std::filesystem::path& packet, std::stop_token stop)> ProcessPacket;
   // The export filters; none when null. Their lists stay unchanged while the run applies them.
   TFilterStep* Filters = nullptr;
+  // Writes the configuration after filters made areas or changed the
+  // address book (on the owner's thread; EHarbinet when it cannot). Unset:
+  // the caller keeps them elsewhere.
+  std::function<void()> SaveConfiguration;
 };
 
 class TExportRun {
@@ -117,5 +121,6 @@ private:
   TExportCounters counters_;
   std::vector<std::u16string> report_;
   std::vector<TMade> made_;  // waiting to be stored
+  bool configChanged_ = false;  // filters made areas or changed the address book
   int failures_ = 0;
 };

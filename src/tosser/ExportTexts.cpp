@@ -49,6 +49,7 @@ const TMsgText Texts[] = {
     {"MSG_NewArea", u"Neue Area %s angelegt"},
     {"MSG_Filtered", u"Filter \"%s\": %d Treffer"},
     {"MSG_CopyWaits", u"Die Area %s ist belegt; die Kopie der Mail von \"%s\" wird am Ende des Exports abgelegt."},
+    {"MSG_ConfigSaveErr", u"Die Konfiguration mit den Areas der Filter konnte nicht gespeichert werden (%s)."},
     {"MSG_CopyNotStored", u"Die Kopie der Mail von \"%s\" (Betreff \"%s\") konnte nicht in %s abgelegt werden."},
 };
 const TsmlMsgLangRes Messages("TExportForm", Texts);

@@ -5,6 +5,18 @@
 #include "msgbase/storage/AreaType.h"
 #include "tosser/TossRun.h"
 
+std::string SaveOnOwnerThread(TAreaListOwner& owner, const std::function<void()>& save) {
+  std::string error;
+  owner.RunOnOwnerThread([&] {
+    try {
+      save();
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+  });
+  return error;
+}
+
 TArea* TFilterAreaHost::FindArea(std::string_view name) { return areas_.FindByName(name); }
 
 TArea* TFilterAreaHost::CreateArea(std::string_view name) {

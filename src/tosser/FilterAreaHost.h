@@ -3,11 +3,16 @@
 // the export): areas are found in the list, made on the owner's thread as
 // internal areas, and every other change the filters ask for runs there too.
 #include <functional>
+#include <string>
 
 #include "tosser/TossSteps.h"
 
 class TAreaList;
 class TAreaListOwner;
+
+// Runs `save` (the configuration's write) on `owner`'s thread; the error's
+// text, empty when it was written.
+std::string SaveOnOwnerThread(TAreaListOwner& owner, const std::function<void()>& save);
 
 class TFilterAreaHost : public TFilterHost {
 public:

@@ -498,14 +498,7 @@ void TTossRun::SaveJournal() {
 
 bool TTossRun::SaveConfiguration() {
   if (!configChanged_ || !context_.SaveConfiguration) return true;
-  std::string error;
-  view_.RunOnOwnerThread([&] {
-    try {
-      context_.SaveConfiguration();
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
-  });
+  const std::string error = SaveOnOwnerThread(view_, context_.SaveConfiguration);
   if (error.empty()) return true;
   AddReport("MSG_ConfigSaveErr", {Wide(error)});
   succeeded_ = false;

@@ -8,6 +8,7 @@
 #include "automation/AddressBook.h"
 #include "automation/MailSample.h"
 #include "automation/Secretary.h"
+#include "core/AtomicFile.h"
 #include "tosser/ExportFixture.h"
 
 using namespace automationtest;
@@ -87,9 +88,12 @@ TEST_F(SecretaryExport, CopiesGoIntoNewBusyOrTheExportedAreaAfterItsPass) {
   filters.AddFilter(archive);
   filters.AddFilter(self);
   Write("NETMAIL", Point, {2, 5020, 1, 0}, "keep me");
+  int saves = 0;
+  saveConfiguration_ = [&saves] { ++saves; };
 
   auto run = Export();
   EXPECT_TRUE(run->Succeeded());
+  EXPECT_EQ(saves, 1) << "the area the filter made is written with the configuration at once";
   EXPECT_EQ(run->Counters().NetMail, 1);
   TArea* made = areas_.FindByName("ARCHIV");
   ASSERT_NE(made, nullptr);
@@ -139,8 +143,13 @@ TEST_F(SecretaryExport, AddressBookChangesRunOnTheOwnersThread) {
   add.List = u"Written to";
   filters.AddFilter(add);
   Write("NETMAIL", Point, {2, 5020, 1, 0}, "hello");
-  EXPECT_TRUE(Export()->Succeeded());
-  EXPECT_EQ(view_.OwnerCalls, 1);
+  saveConfiguration_ = [] { throw EIoError("Cannot write", "harbinet.conf", ENOSPC); };
+  auto run = Export();
+  // The group change is kept for the program; that it could not be written
+  // now fails the run with the reason.
+  EXPECT_FALSE(run->Succeeded());
+  EXPECT_TRUE(view_.Mentions("Die Konfiguration mit den Areas der Filter konnte nicht gespeichert werden"));
+  EXPECT_EQ(view_.OwnerCalls, 2) << "the change and the save";
   const TGroup* group = contacts.Groups.Find(u"Written to");
   ASSERT_NE(group, nullptr);
   ASSERT_EQ(group->Count(), 1);

@@ -93,6 +93,7 @@ protected:
     context.Dupes = dupes_.get();
     context.ProcessPacket = processPacket_;
     context.Filters = filters_;
+    context.SaveConfiguration = saveConfiguration_;
     auto run = std::make_unique<TExportRun>(config_, context, view_);
     run->Run(stop);
     return run;
@@ -136,6 +137,7 @@ protected:
   TRecordingExportView view_;
   std::function<void(const fs::path&, std::stop_token)> processPacket_;
   TFilterStep* filters_ = nullptr;
+  std::function<void()> saveConfiguration_;
 };
 
 }  // namespace exporttest
