@@ -1,6 +1,7 @@
 #include "tosser/ExportRun.h"
 
 #include <optional>
+#include <set>
 
 #include "core/DateFormat.h"
 #include "core/LittleEndian.h"
@@ -326,18 +327,23 @@ bool TExportRun::Filtered(TArea& area, int index, TMail& mail) {
 
 void TExportRun::StoreMade(bool last) {
   std::vector<TMade> waiting;
+  // An area that stayed busy past the deadline is not waited for again in
+  // this call: its other copies wait with the first one.
+  std::set<const TArea*> busy;
   for (TMade& made : made_) {
     TArea& area = *made.Area;
     const std::u16string name = TAreaList::ListName(area.Name());
     const std::u16string from = FromText(made.Mail->Header);
     const std::u16string subject = SubjectText(made.Mail->Header);
     bool stored = false;
-    {
+    if (!busy.contains(&area)) {
       TAreaLockGuard lock(area, true, stop_, config_.CopyLockDeadline);
       if (lock.OwnsLock()) {
         area.AddMessage(std::move(made.Mail));
         stored = area.Flush(false);
         if (!stored) area.DiscardQueue();
+      } else {
+        busy.insert(&area);
       }
     }
     if (stored) {

@@ -76,8 +76,10 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
   TMailerWindow* mailer = window_.MailerWindow();
   QObject::connect(mailer, &TMailerWindow::SessionFinished, &window_, [this, mailer] {
     PostSessionReport(model_, mailer->LastTarget(), mailer->LastOutcome(), mailer->LastLines());
+    // Through the window, which shows a failed write instead of letting it
+    // escape the event loop.
     if (RememberCertificate(MailboxOf(model_.Mailboxes(), mailer->LastTarget().Address), mailer->LastOutcome()))
-      model_.SaveConfiguration();
+      window_.SaveConfiguration();
   });
   nodelist_.SetIndexDirectory(model_.Settings().HBLists);
   window_.SetNodelistReader(&nodelist_);
