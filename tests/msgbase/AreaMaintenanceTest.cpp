@@ -224,7 +224,10 @@ TEST_F(AreaRun, CompactionGivesTheSpaceBackAndSurvivesAMissingBodyFile) {
   TArea* gone = Make("GONE");
   std::filesystem::remove(gone->FilePath(".PackedBody"));
   TArea* area = Make("ECHO");
-  const auto steps = Run({gone, area}, {.Maintain = true, .OnlyMaintained = true, .Compact = true});
+  // An area that never stored a message has no files; there is nothing to compact.
+  TArea* fresh = areas_.emplace_back(std::make_unique<TArea>("FRESH", dir_.Path() / "FRESH")).get();
+  const auto steps = Run({fresh, gone, area}, {.Maintain = true, .OnlyMaintained = true, .Compact = true});
+  EXPECT_EQ(KindsOf(steps, fresh).back(), K::Done);
   // A compaction that cannot be done is a failure of that area, not of the run.
   EXPECT_EQ(KindsOf(steps, gone).back(), K::Failed);
   const TAreaStep& last = steps.back();

@@ -35,6 +35,11 @@ void TArea::RecoverCompaction() {
 bool TArea::CompactBody() {
   if (!lock_.IsExclusive()) return false;
   if (!Open()) return false;
+  // An area that never stored a message has no body file: nothing to do.
+  if (Count() == 0 && !Exists(FilePath(BodyExt))) {
+    Close();
+    return true;
+  }
   bool ok = true;
   bool bodyReplaced = false;
   {
