@@ -177,3 +177,38 @@ TEST(PackedFormat, LargeIndexEncodesLikePieceByPiece) {
     EXPECT_EQ(parsed.Records[i].DateArrived, records[i].DateArrived) << i;
   }
 }
+
+// Compaction hands the encoder each record as soon as its new place is
+// known; whatever the count, the file must be the one the finished records
+// give, and every record's last value must be the one encoded.
+TEST(PackedFormat, IndexEncodedWhileRecordsAreCompletedEqualsTheWholeEncoding) {
+  const TGolden g = BuildGolden();
+  const size_t perPiece = Lzrw1khMaxSource / MailHeaderSize;
+  for (const size_t count : {size_t{0}, size_t{1}, perPiece, perPiece + 1, 40 * perPiece + 7}) {
+    std::vector<TMailHeader> records(count, g.records[1]);
+    for (size_t i = 0; i < count; ++i) records[i].BodyPos = -1;
+    std::vector<uint8_t> encoded;
+    {
+      TIndexEncoder encoder(records);
+      for (size_t i = 0; i < count; ++i) {
+        records[i].BodyPos = static_cast<int32_t>(4 + i * 131);
+        records[i].DateArrived = 1700000000 + static_cast<uint32_t>(i);
+        encoder.Ready(i + 1);
+      }
+      encoded = encoder.Finish();
+    }
+    EXPECT_EQ(encoded, EncodePackedIndex(records)) << count << " records";
+  }
+}
+
+// A compaction that fails part-way drops its encoder: the thread must stop
+// and let go, however far the records got.
+TEST(PackedFormat, AnUnfinishedIndexEncoderStopsWhenDropped) {
+  const TGolden g = BuildGolden();
+  std::vector<TMailHeader> records(5000, g.records[0]);
+  for (const size_t ready : {size_t{0}, size_t{300}, records.size()}) {
+    TIndexEncoder encoder(records);
+    encoder.Ready(ready);
+  }
+  SUCCEED();
+}

@@ -58,6 +58,9 @@ bool TArea::CompactBody() {
       TAreaFile body(FilePath(BodyExt), TAreaFile::TMode::Read);
       TBodyBlockReader blocks(body);
       std::vector<int32_t> positions(records.size());
+      // The new index is encoded while the bodies are copied, a piece as
+      // soon as its records know their new places.
+      TIndexEncoder index(records);
       {
         // The new file is written in pieces of about a megabyte: a write per
         // block would cost a system call per message.
@@ -83,6 +86,7 @@ bool TArea::CompactBody() {
             LogError("Area " + name_ + ": compaction: message " + std::to_string(i) + ": " + e.what());
             ok = false;
           }
+          index.Ready(i + 1);
           if (pending.size() >= CompactionWriteSize) writePending();
         }
         writePending();
@@ -91,7 +95,8 @@ bool TArea::CompactBody() {
       if (ok) {
         // The complete new index appears under its own name first; from then
         // on an interrupted compaction is completed, never undone.
-        const uint64_t indexSize = WritePackedIndex(FilePath(CompactedIndexExt), FilePath(IndexTempExt), records);
+        const std::vector<uint8_t> indexBytes = index.Finish();
+        WritePackedIndexBytes(FilePath(CompactedIndexExt), FilePath(IndexTempExt), indexBytes);
         std::unique_lock guard(guard_);
         Rename(FilePath(BodyTempExt), FilePath(BodyExt));
         bodyReplaced = true;
@@ -103,7 +108,7 @@ bool TArea::CompactBody() {
         // the next open completes it from the compacted index.
         Rename(FilePath(CompactedIndexExt), FilePath(IndexExt));
         // Appends to the open area go behind the index just written.
-        indexDataEnd_ = indexSize;
+        indexDataEnd_ = indexBytes.size();
         if (generation_ == generation) changed_ = false;
         ++generation_;
       }

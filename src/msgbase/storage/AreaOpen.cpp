@@ -225,9 +225,7 @@ void TArea::SaveIndexLocked() {
     bytes = EncodePackedIndex(records_);
     generation = generation_;
   }
-  TAtomicFile out(FilePath(IndexExt), FilePath(IndexTempExt));
-  out.Write(bytes.data(), bytes.size());
-  out.Commit();
+  WritePackedIndexBytes(FilePath(IndexExt), FilePath(IndexTempExt), bytes);
   std::unique_lock guard(guard_);
   if (generation_ == generation) changed_ = false;
   indexDataEnd_ = bytes.size();

@@ -94,11 +94,60 @@ std::vector<uint8_t> EncodePackedIndex(std::span<const TMailHeader> records) {
 
 uint64_t WritePackedIndex(const std::filesystem::path& file, const std::filesystem::path& temp,
                           std::span<const TMailHeader> records) {
-  std::vector<uint8_t> bytes = EncodePackedIndex(records);
+  const std::vector<uint8_t> bytes = EncodePackedIndex(records);
+  WritePackedIndexBytes(file, temp, bytes);
+  return bytes.size();
+}
+
+void WritePackedIndexBytes(const std::filesystem::path& file, const std::filesystem::path& temp,
+                           std::span<const uint8_t> bytes) {
   TAtomicFile out(file, temp);
   out.Write(bytes.data(), bytes.size());
   out.Commit();
-  return bytes.size();
+}
+
+TIndexEncoder::TIndexEncoder(std::span<const TMailHeader> records)
+    : records_(records), out_(PackedIndexHeaderSize) {
+  std::memcpy(out_.data(), PackedIndexMagic, 4);
+  PutLE32(out_.data() + PackedIndexCountOffset, static_cast<uint32_t>(records.size()));
+  thread_ = std::jthread([this](const std::stop_token& stop) { Run(stop); });
+}
+
+TIndexEncoder::~TIndexEncoder() {
+  if (!thread_.joinable()) return;
+  thread_.request_stop();
+  // Wakes the thread if it waits for records.
+  ready_.store(SIZE_MAX, std::memory_order_release);
+  ready_.notify_one();
+  thread_.join();
+}
+
+void TIndexEncoder::Ready(size_t count) {
+  ready_.store(count, std::memory_order_release);
+  // The thread waits only for whole pieces and for the end.
+  if (count % RecordsPerPiece == 0 || count == records_.size()) ready_.notify_one();
+}
+
+std::vector<uint8_t> TIndexEncoder::Finish() {
+  Ready(records_.size());
+  thread_.join();
+  if (error_) std::rethrow_exception(error_);
+  return std::move(out_);
+}
+
+void TIndexEncoder::Run(const std::stop_token& stop) {
+  try {
+    for (size_t first = 0; first < records_.size(); first += RecordsPerPiece) {
+      const size_t end = std::min(first + RecordsPerPiece, records_.size());
+      for (size_t seen = ready_.load(std::memory_order_acquire); seen < end;
+           seen = ready_.load(std::memory_order_acquire))
+        ready_.wait(seen, std::memory_order_acquire);
+      if (stop.stop_requested()) return;
+      EncodePieces(records_.subspan(first, end - first), out_);
+    }
+  } catch (...) {
+    error_ = std::current_exception();
+  }
 }
 
 void AppendIndexRecord(const TMailHeader& record, std::vector<uint8_t>& out) {

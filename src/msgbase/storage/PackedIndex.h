@@ -3,10 +3,14 @@
 // count N (little-endian, signed 32-bit), then chunks whose bytes are the N
 // 256-byte message headers in index order. Appends add one chunk per record
 // at the end and then raise N in place.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <span>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 #include "msgbase/model/MailHeader.h"
@@ -45,5 +49,38 @@ std::vector<uint8_t> EncodePackedIndex(std::span<const TMailHeader> records);
 // returns the size of the new file.
 uint64_t WritePackedIndex(const std::filesystem::path& file, const std::filesystem::path& temp,
                       std::span<const TMailHeader> records);
+// The same for an index already encoded.
+void WritePackedIndexBytes(const std::filesystem::path& file, const std::filesystem::path& temp,
+                           std::span<const uint8_t> bytes);
+
+// Encodes an index on a thread of its own while the caller is still
+// completing its records in order, so that the encoding overlaps the
+// caller's work (compaction learns each record's new place while it copies
+// the bodies). The result equals EncodePackedIndex of the completed records.
+class TIndexEncoder {
+public:
+  // `records` must outlive the encoder. A record may change until a call of
+  // Ready covers it, and must not change after that.
+  explicit TIndexEncoder(std::span<const TMailHeader> records);
+  // Stops an unfinished encoding between two pieces and waits for the thread.
+  ~TIndexEncoder();
+  TIndexEncoder(const TIndexEncoder&) = delete;
+  TIndexEncoder& operator=(const TIndexEncoder&) = delete;
+
+  // Records [0, count) are final.
+  void Ready(size_t count);
+  // Marks every record final and returns the whole index file's content;
+  // rethrows what stopped the thread. Call once.
+  std::vector<uint8_t> Finish();
+
+private:
+  void Run(const std::stop_token& stop);
+
+  std::span<const TMailHeader> records_;
+  std::atomic<size_t> ready_{0};
+  std::vector<uint8_t> out_;
+  std::exception_ptr error_;
+  std::jthread thread_;
+};
 // One record as one chunk, the form an append adds.
 void AppendIndexRecord(const TMailHeader& record, std::vector<uint8_t>& out);
