@@ -155,6 +155,9 @@ int RunPrograms(const std::filesystem::path& work) {
   int status = 0;
   for (const char* layout : {"arrival", "scattered"}) {
     const std::string profile = (work / layout / "copied").string();
+    // The copy's files are new to the program: a first run settles the
+    // configuration and the area's counters, as a profile in use has them.
+    RunMeasured({HARBINET_BINARY, "--home", profile, "--quiet", "area", "list"});
     const TProgramRun maintain = RunMeasured({HARBINET_BINARY, "--home", profile, "--quiet", "maintain", "BENCH"});
     const TProgramRun optimise =
         RunMeasured({HARBINET_BINARY, "--home", profile, "--quiet", "maintain", "--optimise", "BENCH"});
