@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <random>
 #include <signal.h>
 #include <sys/resource.h>
 #include <thread>
@@ -707,4 +708,52 @@ TEST_F(AreaDiskFullTest, AbortDropsOnlyTheMessageThatDidNotFit) {
   EXPECT_EQ(TextOf(*area.ReadMessage(1)), "fits");
   area.Close();
   EXPECT_LE(std::filesystem::file_size(area.FilePath(".PackedBody")), size + 200);
+}
+
+// A disk that fills up while compaction writes the new body (at its first
+// write, or after a megabyte while the index is being encoded) must leave
+// the area as it was: the same files, nothing new left behind, every
+// message readable; with room again, the same compaction succeeds.
+TEST_F(AreaDiskFullTest, CompactionThatRunsOutOfRoomLeavesTheAreaAsItWas) {
+  TArea area("ECHO", Base());
+  const auto text = [](int i) {
+    // Letters that hardly compress, so that the body takes megabytes.
+    std::minstd_rand letters(static_cast<uint32_t>(i) + 1);
+    std::string t = "Message " + std::to_string(i) + ":";
+    for (int k = 0; k < 1200; ++k) t += static_cast<char>('a' + letters() % 26);
+    return t;
+  };
+  for (int i = 0; i < 2000; ++i) area.AddMessage(AreaMail(text(i)));
+  ASSERT_TRUE(area.Flush(false));
+  ASSERT_TRUE(area.Open());
+  for (int i = 0; i < 2000; i += 3) area.MarkDeleted(i);
+  area.Purge();
+  area.Close();
+  const std::vector<uint8_t> index = FileBytes(area.FilePath(".PackedIndex"));
+  const std::vector<uint8_t> body = FileBytes(area.FilePath(".PackedBody"));
+  ASSERT_GT(body.size() * 2 / 3, (size_t{1} << 20) + 5000) << "the new body must take more than one write";
+  const auto expectAllThere = [&](const TArea& a) {
+    ASSERT_EQ(a.Count(), 1333);
+    for (int k = 0; k < 1333; k += 97) EXPECT_EQ(TextOf(*a.ReadMessage(k)), text(k / 2 * 3 + 1 + k % 2)) << k;
+  };
+
+  ASSERT_TRUE(area.TryLock(true));
+  for (const rlim_t limit : {rlim_t{1000}, rlim_t{(1u << 20) + 5000}}) {
+    LimitFileSize(limit);
+    EXPECT_FALSE(area.CompactBody()) << limit;
+    Unlimit();
+    EXPECT_EQ(FileBytes(area.FilePath(".PackedIndex")), index) << limit;
+    EXPECT_EQ(FileBytes(area.FilePath(".PackedBody")), body) << limit;
+    EXPECT_FALSE(std::filesystem::exists(area.FilePath(".ODY"))) << limit;
+    EXPECT_FALSE(std::filesystem::exists(area.FilePath(".$CX"))) << limit;
+    ASSERT_TRUE(area.Open());
+    expectAllThere(area);
+    area.Close();
+  }
+  EXPECT_TRUE(area.CompactBody());
+  area.Unlock();
+  EXPECT_LT(std::filesystem::file_size(area.FilePath(".PackedBody")), body.size());
+  ASSERT_TRUE(area.Open());
+  expectAllThere(area);
+  area.Close();
 }
