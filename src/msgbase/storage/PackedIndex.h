@@ -82,5 +82,6 @@ private:
   std::exception_ptr error_;
   std::jthread thread_;
 };
+
 // One record as one chunk, the form an append adds.
 void AppendIndexRecord(const TMailHeader& record, std::vector<uint8_t>& out);
