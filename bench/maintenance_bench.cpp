@@ -8,8 +8,9 @@
 //
 // Prints messages per second for both steps and the bytes compaction wrote
 // per second, beside what the same rewrite costs with the plainest tools: a
-// copy of the compacted body file, that copy synced to disk, and removing a
-// synced copy of the old body file, which compaction must also give back.
+// copy of the old body file, a copy of the compacted one, that copy synced
+// to disk, and that with removing a synced copy of the old body file, whose
+// space compaction must also give back.
 // Then the same area, copied before the runs, goes through the program as
 // cron runs it: "harbinet maintain BENCH", then "harbinet maintain --optimise
 // BENCH", which finds nothing more to remove and compacts.
@@ -129,24 +130,27 @@ void RunLayout(const std::filesystem::path& work, int count, const char* layout,
   std::printf("%-34s %8.3f s %10.0f msg/s %8.1f MB/s written\n", "compaction", compact, area.Count() / compact,
               written / 1e6 / compact);
 
+  // The plainest tools doing the same job: copying the file that was
+  // compacted, and copying what compaction kept, plainly and synced to disk.
+  // Compaction brings its file to the disk before it takes its place, and
+  // the old file's space comes back: a synced copy and removing the old file
+  // is the least a rewrite that survives a crash and frees space can cost.
+  const auto peer = [compact](const char* what, double seconds) {
+    std::printf("%-34s %8.3f s   compaction / this: %.2fx\n", what, seconds, compact / seconds);
+  };
+  start = Clock::now();
+  std::filesystem::copy_file(work / "old-body", work / "old-copy");
+  peer("plain copy of the old body file", Since(start));
   start = Clock::now();
   std::filesystem::copy_file(bodyFile, work / "copy");
-  const double copy = Since(start);
-  std::printf("%-34s %8.3f s %21s %8.1f MB/s\n", "plain copy of the new body file", copy, "", written / 1e6 / copy);
-  // Compaction brings its file to the disk before it takes its place, and
-  // the old file's space comes back: the least a rewrite that survives a
-  // crash and frees space can cost.
+  peer("plain copy of the new body file", Since(start));
   start = Clock::now();
   SyncedCopy(bodyFile, work / "synced");
   const double synced = Since(start);
-  std::printf("%-34s %8.3f s %21s %8.1f MB/s\n", "the same copy, synced to disk", synced, "", written / 1e6 / synced);
+  peer("the same copy, synced to disk", synced);
   start = Clock::now();
   std::filesystem::remove(work / "old-body");
-  const double removal = Since(start);
-  std::printf("%-34s %8.3f s\n", "removing the old body file", removal);
-  std::printf("compaction / plain copy: %.2fx, / synced copy: %.2fx, / synced copy and removal: %.2fx\n",
-              compact / copy, compact / synced, compact / (synced + removal));
-
+  peer("and removing the old body file", synced + Since(start));
 }
 
 // Runs the program over the copied area of each layout, from a fresh process
