@@ -5,14 +5,13 @@
 #include <fstream>
 
 #include "FileText.h"
+#include "BaseProfile.h"
 #include "Process.h"
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
 #include "core/TextHelpers.h"
-#include "core/WinRegistry.h"
 #include "msgbase/StoredMessage.h"
 #include "msgbase/model/HBMail.h"
-#include "msgbase/storage/AreaList.h"
 #include "msgbase/text/Charset.h"
 
 namespace fs = std::filesystem;
@@ -40,15 +39,8 @@ std::unique_ptr<TMail> Message(uint8_t charset, const std::u16string& from, cons
 // character set (CP866 bytes). It has been started before: its language is
 // stored.
 void CreateProfile(const fs::path& home) {
-  TWinRegistry store;
-  store.WriteString("Display", "Language", "Deutsch");
-  TAreaList areas;
-  fs::create_directories(home / "Msgbase");
-  areas.Load(store, home / "Msgbase/", 0, 2);
-  TArea* area = areas.AddAreaSilently("RU.FIDO", "RU.FIDO", AreaType::Echomail, -1);
-  TAreaSettings settings = area->Settings();
-  settings.DefaultEncoding = meCP866;
-  area->SetSettings(settings);
+  TBaseProfile profile(home);
+  TArea* area = &profile.AddEcho("RU.FIDO", [](TAreaSettings& s) { s.DefaultEncoding = meCP866; });
   area->AddMessage(Message(meCP866, u"Иван Петров", u"Привет", u"Привет, мир!", 0));
   area->AddMessage(Message(meLatin1, u"Jürgen", u"Grüße", u"Schöne Grüße", MailStatus::Unread));
   const std::string noCharset = StoredBytes("\x01MSGID: 2:5020/1 1\r" + EncodeCharset(u"Без кодировки", meCP866) + "\r");
@@ -58,8 +50,7 @@ void CreateProfile(const fs::path& home) {
   escape->Header.Status = MailStatus::Unread;
   area->AddMessage(std::move(escape));
   ASSERT_TRUE(area->Flush(false));
-  areas.Save(store);
-  store.Save(home / "harbinet.reg");
+  profile.Save();
 }
 }  // namespace
 
@@ -135,15 +126,11 @@ TEST(AreaCommands, CatchupMarksEveryMessageRead) {
 TEST(AreaCommands, ReadFindsAnAreaByTheNameTheListPrintsAndByItsStoredBytes) {
   TTempDir home;
   {
-    TWinRegistry store;
-    TAreaList areas;
-    fs::create_directories(home.Path() / "Msgbase");
-    areas.Load(store, home.Path() / "Msgbase/", 0, 2);
-    TArea* area = areas.AddAreaSilently("\xC4RGER.GER", "\xC4RGER.GER", AreaType::Echomail, -1);
-    area->AddMessage(Message(meLatin1, u"Jürgen", u"Ärger", u"Viel Ärger", MailStatus::Unread));
-    ASSERT_TRUE(area->Flush(false));
-    areas.Save(store);
-    store.Save(home.Path() / "harbinet.reg");
+    TBaseProfile profile(home.Path());
+    TArea& area = profile.AddEcho("\xC4RGER.GER");
+    area.AddMessage(Message(meLatin1, u"Jürgen", u"Ärger", u"Viel Ärger", MailStatus::Unread));
+    ASSERT_TRUE(area.Flush(false));
+    profile.Save();
   }
   TProcessResult list = Harbinet(home.Path(), {"area", "list"});
   ASSERT_EQ(list.Status, 0) << list.Err;

@@ -2,12 +2,11 @@
 // prints, compaction with --optimise and the refused command lines.
 #include <gtest/gtest.h>
 
+#include "BaseProfile.h"
 #include "Process.h"
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
-#include "core/WinRegistry.h"
 #include "msgbase/StoredMessage.h"
-#include "msgbase/storage/AreaList.h"
 
 namespace fs = std::filesystem;
 
@@ -16,18 +15,13 @@ namespace {
 // (the oldest); QUIET holds 5 read ones but takes no part in automatic
 // maintenance.
 void CreateProfile(const fs::path& home) {
-  TWinRegistry store;
-  store.WriteString("Display", "Language", "Deutsch");
-  TAreaList areas;
-  fs::create_directories(home / "Msgbase");
-  areas.Load(store, home / "Msgbase/", 0, 2);
+  TBaseProfile profile(home);
   for (const char* name : {"RU.FIDO", "QUIET"}) {
-    TArea* area = areas.AddAreaSilently(name, name, AreaType::Echomail, -1);
-    TAreaSettings settings = area->Settings();
-    settings.ApplyAge = false;
-    settings.MaxNumber = 2;
-    settings.Maintain = std::string(name) == "RU.FIDO";
-    area->SetSettings(settings);
+    TArea* area = &profile.AddEcho(name, [name](TAreaSettings& s) {
+      s.ApplyAge = false;
+      s.MaxNumber = 2;
+      s.Maintain = std::string(name) == "RU.FIDO";
+    });
     for (int i = 0; i < 6; ++i) {
       auto mail = std::make_unique<TMail>(StoredBytes(std::string(2000, static_cast<char>('a' + i))), TMailHeader{});
       mail->Header.Status = i == 0 ? MailStatus::Unread : 0;
@@ -35,8 +29,7 @@ void CreateProfile(const fs::path& home) {
     }
     ASSERT_TRUE(area->Flush(false));
   }
-  areas.Save(store);
-  store.Save(home / "harbinet.reg");
+  profile.Save();
 }
 }  // namespace
 

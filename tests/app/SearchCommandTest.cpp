@@ -2,13 +2,12 @@
 // texts decoded per message, the exit statuses and the usage errors.
 #include <gtest/gtest.h>
 
+#include "BaseProfile.h"
 #include "Process.h"
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
 #include "core/TextHelpers.h"
-#include "core/WinRegistry.h"
 #include "msgbase/StoredMessage.h"
-#include "msgbase/storage/AreaList.h"
 #include "msgbase/text/Charset.h"
 
 namespace fs = std::filesystem;
@@ -33,15 +32,8 @@ std::unique_ptr<TMail> Mail(uint8_t charset, const std::u16string& from, const s
 // RU.FIDO (default character set CP866) and GER.TALK with messages in
 // several character sets.
 void CreateProfile(const fs::path& home) {
-  TWinRegistry store;
-  store.WriteString("Display", "Language", "Deutsch");
-  TAreaList areas;
-  fs::create_directories(home / "Msgbase");
-  areas.Load(store, home / "Msgbase/", 0, 2);
-  TArea* ru = areas.AddAreaSilently("RU.FIDO", "RU.FIDO", AreaType::Echomail, -1);
-  TAreaSettings settings = ru->Settings();
-  settings.DefaultEncoding = meCP866;
-  ru->SetSettings(settings);
+  TBaseProfile profile(home);
+  TArea* ru = &profile.AddEcho("RU.FIDO", [](TAreaSettings& s) { s.DefaultEncoding = meCP866; });
   ru->AddMessage(Mail(meCP866, u"Иван Петров", u"Привет", u"Журнал за неделю", 1));
   ru->AddMessage(Mail(meUTF8, u"Olga", u"Re: Привет", u"ЖУРНАЛ\tи\x1b[2J", 2));
   ru->AddMessage(Mail(0, u"Пётр", u"Без кодировки", u"журнал без CHRS", 3));
@@ -49,11 +41,10 @@ void CreateProfile(const fs::path& home) {
   // A received message may carry control bytes in its names and subject.
   ru->AddMessage(Mail(meUTF8, u"Evil\x1b[31m", u"tab\there", u"needle", 6));
   ASSERT_TRUE(ru->Flush(false));
-  TArea* ger = areas.AddAreaSilently("GER.TALK", "GER.TALK", AreaType::Echomail, -1);
-  ger->AddMessage(Mail(meLatin1, u"Jürgen Müller", u"Grüße", u"Schöne Grüße aus Köln", 5));
-  ASSERT_TRUE(ger->Flush(false));
-  areas.Save(store);
-  store.Save(home / "harbinet.reg");
+  TArea& ger = profile.AddEcho("GER.TALK");
+  ger.AddMessage(Mail(meLatin1, u"Jürgen Müller", u"Grüße", u"Schöne Grüße aus Köln", 5));
+  ASSERT_TRUE(ger.Flush(false));
+  profile.Save();
 }
 }  // namespace
 
