@@ -4,8 +4,6 @@
 // previous version beside it; an append keeps every line and adds the new
 // one last. Every input syncs files: TMPDIR on a memory file system
 // (/dev/shm) runs it many times faster.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzWorkDir.h"
 #include "outbound/FlowFile.h"
 
 namespace fs = std::filesystem;
@@ -24,13 +23,7 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-const fs::path& WorkDir() {
-  static const fs::path dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "flow-fuzz-XXXXXX").string();
-    return fs::path(::mkdtemp(pattern.data()));
-  }();
-  return dir;
-}
+const fs::path& WorkDir() { return FuzzWorkDir("flow-fuzz"); }
 
 std::string Bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -47,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> now = lines;
   if (!lines.empty()) {
     const fs::path named = FlowLinePath(flow, ParseFlowLine(lines.front()).Path);
-    Check(RemoveFlowLines(flow, named));
+    Check(RemoveFlowLines(flow, {named}));
     now.clear();
     for (const std::string& line : lines)
       if (FlowLinePath(flow, ParseFlowLine(line).Path) != named) now.push_back(line);

@@ -2,8 +2,6 @@
 // inbound holding a file. Reading gives description lines without line
 // ends; the import writes nowhere but into the file base and the inbound
 // and never removes a file outside the inbound.
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "FuzzWorkDir.h"
 #include "tosser/TicFile.h"
 #include "tosser/TicImport.h"
 
@@ -21,13 +20,7 @@ void Check(bool condition) {
   if (!condition) std::abort();
 }
 
-const fs::path& WorkDir() {
-  static const fs::path dir = [] {
-    std::string pattern = (fs::temp_directory_path() / "tic-fuzz-XXXXXX").string();
-    return fs::path(::mkdtemp(pattern.data()));
-  }();
-  return dir;
-}
+const fs::path& WorkDir() { return FuzzWorkDir("tic-fuzz"); }
 
 bool Inside(const fs::path& path, const fs::path& dir) {
   const std::string p = path.lexically_normal().string(), d = dir.lexically_normal().string() + "/";
