@@ -3,7 +3,7 @@
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaListOwner.h"
 #include "msgbase/storage/AreaType.h"
-#include "tosser/TossRun.h"
+#include "msgbase/storage/NewAreaName.h"
 
 std::string SaveOnOwnerThread(TAreaListOwner& owner, const std::function<void()>& save) {
   std::string error;

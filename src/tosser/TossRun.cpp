@@ -14,6 +14,7 @@
 #include "msgbase/storage/Area.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/storage/AreaType.h"
+#include "msgbase/storage/NewAreaName.h"
 #include "msgbase/text/Charset.h"
 #include "msgbase/text/TextCase.h"
 #include "outbound/PacketHeader.h"
@@ -41,13 +42,6 @@ void RemoveTree(const fs::path& dir) {
   if (ec) LogWarning("Cannot remove " + dir.string() + ": " + ec.message());
 }
 }  // namespace
-
-std::string MakeFileName(std::string_view tag) {
-  std::string name(tag);
-  for (char& c : name)
-    if (std::string_view("<>/\\:?*\"|").find(c) != std::string_view::npos) c = '.';
-  return name;
-}
 
 struct TTossRun::TUnit {
   TJournalFile File;  // the file in the inbound as it was tossed

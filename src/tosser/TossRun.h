@@ -101,9 +101,6 @@ struct TTossContext {
   TArealistStep* Arealists = nullptr;
 };
 
-// The file name an area tag gets: each of < > / \ : ? * " | becomes ".".
-std::string MakeFileName(std::string_view tag);
-
 class TTossRun {
 public:
   TTossRun(TTossConfig config, TTossContext context, TTossView& view);

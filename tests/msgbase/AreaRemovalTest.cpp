@@ -81,4 +81,9 @@ TEST(NewAreaName, NamesThatCannotNameAnArea) {
     EXPECT_EQ(CheckNewAreaName(c.name), c.fault) << c.name.size();
 }
 
+TEST(NewAreaName, AnAreaFromATagGetsAFileNameWithoutPathCharacters) {
+  EXPECT_EQ(MakeFileName("a<b>c/d\\e:f?g*h\"i|j"), "a.b.c.d.e.f.g.h.i.j");
+  EXPECT_EQ(MakeFileName("../R20.SYSOP"), "...R20.SYSOP");
+}
+
 }  // namespace

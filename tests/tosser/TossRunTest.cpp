@@ -563,7 +563,6 @@ TEST(PacketOrigins, ZonePointAndAuxNet) {
   h.AuxNet = 5020;
   h.OrigPoint = 3;
   EXPECT_EQ(AddrToStr(PacketOrigin(h, 1)), "1:5020/1042.3");
-  EXPECT_EQ(MakeFileName("a<b>c/d\\e:f?g*h\"i|j"), "a.b.c.d.e.f.g.h.i.j");
 }
 
 }  // namespace

@@ -18,3 +18,10 @@ TAreaNameFault CheckNewAreaName(std::u16string_view name) {
   if (bytes == TAreaList::SeparatorName) return TAreaNameFault::SeparatorName;
   return TAreaNameFault::None;
 }
+
+std::string MakeFileName(std::string_view tag) {
+  std::string name(tag);
+  for (char& c : name)
+    if (std::string_view("<>/\\:?*\"|").find(c) != std::string_view::npos) c = '.';
+  return name;
+}
