@@ -308,15 +308,12 @@ bool TExportRun::Send(TArea& area, TOutPacket& packet, const std::vector<TPicked
 bool TExportRun::Filtered(TArea& area, int index, TMail& mail) {
   if (!context_.Filters) return true;
   TFilterAreaHost host(*context_.Areas, view_,
-                       [this](TArea& made) {
-                         configChanged_ = true;
-                         AddReport("MSG_NewArea", {TAreaList::ListName(made.Name())});
-                       });
+                       [this](TArea& made) { AddReport("MSG_NewArea", {TAreaList::ListName(made.Name())}); });
   const uint16_t before = mail.Header.Status;
   // The kill request of an export filter is not acted on: the user's own
   // mail leaves the packet only when a filter takes its Unsent flag.
   TFilterOutcome outcome = context_.Filters->Apply(mail, area, host);
-  if (host.ChangedOnOwner()) configChanged_ = true;
+  if (host.ConfigurationChanged()) configChanged_ = true;
   for (const std::u16string& line : outcome.Report) AddLine(line);
   for (auto& [target, made] : outcome.Made) made_.push_back({target, std::move(made)});
   const uint16_t after = mail.Header.Status;

@@ -23,11 +23,13 @@ TArea* TFilterAreaHost::CreateArea(std::string_view name) {
   TArea* area = nullptr;
   owner_.RunOnOwnerThread(
       [&] { area = areas_.AddAreaSilently(std::string(name), MakeFileName(name), AreaType::Internal, -1); });
-  if (area != nullptr && created_) created_(*area);
+  if (area == nullptr) return nullptr;
+  configurationChanged_ = true;
+  if (created_) created_(*area);
   return area;
 }
 
 void TFilterAreaHost::RunOnOwnerThread(const std::function<void()>& change) {
-  changedOnOwner_ = true;
+  configurationChanged_ = true;
   owner_.RunOnOwnerThread(change);
 }

@@ -23,12 +23,13 @@ public:
   TArea* FindArea(std::string_view name) override;
   TArea* CreateArea(std::string_view name) override;
   void RunOnOwnerThread(const std::function<void()>& change) override;
-  // Whether a change ran on the owner's thread (the address book's groups).
-  bool ChangedOnOwner() const { return changedOnOwner_; }
+  // Whether the filters made an area or changed the address book: the
+  // configuration then needs writing.
+  bool ConfigurationChanged() const { return configurationChanged_; }
 
 private:
   TAreaList& areas_;
   TAreaListOwner& owner_;
   std::function<void(TArea&)> created_;
-  bool changedOnOwner_ = false;
+  bool configurationChanged_ = false;
 };

@@ -343,12 +343,10 @@ bool TTossRun::ApplyFilters(std::unique_ptr<TMail>& mail, TArea& target, size_t 
   }
   // Areas made for the filters are reported, and they and the filters'
   // address-book changes are saved with the configuration.
-  TFilterAreaHost access(*context_.Areas, view_, [this](TArea& area) {
-    configChanged_ = true;
-    AddReport("MSG_NewArea", {TAreaList::ListName(area.Name())});
-  });
+  TFilterAreaHost access(*context_.Areas, view_,
+                         [this](TArea& area) { AddReport("MSG_NewArea", {TAreaList::ListName(area.Name())}); });
   TFilterOutcome filtered = context_.Filters->Apply(*mail, target, access);
-  if (access.ChangedOnOwner()) configChanged_ = true;
+  if (access.ConfigurationChanged()) configChanged_ = true;
   for (const std::u16string& line : filtered.Report) AddReport(line);
   const bool kept = !filtered.Kill;
   if (kept) batch_.Add(target, std::move(mail));

@@ -57,7 +57,6 @@ bool TArea::CompactBody() {
       }
       TAreaFile body(FilePath(BodyExt), TAreaFile::TMode::Read);
       TBodyBlockReader blocks(body);
-      std::vector<int32_t> positions(records.size());
       // The new index is encoded while the bodies are copied, a piece as
       // soon as its records know their new places.
       TIndexEncoder index(records);
@@ -80,8 +79,7 @@ bool TArea::CompactBody() {
             const uint64_t pos = written + pending.size();
             if (pos + block.size() > static_cast<uint64_t>(INT32_MAX)) throw EAreaFormat("the body file is too large");
             pending.insert(pending.end(), block.begin(), block.end());
-            positions[i] = static_cast<int32_t>(pos);
-            records[i].BodyPos = positions[i];
+            records[i].BodyPos = static_cast<int32_t>(pos);
           } catch (const EAreaFormat& e) {
             LogError("Area " + name_ + ": compaction: message " + std::to_string(i) + ": " + e.what());
             ok = false;
@@ -103,7 +101,7 @@ bool TArea::CompactBody() {
         // The body's new name reaches the disk before the index's: the other
         // order, cut short, would leave the new index over the old body.
         SyncDirectory(FilePath(BodyExt).parent_path());
-        for (size_t i = 0; i < records_.size() && i < positions.size(); ++i) records_[i].BodyPos = positions[i];
+        for (size_t i = 0; i < records_.size() && i < records.size(); ++i) records_[i].BodyPos = records[i].BodyPos;
         // The index's own rename needs no flush: until it reaches the disk,
         // the next open completes it from the compacted index.
         Rename(FilePath(CompactedIndexExt), FilePath(IndexExt));

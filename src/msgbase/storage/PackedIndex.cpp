@@ -123,9 +123,9 @@ TIndexEncoder::~TIndexEncoder() {
 }
 
 void TIndexEncoder::Ready(size_t count) {
-  ready_.store(count, std::memory_order_release);
+  const size_t before = ready_.exchange(count, std::memory_order_acq_rel);
   // The thread waits only for whole pieces and for the end.
-  if (count % RecordsPerPiece == 0 || count == records_.size()) ready_.notify_one();
+  if (count / RecordsPerPiece != before / RecordsPerPiece || count == records_.size()) ready_.notify_one();
 }
 
 std::vector<uint8_t> TIndexEncoder::Finish() {
