@@ -54,6 +54,8 @@ void TSettingsModel::LoadSettings() {
   settings_.LoadPaths(registry_, profile_.ProgramDir());
   dataLock_.Acquire({{MessagebaseWhat, settings_.Messagebase}, {InboundWhat, settings_.Inbound}});
   serials_ = std::make_unique<TSerialFile>(std::filesystem::path(settings_.Messagebase) / SerialFileName);
+  if (!settings_.Outbound.empty())
+    packetNames_ = std::make_unique<TPacketNameSerial>(std::filesystem::path(settings_.Outbound) / PacketSerialFileName);
   uplinks_.Load(registry_);
   settings_.LoadGateway(registry_);
   // The default character set is read before the areas that fall back to it.

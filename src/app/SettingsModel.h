@@ -36,6 +36,7 @@
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/text/TextGroupList.h"
 #include "nodelist/NLData.h"
+#include "outbound/PacketName.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/PacketProcessor.h"
 #include "tosser/PckList.h"
@@ -93,6 +94,7 @@ private:
   TProfile profile_;
   TDataLock dataLock_;  // held until every member below is gone
   std::unique_ptr<TSerialFile> serials_;  // in the message base, kept while it is held
+  std::unique_ptr<TPacketNameSerial> packetNames_;  // in the outbound
   TWinRegistry registry_;
   TSettings settings_;
   TLinkList uplinks_;

@@ -1,8 +1,12 @@
 // "harbinet scan" in real processes: mail written with "harbinet post"
 // leaves in a packet listed for the uplink and is then marked sent; mail no
-// active uplink can route stays, is named, and makes the scan fail.
+// active uplink can route stays, is named, and makes the scan fail; every
+// run's packet has a name no earlier run gave.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include "FileText.h"
 #include "PointProfile.h"
 #include "Process.h"
 #include "ProgramUnderTest.h"
@@ -11,6 +15,7 @@
 #include "msgbase/model/HBMail.h"
 #include "msgbase/storage/AreaGuards.h"
 #include "outbound/FlowFile.h"
+#include "outbound/PacketName.h"
 #include "tosser/PktReader.h"
 
 namespace fs = std::filesystem;
@@ -92,4 +97,36 @@ TEST(ScanCommand, MailThatNoUplinkRoutesFailsTheScanByName) {
   EXPECT_TRUE(Has(scan.Out, "\"Niemand leitet\"")) << scan.Out;
   EXPECT_TRUE(Has(scan.Out, "  1 Echomail aus der Area RU.FIDO exportiert\n")) << scan.Out;
   EXPECT_EQ(scan.Err, "harbinet: Es blieb Mail ungesendet; die Gründe stehen im Bericht oben.\n");
+}
+
+// Runs of post and scan one after the other, each packet sent (gone from
+// the outbound) before the next run, with the clock behind the serial the
+// runs before kept: every packet has a name of its own, so an uplink that
+// received the earlier ones never gets a second file of the same name.
+TEST(ScanCommand, EveryRunNamesItsPacketAnewThoughTheClockIsBehind) {
+  TTempDir home;
+  TProcessResult setup = Harbinet(home.Path(), {"setup", "--address", "2:5020/1042.7", "--name", "Anna Point",
+                                                "--uplink", "2:5020/1042", "--host", "127.0.0.1:24554"});
+  ASSERT_EQ(setup.Status, 0) << setup.Out << setup.Err;
+  const fs::path outbound = home.Path() / "Outbound";
+  fs::create_directories(outbound);
+  // Far past what the clock gives (tenths of seconds within the year).
+  constexpr unsigned long Kept = 0x7FFFFFF0;
+  WriteFileText(outbound / PacketSerialFileName, std::to_string(Kept) + "\n");
+  std::set<std::string> names;
+  for (int run = 0; run < 3; ++run) {
+    Post(home.Path(), {"--area", "NETMAIL", "--to", "Uplink", "--to-addr", "2:5020/1042", "--subject", "Netz"});
+    TProcessResult scan = Harbinet(home.Path(), {"scan"});
+    ASSERT_EQ(scan.Status, 0) << scan.Out << scan.Err;
+    // 2:5020/1042: net 0x139c, node 0x0412.
+    const fs::path flow = outbound / "139c0412.flo";
+    const std::vector<std::string> lines = ReadFlowLines(flow);
+    ASSERT_EQ(lines.size(), 1u) << scan.Out;
+    const fs::path packet = lines[0].substr(1);
+    const std::string name = packet.stem().string();
+    EXPECT_GE(std::stoul(name, nullptr, 16), Kept) << name;
+    EXPECT_TRUE(names.insert(name).second) << name;
+    fs::remove(packet);
+    fs::remove(flow);
+  }
 }
