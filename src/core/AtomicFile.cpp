@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/Disk.h"
+
 namespace fs = std::filesystem;
 
 EIoError::EIoError(const std::string& action, const fs::path& file, int errorNumber)
@@ -55,32 +57,26 @@ TAtomicFile::TAtomicFile(fs::path target, fs::path temp, mode_t mode)
     name.insert(name.begin(), '.');
     name += ".XXXXXX";
     std::string pattern = (DirectoryOf(target_) / name).string();
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    fd_ = Disk().MakeTemp(pattern, mode);
     if (fd_ < 0) throw EIoError("Cannot create a temporary file for", target_, errno);
     temp_ = pattern;
-    if (::fchmod(fd_, mode) != 0) {
-      int error = errno;
-      ::close(fd_);
-      ::unlink(temp_.c_str());
-      throw EIoError("Cannot set the mode of", temp_, error);
-    }
     return;
   }
-  fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  fd_ = Disk().Open(temp_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd_ < 0) throw EIoError("Cannot create", temp_, errno);
 }
 
 TAtomicFile::~TAtomicFile() {
   if (fd_ >= 0) {
     ::close(fd_);
-    ::unlink(temp_.c_str());
+    Disk().Remove(temp_);
   }
 }
 
 void TAtomicFile::Write(const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t n = ::write(fd_, p, size);
+    ssize_t n = Disk().Write(fd_, p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw EIoError("Cannot write", temp_, errno);
@@ -91,17 +87,17 @@ void TAtomicFile::Write(const void* data, size_t size) {
 }
 
 void TAtomicFile::Commit() {
-  if (::fsync(fd_) != 0) throw EIoError("Cannot flush", temp_, errno);
+  if (Disk().Sync(fd_) != 0) throw EIoError("Cannot flush", temp_, errno);
   int closeResult = ::close(fd_);
   fd_ = -1;
   if (closeResult != 0) {
     int error = errno;
-    ::unlink(temp_.c_str());
+    Disk().Remove(temp_);
     throw EIoError("Cannot close", temp_, error);
   }
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+  if (Disk().Rename(temp_, target_) != 0) {
     int error = errno;
-    ::unlink(temp_.c_str());
+    Disk().Remove(temp_);
     throw EIoError("Cannot rename to", target_, error);
   }
   SyncDirectory(DirectoryOf(target_));
@@ -114,10 +110,5 @@ void WriteFileAtomically(const fs::path& file, std::string_view bytes, mode_t mo
 }
 
 void SyncDirectory(const fs::path& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) throw EIoError("Cannot open directory", directory, errno);
-  int result = ::fsync(fd);
-  int error = errno;
-  ::close(fd);
-  if (result != 0) throw EIoError("Cannot flush directory", directory, error);
+  if (Disk().SyncDirectory(directory) != 0) throw EIoError("Cannot flush directory", directory, errno);
 }

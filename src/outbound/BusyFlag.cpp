@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "core/AtomicFile.h"
+#include "core/Disk.h"
 #include "core/Log.h"
 #include "core/TextHelpers.h"
 
@@ -72,19 +73,19 @@ std::string ReadHolder(int fd) {
 // has the flag.
 std::optional<std::string> CreateFlag(const std::filesystem::path& path) {
   static std::atomic<uint64_t> made{0};
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  int fd = Disk().Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (errno == EEXIST) return std::nullopt;
     throw EIoError("create the busy flag", path, errno);
   }
   const std::string holder =
       std::to_string(::getpid()) + "\n" + HostName() + "\n" + std::to_string(++made) + "\n";
-  const bool written = ::write(fd, holder.data(), holder.size()) == static_cast<ssize_t>(holder.size());
+  const bool written = Disk().Write(fd, holder.data(), holder.size()) == static_cast<ssize_t>(holder.size());
   const int error = errno;
   ::close(fd);
   if (!written) {
     // A flag that does not name its holder could not be told stale.
-    ::unlink(path.c_str());
+    Disk().Remove(path);
     throw EIoError("write the busy flag", path, error);
   }
   return holder;
@@ -134,7 +135,7 @@ bool TakeOverStale(const std::filesystem::path& path) {
   bool removed = false;
   WithLockedFlag(path, std::chrono::milliseconds(0), [&](int fd, const struct stat& file) {
     const std::string reason = StaleReason(fd, file);
-    if (reason.empty() || ::unlink(path.c_str()) != 0) return;
+    if (reason.empty() || Disk().Remove(path) != 0) return;
     LogWarning("Busy flag " + path.string() + " taken over: " + reason);
     removed = true;
   });
@@ -189,7 +190,7 @@ void TBusyFlag::Remove() {
   if (path_.empty()) return;
   int error = 0;
   WithLockedFlag(path_, RemoveLockWait, [&](int fd, const struct stat&) {
-    if (ReadHolder(fd) == holder_ && ::unlink(path_.c_str()) != 0) error = errno;
+    if (ReadHolder(fd) == holder_ && Disk().Remove(path_) != 0) error = errno;
   });
   if (error != 0)
     LogWarning("Busy flag " + path_.string() + " could not be removed: " + std::strerror(error));

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "core/AtomicFile.h"
+#include "core/Disk.h"
 #include "core/Log.h"
 
 namespace fs = std::filesystem;
@@ -20,7 +21,7 @@ constexpr std::uintmax_t MaxFlowFileSize = 16u << 20;
 void WriteAll(int fd, const std::string& bytes, const fs::path& file) {
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = Disk().Write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) throw EIoError("append to", file, n < 0 ? errno : ENOSPC);
     done += static_cast<size_t>(n);
@@ -73,13 +74,13 @@ fs::path FlowLinePath(const fs::path& flowFile, const std::string& path) {
 
 void AppendFlowLines(const fs::path& flowFile, const std::vector<TFlowLine>& lines) {
   const bool existed = fs::exists(flowFile);
-  int fd = ::open(flowFile.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  int fd = Disk().Open(flowFile, O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) throw EIoError("open", flowFile, errno);
   try {
     std::string bytes = LastLineOpen(fd, flowFile) ? "\r\n" : "";
     for (const TFlowLine& line : lines) bytes += FlowLineText(line) + "\r\n";
     WriteAll(fd, bytes, flowFile);
-    if (::fsync(fd) != 0) throw EIoError("sync", flowFile, errno);
+    if (Disk().Sync(fd) != 0) throw EIoError("sync", flowFile, errno);
   } catch (...) {
     ::close(fd);
     throw;
@@ -107,11 +108,9 @@ bool RemoveFlowLines(const fs::path& flowFile, const std::set<fs::path>& files) 
     old += ".old";
     fs::path oldTemp = flowFile;
     oldTemp += ".old.tmp";
-    fs::remove(oldTemp);
-    std::error_code linkError;
-    fs::create_hard_link(flowFile, oldTemp, linkError);
-    if (linkError) fs::copy_file(flowFile, oldTemp, fs::copy_options::overwrite_existing);
-    fs::rename(oldTemp, old);
+    Disk().Remove(oldTemp);
+    if (Disk().Link(flowFile, oldTemp) != 0) fs::copy_file(flowFile, oldTemp, fs::copy_options::overwrite_existing);
+    if (Disk().Rename(oldTemp, old) != 0) throw EIoError("rename", oldTemp, errno);
     WriteFileAtomically(flowFile, kept);
     return true;
   } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/DateFormat.h"
+#include "core/Disk.h"
 #include "core/TextHelpers.h"
 #include "outbound/PacketHeader.h"
 #include "outbound/PacketName.h"
@@ -58,24 +59,24 @@ std::string TOutPacket::Bytes(const std::tm& now) const {
 
 bool TOutPacket::WriteFile(const fs::path& path) const {
   const std::string bytes = Bytes(LocalNow());
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  int fd = Disk().Open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (errno == EEXIST) return false;
     throw EIoError("create the packet", path, errno);
   }
   int failure = 0;
   for (size_t done = 0; done < bytes.size() && failure == 0;) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    ssize_t n = Disk().Write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0)
       failure = n < 0 ? errno : ENOSPC;
     else
       done += static_cast<size_t>(n);
   }
-  if (failure == 0 && ::fsync(fd) != 0) failure = errno;
+  if (failure == 0 && Disk().Sync(fd) != 0) failure = errno;
   if (::close(fd) != 0 && failure == 0) failure = errno;
   if (failure != 0) {
-    ::unlink(path.c_str());
+    Disk().Remove(path);
     throw EIoError("write the packet", path, failure);
   }
   SyncDirectory(path.parent_path());

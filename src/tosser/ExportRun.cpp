@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/DateFormat.h"
+#include "core/Disk.h"
 #include "core/LittleEndian.h"
 #include "core/MsgLangRes.h"
 #include "core/TextHelpers.h"
@@ -280,8 +281,7 @@ bool TExportRun::Send(TArea& area, TOutPacket& packet, const std::vector<TPicked
   try {
     outbound_->AddToFlow(destination, lines);
   } catch (const std::exception& e) {
-    std::error_code ignored;
-    fs::remove(file, ignored);
+    Disk().Remove(file);
     Failed("MSG_FlowFailed", {where, Utf8ToUtf16(e.what())});
     return false;
   }

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/AtomicFile.h"
+#include "core/Disk.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +43,7 @@ std::vector<std::string> RegularFiles(const fs::path& directory) {
 void CopyFlushed(const fs::path& from, const fs::path& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) throw EIoError("open", from, errno);
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int out = Disk().Open(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) {
     int e = errno;
     ::close(in);
@@ -59,18 +60,18 @@ void CopyFlushed(const fs::path& from, const fs::path& to) {
       break;
     }
     for (ssize_t done = 0; done < n && error == 0;) {
-      ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+      ssize_t w = Disk().Write(out, buffer + done, static_cast<size_t>(n - done));
       if (w < 0 && errno == EINTR) continue;
       if (w < 0) error = errno, action = "write";
       else done += w;
     }
     if (error != 0) break;
   }
-  if (error == 0 && ::fsync(out) != 0) error = errno, action = "write";
+  if (error == 0 && Disk().Sync(out) != 0) error = errno, action = "write";
   ::close(in);
   if (::close(out) != 0 && error == 0) error = errno, action = "write";
   if (error != 0) {
-    ::unlink(to.c_str());
+    Disk().Remove(to);
     throw EIoError(action, to, error);
   }
 }
@@ -107,11 +108,11 @@ std::vector<std::string> ListPackets(const fs::path& directory) {
 
 void MoveFileInto(const fs::path& file, const fs::path& directory, const std::string& name) {
   const fs::path target = directory / name;
-  if (::rename(file.c_str(), target.c_str()) == 0) return;
+  if (Disk().Rename(file, target) == 0) return;
   if (errno != EXDEV) throw EIoError("rename", file, errno);
   CopyFlushed(file, target);
   SyncDirectory(directory);
-  if (::unlink(file.c_str()) != 0) throw EIoError("delete", file, errno);
+  if (Disk().Remove(file) != 0) throw EIoError("delete", file, errno);
 }
 
 std::string MoveFileUnique(const fs::path& file, const fs::path& directory) {
@@ -121,8 +122,8 @@ std::string MoveFileUnique(const fs::path& file, const fs::path& directory) {
     std::string name = n == 0 ? file.filename().string() : stem + "_" + std::to_string(n) + ext;
     fs::path target = directory / name;
     // A hard link never replaces a file; the original is removed after it.
-    if (::link(file.c_str(), target.c_str()) == 0) {
-      if (::unlink(file.c_str()) != 0) throw EIoError("delete", file, errno);
+    if (Disk().Link(file, target) == 0) {
+      if (Disk().Remove(file) != 0) throw EIoError("delete", file, errno);
       return name;
     }
     if (errno != EEXIST) throw EIoError("link", file, errno);

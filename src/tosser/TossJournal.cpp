@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "core/AtomicFile.h"
+#include "core/Disk.h"
 #include "core/Errors.h"
 #include "core/Log.h"
 
@@ -105,8 +106,8 @@ TTossJournal TTossJournal::Parse(std::string_view text) {
 
 std::optional<TTossJournal> TTossJournal::Load(const fs::path& directory) {
   const fs::path file = directory / TossJournalName;
+  Disk().Remove(TempPath(directory));
   std::error_code ec;
-  fs::remove(TempPath(directory), ec);
   const uintmax_t size = fs::file_size(file, ec);
   if (ec) return std::nullopt;
   try {
@@ -129,8 +130,7 @@ void TTossJournal::Save(const fs::path& directory) const {
 }
 
 void TTossJournal::Remove(const fs::path& directory) {
-  std::error_code ec;
-  fs::remove(directory / TossJournalName, ec);
-  fs::remove(TempPath(directory), ec);
+  Disk().Remove(directory / TossJournalName);
+  Disk().Remove(TempPath(directory));
   SyncDirectory(directory);
 }

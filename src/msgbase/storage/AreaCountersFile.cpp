@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/Crc32.h"
+#include "core/Disk.h"
 #include "core/LittleEndian.h"
 
 namespace {
@@ -87,9 +88,9 @@ void WriteAreaCounters(const std::filesystem::path& file, const std::filesystem:
   const std::optional<TIndexIdentity> id = IdentityOf(index);
   if (!id) return;
   const TBytes bytes = Encode(*id, lastImport, counters);
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = Disk().Open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
   // One small write: a file cut short by a crash fails its length or CRC.
-  [[maybe_unused]] const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+  [[maybe_unused]] const ssize_t written = Disk().Write(fd, bytes.data(), bytes.size());
   ::close(fd);
 }

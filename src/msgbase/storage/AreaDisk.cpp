@@ -1,6 +1,7 @@
 #include "msgbase/storage/AreaDisk.h"
 
 #include "core/AtomicFile.h"
+#include "core/Disk.h"
 #include "core/Errors.h"
 #include "msgbase/storage/PackedBody.h"
 
@@ -12,15 +13,10 @@ bool Exists(const fs::path& p) {
   return fs::exists(p, ec);
 }
 
-void RemoveIfPresent(const fs::path& p) {
-  std::error_code ec;
-  fs::remove(p, ec);
-}
+void RemoveIfPresent(const fs::path& p) { Disk().Remove(p); }
 
 void Rename(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  fs::rename(from, to, ec);
-  if (ec) throw EIoError("Cannot rename " + from.string() + " to", to, ec.value());
+  if (Disk().Rename(from, to) != 0) throw EIoError("Cannot rename " + from.string() + " to", to, errno);
 }
 
 void CreateBodyFile(const fs::path& file) {

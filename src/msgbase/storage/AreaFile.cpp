@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "core/AtomicFile.h"
+#include "core/Disk.h"
 
 TAreaFile::TAreaFile(std::filesystem::path file, TMode mode) : path_(std::move(file)) {
   int flags = O_CLOEXEC;
@@ -14,7 +15,7 @@ TAreaFile::TAreaFile(std::filesystem::path file, TMode mode) : path_(std::move(f
     case TMode::ReadWrite: flags |= O_RDWR; break;
     case TMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
   }
-  fd_ = ::open(path_.c_str(), flags, 0644);
+  fd_ = mode == TMode::Read ? ::open(path_.c_str(), flags) : Disk().Open(path_, flags, 0644);
   if (fd_ < 0) throw EIoError("Cannot open", path_, errno);
 }
 
@@ -51,7 +52,7 @@ std::vector<uint8_t> TAreaFile::ReadAll() const {
 void TAreaFile::WriteAt(uint64_t pos, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    ssize_t n = ::pwrite(fd_, p, size, static_cast<off_t>(pos));
+    ssize_t n = Disk().WriteAt(fd_, p, size, static_cast<off_t>(pos));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw EIoError("Cannot write", path_, errno);
@@ -63,7 +64,7 @@ void TAreaFile::WriteAt(uint64_t pos, const void* data, size_t size) {
 }
 
 void TAreaFile::Truncate(uint64_t size) {
-  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) throw EIoError("Cannot truncate", path_, errno);
+  if (Disk().Truncate(fd_, static_cast<off_t>(size)) != 0) throw EIoError("Cannot truncate", path_, errno);
 }
 
 void TAreaFile::StartWriteback(uint64_t pos, size_t size) {
@@ -74,5 +75,5 @@ void TAreaFile::StartWriteback(uint64_t pos, size_t size) {
 void TAreaFile::Sync() {
   // The data and the size that reaches it; time stamps are not worth a
   // journal commit of their own.
-  if (::fdatasync(fd_) != 0) throw EIoError("Cannot flush", path_, errno);
+  if (Disk().SyncData(fd_) != 0) throw EIoError("Cannot flush", path_, errno);
 }
