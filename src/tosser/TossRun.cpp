@@ -7,6 +7,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/DateFormat.h"
+#include "core/Disk.h"
 #include "core/Errors.h"
 #include "core/Log.h"
 #include "core/TextHelpers.h"
@@ -101,7 +102,7 @@ void TTossRun::Run(std::stop_token stop) {
   Caption("MSG_Starting");
   if (context_.Filters) context_.Filters->ResetHits();
   std::error_code ec;
-  fs::create_directories(backup_, ec);
+  CreateDirectories(backup_);
   if (config_.ProcessTics && context_.Tics && context_.Tics->HasTics(config_.Inbound)) {
     Caption("MSG_ProcessingTICs");
     context_.Tics->ProcessTics(config_.Inbound, [this](const std::u16string& text) { AddReport(text); }, stop);
@@ -531,7 +532,7 @@ void TTossRun::Finish() {
   std::error_code ec;
   for (fs::directory_iterator it(backup_, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code removeError;
-    if (it->is_regular_file(removeError)) fs::remove(it->path(), removeError);
+    if (it->is_regular_file(removeError)) Disk().Remove(it->path());
   }
   journal_.Done.clear();
   for (const auto& unit : units_) {
@@ -567,8 +568,9 @@ bool TTossRun::MoveToBackup(TUnit& unit) {
     AddReport(unit.Bundle ? "MSG_BundleBackup" : "MSG_PacketBackup", {name});
   } catch (const EIoError& e) {
     AddReport("MSG_BackupMoveErr", {name, Wide(e.what())});
-    std::error_code ec;
-    gone = fs::remove(file, ec) || (!ec && !fs::exists(file, ec));
+    const bool removed = Disk().Remove(file) == 0;
+    const std::error_code ec(removed ? 0 : errno, std::generic_category());
+    gone = removed || ec == std::errc::no_such_file_or_directory;
     if (gone)
       AddReport("MSG_RemovedAfterToss", {name});
     else
