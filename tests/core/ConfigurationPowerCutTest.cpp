@@ -46,7 +46,12 @@ TAttempt SaveCutAfter(long cut) {
   attempt.Operations = disk.Operations();
   disk.Restore();
   TWinRegistry loaded;
-  loaded.Load(file);
+  try {
+    loaded.Load(file);
+  } catch (const EHarbinet& e) {
+    attempt.Version = std::string("unreadable: ") + e.what();
+    return attempt;
+  }
   attempt.Version = loaded.ReadString("Names", "Version", "");
   TWinRegistry expected;
   Fill(expected, attempt.Version);

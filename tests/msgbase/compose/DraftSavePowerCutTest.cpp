@@ -44,12 +44,14 @@ protected:
   TBodies Bodies() {
     areas.Load(store, dir.Path(), 2, 2);
     echo = areas.FindByName("TEST.ECHO");
-    TOpenArea open(*echo);
-    EXPECT_TRUE(open);
     TBodies bodies;
-    for (int i = 0; i < echo->Count(); ++i) {
-      std::vector<std::u16string> lines = echo->ReadMessage(i)->TextLines(true);
-      bodies.push_back(lines.empty() ? "" : Utf16ToUtf8(lines[0]));
+    {
+      TOpenArea open(*echo);
+      EXPECT_TRUE(open);
+      for (int i = 0; i < echo->Count(); ++i) {
+        std::vector<std::u16string> lines = echo->ReadMessage(i)->TextLines(true);
+        bodies.push_back(lines.empty() ? "" : Utf16ToUtf8(lines[0]));
+      }
     }
     areas.Clear();
     return bodies;
