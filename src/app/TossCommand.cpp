@@ -13,6 +13,7 @@ namespace {
 const TMsgText Texts[] = {
     {"MSG_ToYou", u"an Sie: %s"},
     {"MSG_LeftInInbound", u"im Inbound belassen: %s"},
+    {"MSG_Damaged", u"beschädigtes Paket %s, jetzt %s im Inbound: %s"},
 };
 const TsmlMsgLangRes Messages("TTossCommand", Texts);
 
@@ -42,5 +43,7 @@ int RunTossCommand(TSettingsModel& model, std::ostream& out, std::ostream& err, 
   view.PrintToSysop();
   for (const std::string& name : run.LeftInInbound())
     ErrorLine(err, ConsoleText(Messages, "MSG_LeftInInbound", {name}));
+  for (const TDamagedFile& file : run.Damaged())
+    ErrorLine(err, ConsoleText(Messages, "MSG_Damaged", {file.Name, file.Placed, Utf16ToUtf8(file.Lost)}));
   return run.Succeeded() ? ExitDone : ExitFailed;
 }

@@ -13,6 +13,8 @@
 #include "core/LittleEndian.h"
 #include "core/MsgLangRes.h"
 #include "core/TextHelpers.h"
+#include "msgbase/text/Charset.h"
+#include "msgbase/model/Mail.h"
 
 namespace {
 
@@ -24,11 +26,23 @@ constexpr size_t AreaLineScanLimit = 64;
 constexpr size_t AreaTagLimit = 51;
 // Large enough that reading costs one system call per few hundred messages.
 constexpr size_t ReadBufferSize = 256 * 1024;
+// A message header found by searching has the string lengths the packet
+// format allows (with their NULs): to and from name 36, subject 72.
+constexpr size_t PlausibleName = 36;
+constexpr size_t PlausibleSubject = 72;
+constexpr size_t DateSize = 20;
+constexpr size_t PlausibleHead = PackedHeaderSize + 2 * PlausibleName + PlausibleSubject;
 
 // A message that runs past the end of the packet or cannot be read.
 class EMessageMalformed : public EHarbinet {
 public:
   EMessageMalformed() : EHarbinet("Message malformed!") {}
+};
+
+// A name or subject longer than any message may be.
+class ENameTooLong : public EHarbinet {
+public:
+  ENameTooLong() : EHarbinet("Name too long!") {}
 };
 
 // Closes a file descriptor when the scope ends, unless it was handed on.
@@ -78,6 +92,36 @@ bool NumbersFitAddress(std::string_view word) {
   return true;
 }
 
+// The length of a NUL-terminated string of at most `limit` bytes (with its
+// NUL) at the start of `bytes`, all of them text (none below 0x20); -1 when
+// there is none.
+long PlausibleString(std::span<const uint8_t> bytes, size_t limit) {
+  for (size_t i = 0; i < std::min(limit, bytes.size()); ++i) {
+    if (bytes[i] == 0) return static_cast<long>(i);
+    if (bytes[i] < 0x20) return -1;
+  }
+  return -1;
+}
+
+// Whether `bytes` start like a packed message: type 2, a date of printable
+// text ended by a NUL within its field, and NUL-terminated to name, from
+// name and subject of the lengths the format allows.
+bool LooksLikeMessage(std::span<const uint8_t> bytes) {
+  if (bytes.size() < PackedHeaderSize || GetLE16(bytes.data()) != 2) return false;
+  std::span<const uint8_t> date = bytes.subspan(PackedHeaderSize - DateSize, DateSize);
+  const size_t dateLength = static_cast<size_t>(std::find(date.begin(), date.end(), 0) - date.begin());
+  if (dateLength == 0 || dateLength == DateSize) return false;
+  if (!std::all_of(date.begin(), date.begin() + static_cast<long>(dateLength), [](uint8_t c) { return c >= 0x20 && c < 0x7F; }))
+    return false;
+  size_t at = PackedHeaderSize;
+  for (size_t limit : {PlausibleName, PlausibleName, PlausibleSubject}) {
+    const long length = PlausibleString(bytes.subspan(at), limit);
+    if (length < 0) return false;
+    at += static_cast<size_t>(length) + 1;
+  }
+  return true;
+}
+
 // A FMPT/TOPT value: a decimal point number, 0 when it is none.
 uint16_t PointValue(std::string_view value) {
   uint16_t point = 0;
@@ -91,6 +135,7 @@ const TMsgText Texts[] = {
     {"MSG_BadHeader", u"Paketkopf ist beschädigt!"},
     {"MSG_UnknownType", u"Pakettyp ist unbekannt!"},
     {"MSG_OutOfMemory", u"Nicht genug Speicher!"},
+    {"MSG_MessageCutNote", u"[Diese Nachricht war %s Bytes lang und wurde beim Import gekürzt.]"},
 };
 const TsmlMsgLangRes Messages("TMailPacket", Texts);
 
@@ -125,6 +170,7 @@ void TMailPacket::TBody::OpenBytes(std::span<const uint8_t> bytes) {
 void TMailPacket::TBody::Rewind() {
   start_ = position_ = 0;
   if (fd_ < 0) return;
+  base_ = 0;
   length_ = 0;
   read_ = 0;
   readEnd_ = size_;
@@ -138,18 +184,42 @@ size_t TMailPacket::TBody::Take(size_t count) {
   return offset;
 }
 
-std::pair<size_t, size_t> TMailPacket::TBody::TakeString() {
+std::optional<std::pair<size_t, size_t>> TMailPacket::TBody::TakeString() {
   size_t scanned = position_ - start_;
   for (;;) {
+    const size_t limit = std::min(length_ - start_, MaxMessageSize);
     const uint8_t* from = data_ + start_ + scanned;
-    if (const void* nul = std::memchr(from, 0, length_ - start_ - scanned)) {
+    if (const void* nul = scanned < limit ? std::memchr(from, 0, limit - scanned) : nullptr) {
       size_t offset = position_ - start_;
       position_ = static_cast<size_t>(static_cast<const uint8_t*>(nul) - data_) + 1;
-      return {offset, position_ - start_ - 1 - offset};
+      return std::pair{offset, position_ - start_ - 1 - offset};
     }
-    scanned = length_ - start_;
+    scanned = limit;
+    if (limit == MaxMessageSize) {
+      position_ = start_ + limit;
+      return std::nullopt;
+    }
     if (!Refill()) throw EMessageMalformed();
   }
+}
+
+bool TMailPacket::TBody::SkipString() {
+  for (;;) {
+    start_ = position_;
+    if (const void* nul = std::memchr(data_ + position_, 0, length_ - position_)) {
+      start_ = position_ = static_cast<size_t>(static_cast<const uint8_t*>(nul) - data_) + 1;
+      return true;
+    }
+    start_ = position_ = length_;
+    if (!Refill()) return false;
+  }
+}
+
+std::span<const uint8_t> TMailPacket::TBody::Peek(size_t count) {
+  start_ = position_;
+  while (length_ - position_ < count && Refill()) {
+  }
+  return {data_ + position_, length_ - position_};
 }
 
 std::string_view TMailPacket::TBody::View(std::pair<size_t, size_t> string) const {
@@ -160,6 +230,7 @@ bool TMailPacket::TBody::Refill() {
   if (fd_ < 0 || read_ >= readEnd_) return false;
   if (start_ > 0) {
     std::memmove(buffer_.data(), buffer_.data() + start_, length_ - start_);
+    base_ += start_;
     length_ -= start_;
     position_ -= start_;
     start_ = 0;
@@ -227,66 +298,119 @@ void TMailPacket::OpenFile() {
 void TMailPacket::Rewind() {
   body_.Rewind();
   ended_ = false;
+  damage_ = TPacketDamage{};
 }
 
 const std::string* TMailPacket::NextMessage() {
   message_.reset();
   messageHeader_ = TMailHeader{};
   messageSize_ = 0;
-  if (status_ != PacketStatus::Ok || ended_) return nullptr;
-  // A message that is cut off or cannot be held ends the packet like the
-  // end marker does; the messages before it stand.
-  try {
-    message_ = ReadMessage();
-  } catch (const EMessageMalformed&) {
-    message_.reset();
-  } catch (const std::bad_alloc&) {
-    message_.reset();
+  messageCut_ = false;
+  if (status_ != PacketStatus::Ok) return nullptr;
+  while (!ended_) {
+    const uint64_t start = body_.Position();
+    std::span<const uint8_t> next = body_.Peek(3);
+    if (next.empty()) {
+      EndAt(false);
+    } else if (next.size() == 2 && next[0] == 0 && next[1] == 0) {
+      body_.Skip(2);
+      EndAt(true);
+    } else if (next.size() < 2 || GetLE16(next.data()) != 2) {
+      SearchMessage(start);
+    } else {
+      try {
+        message_ = ReadMessage();
+        messageSize_ = body_.Position() - start;
+        return &*message_;
+      } catch (const EMessageMalformed&) {
+        // Cut off by the end of the packet: nothing can follow it.
+        Skipped(start, body_.Size());
+        EndAt(false);
+      } catch (const ENameTooLong&) {
+        SearchMessage(start);
+      } catch (const std::bad_alloc&) {
+        SearchMessage(start);
+      }
+      message_.reset();
+      messageHeader_ = TMailHeader{};
+      messageCut_ = false;
+    }
   }
-  if (!message_) {
-    messageHeader_ = TMailHeader{};
-    ended_ = true;
-    return nullptr;
-  }
-  messageSize_ = body_.Taken();
-  return &*message_;
+  return nullptr;
 }
 
-std::optional<std::string> TMailPacket::ReadMessage() {
+void TMailPacket::SearchMessage(uint64_t from) {
+  for (;;) {
+    std::span<const uint8_t> bytes = body_.Peek(PlausibleHead);
+    if (bytes.size() < 2 || (bytes.size() == 2 && bytes[0] == 0 && bytes[1] == 0)) break;
+    if (body_.Position() > from && LooksLikeMessage(bytes)) break;
+    const void* two = std::memchr(bytes.data() + 1, 2, bytes.size() - 1);
+    // Without a type word in sight, the last two bytes may still be the end marker.
+    body_.Skip(two ? static_cast<size_t>(static_cast<const uint8_t*>(two) - bytes.data())
+                   : std::max<size_t>(1, bytes.size() - 2));
+  }
+  if (body_.Position() == body_.Size() - 1) body_.Skip(1);
+  Skipped(from, body_.Position());
+}
+
+void TMailPacket::Skipped(uint64_t from, uint64_t to) {
+  if (to <= from) return;
+  if (damage_.Places++ == 0) damage_.FirstSkipped = PacketHeaderSize + from;
+  damage_.SkippedBytes += to - from;
+}
+
+void TMailPacket::EndAt(bool endMarker) {
+  ended_ = true;
+  damage_.EndMarkerMissing = !endMarker;
+}
+
+std::string TMailPacket::ReadMessage() {
+  const uint64_t messageStart = body_.Position();
   body_.BeginMessage();
-  // The end marker (type 0) or any other type ends the packet.
-  if (GetLE16(body_.At(body_.Take(2))) != 2) return std::nullopt;
-  body_.Take(PackedHeaderSize - 2);
-  auto to = body_.TakeString();
-  auto from = body_.TakeString();
-  auto subjectBytes = body_.TakeString();
-  std::string_view text = body_.View(body_.TakeString());
-  // Every byte of the message is in the window now, until the next Take.
-  const uint8_t* packedHeader = body_.At(0);
-  std::string toName = Abbreviate(body_.View(to), NameLimit);
-  std::string fromName = Abbreviate(body_.View(from), NameLimit);
-  std::string subject = Abbreviate(body_.View(subjectBytes), SubjectLimit);
-
-  messageHeader_.ToName.Assign(toName);
-  messageHeader_.FromName.Assign(fromName);
-  messageHeader_.Subject.Assign(subject);
-  size_t textOffset = PackedHeaderSize + toName.size() + 1 + fromName.size() + 1 + subject.size() + 1;
+  body_.Take(PackedHeaderSize);
+  std::string message(reinterpret_cast<const char*>(body_.At(0)), PackedHeaderSize);
+  std::string names[3];
+  for (size_t i = 0; i < 3; ++i) {
+    auto string = body_.TakeString();
+    if (!string) throw ENameTooLong();
+    names[i] = Abbreviate(body_.View(*string), i < 2 ? NameLimit : SubjectLimit);
+    AppendWithNul(message, names[i]);
+  }
+  messageHeader_.ToName.Assign(names[0]);
+  messageHeader_.FromName.Assign(names[1]);
+  messageHeader_.Subject.Assign(names[2]);
+  const size_t textOffset = message.size();
+  TakeText(message, messageStart);
   messageHeader_.TextOffset = static_cast<uint16_t>(textOffset);
-  messageHeader_.BodyLength = static_cast<uint32_t>(textOffset + text.size() + 1);
+  messageHeader_.BodyLength = static_cast<uint32_t>(message.size());
 
-  std::string message;
-  message.reserve(messageHeader_.BodyLength);
-  message.append(reinterpret_cast<const char*>(packedHeader), PackedHeaderSize);
-  AppendWithNul(message, toName);
-  AppendWithNul(message, fromName);
-  AppendWithNul(message, subject);
-  AppendWithNul(message, text);
-
+  const std::string_view text = std::string_view(message).substr(textOffset, message.size() - textOffset - 1);
   if (text.substr(0, AreaPrefix.size()) == AreaPrefix)
     ReadEchomailFacts(text);
   else
-    ReadNetmailFacts(text, packedHeader);
+    ReadNetmailFacts(text, reinterpret_cast<const uint8_t*>(message.data()));
   return message;
+}
+
+void TMailPacket::TakeText(std::string& message, uint64_t messageStart) {
+  const size_t textOffset = message.size();
+  const size_t textStart = body_.Taken();
+  if (auto text = body_.TakeString()) {
+    AppendWithNul(message, body_.View(*text));
+    return;
+  }
+  // Longer than any message may be: the text is kept as far as it fits,
+  // with a note, and the rest up to its NUL is passed without being held.
+  message.append(reinterpret_cast<const char*>(body_.At(textStart)), MaxMessageSize - textStart);
+  if (!body_.SkipString()) throw EMessageMalformed();
+  const std::u16string note =
+      Messages.Format("MSG_MessageCutNote", {NumberText(static_cast<long long>(body_.Position() - messageStart))});
+  const std::string noteLine = "\r" + EncodeCharset(note, TextCharset(std::string_view(message).substr(textOffset))) + "\r";
+  message.resize(std::min(message.size(), MaxMessageSize - noteLine.size() - 1));
+  message += noteLine;
+  message.push_back('\0');
+  messageCut_ = true;
+  ++damage_.CutMessages;
 }
 
 void TMailPacket::ReadEchomailFacts(std::string_view text) {

@@ -19,6 +19,7 @@
 #include "msgbase/text/Charset.h"
 #include "msgbase/text/TextCase.h"
 #include "outbound/PacketHeader.h"
+#include "tosser/DamagedFiles.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/FilterAreaHost.h"
 #include "tosser/InboundFiles.h"
@@ -49,6 +50,7 @@ struct TTossRun::TUnit {
   bool Bundle = false;
   bool Opened = true;    // false: a packet that could not be read stays in the inbound
   bool Complete = true;  // false: a message from it could not be stored
+  std::u16string Damage;  // a damaged packet of the inbound: what it lost
   fs::path Directory;    // a bundle's work directory
   struct TLeftover {
     fs::path Path;
@@ -266,7 +268,12 @@ bool TTossRun::TossPacket(const fs::path& file, size_t unit) {
   TMailPacket packet(file, config_.Zone);
   if (packet.Status() != PacketStatus::Ok) {
     AddReport("MSG_ErrTossingPacket", {name, PacketStatusText(packet.Status())});
-    return false;
+    // The mailer names a file only once it is whole, so a header that
+    // cannot be read now never can: such a packet is kept as damaged
+    // rather than tried by every import.
+    if (packet.Status() != PacketStatus::BadHeader && packet.Status() != PacketStatus::UnknownType) return false;
+    MarkDamaged(file, unit, PacketStatusText(packet.Status()));
+    return true;
   }
   ++counters_.Packets;
   Caption("MSG_TossingPacket", {name});
@@ -276,14 +283,41 @@ bool TTossRun::TossPacket(const fs::path& file, size_t unit) {
   int count = 0;
   while (packet.NextMessage() != nullptr) {
     expected += packet.MessageSize();
-    TossMessage(packet, origin, unit);
     ++count;
+    if (packet.MessageCut())
+      AddReport("MSG_MessageCut", {Num(count), name, Num(static_cast<long long>(packet.MessageSize()))});
+    TossMessage(packet, origin, unit);
     if (batch_.Full()) StoreBatch();
   }
   AddReport("MSG_PacketTossed", {Num(count), name});
   ShowCounters();
   if (packet.PacketSize() != expected) AddReport("MSG_BadPacketSize", {name});
+  if (packet.Damage().Any()) MarkDamaged(file, unit, DamageText(packet.Damage()));
   return true;
+}
+
+void TTossRun::MarkDamaged(const fs::path& file, size_t unit, const std::u16string& lost) {
+  AddReport("MSG_PacketDamaged", {Wide(file.filename().string()), lost});
+  // A bundle's packet is set aside from its work directory; the bundle
+  // itself is whole and goes on as any other.
+  if (units_[unit]->Bundle)
+    KeepDamaged(file, lost);
+  else
+    units_[unit]->Damage = lost;
+}
+
+bool TTossRun::KeepDamaged(const fs::path& file, const std::u16string& lost) {
+  const std::string name = file.filename().string();
+  try {
+    const std::string placed = MoveAside(file, config_.Inbound, DamagedDirName);
+    AddReport("MSG_DamagedKept", {Wide(name), Wide(placed)});
+    damaged_.push_back({name, placed, lost});
+    return true;
+  } catch (const std::exception& e) {
+    AddReport("MSG_DamagedMoveErr", {Wide(name), Wide(e.what())});
+    damaged_.push_back({name, name, lost});
+    return false;
+  }
 }
 
 void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t unit) {
@@ -560,6 +594,7 @@ void TTossRun::Finish() {
 
 bool TTossRun::MoveToBackup(TUnit& unit) {
   const fs::path file = config_.Inbound / unit.Name();
+  if (!unit.Damage.empty()) return KeepDamaged(file, unit.Damage);
   const std::u16string name = Wide(unit.Name());
   bool gone = false;
   try {

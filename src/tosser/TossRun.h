@@ -21,6 +21,9 @@
 //   whose origin is a configured uplink (FindUplink).
 // - Every file left in the inbound because of an error is named in
 //   LeftInInbound(), and the run then did not succeed.
+// - A damaged packet gives the messages it holds whole; once they are
+//   stored it is kept in DamagedDirName (never emptied) and named in
+//   Damaged() with what it lost, and the run did not succeed.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -101,6 +104,13 @@ struct TTossContext {
   TArealistStep* Arealists = nullptr;
 };
 
+// A damaged packet the run set aside.
+struct TDamagedFile {
+  std::string Name;     // as the run found it
+  std::string Placed;   // where it is now, relative to the inbound
+  std::u16string Lost;  // what could not be read of it
+};
+
 class TTossRun {
 public:
   TTossRun(TTossConfig config, TTossContext context, TTossView& view);
@@ -113,9 +123,11 @@ public:
   const std::vector<std::u16string>& Report() const { return report_; }
   // False after an error that kept mail in the inbound (or the backup
   // directory was missing).
-  bool Succeeded() const { return succeeded_ && leftInInbound_.empty(); }
+  bool Succeeded() const { return succeeded_ && leftInInbound_.empty() && damaged_.empty(); }
   // The inbound files that an error kept there, each once.
   const std::vector<std::string>& LeftInInbound() const { return leftInInbound_; }
+  // The damaged packets, each with what it lost.
+  const std::vector<TDamagedFile>& Damaged() const { return damaged_; }
 
 private:
   struct TUnit;
@@ -141,6 +153,11 @@ private:
   void TossPackets(std::stop_token stop);
   size_t AddUnit(const std::string& name, bool bundle);
   bool TossPacket(const std::filesystem::path& file, size_t unit);
+  // Reports the packet as damaged; one of a bundle is set aside at once,
+  // one of the inbound once its mail is stored (MoveToBackup).
+  void MarkDamaged(const std::filesystem::path& file, size_t unit, const std::u16string& lost);
+  // Moves the packet into DamagedDirName; false when it is still where it was.
+  bool KeepDamaged(const std::filesystem::path& file, const std::u16string& lost);
   void TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t unit);
   // The listed area of an area tag; areas found are remembered for the run.
   TArea* FindArea(const std::string& tag);
@@ -177,6 +194,7 @@ private:
   std::vector<std::u16string> report_;
   bool succeeded_ = true;
   std::vector<std::string> leftInInbound_;
+  std::vector<TDamagedFile> damaged_;
 
   std::vector<std::unique_ptr<TUnit>> units_;
   std::set<std::string> done_;  // inbound files whose mail is stored already

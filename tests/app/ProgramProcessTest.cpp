@@ -137,6 +137,7 @@ TEST(Program, QuietRunsPrintNothingWhenAllWentWell) {
   WriteFileText(home.Path() / "Inbound" / "short.pkt", "too short for a header");
   auto failed = RunProcess({Program, "--home", h, "--quiet", "toss"}, {BuiltInTexts});
   EXPECT_EQ(failed.Status, 1);
-  EXPECT_EQ(failed.Err, "harbinet: im Inbound belassen: short.pkt\n");
+  EXPECT_EQ(failed.Err, "harbinet: beschädigtes Paket short.pkt, jetzt Damaged/short.pkt im Inbound: Paketkopf ist "
+                        "beschädigt!\n");
   EXPECT_NE(failed.Out.find("Paket short.pkt"), std::string::npos) << failed.Out;
 }

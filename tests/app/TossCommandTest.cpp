@@ -1,9 +1,11 @@
 // "harbinet toss" in a real process on a fresh profile: the report is
 // printed, the mail is stored, a new area from the uplink stays listed, and
-// a second run finds the messages to be duplicates; in-process, the toss
-// shares the settings model's duplicate ring.
+// a second run finds the messages to be duplicates; a damaged packet gives
+// every message it holds whole, is named on standard error and kept; in-process,
+// the toss shares the settings model's duplicate ring.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "Process.h"
@@ -12,7 +14,9 @@
 #include "app/SettingsModel.h"
 #include "app/TossCommand.h"
 #include "app/TossSetup.h"
+#include "msgbase/storage/Area.h"
 #include "tosser/PacketFixture.h"
+#include "tosser/PktReader.h"
 
 namespace fs = std::filesystem;
 
@@ -23,6 +27,61 @@ TPackedMsg EchoFromUplink(const std::string& tag) {
   m.To = "Jon Doe";
   m.Text = "AREA:" + tag + "\r\x01MSGID: 2:3/4 12345678\rHello\r--- \r * Origin: Up (2:3/4)\r";
   return m;
+}
+
+// A profile set up from the shell as a user does it; returns its inbound.
+fs::path SetUpProfile(const fs::path& home) {
+  TProcessResult setup = Harbinet(home, {"setup", "--address", "2:5020/1042.7", "--name", "Anna Point", "--uplink",
+                                         "2:5020/1042", "--host", "127.0.0.1:24554"});
+  EXPECT_EQ(setup.Status, 0) << setup.Out << setup.Err;
+  fs::create_directories(home / "Inbound");
+  return home / "Inbound";
+}
+
+TPackedMsg Netmail(int n) {
+  TPackedMsg m;
+  m.To = "Anna Point";
+  m.Subject = "Message " + std::to_string(n);
+  m.Text = "\x01MSGID: 2:5020/1042 " + std::to_string(1000 + n) + "\rText of message " + std::to_string(n) + "\r";
+  return m;
+}
+
+std::vector<std::string> Subjects(int first, int last) {
+  std::vector<std::string> out;
+  for (int n = first; n <= last; ++n) out.push_back("Message " + std::to_string(n));
+  return out;
+}
+
+// The messages stored in NETMAIL, in order.
+std::vector<std::unique_ptr<TMail>> Netmails(const fs::path& home) {
+  TSettingsModel model(TProfile::Locate(home, home / "install"));
+  model.LoadSettings();
+  std::vector<std::unique_ptr<TMail>> out;
+  TArea* area = model.Areas().FindByName("NETMAIL");
+  if (area == nullptr || !area->Open()) return out;
+  for (int i = 0; i < area->Count(); ++i) out.push_back(area->ReadMessage(i));
+  area->Close();
+  return out;
+}
+
+std::vector<std::string> SubjectsOf(const std::vector<std::unique_ptr<TMail>>& mails) {
+  std::vector<std::string> out;
+  for (const auto& mail : mails) out.push_back(mail->Header.Subject.Str());
+  return out;
+}
+
+// Tosses the inbound holding the damaged packet `name`: the run fails and
+// names it on standard error (`lost` is what it lost); a later toss keeps
+// it in Inbound/Damaged.
+void ExpectKeptAsDamaged(const fs::path& home, const std::string& name, const std::string& lost) {
+  TProcessResult toss = Harbinet(home, {"--quiet", "toss"});
+  EXPECT_EQ(toss.Status, 1) << toss.Out << toss.Err;
+  EXPECT_EQ(toss.Err, "harbinet: beschädigtes Paket " + name + ", jetzt Damaged/" + name + " im Inbound: " + lost + "\n");
+  const uintmax_t size = fs::file_size(home / "Inbound" / "Damaged" / name);
+  TProcessResult again = Harbinet(home, {"--quiet", "toss"});
+  EXPECT_EQ(again.Status, 0) << again.Out << again.Err;
+  EXPECT_EQ(again.Err, "");
+  EXPECT_EQ(fs::file_size(home / "Inbound" / "Damaged" / name), size);
 }
 }  // namespace
 
@@ -82,10 +141,85 @@ TEST(TossCommand, FailsAndNamesEveryFileThatAnErrorLeftInTheInbound) {
 
   TProcessResult toss = Harbinet(home.Path(), {"toss"});
   EXPECT_EQ(toss.Status, 1) << toss.Out << toss.Err;
-  EXPECT_NE(toss.Err.find("harbinet: im Inbound belassen: short.pkt\n"), std::string::npos) << toss.Err;
+  EXPECT_NE(toss.Err.find("harbinet: beschädigtes Paket short.pkt, jetzt Damaged/short.pkt im Inbound: Paketkopf ist "
+                          "beschädigt!\n"),
+            std::string::npos)
+      << toss.Err;
   EXPECT_NE(toss.Err.find("harbinet: im Inbound belassen: 0000beef.mo0\n"), std::string::npos) << toss.Err;
   EXPECT_EQ(toss.Err.find("good.pkt"), std::string::npos) << toss.Err;
   EXPECT_TRUE(fs::exists(inbound / "Backup" / "good.pkt"));
+  EXPECT_TRUE(fs::exists(inbound / "Damaged" / "short.pkt"));
+}
+
+// A packet cut off in transfer: every message before the cut is stored, and
+// the cut one is the only one lost.
+TEST(TossCommand, APacketCutToTwoThirdsGivesItsWholeMessagesAndIsKept) {
+  TTempDir home;
+  const fs::path inbound = SetUpProfile(home.Path());
+  std::vector<TPackedMsg> msgs;
+  for (int n = 1; n <= 10; ++n) msgs.push_back(Netmail(n));
+  const std::string whole = PacketBytes(SamplePacketHeader(), msgs);
+  const std::string cut = whole.substr(0, whole.size() * 2 / 3);
+  WriteBytes(inbound / "cut.pkt", cut);
+  size_t end = PacketHeaderSize;
+  int stored = 0;
+  while (end + PackedBytes(msgs[static_cast<size_t>(stored)]).size() <= cut.size())
+    end += PackedBytes(msgs[static_cast<size_t>(stored++)]).size();
+  ASSERT_LT(stored, 10);
+  ExpectKeptAsDamaged(home.Path(), "cut.pkt",
+                      std::to_string(cut.size() - end) + " Bytes nicht lesbar an 1 Stelle, die erste ab Byte " +
+                          std::to_string(end) + "; das Paketende fehlt, dahinter kann Post verloren sein");
+  EXPECT_EQ(SubjectsOf(Netmails(home.Path())), Subjects(1, stored));
+}
+
+// One message longer than a message may be costs none behind it: it is
+// stored shortened, with a note line saying how long it was.
+TEST(TossCommand, AMessageOverTheLimitIsStoredShortenedAndTheMessagesBehindItFollow) {
+  TTempDir home;
+  const fs::path inbound = SetUpProfile(home.Path());
+  TPackedMsg big = Netmail(3);
+  big.Text.clear();
+  std::string bigStart = PackedBytes(big);
+  bigStart.pop_back();  // the text's NUL comes after the text
+  const size_t textLength = 70 * 1000 * 1000;
+  {
+    std::ofstream out(inbound / "big.pkt", std::ios::binary);
+    out << HeaderBytes(SamplePacketHeader()) << PackedBytes(Netmail(1)) << PackedBytes(Netmail(2)) << bigStart;
+    const std::string chunk(1000 * 1000, 'x');
+    for (size_t written = 0; written < textLength; written += chunk.size()) out << chunk;
+    out << '\0';
+    for (int n = 4; n <= 103; ++n) out << PackedBytes(Netmail(n));
+    out << std::string(2, '\0');
+  }
+  ExpectKeptAsDamaged(home.Path(), "big.pkt", "1 Nachricht gekürzt gespeichert");
+  const auto mails = Netmails(home.Path());
+  EXPECT_EQ(SubjectsOf(mails), Subjects(1, 103));
+  ASSERT_EQ(mails.size(), 103u);
+  EXPECT_EQ(mails[2]->Bytes().size(), MaxMessageSize);
+  const std::string note = "xxx\r[Diese Nachricht war " + std::to_string(bigStart.size() + textLength + 1) +
+                           " Bytes lang und wurde beim Import gekürzt.]\r";
+  EXPECT_TRUE(mails[2]->Text().ends_with(note)) << mails[2]->Text().substr(mails[2]->Text().size() - 100);
+}
+
+// A NUL inside a text ends that text; the rest of it is skipped up to the
+// next message, and every other message is stored.
+TEST(TossCommand, ANulInsideATextCostsOnlyTheRestOfThatText) {
+  TTempDir home;
+  const fs::path inbound = SetUpProfile(home.Path());
+  std::vector<TPackedMsg> msgs;
+  for (int n = 1; n <= 51; ++n) msgs.push_back(Netmail(n));
+  const std::string rest = "rest of the third text\r";
+  msgs[2].Text = "Text of mes" + std::string(1, '\0') + rest;
+  WriteBytes(inbound / "nul.pkt", PacketBytes(SamplePacketHeader(), msgs));
+  size_t skippedAt = PacketHeaderSize + PackedBytes(msgs[0]).size() + PackedBytes(msgs[1]).size() +
+                     PackedBytes(msgs[2]).size() - rest.size() - 1;
+  ExpectKeptAsDamaged(home.Path(), "nul.pkt",
+                      std::to_string(rest.size() + 1) + " Bytes nicht lesbar an 1 Stelle, die erste ab Byte " +
+                          std::to_string(skippedAt));
+  const auto mails = Netmails(home.Path());
+  EXPECT_EQ(SubjectsOf(mails), Subjects(1, 51));
+  ASSERT_EQ(mails.size(), 51u);
+  EXPECT_EQ(mails[2]->Text(), "Text of mes");
 }
 
 // A new area is made for a packet from the uplink's net and node, in its

@@ -179,23 +179,43 @@ TEST_F(PktReaderTest, MessagesAcrossBufferRefillsComeOutWhole) {
   EXPECT_EQ(consumed, fromFile.PacketSize());
 }
 
-TEST_F(PktReaderTest, AMessageLongerThanTheLimitEndsThePacketFile) {
-  TPackedMsg small, huge;
+// A text longer than the limit is kept up to it, with a note line saying how
+// long the message was; the rest is passed without being held, and the
+// messages behind it are read.
+TEST_F(PktReaderTest, AMessageLongerThanTheLimitIsShortenedAndTheNextOnesFollow) {
+  TPackedMsg small, huge, after;
   huge.Text.clear();
+  after.Text = "after\r";
   std::string hugeStart = PackedBytes(huge);
   hugeStart.pop_back();  // the text's NUL comes after the text
   std::filesystem::path file = Write(HeaderBytes(SamplePacketHeader()) + PackedBytes(small) + hugeStart);
+  const size_t textLength = MaxMessageSize + 1024 * 1024;
   {
     std::ofstream out(file, std::ios::binary | std::ios::app);
     const std::string chunk(1024 * 1024, 'x');
-    for (size_t written = 0; written < MaxMessageSize; written += chunk.size()) out << chunk;
-    out << '\0' << PackedBytes(small) << std::string(2, '\0');
+    for (size_t written = 0; written < textLength; written += chunk.size()) out << chunk;
+    out << '\0' << PackedBytes(after) << std::string(2, '\0');
   }
   TMailPacket packet(file);
   ASSERT_EQ(packet.Status(), PacketStatus::Ok);
-  auto all = ReadAll(packet);
-  ASSERT_EQ(all.size(), 1u);
-  EXPECT_EQ(all[0].second, PackedBytes(small));
+  ASSERT_NE(packet.NextMessage(), nullptr);
+  EXPECT_FALSE(packet.MessageCut());
+  const std::string* cut = packet.NextMessage();
+  ASSERT_NE(cut, nullptr);
+  EXPECT_TRUE(packet.MessageCut());
+  EXPECT_EQ(packet.MessageSize(), hugeStart.size() + textLength + 1);
+  EXPECT_EQ(cut->size(), MaxMessageSize);
+  EXPECT_EQ(packet.GetMessageHeader().BodyLength, MaxMessageSize);
+  const std::string note =
+      "xxx\r[Diese Nachricht war " + std::to_string(packet.MessageSize()) + " Bytes lang und wurde beim Import gekürzt.]\r\0"s;
+  ASSERT_GT(cut->size(), note.size());
+  EXPECT_EQ(cut->substr(cut->size() - note.size()), note);
+  EXPECT_EQ(cut->substr(0, hugeStart.size()), hugeStart);
+  const std::string* next = packet.NextMessage();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(*next, PackedBytes(after));
+  EXPECT_EQ(packet.NextMessage(), nullptr);
+  EXPECT_EQ(packet.Damage(), (TPacketDamage{.CutMessages = 1}));
 }
 
 TEST_F(PktReaderTest, StoredFormIsThePackedMessageAndHeaderHoldsItsFacts) {
@@ -333,36 +353,83 @@ TEST_F(PktReaderTest, LongNamesAndSubjectAreShortenedAndTheRealSizeIsKept) {
   EXPECT_EQ(stored->substr(h.TextOffset), msg.Text + "\0"s);
 }
 
-TEST_F(PktReaderTest, DamagedOrEndedPacketsYieldTheCompleteMessagesFirst) {
+// Whatever lies between messages that is neither a message nor the final
+// end marker is skipped up to the next plausible message header, and the
+// damage says how many bytes were lost where; only a message cut off by the
+// end of the packet is lost whole.
+TEST_F(PktReaderTest, DamageCostsOnlyTheBytesThatCannotBeRead) {
   TPackedMsg a, b, c;
   a.Text = "first\r";
   b.Text = "second\r";
   c.Text = "third\r";
   TPackedMsg type1 = b;
   type1.Type = 1;
-  std::string complete = PacketBytes(SamplePacketHeader(), {a, b});
-  std::string cutInText = complete.substr(0, complete.size() - 6);
-  std::string cutInHeader = HeaderBytes(SamplePacketHeader()) + PackedBytes(a) + PackedBytes(b).substr(0, 20);
+  TPackedMsg withNul = b;
+  withNul.Text = "sec\0ond, then more text\r";
+  TPackedMsg secNul = b;
+  secNul.Text = "sec";
+  TPackedMsg longTo = b;
+  longTo.To = std::string(40, 't');  // too long for a header found by searching
+  const std::string head = HeaderBytes(SamplePacketHeader());
+  const std::string end(2, '\0');
+  const std::string pa = PackedBytes(a), pb = PackedBytes(b), pc = PackedBytes(c);
+  const uint64_t afterA = PacketHeaderSize + pa.size();
+  const std::string garbage = "ju\x02\0nk \x02\0" + std::string(40, '\x02') + "\0\0\x01";
+  const std::string bigGarbage(300 * 1024, '\x02');  // more than one read buffer
+  std::string badDate = pb;
+  badDate[14] = '\x01';
   struct {
     const char* name;
     std::string bytes;
-    size_t messages;
+    std::vector<std::string> messages;
+    TPacketDamage damage;
   } cases[] = {
-      {"complete", complete, 2},
-      {"no end marker", PacketBytes(SamplePacketHeader(), {a, b}, false), 2},
-      {"cut in the text", cutInText, 1},
-      {"cut in the message header", cutInHeader, 1},
-      {"cut in the type word", HeaderBytes(SamplePacketHeader()) + PackedBytes(a) + "\x02", 1},
-      {"type 1 ends the packet", PacketBytes(SamplePacketHeader(), {a, type1, c}), 1},
+      {"complete", head + pa + pb + end, {pa, pb}, {}},
+      {"no end marker", head + pa + pb, {pa, pb}, {.EndMarkerMissing = true}},
+      {"garbage between messages", head + pa + garbage + pb + end, {pa, pb},
+       {.SkippedBytes = garbage.size(), .Places = 1, .FirstSkipped = afterA}},
+      {"garbage beyond a read buffer", head + pa + bigGarbage + pb + end, {pa, pb},
+       {.SkippedBytes = bigGarbage.size(), .Places = 1, .FirstSkipped = afterA}},
+      {"NUL inside a text", head + pa + PackedBytes(withNul) + pc + end, {pa, PackedBytes(secNul), pc},
+       {.SkippedBytes = PackedBytes(withNul).size() - PackedBytes(secNul).size(), .Places = 1,
+        .FirstSkipped = afterA + PackedBytes(secNul).size()}},
+      {"type word 1 between messages", head + pa + PackedBytes(type1) + pc + end, {pa, pc},
+       {.SkippedBytes = pb.size(), .Places = 1, .FirstSkipped = afterA}},
+      {"an implausible header is not searched for", head + pa + "x" + PackedBytes(longTo) + badDate + pc + end,
+       {pa, pc}, {.SkippedBytes = 1 + PackedBytes(longTo).size() + pb.size(), .Places = 1, .FirstSkipped = afterA}},
+      {"garbage after the end marker", head + pa + end + "junk" + pb + end, {pa, pb},
+       {.SkippedBytes = 6, .Places = 1, .FirstSkipped = afterA}},
+      {"garbage at the end", head + pa + end + "junk", {pa},
+       {.SkippedBytes = 6, .Places = 1, .FirstSkipped = afterA, .EndMarkerMissing = true}},
+      {"cut in the text", head + pa + pb.substr(0, pb.size() - 3), {pa},
+       {.SkippedBytes = pb.size() - 3, .Places = 1, .FirstSkipped = afterA, .EndMarkerMissing = true}},
+      {"cut in the message header", head + pa + pb.substr(0, 20), {pa},
+       {.SkippedBytes = 20, .Places = 1, .FirstSkipped = afterA, .EndMarkerMissing = true}},
+      {"cut in the type word", head + pa + "\x02", {pa},
+       {.SkippedBytes = 1, .Places = 1, .FirstSkipped = afterA, .EndMarkerMissing = true}},
+      {"two places", head + "??" + pa + "!" + pb + end, {pa, pb},
+       {.SkippedBytes = 3, .Places = 2, .FirstSkipped = PacketHeaderSize}},
   };
   for (const auto& k : cases) {
-    TMailPacket packet(Write(k.bytes));
-    ASSERT_EQ(packet.Status(), PacketStatus::Ok) << k.name;
-    auto all = ReadAll(packet);
-    ASSERT_EQ(all.size(), k.messages) << k.name;
-    EXPECT_EQ(all[0].second, PackedBytes(a)) << k.name;
-    EXPECT_EQ(packet.GetMessageHeader(), TMailHeader{}) << k.name;
-    EXPECT_EQ(packet.NextMessage(), nullptr) << k.name;
+    TMailPacket fromFile(Write(k.bytes));
+    TMailPacket inMemory(Bytes(k.bytes));
+    for (TMailPacket* packet : {&fromFile, &inMemory}) {
+      ASSERT_EQ(packet->Status(), PacketStatus::Ok) << k.name;
+      std::vector<std::string> read;
+      uint64_t taken = 0;
+      while (const std::string* m = packet->NextMessage()) {
+        read.push_back(*m);
+        taken += packet->MessageSize();
+      }
+      EXPECT_EQ(read, k.messages) << k.name;
+      EXPECT_EQ(packet->Damage(), k.damage) << k.name;
+      EXPECT_EQ(packet->GetMessageHeader(), TMailHeader{}) << k.name;
+      EXPECT_EQ(packet->NextMessage(), nullptr) << k.name;
+      // Every byte is a message's, skipped, or the end marker.
+      EXPECT_EQ(PacketHeaderSize + taken + k.damage.SkippedBytes + (k.damage.EndMarkerMissing ? 0 : 2),
+                packet->PacketSize())
+          << k.name;
+    }
   }
 }
 

@@ -257,8 +257,8 @@ TEST_F(TossRun, ABundleThatUnpacksToTooMuchIsSetAsideAndNotRetried) {
   EXPECT_FALSE(View.HasLine("Bundle 0000bomb.fr0 konnte nicht entpackt werden!"));
 }
 
-// Inside a bundle a packet that cannot be read is reported and put into the
-// inbound like any other; an abort stops between the bundle's packets, and
+// Inside a bundle a damaged packet is reported and kept with the damaged
+// ones of the inbound; an abort stops between the bundle's packets, and
 // those not read yet go to the inbound for the next import.
 TEST_F(TossRun, PacketsOfABundleAreReportedAndStopAtAnAbortLikeThoseOfTheInbound) {
   AddEcho("ECHO");
@@ -267,12 +267,15 @@ TEST_F(TossRun, PacketsOfABundleAreReportedAndStopAtAnAbortLikeThoseOfTheInbound
                         {"2.pkt", "too short"},
                         {"3.pkt", PacketBytes(SamplePacketHeader(), {Echo("ECHO", 3)})}});
   auto run = Toss();
-  EXPECT_TRUE(View.HasLine("Paket 2.pkt wurde im Inbound belassen."));
-  EXPECT_EQ(run->LeftInInbound(), (std::vector<std::string>{"2.pkt"}));
+  EXPECT_TRUE(View.HasLine("Beschädigtes Paket 2.pkt liegt jetzt als Damaged/2.pkt im Inbound und wird nicht noch "
+                           "einmal einsortiert."));
+  ASSERT_EQ(run->Damaged().size(), 1u);
+  EXPECT_EQ(run->Damaged()[0].Placed, "Damaged/2.pkt");
+  EXPECT_EQ(run->Damaged()[0].Lost, u"Paketkopf ist beschädigt!");
+  EXPECT_FALSE(run->Succeeded());
   EXPECT_EQ(CountIn("ECHO"), 2u);
-  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"2.pkt", "Backup"}));
-
-  fs::remove(Inbound / "2.pkt");
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup", "Damaged"}));
+  EXPECT_EQ(ReadFileText(Inbound / "Damaged" / "2.pkt"), "too short");
   packertest::WriteZip(Inbound / "0000bbbb.tu0", {{"4.pkt", PacketBytes(SamplePacketHeader(), {Echo("ECHO", 4)})},
                                                   {"5.pkt", PacketBytes(SamplePacketHeader(), {Echo("ECHO", 5)})}});
   std::stop_source stop;
@@ -283,22 +286,50 @@ TEST_F(TossRun, PacketsOfABundleAreReportedAndStopAtAnAbortLikeThoseOfTheInbound
   };
   aborted.Run(stop.get_token());
   EXPECT_EQ(CountIn("ECHO"), 3u);
-  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"5.pkt", "Backup"}));
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"5.pkt", "Backup", "Damaged"}));
   Toss();
   EXPECT_EQ(CountIn("ECHO"), 4u);
 }
 
-TEST_F(TossRun, PacketsThatCannotBeReadStayAndDamagedOnesAreWarnedAbout) {
+// A damaged packet gives its whole messages; once they are stored it is
+// kept in "Damaged", which later imports neither empty nor read, under a
+// name of its own, and the run names it with what it lost and fails.
+TEST_F(TossRun, DamagedPacketsAreKeptApartOnceTheirWholeMessagesAreStored) {
   AddEcho("ECHO");
   WriteBytes(Inbound / "short.pkt", "too short");
-  std::string bytes = PacketBytes(SamplePacketHeader(), {Echo("ECHO", 1), Echo("ECHO", 2)}, false);
-  WriteBytes(Inbound / "cut.PKT", bytes.substr(0, bytes.size() - 10));
-  Toss();
+  const std::string bytes = PacketBytes(SamplePacketHeader(), {Echo("ECHO", 1), Echo("ECHO", 2)}, false);
+  const std::string cut = bytes.substr(0, bytes.size() - 10);
+  WriteBytes(Inbound / "cut.PKT", cut);
+  auto run = Toss();
   EXPECT_EQ(CountIn("ECHO"), 1u);
-  EXPECT_TRUE(View.HasLine("Paket short.pkt wurde im Inbound belassen."));
+  EXPECT_TRUE(View.HasLine("Fehler beim Einsortieren von short.pkt: Paketkopf ist beschädigt!"));
   EXPECT_TRUE(View.HasLine("WARNUNG! Paket cut.PKT hat eine unerwartete Größe und ist möglicherweise beschädigt!"));
-  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup", "short.pkt"}));
-  EXPECT_EQ(FilesIn(Backup()), (std::vector<std::string>{"cut.PKT"}));
+  const size_t firstSize = PacketBytes(SamplePacketHeader(), {Echo("ECHO", 1)}, false).size();
+  const std::u16string lost = Utf8ToUtf16(std::to_string(cut.size() - firstSize) +
+                                          " Bytes nicht lesbar an 1 Stelle, die erste ab Byte " +
+                                          std::to_string(firstSize) +
+                                          "; das Paketende fehlt, dahinter kann Post verloren sein");
+  EXPECT_TRUE(View.HasLine("WARNUNG! Paket cut.PKT ist beschädigt: " + Utf16ToUtf8(lost)));
+  EXPECT_FALSE(run->Succeeded());
+  EXPECT_TRUE(run->LeftInInbound().empty());
+  ASSERT_EQ(run->Damaged().size(), 2u);
+  EXPECT_EQ(run->Damaged()[0].Name, "cut.PKT");
+  EXPECT_EQ(run->Damaged()[0].Placed, "Damaged/cut.PKT");
+  EXPECT_EQ(run->Damaged()[0].Lost, lost);
+  EXPECT_EQ(run->Damaged()[1].Placed, "Damaged/short.pkt");
+  EXPECT_EQ(FilesIn(Inbound), (std::vector<std::string>{"Backup", "Damaged"}));
+  EXPECT_TRUE(FilesIn(Backup()).empty());
+
+  // The next import keeps them, and a damaged packet of the same name gets one of its own.
+  WriteBytes(Inbound / "cut.PKT", cut);
+  auto again = Toss();
+  EXPECT_EQ(CountIn("ECHO"), 1u);  // the message is a duplicate now
+  ASSERT_EQ(again->Damaged().size(), 1u);
+  EXPECT_EQ(again->Damaged()[0].Placed, "Damaged/cut_1.PKT");
+  EXPECT_EQ(FilesIn(Inbound / "Damaged"), (std::vector<std::string>{"cut.PKT", "cut_1.PKT", "short.pkt"}));
+  EXPECT_EQ(ReadFileText(Inbound / "Damaged" / "cut.PKT"), cut);
+  EXPECT_TRUE(Toss()->Succeeded());
+  EXPECT_EQ(FilesIn(Inbound / "Damaged"), (std::vector<std::string>{"cut.PKT", "cut_1.PKT", "short.pkt"}));
 }
 
 TEST_F(TossRun, AnAbortedImportLeavesUnreadFilesAndStillReports) {

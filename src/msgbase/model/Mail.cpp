@@ -134,11 +134,16 @@ std::string TMail::FirstTextLine() const {
 }
 
 std::string TMail::GetKludgeValue(std::string_view name, std::string_view def) const {
+  return TextKludgeValue(Text(), name, def);
+}
+
+uint8_t TMail::CharsetFromKludges() const { return TextCharset(Text()); }
+
+std::string TextKludgeValue(std::string_view text, std::string_view name, std::string_view def) {
   // Looks at the places where ^A and the name stand instead of at every line
   // (this runs several times for every message tossed), taking those at the
   // start of a line as SplitCrLines cuts them: at the start of the text or
   // after a CR, a LF after the CR belonging to the line end.
-  const std::string_view text = Text();
   const std::string pattern = '\x01' + std::string(name);
   for (size_t at = text.find(pattern); at != std::string_view::npos; at = text.find(pattern, at + 1)) {
     bool lineStart = at == 0 || text[at - 1] == '\r' || (at >= 2 && text[at - 1] == '\n' && text[at - 2] == '\r');
@@ -153,9 +158,9 @@ std::string TMail::GetKludgeValue(std::string_view name, std::string_view def) c
   return std::string(def);
 }
 
-uint8_t TMail::CharsetFromKludges() const {
-  std::string value = GetKludgeValue("CHRS", "");
-  if (value.empty()) value = GetKludgeValue("CHARSET", "");
+uint8_t TextCharset(std::string_view text) {
+  std::string value = TextKludgeValue(text, "CHRS", "");
+  if (value.empty()) value = TextKludgeValue(text, "CHARSET", "");
   if (value.empty()) return meUnspecified;
   return CharsetByName(FirstWordOf(value));
 }

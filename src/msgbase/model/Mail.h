@@ -53,6 +53,10 @@ TPackedLayout PackedLayout(std::string_view bytes);
 // The message text: from the text offset up to its NUL or the end of the bytes.
 std::string_view PackedText(std::string_view bytes, const TPackedLayout& layout);
 
+// TMail::GetKludgeValue and TMail::CharsetFromKludges of a message text.
+std::string TextKludgeValue(std::string_view text, std::string_view name, std::string_view def);
+uint8_t TextCharset(std::string_view text);
+
 class TMail {
 public:
   // Copies the bytes and the first 250 bytes of `header`; BodyPos and Status
