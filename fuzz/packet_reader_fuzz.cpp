@@ -33,5 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mail.ParseIds();
     TDupeChecker::DupeKey(mail);
   }
+  // Every byte after the header is a message's, skipped, or the end marker.
+  const TPacketDamage& damage = packet.Damage();
+  Check(packet.Status() != PacketStatus::Ok || consumed + damage.SkippedBytes + (damage.EndMarkerMissing ? 0 : 2) == size);
   return 0;
 }

@@ -197,7 +197,7 @@ TEST(TossCommand, AMessageOverTheLimitIsStoredShortenedAndTheMessagesBehindItFol
   ASSERT_EQ(mails.size(), 103u);
   EXPECT_EQ(mails[2]->Bytes().size(), MaxMessageSize);
   const std::string note = "xxx\r[Diese Nachricht war " + std::to_string(bigStart.size() + textLength + 1) +
-                           " Bytes lang und wurde beim Import gekürzt.]\r";
+                           " Bytes lang und wurde beim Import gek\x81rzt.]\r";  // code page 437
   EXPECT_TRUE(mails[2]->Text().ends_with(note)) << mails[2]->Text().substr(mails[2]->Text().size() - 100);
 }
 

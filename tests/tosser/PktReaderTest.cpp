@@ -206,8 +206,9 @@ TEST_F(PktReaderTest, AMessageLongerThanTheLimitIsShortenedAndTheNextOnesFollow)
   EXPECT_EQ(packet.MessageSize(), hugeStart.size() + textLength + 1);
   EXPECT_EQ(cut->size(), MaxMessageSize);
   EXPECT_EQ(packet.GetMessageHeader().BodyLength, MaxMessageSize);
-  const std::string note =
-      "xxx\r[Diese Nachricht war " + std::to_string(packet.MessageSize()) + " Bytes lang und wurde beim Import gekürzt.]\r\0"s;
+  // In code page 437, the character set of a message that names none.
+  const std::string note = "xxx\r[Diese Nachricht war " + std::to_string(packet.MessageSize()) +
+                           " Bytes lang und wurde beim Import gek\x81rzt.]\r\0"s;
   ASSERT_GT(cut->size(), note.size());
   EXPECT_EQ(cut->substr(cut->size() - note.size()), note);
   EXPECT_EQ(cut->substr(0, hugeStart.size()), hugeStart);
@@ -365,7 +366,7 @@ TEST_F(PktReaderTest, DamageCostsOnlyTheBytesThatCannotBeRead) {
   TPackedMsg type1 = b;
   type1.Type = 1;
   TPackedMsg withNul = b;
-  withNul.Text = "sec\0ond, then more text\r";
+  withNul.Text = "sec\0ond, then more text\r"s;
   TPackedMsg secNul = b;
   secNul.Text = "sec";
   TPackedMsg longTo = b;
