@@ -1,10 +1,13 @@
 #include "app/AnswerCommand.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <charconv>
-#include <condition_variable>
 #include <csignal>
-#include <iostream>
 #include <list>
 #include <mutex>
 #include <ostream>
@@ -18,6 +21,8 @@
 #include "app/SessionConsole.h"
 #include "app/SettingsModel.h"
 #include "app/StrangerTally.h"
+#include "app/UnprovenPool.h"
+#include "comm/BinkPFrames.h"
 #include "comm/TcpListener.h"
 #include "comm/TlsIdentity.h"
 #include "core/ExceptionText.h"
@@ -33,6 +38,8 @@ const TMsgText Texts[] = {
     {"MSG_TurnedAway", u"Anruf von %s abgewiesen: zu viele Sitzungen"},
     {"MSG_ListeningTls", u"Warte auf Anrufe über TLS auf %s:%s (Zertifikat %s)"},
     {"MSG_NoTls", u"TLS nicht möglich: %s"},
+    {"MSG_Dropped", u"Anruf von %s getrennt: zu viele Anrufer, die sich noch nicht angemeldet haben"},
+    {"MSG_Barred", u"Anruf von %s abgewiesen: nach abgewiesener Anmeldung erst in %s s wieder"},
 };
 const TsmlMsgLangRes Messages("TAnswerCommand", Texts);
 
@@ -100,57 +107,163 @@ std::shared_ptr<const TTlsContext> AnsweringTls(const TProfile& profile, const s
 
 // A stranger's sessions are summed up at most once an hour (and at the end).
 constexpr std::chrono::hours StrangerReportInterval{1};
+// The callers that have not logged in: room for this many per session
+// slot, at least MinUnproven; the time a TLS caller has for its handshake.
+constexpr size_t UnprovenPerSession = 8, MinUnproven = 64;
+constexpr std::chrono::seconds HandshakeLimit{10};
+// How long a caller that logged in waits for a slot that is being freed.
+constexpr std::chrono::seconds SlotGrace{2};
+// Connections taken from one listener before the others get their turn.
+constexpr int AcceptsPerTurn = 32;
 
-// What follows the sessions, used only with the profile held (through
-// TProfileHold::Use, one thread at a time): a known caller's report and
-// toss, strangers counted for one summary report.
-class TAfterSessions {
+// What the sessions need of the configuration, copied whenever the
+// profile is held, so a caller logs in without the profile.
+class TAnswerSetup {
 public:
-  TAfterSessions(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
-
-  // True when the session ended normally (and a toss after it succeeded).
-  bool Finish(TSettingsModel& model, const std::string& caller, const TPollOutcome& outcome,
-              const std::vector<std::u16string>& lines) {
-    const bool known = outcome.Secure && outcome.Remote;
-    const TPollTarget target{caller, outcome.Remote.value_or(TFidoAddr{}), {}, {}, {}};
-    if (!known && outcome.End != TPollEnd::Stopped)
-      strangers_.Count(caller.substr(0, caller.rfind(':')), outcome.End == TPollEnd::Refused);
-    const bool ok = FinishSession(model, target, outcome, lines, out_, err_, known);
-    if (std::chrono::steady_clock::now() - lastStrangerReport_ >= StrangerReportInterval) ReportStrangers(model);
-    return ok;
+  void Take(TSettingsModel& model) {
+    TMailerSetup setup = MailerSetupFrom(model);
+    TCallOptions options = CallOptionsFrom(model);
+    std::lock_guard lock(mutex_);
+    setup_ = std::move(setup);
+    options_ = std::move(options);
   }
-  bool StrangersCounted() const { return !strangers_.Empty(); }
-  void ReportStrangers(TSettingsModel& model) {
-    lastStrangerReport_ = std::chrono::steady_clock::now();
-    if (!strangers_.Empty()) PostMailerReport(model, strangers_.TakeReport(ReportAddress(model)));
+  std::pair<TMailerSetup, TCallOptions> Get() {
+    std::lock_guard lock(mutex_);
+    return {setup_, options_};
   }
 
 private:
-  std::ostream& out_;
-  std::ostream& err_;
-  TStrangerTally strangers_;
-  std::chrono::steady_clock::time_point lastStrangerReport_ = std::chrono::steady_clock::now();
+  std::mutex mutex_;
+  TMailerSetup setup_;
+  TCallOptions options_;
 };
 
-// The sessions running, each on its own thread with its own log, holding
-// the profile while it runs; how each ended is handed over in the order
-// they end. Destroying it stops every session and waits for its thread.
+// Callers that proved no address (refused, or served without a password),
+// counted from any thread; summed up in a report with the profile held.
+class TStrangers {
+public:
+  void Count(const std::string& address, bool refused) {
+    std::lock_guard lock(mutex_);
+    tally_.Count(address, refused);
+  }
+  // With the profile held: the summary when an hour has passed since the
+  // last one, or with `now` whenever there is one.
+  void Report(TSettingsModel& model, bool now) {
+    std::unique_lock lock(mutex_);
+    if (tally_.Empty() || (!now && std::chrono::steady_clock::now() - lastReport_ < StrangerReportInterval)) return;
+    lastReport_ = std::chrono::steady_clock::now();
+    TReportMessage report = tally_.TakeReport(ReportAddress(model));
+    lock.unlock();
+    PostMailerReport(model, report);
+  }
+  bool Counted() {
+    std::lock_guard lock(mutex_);
+    return !tally_.Empty();
+  }
+
+private:
+  std::mutex mutex_;
+  TStrangerTally tally_;
+  std::chrono::steady_clock::time_point lastReport_ = std::chrono::steady_clock::now();
+};
+
+// What the sessions share: the profile, the gate for logged-in callers,
+// the pool of those that have not logged in, the setup copy and the tally.
+struct TAnswering {
+  TProfileHold& Hold;
+  TCallerGate& Gate;
+  TUnprovenPool& Unproven;
+  TAnswerSetup& Setup;
+  TStrangers& Strangers;
+  TSessionConsole& Console;
+  std::ostream& Out;
+  std::ostream& Err;
+  TMailerProtocol Protocol;
+
+  void Say(const std::string& line) { Console.LogLine(Utf8ToUtf16(line)); }
+};
+
+// One caller's way in: it leaves the unproven pool when it has logged in,
+// then takes a session slot and the profile; refused (and holding
+// nothing) when either cannot be had. The slot is given back as soon as
+// the session's protocol has ended, the profile after what follows it.
+class TAdmission : public TMailerAdmission {
+public:
+  TAdmission(TAnswering& answering, std::string address, std::string caller, TUnprovenPool::TId id,
+             std::stop_token stop)
+      : a_(answering), address_(std::move(address)), caller_(std::move(caller)), id_(id), stop_(stop) {}
+  ~TAdmission() override {
+    Ended();
+    if (served_) a_.Hold.Leave();
+  }
+
+  std::string Admit(const std::vector<std::string>& addresses, bool /*secure*/) override {
+    if (!a_.Unproven.Leave(id_)) return "Dropped: too many callers";
+    left_ = true;
+    if (!a_.Gate.Enter(address_, SlotGrace)) {
+      a_.Say(ConsoleText(Messages, "MSG_TurnedAway", {caller_}));
+      return Refuse("Too many sessions, please call again later");
+    }
+    slot_ = true;
+    if (!a_.Hold.Enter(addresses.empty() ? address_ : addresses.front(), stop_)) {
+      Ended();
+      return Refuse("The system is busy, please call again later");
+    }
+    served_ = true;
+    return {};
+  }
+  void Ended() override {
+    if (slot_) a_.Gate.Leave(address_);
+    slot_ = false;
+  }
+  // Whether the caller logged in and was served, or refused by this side.
+  bool Served() const { return served_; }
+  bool RefusedHere() const { return refusedHere_; }
+  // Leaves the unproven pool, when still in it.
+  void Gone() {
+    if (!left_) a_.Unproven.Leave(id_);
+    left_ = true;
+  }
+
+private:
+  std::string Refuse(std::string why) {
+    refusedHere_ = true;
+    return why;
+  }
+
+  TAnswering& a_;
+  const std::string address_, caller_;
+  const TUnprovenPool::TId id_;
+  std::stop_token stop_;
+  bool left_ = false, slot_ = false, served_ = false, refusedHere_ = false;
+};
+
+// The sessions running, each on its own thread with its own log; how each
+// ended is handed over in the order they end. Destroying it stops every
+// session and waits for its thread.
 class TAnswerSessions {
 public:
-  TAnswerSessions(TProfileHold& hold, TAfterSessions& after, TMailerView* view, TMailerProtocol protocol,
-                  TCallerGate& gate)
-      : hold_(hold), after_(after), view_(view), protocol_(protocol), gate_(gate) {}
+  explicit TAnswerSessions(TAnswering& answering) : a_(answering) {}
   ~TAnswerSessions() { StopAll(); }
 
   // Hangs up every session and waits for its thread.
-  void StopAll() { running_.clear(); }
+  void StopAll() {
+    for (TRunning& r : running_) r.Stop.request_stop();
+    running_.clear();
+  }
 
-  // Serves the caller on `device` (from `address`) once its wait is over.
-  void Start(std::unique_ptr<TQLTCP> device, const std::string& address, TCallerGate::TClock::time_point serveFrom) {
+  // Serves the caller on `device` (from `address`); it joins the unproven
+  // pool, which may drop the oldest of another caller to make room.
+  void Start(std::unique_ptr<TQLTCP> device, const std::string& address) {
     std::erase_if(running_, [](const TRunning& r) { return r.Done.load(); });
     TRunning& running = running_.emplace_back();
-    running.Thread = std::jthread([this, &running, device = std::move(device), address, serveFrom](std::stop_token stop) {
-      Serve(*device, address, serveFrom, stop);
+    const std::string caller = device->Description();
+    const TUnprovenPool::TId id = a_.Unproven.Add(address, [this, stop = running.Stop, caller]() mutable {
+      a_.Say(ConsoleText(Messages, "MSG_Dropped", {caller}));
+      stop.request_stop();
+    });
+    running.Thread = std::jthread([this, &running, device = std::move(device), address, id] {
+      Serve(*device, address, id, running.Stop.get_token());
       running.Done = true;
     });
   }
@@ -162,61 +275,118 @@ public:
 
 private:
   struct TRunning {
+    std::stop_source Stop;
     std::jthread Thread;
     std::atomic<bool> Done{false};
   };
   // The thread's body: nothing escapes it.
-  void Serve(TQLTCP& device, const std::string& address, TCallerGate::TClock::time_point serveFrom,
-             std::stop_token stop) {
+  void Serve(TQLTCP& device, const std::string& address, TUnprovenPool::TId id, std::stop_token stop) {
     const std::string caller = device.Description();
-    TPollOutcome outcome;
-    outcome.End = TPollEnd::Stopped;
     bool ok = false;
     try {
-      std::mutex waitMutex;
-      std::condition_variable_any wake;
-      std::unique_lock waiting(waitMutex);
-      if (!wake.wait_until(waiting, stop, serveFrom, [] { return false; }) && !stop.stop_requested() &&
-          hold_.Enter(stop)) {
-        const struct TLeave {
-          TProfileHold& Hold;
-          ~TLeave() { Hold.Leave(); }
-        } leave{hold_};
-        ok = Answer(device, caller, stop, outcome);
-      }
+      TAdmission admission(a_, address, caller, id, stop);
+      auto [setup, options] = a_.Setup.Get();
+      TMailerCall call(setup, options, &a_.Console);
+      const TPollOutcome outcome = call.Answer(device, stop, a_.Protocol, &admission);
+      admission.Gone();
+      ok = admission.Served() ? Finish(caller, outcome, call.Log().Lines()) : Unserved(address, caller, outcome, admission);
     } catch (...) {
-      outcome.End = TPollEnd::Broken;
-      ErrorLine(std::cerr, caller + ": " + CurrentExceptionText());
+      ErrorLine(a_.Err, caller + ": " + CurrentExceptionText());
     }
     device.Disconnect();
-    gate_.Leave(address, outcome.End == TPollEnd::Refused);
     std::lock_guard lock(mutex_);
     finished_.push_back(ok);
   }
-  // One session with the profile held; `outcome` says how it ended.
-  bool Answer(TQLTCP& device, const std::string& caller, std::stop_token stop, TPollOutcome& outcome) {
-    TMailerSetup setup;
-    TCallOptions options;
-    hold_.Use([&](TSettingsModel& model) {
-      setup = MailerSetupFrom(model);
-      options = CallOptionsFrom(model);
-    });
-    TMailerCall call(setup, options, view_);
-    outcome = call.Answer(device, stop, protocol_);
+  // After the session of a caller that was served, with the profile held:
+  // its report and toss, or the stranger counted; the setup copied afresh.
+  bool Finish(const std::string& caller, const TPollOutcome& outcome, const std::vector<std::u16string>& lines) {
+    const bool known = outcome.Secure && outcome.Remote;
+    if (!known && outcome.End != TPollEnd::Stopped) a_.Strangers.Count(HostOf(caller), false);
+    const TPollTarget target{caller, outcome.Remote.value_or(TFidoAddr{}), {}, {}, {}};
     bool ok = false;
-    hold_.Use([&](TSettingsModel& model) { ok = after_.Finish(model, caller, outcome, call.Log().Lines()); });
+    a_.Hold.Use([&](TSettingsModel& model) {
+      ok = FinishSession(model, target, outcome, lines, a_.Out, a_.Err, known);
+      a_.Strangers.Report(model, false);
+      a_.Setup.Take(model);
+    });
     return ok;
   }
+  // A caller that was not served: without the profile, its outcome said;
+  // a refused login counted and barring its address for a while.
+  bool Unserved(const std::string& address, const std::string& caller, const TPollOutcome& outcome,
+                const TAdmission& admission) {
+    if (outcome.End == TPollEnd::Stopped) return false;
+    if (outcome.End == TPollEnd::Refused && !admission.RefusedHere()) {
+      a_.Strangers.Count(HostOf(caller), true);
+      a_.Gate.LoginRefused(address);
+    }
+    const TPollTarget target{caller, outcome.Remote.value_or(TFidoAddr{}), {}, {}, {}};
+    if (outcome.End != TPollEnd::Completed) ErrorLine(a_.Err, PollFailureText(target, outcome));
+    return outcome.End == TPollEnd::Completed;
+  }
+  static std::string HostOf(const std::string& caller) { return caller.substr(0, caller.rfind(':')); }
 
-  TProfileHold& hold_;
-  TAfterSessions& after_;
-  TMailerView* view_;
-  const TMailerProtocol protocol_;
-  TCallerGate& gate_;
+  TAnswering& a_;
   std::mutex mutex_;
   std::vector<bool> finished_;
   std::list<TRunning> running_;  // last: its threads end first
 };
+
+// Refuses a caller from a barred address at once, with the reason: on the
+// console, and to a plain BinkP caller as M_BSY.
+void RefuseBarred(TAnswering& answering, const TQLTcpListener::TAccepted& accepted, bool plainBinkP,
+                  std::chrono::seconds left) {
+  const std::string seconds = std::to_string(left.count());
+  if (plainBinkP) {
+    const std::string busy =
+        EncodeBinkPCommand(TBinkPCommand::M_BSY, "Refused logins from your address: call again in " + seconds + " s");
+    (void)!::send(accepted.Socket, busy.data(), busy.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  }
+  ::close(accepted.Socket);
+  answering.Say(ConsoleText(Messages, "MSG_Barred", {accepted.Peer, seconds}));
+}
+
+// The address of a peer "HOST:PORT" (an IPv6 host in brackets).
+std::string PeerHost(const std::string& peer) {
+  std::string host = peer.substr(0, peer.rfind(':'));
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  return host;
+}
+
+// Takes the calls of every listener, each as soon as it comes, until a
+// signal (or with `once` the first session's end); the exit status.
+int AcceptCalls(TAnswering& answering, TAnswerSessions& sessions, const std::vector<TListening>& listening, bool once) {
+  std::vector<pollfd> ready;
+  for (const TListening& l : listening) ready.push_back({l.Listener->Socket(), POLLIN, 0});
+  int status = ExitDone;
+  bool done = false;
+  while (!signalled && !done) {
+    if (::poll(ready.data(), ready.size(), 250) > 0) {
+      for (size_t i = 0; i < ready.size(); ++i) {
+        if (!(ready[i].revents & POLLIN)) continue;
+        for (int taken = 0; taken < AcceptsPerTurn; ++taken) {
+          std::optional<TQLTcpListener::TAccepted> accepted = listening[i].Listener->Take();
+          if (!accepted) break;
+          const std::string address = PeerHost(accepted->Peer);
+          if (const std::optional<std::chrono::seconds> left = answering.Gate.Barred(address)) {
+            RefuseBarred(answering, *accepted, !listening[i].Tls && answering.Protocol == TMailerProtocol::BinkP, *left);
+            continue;
+          }
+          auto device = std::make_unique<TQLTCP>();
+          if (!accepted->Peer.empty()) device->SetRemote(accepted->Peer);
+          device->SetTls(listening[i].Tls);
+          device->SetConnectTimeout(HandshakeLimit);
+          if (device->Accept(accepted->Socket)) sessions.Start(std::move(device), address);
+        }
+      }
+    }
+    for (const bool ok : sessions.TakeFinished()) {
+      if (!ok) status = ExitFailed;
+      done = once;
+    }
+  }
+  return status;
+}
 }  // namespace
 
 int RunAnswerCommand(const std::vector<std::string>& args, const TProfile& profile, std::chrono::milliseconds wait,
@@ -252,10 +422,12 @@ int RunAnswerCommand(const std::vector<std::string>& args, const TProfile& profi
   TProfileHold hold(profile, wait, out, err);
   int maxSessions = 0, maxPerAddress = 0;
   std::string systemName;
+  TAnswerSetup setup;
   if (!hold.Use([&](TSettingsModel& model) {
         maxSessions = model.Mailer().MaxSessions;
         maxPerAddress = model.Mailer().MaxSessionsPerIp;
         systemName = model.Mailer().Name;
+        setup.Take(model);
       }))
     return ExitRunning;
   std::string fingerprint;
@@ -270,42 +442,24 @@ int RunAnswerCommand(const std::vector<std::string>& args, const TProfile& profi
         << "\n";
   }
   out << std::flush;
-  // Each listener gets its share of a quarter second per round.
-  const auto slice = std::chrono::milliseconds(250 / static_cast<int>(listening.size()));
   signalled = false;
   std::signal(SIGINT, Signalled);
   std::signal(SIGTERM, Signalled);
   TSessionConsole console(out);
   TCallerGate gate(maxSessions, maxPerAddress);
-  TAfterSessions after(out, err);
+  TUnprovenPool unproven(std::max(MinUnproven, UnprovenPerSession * static_cast<size_t>(std::max(maxSessions, 1))));
+  TStrangers strangers;
+  TAnswering answering{hold, gate, unproven, setup, strangers, console, out, err, protocol};
   int status = ExitDone;
-  bool done = false;
   {
-    TAnswerSessions sessions(hold, after, &console, protocol, gate);
-    for (size_t next = 0; !signalled && !done; next = (next + 1) % listening.size()) {
-      auto device = std::make_unique<TQLTCP>();
-      device->SetTls(listening[next].Tls);
-      if (listening[next].Listener->AcceptInto(*device, slice)) {
-        const std::string caller = device->Description();
-        const std::string address = device->Remote();
-        if (const auto serveFrom = gate.Enter(address)) {
-          sessions.Start(std::move(device), address, *serveFrom);
-        } else {
-          device->Disconnect();
-          out << ConsoleText(Messages, "MSG_TurnedAway", {caller}) << "\n" << std::flush;
-        }
-      }
-      for (const bool ok : sessions.TakeFinished()) {
-        if (!ok) status = ExitFailed;
-        done = once;
-      }
-    }
+    TAnswerSessions sessions(answering);
+    status = AcceptCalls(answering, sessions, listening, once);
     listening.clear();
     sessions.StopAll();
     for (const bool ok : sessions.TakeFinished()) {
       if (!ok) status = ExitFailed;
     }
   }
-  if (after.StrangersCounted()) hold.Use([&](TSettingsModel& model) { after.ReportStrangers(model); });
+  if (strangers.Counted()) hold.Use([&](TSettingsModel& model) { strangers.Report(model, true); });
   return once ? status : ExitDone;
 }

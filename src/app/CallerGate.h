@@ -1,12 +1,16 @@
 #pragma once
-// Who of the callers the answering side serves now: at most a number of
-// sessions at once and a smaller number from one IP address; a caller
-// beyond either is turned away at once. An address whose session was
-// refused (a wrong or missing password) waits before its next session is
-// served, twice as long after each refusal up to a limit; a session that
-// ends normally clears the wait. Thread-safe; the waits it remembers are
-// bounded in number.
+// Who of the callers that have logged in the answering side serves now: at
+// most a number of sessions at once and a smaller number from one IP
+// address; beyond either a caller is refused. A slot that is about to be
+// freed is waited for a moment, so a session that follows one just ended
+// is not refused while the ended one is torn down. An address whose login
+// was refused (a wrong or missing password) is barred from calling for a
+// while, twice as long after each refusal up to a limit; its calls are
+// refused at once, before anything is held for them. A login that
+// succeeds ends the bar. Thread-safe; the bars it remembers are bounded in
+// number.
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -20,22 +24,32 @@ public:
 
   TCallerGate(int maxSessions, int maxPerAddress) : maxSessions_(maxSessions), maxPerAddress_(maxPerAddress) {}
 
-  // A session for `address` begins: the time before which it must not be
-  // served; none when it is turned away (then Leave is not called).
-  std::optional<TClock::time_point> Enter(const std::string& address);
-  // The session for `address` ended; `refused` when the remote was refused.
-  void Leave(const std::string& address, bool refused);
+  // How long calls from `address` are still barred (rounded up to whole
+  // seconds); none when it may call.
+  std::optional<std::chrono::seconds> Barred(const std::string& address);
+  // A caller from `address` logged in: true when its session may run (Leave
+  // follows), waiting up to `grace` for a slot; the bar of the address ends.
+  bool Enter(const std::string& address, std::chrono::milliseconds grace = {});
+  // The session of `address` no longer needs its slot.
+  void Leave(const std::string& address);
+  // A caller from `address` was refused at its login.
+  void LoginRefused(const std::string& address);
 
 private:
   struct TAddress {
     int Sessions = 0;
     std::chrono::seconds Wait{0};  // after the last refusal
-    TClock::time_point Until{};    // served from then on
+    TClock::time_point Until{};    // barred until then
   };
+  bool Free(const TAddress& entry) const;
+  // The entry of `address`, room made when there are too many.
+  TAddress& EntryOf(const std::string& address, TClock::time_point now);
   void Forget(TClock::time_point now);
+  void Tidy(const std::string& address);
 
   const int maxSessions_, maxPerAddress_;
   std::mutex mutex_;
+  std::condition_variable left_;
   int sessions_ = 0;
   std::map<std::string, TAddress> addresses_;
 };

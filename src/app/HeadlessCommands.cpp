@@ -20,6 +20,7 @@
 #include "app/NodelistCommands.h"
 #include "app/PlaceholderUplink.h"
 #include "app/PollCommand.h"
+#include "app/ProfileLock.h"
 #include "app/HatchCommand.h"
 #include "app/RequestCommand.h"
 #include "app/PostCommand.h"
@@ -47,7 +48,8 @@ const TMsgText Texts[] = {
     {"MSG_ScanUsage", u"Aufruf: harbinet scan"},
     {"MSG_AutosendUsage", u"Aufruf: harbinet autosend"},
     {"MSG_IsDirectory", u"%s ist ein Verzeichnis; bitte eine Datei angeben"},
-    {"MSG_AlreadyRunning", u"Harbinet läuft bereits mit dem Profil %s; bitte zuerst beenden"},
+    {"MSG_AlreadyRunning", u"Das Profil %s ist in Benutzung: %s hält es; bitte zuerst beenden"},
+    {"MSG_ProfileInUse", u"Das Profil %s ist in Benutzung: %s hält es noch"},
     {"MSG_CannotLockProfile", u"Das Profil kann nicht gesperrt werden: %s"},
     {"MSG_NoUplinkYet", u"Es ist noch kein Uplink eingerichtet; richten Sie ihn mit \"harbinet setup\" oder unter "
                         u"Optionen > Uplinks ein"},
@@ -201,7 +203,7 @@ int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& 
   TInstalledNotifier installed(notifier);
   // The desktop program holds the profile for its whole run: no waiting.
   if (TInstanceLock::Held(profile.DesktopLockFile())) {
-    ErrorLine(err, ConsoleText(Messages, "MSG_AlreadyRunning", {profile.ConfigDir.string()}));
+    ErrorLine(err, ConsoleText(Messages, "MSG_AlreadyRunning", {profile.ConfigDir.string(), ProfileHolderText(profile)}));
     return ExitRunning;
   }
   try {
@@ -209,11 +211,11 @@ int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& 
     if (command[0] == "answer")
       return RunAnswerCommand({command.begin() + 1, command.end()}, profile, wait, out, err);
     TInstanceLock lock;
-    switch (lock.Acquire(profile.LockFile(), wait)) {
+    switch (TakeProfile(lock, profile, wait, {}, CommandHolder(command[0]), err)) {
       case TInstanceLock::TResult::Acquired:
         break;
       case TInstanceLock::TResult::AlreadyRunning:
-        ErrorLine(err, ConsoleText(Messages, "MSG_AlreadyRunning", {profile.ConfigDir.string()}));
+        ErrorLine(err, ConsoleText(Messages, "MSG_ProfileInUse", {profile.ConfigDir.string(), ProfileHolderText(profile)}));
         return ExitRunning;
       case TInstanceLock::TResult::Failed:
         ErrorLine(err, ConsoleText(Messages, "MSG_CannotLockProfile", {lock.ErrorText()}));

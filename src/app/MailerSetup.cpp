@@ -55,12 +55,6 @@ TCallOptions CallOptionsFrom(TSettingsModel& model) {
   return options;
 }
 
-TCallOptions CallOptionsFor(TSettingsModel& model, const TMailBox* box) {
-  TCallOptions options = CallOptionsFrom(model);
-  options.RequireCram = box && box->Cram == TMailBox::TCram::Required;
-  return options;
-}
-
 void RememberCram(TMailBox* box, const TPollOutcome& outcome) {
   if (box && outcome.CramOffered && box->Cram == TMailBox::TCram::Unknown) box->Cram = TMailBox::TCram::Required;
 }

@@ -15,8 +15,6 @@ class TSettingsModel;
 TMailerSetup MailerSetupFrom(TSettingsModel& model);
 TCallOptions CallOptionsFrom(TSettingsModel& model);
 
-// The call options for polling `box` (null: a node without a mailbox).
-TCallOptions CallOptionsFor(TSettingsModel& model, const TMailBox* box);
 // After a poll of `box`: a system found offering CRAM is from now on
 // required to.
 void RememberCram(TMailBox* box, const TPollOutcome& outcome);

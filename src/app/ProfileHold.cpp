@@ -3,13 +3,14 @@
 #include <ostream>
 
 #include "app/ConsoleText.h"
+#include "app/ProfileLock.h"
 #include "app/ScanCommand.h"
 #include "app/SettingsModel.h"
 #include "core/DataLock.h"
 
 namespace {
 const TMsgText Texts[] = {
-    {"MSG_ProfileBusy", u"Das Profil %s ist in Benutzung; der Anruf wird nicht angenommen"},
+    {"MSG_ProfileBusy", u"Das Profil %s ist in Benutzung: %s hält es; der Anruf wird nicht angenommen"},
     {"MSG_CannotLockProfile", u"Das Profil kann nicht gesperrt werden: %s"},
 };
 const TsmlMsgLangRes Messages("TProfileHold", Texts);
@@ -23,9 +24,9 @@ TProfileHold::~TProfileHold() {
   if (model_) Drop();
 }
 
-bool TProfileHold::Enter(std::stop_token stop) {
+bool TProfileHold::Enter(const std::string& caller, std::stop_token stop) {
   std::lock_guard lock(mutex_);
-  if (sessions_ == 0 && !Take(stop, true)) return false;
+  if (sessions_ == 0 && !Take(stop, SessionHolder(caller))) return false;
   ++sessions_;
   return true;
 }
@@ -38,7 +39,7 @@ void TProfileHold::Leave() {
 bool TProfileHold::Use(const std::function<void(TSettingsModel&)>& work, std::stop_token stop) {
   std::lock_guard lock(mutex_);
   const bool borrowed = sessions_ == 0;
-  if (borrowed && !Take(stop, false)) return false;
+  if (borrowed && !Take(stop, {})) return false;
   try {
     work(*model_);
   } catch (...) {
@@ -49,11 +50,12 @@ bool TProfileHold::Use(const std::function<void(TSettingsModel&)>& work, std::st
   return true;
 }
 
-bool TProfileHold::Take(std::stop_token stop, bool scan) {
-  switch (lock_.Acquire(profile_.LockFile(), wait_, stop)) {
+bool TProfileHold::Take(std::stop_token stop, const std::string& session) {
+  const bool scan = !session.empty();
+  switch (TakeProfile(lock_, profile_, wait_, stop, scan ? session : CommandHolder("answer"), err_)) {
     case TInstanceLock::TResult::Acquired: break;
     case TInstanceLock::TResult::AlreadyRunning:
-      ErrorLine(err_, ConsoleText(Messages, "MSG_ProfileBusy", {profile_.ConfigDir.string()}));
+      ErrorLine(err_, ConsoleText(Messages, "MSG_ProfileBusy", {profile_.ConfigDir.string(), ProfileHolderText(profile_)}));
       return false;
     case TInstanceLock::TResult::Failed:
       ErrorLine(err_, ConsoleText(Messages, "MSG_CannotLockProfile", {lock_.ErrorText()}));

@@ -22,6 +22,9 @@ const TMsgText Texts[] = {
     {"MSG_Broken", u"die Sitzung mit %s brach ab: %s"},
     {"MSG_Stopped", u"die Sitzung mit %s wurde abgebrochen"},
     {"MSG_CertificateChanged", u"keine Sitzung mit %s: %s"},
+    {"MSG_PlainWithheld", u"keine Sitzung mit %s: es bietet kein CRAM-MD5 an, und das Passwort geht nicht im "
+                          u"Klartext. Erlauben Sie das in den Eigenschaften der Mailbox (Optionen > Mailboxen) "
+                          u"oder mit harbinet setup ... --plain-password, wenn Sie das Risiko tragen wollen"},
 };
 const TsmlMsgLangRes Messages("TSessionConsole", Texts);
 
@@ -43,6 +46,7 @@ std::string PollFailureText(const TPollTarget& target, const TPollOutcome& outco
     case TPollEnd::Broken: return ConsoleText(Messages, "MSG_Broken", {who, Escaped(outcome.Reason)});
     case TPollEnd::Stopped: return ConsoleText(Messages, "MSG_Stopped", {who});
     case TPollEnd::CertificateChanged: return ConsoleText(Messages, "MSG_CertificateChanged", {who, outcome.Reason});
+    case TPollEnd::PlainWithheld: return ConsoleText(Messages, "MSG_PlainWithheld", {who});
     case TPollEnd::Completed: break;
   }
   return {};
@@ -69,7 +73,7 @@ protected:
   TPollOutcome Poll() override {
     TSessionConsole console(out_);
     TMailBox* box = MailboxOf(model_.Mailboxes(), target_.Address);
-    TMailerCall call(MailerSetupFrom(model_), CallOptionsFor(model_, box), &console);
+    TMailerCall call(MailerSetupFrom(model_), CallOptionsFrom(model_), &console);
     const TPollOutcome outcome = call.Poll(target_);
     RememberCram(box, outcome);
     RememberCertificate(box, outcome);

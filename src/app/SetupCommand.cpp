@@ -17,10 +17,14 @@ namespace {
 const TMsgText Texts[] = {
     {"MSG_Usage",
      u"Aufruf: harbinet setup --address ADRESSE --name NAME --uplink ADRESSE --host HOST[:PORT] "
-     u"[--protocol binkp|emsi|telnet] [--network NAME] [--system NAME] [--origin TEXT] [--password-file DATEI]"},
+     u"[--protocol binkp|emsi|telnet] [--network NAME] [--system NAME] [--origin TEXT] [--password-file DATEI] "
+     u"[--plain-password]"},
     {"MSG_BadAddress", u"%s: \"%s\" ist keine vollständige Adresse (Zone:Netz/Node[.Point])"},
     {"MSG_BadHost", u"--host: \"%s\" ist kein Host (Name oder IP, dahinter wahlweise :Port von 1 bis 65535)"},
     {"MSG_BadProtocol", u"--protocol: \"%s\" ist keines von binkp, emsi, telnet"},
+    {"MSG_PlainPassword", u"Warnung: das Session-Passwort geht im Klartext an einen Uplink, der kein CRAM-MD5 "
+                          u"anbietet; wer unter seinem Host antwortet (ein falscher DNS-Eintrag, eine falsche Route "
+                          u"genügt), erhält es und kann als dieser Point pollen"},
     {"MSG_CannotReadPasswords", u"Die Passwortdatei %s kann nicht gelesen werden; nichts wurde eingerichtet"},
 };
 const TsmlMsgLangRes Messages("TSetupCommand", Texts);
@@ -54,12 +58,19 @@ std::optional<TSetupRequest> ParseSetupCommand(const std::vector<std::string>& a
   std::map<std::string, std::string> options;
   static const char* const Known[] = {"--address", "--name",   "--uplink", "--host",         "--protocol",
                                       "--network", "--system", "--origin", "--password-file"};
-  for (size_t i = 0; i < args.size(); i += 2) {
+  bool plainPassword = false;
+  for (size_t i = 0; i < args.size();) {
+    if (args[i] == "--plain-password" && !plainPassword) {
+      plainPassword = true;
+      ++i;
+      continue;
+    }
     if (std::ranges::find(Known, args[i]) == std::end(Known) || i + 1 >= args.size() || options.contains(args[i])) {
       ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
       return std::nullopt;
     }
     options[args[i]] = args[i + 1];
+    i += 2;
   }
   for (const char* required : {"--address", "--name", "--uplink", "--host"}) {
     if (!options.contains(required) || TrimBlanks(options[required]).empty()) {
@@ -91,6 +102,7 @@ std::optional<TSetupRequest> ParseSetupCommand(const std::vector<std::string>& a
   if (options.contains("--system")) request.System = options["--system"];
   if (options.contains("--origin")) request.Origin = options["--origin"];
   if (options.contains("--password-file")) request.PasswordFile = options["--password-file"];
+  request.PlainPassword = plainPassword;
   return request;
 }
 
@@ -116,6 +128,13 @@ int RunSetupCommand(TSetupRequest request, TSettingsModel& model, std::istream& 
   connection.Protocol = request.Protocol;
   connection.Port = request.Port;
   box.Flags = BuildConnectionFlags(connection, box.Flags);
+  // CRAM-MD5 is required unless asked otherwise, with a warning.
+  if (request.PlainPassword) {
+    box.Cram = TMailBox::TCram::Allowed;
+    ErrorLine(err, ConsoleText(Messages, "MSG_PlainPassword"));
+  } else if (box.Cram == TMailBox::TCram::Allowed) {
+    box.Cram = TMailBox::TCram::Required;
+  }
 
   TLinkList& links = model.Uplinks();
   TNetLink* link = links.FindByUplinkAddress(request.Uplink, false);

@@ -6,7 +6,9 @@
 // session, packet and AreaFix passwords come through PasswordInput, never
 // from the command line. The uplink replaces the placeholder as the
 // assistant's does (an uplink with the same address is updated instead),
-// its mailbox gets the host, the configuration is written at once and the
+// its mailbox gets the host (and, only with --plain-password, a warning
+// and leave to send the password in plain text to an uplink that offers
+// no CRAM-MD5), the configuration is written at once and the
 // summary (ConfigSummary, without passwords) is printed.
 #include <iosfwd>
 #include <optional>
@@ -24,6 +26,8 @@ struct TSetupRequest {
   std::string Name, Host, Port, Network = "FidoNet";
   TIpProtocol Protocol = TIpProtocol::BinkP;
   std::optional<std::string> System, Origin, PasswordFile;
+  // The session password may go in plain text to an uplink without CRAM-MD5.
+  bool PlainPassword = false;
   TSetupPasswords Passwords;
 };
 

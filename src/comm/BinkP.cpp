@@ -78,6 +78,7 @@ void TQLBinkP::SendCommand(TBinkPCommand command, std::string_view argument) {
 void TQLBinkP::Receive(std::string_view bytes, TQLTime now) {
   if (Finished()) return;
   now_ = now;
+  heardRemote_ = heardRemote_ || !bytes.empty();
   parser_.Feed(bytes);
   while (!Finished()) {
     bool malformed = false;
@@ -98,6 +99,10 @@ void TQLBinkP::Tick(TQLTime now) {
                 "Session limit: ended after " + std::to_string(options_.SessionLimit.count()) + " min", true);
   }
   const bool transfer = phase_ == TPhase::Transfer;
+  if (!heardRemote_ && options_.FirstByteTimeout.count() > 0 && now >= started_ + options_.FirstByteTimeout) {
+    owner_.ProtocolError(TQLProtocolError::qlpeTimeOut);
+    return Fail(TQLBinkPEnd::TimedOut, "Silent remote: nothing in " + Seconds(options_.FirstByteTimeout), true);
+  }
   if (!transfer && now >= started_ + options_.HandshakeTimeout) {
     owner_.ProtocolError(TQLProtocolError::qlpeTimeOut);
     return Fail(TQLBinkPEnd::TimedOut, "Handshake time-out: no answer in " + Seconds(options_.HandshakeTimeout), true);
@@ -126,6 +131,7 @@ std::optional<TQLTime> TQLBinkP::Deadline() const {
   if (phase_ != TPhase::Transfer) due = started_ + options_.HandshakeTimeout;
   else if (TxReady() || tx_ == TTxState::Data) due = now_ + Immediately;
   else if (!rxHeld_.empty()) due = std::min(due, heldSince_ + HoldTime);
+  if (!heardRemote_ && options_.FirstByteTimeout.count() > 0) due = std::min(due, started_ + options_.FirstByteTimeout);
   if (options_.SessionLimit.count() > 0) due = std::min(due, started_ + options_.SessionLimit);
   return due;
 }
@@ -219,6 +225,7 @@ void TQLBinkP::RemoteAddressesArrived(std::string_view argument) {
     return Fail(TQLBinkPEnd::Refused, "The remote does not present the called address " + calledAddress_, true);
   }
   if (!password_.empty() && remoteChallenge_.empty() && options_.RequireCram) {
+    plainWithheld_ = true;
     return Fail(TQLBinkPEnd::Refused, "The remote offered no CRAM-MD5 challenge: the password is not sent in plain text",
                 true);
   }
@@ -257,6 +264,13 @@ void TQLBinkP::CheckPassword(std::string_view given, TQLTime now) {
   }
   if (!matches) return Fail(TQLBinkPEnd::Refused, "Bad password", true);
   secure_ = !configured_.empty();
+  if (passwords_) {
+    if (std::string refusal = passwords_->Admit(remoteAddresses_, secure_); !refusal.empty()) {
+      SendCommand(TBinkPCommand::M_BSY, refusal);
+      endText_ = std::move(refusal);
+      return Finish(TQLBinkPEnd::Refused);
+    }
+  }
   const char* text = secure_ ? "secure" : "non-secure";
   SendCommand(TBinkPCommand::M_OK, text);
   owner_.SessionEstablished(text);

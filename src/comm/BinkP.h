@@ -7,7 +7,9 @@
 // challenge, accepts a caller only with the password configured for its
 // addresses (a plain one not from a link that must use the challenge) and
 // refuses a caller without any configured password unless
-// AllowUnprotected. Of the remote's addresses the first
+// AllowUnprotected; a caller that logged in is served only when the
+// owner admits it (TQLSessionPasswords::Admit), else it gets M_BSY with
+// the reason. Of the remote's addresses the first
 // MaxRemoteAddresses are used, of its M_NUL lines the first
 // MaxRemoteTexts reach the owner, each cut to MaxRemoteTextBytes. The transfer sends and receives files in
 // batches until a batch moves nothing; it resumes with M_GET and M_SKIP,
@@ -80,6 +82,9 @@ struct TQLBinkPOptions {
   // limit); the wait for progress during the transfer; the whole session
   // whatever happens in it (zero: none).
   std::chrono::seconds HandshakeTimeout{60};
+  // Within the handshake's limit: the wait for the remote's first byte
+  // (zero: none of its own).
+  std::chrono::seconds FirstByteTimeout{0};
   std::chrono::seconds IdleTimeout{300};
   std::chrono::minutes SessionLimit{60};
   // Answerer: accept a caller none of whose addresses has a password (the
@@ -117,6 +122,9 @@ public:
   bool Secure() const { return secure_; }
   // Whether the remote's M_NUL OPT offered a CRAM-MD5 challenge.
   bool RemoteOfferedCram() const { return !remoteChallenge_.empty(); }
+  // Caller: the session ended because the remote offered no CRAM-MD5
+  // challenge and RequireCram kept the password back.
+  bool PlainWithheld() const { return plainWithheld_; }
 
   void Start(TQLTime now) override;
   void Receive(std::string_view bytes, TQLTime now) override;
@@ -214,6 +222,8 @@ private:
   std::string endText_;
   std::vector<std::string> remoteAddresses_;
   bool secure_ = false;
+  bool heardRemote_ = false;    // a byte came from the remote
+  bool plainWithheld_ = false;  // see PlainWithheld
   int64_t remoteTexts_ = 0;  // M_NUL lines received
   std::string ourChallenge_, remoteChallenge_;
   bool remoteNR_ = false, remoteGZ_ = false, remoteExtCmd_ = false, remoteMultiBatch_ = false;

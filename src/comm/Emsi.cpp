@@ -96,6 +96,7 @@ struct TQLEmsi::TState {
   // there; what follows the last packet belongs to the protocol.
   std::string In;
   bool HeardEmsi = false;
+  bool HeardAnything = false;  // a byte came from the remote
   bool WaitingRequest = false;  // caller: EMSI_REQ not yet seen
   TQLTime NextPrompt{};         // EMSI_REQ (answerer) or EMSI_INQ (caller) again
   std::string OwnPacket;
@@ -147,6 +148,7 @@ struct TQLEmsi::TState {
 
   void Receive(std::string_view bytes, TQLTime now) {
     if (Forwarded(now, [&](TQLProtocol& batch) { batch.Receive(bytes, now); })) return;
+    HeardAnything = HeardAnything || !bytes.empty();
     In.append(bytes);
     Scan(now);
   }
@@ -299,6 +301,10 @@ struct TQLEmsi::TState {
       const std::string who = RemoteAddresses.empty() ? std::string("the caller") : RemoteAddresses.front();
       return Refuse("No password is configured for " + who + ": sessions without a password are refused", now);
     }
+    if (Passwords) {
+      if (std::string refusal = Passwords->Admit(RemoteAddresses, configured); !refusal.empty())
+        return Fail(TQLEmsiEnd::Refused, std::move(refusal));
+    }
     Secure = configured;
     Password = configured ? given : std::string();
     Output += Ack + Ack;
@@ -427,6 +433,10 @@ struct TQLEmsi::TState {
   void Tick(TQLTime now) {
     if (End == TQLEmsiEnd::Running && LimitDue() && now >= *LimitDue()) return EndAtLimit();
     if (Forwarded(now, [&](TQLProtocol& batch) { batch.Tick(now); })) return;
+    if (FirstByteDue() && now >= *FirstByteDue()) {
+      Events.HandshakeStep(TQLEmsiStep::NoEmsi);
+      return Fail(TQLEmsiEnd::HandshakeFailed, "Silent remote: nothing in " + Seconds(Options.FirstByteTimeout));
+    }
     if (now >= Started + Options.HandshakeTimeout) {
       if (!HeardEmsi) {
         Events.HandshakeStep(TQLEmsiStep::NoEmsi);
@@ -463,8 +473,14 @@ struct TQLEmsi::TState {
     return due;
   }
 
+  std::optional<TQLTime> FirstByteDue() const {
+    if (HeardAnything || Options.FirstByteTimeout.count() <= 0) return std::nullopt;
+    return Started + Options.FirstByteTimeout;
+  }
+
   TQLTime HandshakeDeadline() const {
     TQLTime due = Started + Options.HandshakeTimeout;
+    if (const std::optional<TQLTime> first = FirstByteDue()) due = std::min(due, *first);
     if (WaitingPrompt()) due = std::min(due, NextPrompt);
     if (OwnSends > 0 && !OwnAcked) due = std::min(due, AckDue);
     if (WaitingRemoteDat()) due = std::min(due, RemoteDue);

@@ -8,7 +8,9 @@
 // it meant to call and ends the session when that address is not among
 // the remote's; the answerer accepts a caller only with the password
 // configured for its addresses, compared in constant time, and refuses a
-// caller without any configured password unless AllowUnprotected. Of the
+// caller without any configured password unless AllowUnprotected, and
+// serves one that logged in only when the owner admits it
+// (TQLSessionPasswords::Admit; else the call ends with its reason). Of the
 // remote's EMSI_DAT the first MaxRemoteAddresses addresses are used and
 // each text field is cut to MaxRemoteTextBytes. Every wait is bounded: a
 // silent or garbling remote ends the session with a clear error, and the
@@ -74,6 +76,8 @@ struct TQLEmsiOptions {
   bool ZedZap = true, Hydra = true;
   // The whole handshake, from the start to the protocol's start.
   std::chrono::seconds HandshakeTimeout{60};
+  // Within it: the wait for the remote's first byte (zero: none of its own).
+  std::chrono::seconds FirstByteTimeout{0};
   // The wait for an EMSI_ACK or the remote's EMSI_DAT before asking again,
   // and how often.
   std::chrono::seconds RetryInterval{20};

@@ -64,14 +64,21 @@ bool TQLTcpListener::AcceptInto(TQLTCP& device, std::chrono::milliseconds limit,
     const int polled = ::poll(&ready, 1, static_cast<int>(std::min(left, Slice).count()));
     if (polled < 0 && errno != EINTR) return false;
     if (polled <= 0) continue;
-    sockaddr_storage peer{};
-    socklen_t length = sizeof peer;
-    const int connection = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-    if (connection < 0) continue;
-    if (const std::string remote = PeerText(peer, length); !remote.empty()) device.SetRemote(remote);
-    return device.Accept(connection);
+    const std::optional<TAccepted> accepted = Take();
+    if (!accepted) continue;
+    if (!accepted->Peer.empty()) device.SetRemote(accepted->Peer);
+    return device.Accept(accepted->Socket);
   }
   return false;
+}
+
+std::optional<TQLTcpListener::TAccepted> TQLTcpListener::Take() {
+  if (fd_ < 0) return std::nullopt;
+  sockaddr_storage peer{};
+  socklen_t length = sizeof peer;
+  const int connection = ::accept4(fd_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (connection < 0) return std::nullopt;
+  return TAccepted{connection, PeerText(peer, length)};
 }
 
 void TQLTcpListener::Close() {

@@ -3,8 +3,10 @@
 // hands each connection it accepts to an idle TCP device, which then
 // names the caller's address and port. The queue of waiting connections
 // takes a burst of callers. Every wait is limited and ends early on a
-// stop request.
+// stop request. An owner that waits on several listeners at once polls
+// their sockets (Socket) and takes each connection with Take.
 #include <chrono>
+#include <optional>
 #include <stop_token>
 #include <string>
 
@@ -27,6 +29,15 @@ public:
   // Waits for one connection and makes it `device`'s; false when none came
   // within `limit`, on `stop`, or when the device is not idle.
   bool AcceptInto(TQLTCP& device, std::chrono::milliseconds limit, std::stop_token stop = {});
+  // A connection waiting now, without waiting: its socket (the caller's to
+  // close or hand to a device) and the peer's "HOST:PORT".
+  struct TAccepted {
+    int Socket = -1;
+    std::string Peer;
+  };
+  std::optional<TAccepted> Take();
+  // The listening socket, for poll; -1 when not listening.
+  int Socket() const { return fd_; }
   void Close();
 
 private:

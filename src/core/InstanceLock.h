@@ -3,7 +3,8 @@
 // file in the configuration directory. The system drops the lock when the
 // process ends, however it ends, so a crash never leaves a stale marker.
 // A holder that works only for a while (an answered session) is waited for
-// up to a limit instead of refusing at once.
+// up to a limit instead of refusing at once. The file names its holder
+// (process id and what it does) for those who find it held.
 #include <chrono>
 #include <filesystem>
 #include <stop_token>
@@ -26,6 +27,15 @@ public:
                   std::stop_token stop = {});
   // Whether a holder keeps `lockFile` locked now; the lock is not taken.
   static bool Held(const std::filesystem::path& lockFile);
+  // Who holds it, as the holder wrote it: its process id (0: unknown) and
+  // what it does (SetHolder; empty when it said nothing).
+  struct THolder {
+    long Pid = 0;
+    std::string What;
+  };
+  static THolder HolderOf(const std::filesystem::path& lockFile);
+  // While held: says what the holder does (one line of text).
+  void SetHolder(const std::string& what);
   void Release();
   const std::string& ErrorText() const { return error_; }
 

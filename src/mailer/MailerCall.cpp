@@ -156,7 +156,7 @@ TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& t
   TMailerSession session(setup_, log_, view_, TMailerRole::Caller,
                          transport.Mode == TTransportMode::BinkP ? TMailerProtocol::BinkP : TMailerProtocol::Emsi);
   TQLBinkPOptions binkp = options_.BinkP;
-  binkp.RequireCram = options_.RequireCram;
+  binkp.RequireCram = !target.PlainAllowed;
   session.SetOptions(binkp, options_.Emsi);
   if (!session.Call(target.Address)) return Ended(TPollEnd::NodeBusy);
   if (transport.Mode == TTransportMode::Modem) {
@@ -252,7 +252,8 @@ std::optional<TPollOutcome> TMailerCall::RefuseCertificate(TQLTCP& device, const
   return outcome;
 }
 
-TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop, TMailerProtocol protocol) {
+TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop, TMailerProtocol protocol,
+                                 TMailerAdmission* admission) {
   log_.Clear();
   log_.Add("CONN", "MSG_Answered", {U(device.Description())});
   device.SetHangupTimeout(options_.HangupGrace);
@@ -260,6 +261,7 @@ TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop, TMailerPr
   TQLBinkPOptions binkp = options_.BinkP;
   TQLEmsiOptions emsi = options_.Emsi;
   binkp.HandshakeTimeout = emsi.HandshakeTimeout = options_.LoginTimeout;
+  binkp.FirstByteTimeout = emsi.FirstByteTimeout = options_.FirstByteTimeout;
   binkp.AllowUnprotected = emsi.AllowUnprotected = setup_.AllowUnprotected;
   session.SetOptions(binkp, emsi);
   {
@@ -270,19 +272,26 @@ TPollOutcome TMailerCall::Answer(TQLTCP& device, std::stop_token stop, TMailerPr
       return Ended(TPollEnd::Stopped);
     }
     if (device.State() != TQLDeviceState::Connected) {
+      // A TLS handshake that failed says why; otherwise the caller went.
       TPollOutcome outcome = Ended(TPollEnd::Broken);
       outcome.Reason = device.TlsFailure();
-      log_.Add("FAIL", "MSG_TlsFailed", {U(outcome.Reason)});
+      if (outcome.Reason.empty()) {
+        log_.Add("DISC", "MSG_CallerGone");
+        outcome.Reason = Utf16ToUtf8(TMailerLog::Text("MSG_CallerGone"));
+      } else {
+        log_.Add("FAIL", "MSG_TlsFailed", {U(outcome.Reason)});
+      }
       return outcome;
     }
     if (const std::string version = device.TlsPeer().Version; !version.empty())
       log_.Add("CERT", "MSG_TlsAnswered", {U(version)});
   }
-  session.Answer();
-  return Run(device, session, stop);
+  session.Answer(admission);
+  return Run(device, session, stop, 0, admission);
 }
 
-TPollOutcome TMailerCall::Run(TQLDevice& device, TMailerSession& session, std::stop_token stop, int rate) {
+TPollOutcome TMailerCall::Run(TQLDevice& device, TMailerSession& session, std::stop_token stop, int rate,
+                              TMailerAdmission* admission) {
   const auto connected = std::chrono::steady_clock::now();
   log_.Add("CONN", "MSG_Connected");
   if (rate > 0) log_.Add("RATE", "MSG_Rate", {U(std::to_string(rate))});
@@ -295,6 +304,7 @@ TPollOutcome TMailerCall::Run(TQLDevice& device, TMailerSession& session, std::s
     protocol.Wait();
     failure = protocol.Failure();
   }
+  if (admission) admission->Ended();
   if (!failure.empty()) log_.Add("BRKN", "MSG_SessionBroken", {U(failure)});
   if (stop.stop_requested()) log_.Add("UBRK", "MSG_UBRK");
   if (device.State() == TQLDeviceState::Connected) log_.Add("DISG", "MSG_Disconnecting");
@@ -311,6 +321,10 @@ TPollOutcome TMailerCall::Run(TQLDevice& device, TMailerSession& session, std::s
   outcome.Secure = session.Secure();
   outcome.Remote = session.Served();
   outcome.CramOffered = session.RemoteOfferedCram();
+  if (session.PlainWithheld()) {
+    outcome.End = TPollEnd::PlainWithheld;
+    log_.Add("FAIL", "MSG_PlainWithheld");
+  }
   return outcome;
 }
 

@@ -42,6 +42,10 @@ struct TPollTarget {
   std::vector<std::string> Numbers;
   std::string Flags;  // nodelist style
   TTlsTarget Tls;
+  // BinkP: the session password may go in plain text to a remote that
+  // offers no CRAM-MD5 challenge (the user allowed it for the mailbox);
+  // otherwise such a poll ends PlainWithheld with nothing sent.
+  bool PlainAllowed = false;
 };
 
 enum class TPollEnd {
@@ -54,6 +58,7 @@ enum class TPollEnd {
   Broken,         // the session ended before it was complete
   Stopped,        // the user hung up
   CertificateChanged,  // TLS: not the pinned certificate; nothing was sent
+  PlainWithheld,  // BinkP: no CRAM-MD5 offered and a plain password not allowed
 };
 
 struct TPollOutcome {
@@ -88,10 +93,10 @@ struct TCallOptions {
   std::chrono::milliseconds HangupGrace{5000};
   TQLBinkPOptions BinkP;
   TQLEmsiOptions Emsi;
-  // Calling BinkP: the session password goes only as a CRAM-MD5 answer.
-  bool RequireCram = false;
-  // Answering: the time a caller has to log in (the handshake's limit).
+  // Answering: the time a caller has to log in (the handshake's limit),
+  // and within it to send its first byte.
   std::chrono::seconds LoginTimeout{30};
+  std::chrono::seconds FirstByteTimeout{10};
   TModemSetup Modem;
 };
 
@@ -100,9 +105,11 @@ public:
   TMailerCall(TMailerSetup setup, TCallOptions options, TMailerView* view);
 
   TPollOutcome Poll(const TPollTarget& target, std::stop_token stop = {});
-  // Runs the answering session on `device`, which a listener connected.
+  // Runs the answering session on `device`, which a listener connected;
+  // a caller that logged in is served when `admission` (if given) lets it,
+  // and is told when the session's protocol has ended.
   TPollOutcome Answer(TQLTCP& device, std::stop_token stop = {},
-                      TMailerProtocol protocol = TMailerProtocol::BinkP);
+                      TMailerProtocol protocol = TMailerProtocol::BinkP, TMailerAdmission* admission = nullptr);
   // This session's lines (cleared at each Poll and Answer).
   TMailerLog& Log() { return log_; }
 
@@ -114,8 +121,10 @@ private:
   // `tls` (a TCP device only) the remote's certificate is judged first.
   TPollOutcome Dial(TQLDevice& device, TMailerSession& session, std::stop_token stop,
                     const TTlsTarget* tls = nullptr);
-  // `rate`: the modem's line speed (0: not a modem call).
-  TPollOutcome Run(TQLDevice& device, TMailerSession& session, std::stop_token stop, int rate = 0);
+  // `rate`: the modem's line speed (0: not a modem call); `admission` is
+  // told when the protocol has ended.
+  TPollOutcome Run(TQLDevice& device, TMailerSession& session, std::stop_token stop, int rate = 0,
+                   TMailerAdmission* admission = nullptr);
   // Judges the certificate of the connected TLS `device`; the outcome
   // when the session must not go on (the device is idle again then).
   std::optional<TPollOutcome> RefuseCertificate(TQLTCP& device, const TTlsTarget& tls, std::string& certificate);

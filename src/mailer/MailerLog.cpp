@@ -26,6 +26,10 @@ const TMsgText Texts[] = {
     {"MSG_TlsChanged", u"Das Zertifikat hat sich geändert: %s statt %s. Keine Sitzung; nehmen Sie das neue in den "
                        u"Eigenschaften der Mailbox an, wenn der Wechsel erwartet war"},
     {"MSG_Answered", u"Anruf von %s angenommen"},
+    {"MSG_CallerGone", u"Der Anrufer hat aufgelegt, bevor die Sitzung begann"},
+    {"MSG_PlainWithheld", u"Die Gegenstelle bietet kein CRAM-MD5 an; das Passwort wurde nicht im Klartext gesendet. "
+                          u"Soll es trotzdem so gehen, erlauben Sie das Klartext-Passwort in den Eigenschaften der "
+                          u"Mailbox oder mit harbinet setup --plain-password"},
     {"MSG_EMSISend", u"Sende Handshake"},
     {"MSG_EMSISent", u"Handshake gesendet"},
     {"MSG_EMSIRecv", u"Empfange Handshake"},

@@ -67,6 +67,10 @@ bool TMailerPasswords::RequiresCram(const std::string& address) const {
   return uplink && uplink->RequireCram;
 }
 
+std::string TMailerPasswords::Admit(const std::vector<std::string>& addresses, bool secure) const {
+  return admission_ ? admission_->Admit(addresses, secure) : std::string();
+}
+
 TMailerSession::TMailerSession(const TMailerSetup& setup, TMailerLog& log, TMailerView* view, TMailerRole role,
                                TMailerProtocol protocol, TQLFileSystem* files)
     : setup_(setup),
@@ -137,7 +141,8 @@ bool TMailerSession::Call(TFidoAddr called) {
   return true;
 }
 
-void TMailerSession::Answer() {
+void TMailerSession::Answer(TMailerAdmission* admission) {
+  passwords_.SetAdmission(admission);
   if (setup_.AllowUnprotected) {
     std::error_code error;  // a missing directory fails the first file, logged then
     std::filesystem::create_directories(setup_.UnprotectedInbound, error);

@@ -104,17 +104,33 @@ public:
   virtual void Progress(bool /*receiving*/, const TQLProgress& /*progress*/) {}
 };
 
+// The answering side's word on a caller that has logged in, and the note
+// that a served caller's session has ended. Called on the session's thread.
+class TMailerAdmission {
+public:
+  virtual ~TMailerAdmission() = default;
+  // Empty to serve the caller showing `addresses` (`secure`: it proved a
+  // password), else why not (told to the caller); it may wait.
+  virtual std::string Admit(const std::vector<std::string>& addresses, bool secure) = 0;
+  // The session's protocol has ended; the connection closes next.
+  virtual void Ended() {}
+};
+
 // The answering side's passwords: the session passwords of the active
-// uplinks by uplink address.
+// uplinks by uplink address; a caller that logged in is served when the
+// admission (if any) lets it.
 class TMailerPasswords : public TQLSessionPasswords {
 public:
   explicit TMailerPasswords(const std::vector<TMailerUplink>& uplinks) : uplinks_(uplinks) {}
   std::optional<std::string> PasswordFor(const std::string& address) const override;
   bool RequiresCram(const std::string& address) const override;
+  std::string Admit(const std::vector<std::string>& addresses, bool secure) const override;
+  void SetAdmission(TMailerAdmission* admission) { admission_ = admission; }
 
 private:
   const TMailerUplink* UplinkOf(const std::string& address) const;
   const std::vector<TMailerUplink>& uplinks_;
+  TMailerAdmission* admission_ = nullptr;
 };
 
 enum class TMailerRole : uint8_t { Caller, Answerer };
@@ -136,8 +152,9 @@ public:
   // (logging IDEN and PASS or NOPA). False, logged, when another program
   // holds the flag: that node is not polled.
   bool Call(TFidoAddr called);
-  // Answerer: identity and the passwords of the uplinks.
-  void Answer();
+  // Answerer: identity and the passwords of the uplinks; a caller that
+  // logged in is served when `admission` (if given) lets it.
+  void Answer(TMailerAdmission* admission = nullptr);
   // The options of this session's protocol.
   void SetOptions(const TQLBinkPOptions& binkp, const TQLEmsiOptions& emsi);
 
@@ -154,6 +171,9 @@ public:
   std::optional<TFidoAddr> Served() const;
   // BinkP: the remote offered a CRAM-MD5 challenge.
   bool RemoteOfferedCram() const { return binkp_ && binkp_->RemoteOfferedCram(); }
+  // BinkP caller: the password was kept back as the remote offered no
+  // CRAM-MD5 challenge.
+  bool PlainWithheld() const { return binkp_ && binkp_->PlainWithheld(); }
 
   static constexpr size_t MaxRemoteAddresses = 64;
 

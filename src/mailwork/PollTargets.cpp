@@ -6,7 +6,8 @@
 #include "nodelist/NodelistSearch.h"
 
 TPollTarget MailboxTarget(const TMailBox& box) {
-  return {Utf16ToUtf8(box.Name), box.Address.Address(), box.Numbers, box.Flags, {box.Tls, box.TlsPort, box.TlsPinned}};
+  return {Utf16ToUtf8(box.Name), box.Address.Address(),  box.Numbers,
+          box.Flags,                {box.Tls, box.TlsPort, box.TlsPinned}, box.Cram == TMailBox::TCram::Allowed};
 }
 
 TMailBox* MailboxOf(TMBList& boxes, TFidoAddr address) {

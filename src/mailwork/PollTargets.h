@@ -8,7 +8,8 @@
 class TMailBox;
 class TMBList;
 
-// The mailbox's name, address, numbers, flags and TLS choice.
+// The mailbox's name, address, numbers, flags, TLS choice and whether a
+// plain password is allowed.
 TPollTarget MailboxTarget(const TMailBox& box);
 // The first mailbox with `address`; null when none.
 TMailBox* MailboxOf(TMBList& boxes, TFidoAddr address);

@@ -1,21 +1,27 @@
-// "harbinet answer" against hostile callers over 127.0.0.1: a caller
+// "harbinet answer" against hostile callers over loopback: a caller
 // without a password delivers nothing to the inbound the toss takes and
 // makes nothing in the outbound; allowed, its files land in the
-// unprotected inbound, which only "toss --unprotected" imports; a silent
-// caller keeps nobody else out; the log names each caller's IP address
-// and shows the remote's words with control characters escaped; strangers
-// get one summary report, not one each; SIGTERM ends the command with
-// sessions running. Between sessions the profile is free: commands from
-// cron run while the answerer waits, wait for a running session, and
-// each session first exports what was written meanwhile.
+// unprotected inbound, which only "toss --unprotected" imports; the log
+// names each caller's IP address and shows the remote's words with control
+// characters escaped; strangers get one summary report, not one each;
+// SIGTERM ends the command with sessions running. Callers that have not
+// logged in hold nothing: crowds of silent callers and connect floods
+// against both listeners never keep the uplink out (plain and TLS), a
+// command runs beside an idle caller, and an address whose login was
+// refused is refused at once. Between sessions the profile is free: a
+// command waits for a running session, saying what for, and each session
+// first exports what was written meanwhile.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "PointProfile.h"
@@ -35,18 +41,23 @@ using namespace std::chrono_literals;
 
 constexpr TFidoAddr Uplink{2, 240, 5853, 0}, Point{2, 240, 5853, 1};
 
-// A raw TCP connection to 127.0.0.1 that sends what a test scripts.
+// A raw TCP connection to 127.0.0.1 (from the loopback address `source`)
+// that sends what a test scripts.
 class TRawCaller {
 public:
-  explicit TRawCaller(uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
+  explicit TRawCaller(uint16_t port, const std::string& source = "127.0.0.1")
+      : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in from{}, to{};
+    from.sin_family = to.sin_family = AF_INET;
+    ::inet_pton(AF_INET, source.c_str(), &from.sin_addr);
     to.sin_port = htons(port);
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
+    connected_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+                 ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0;
   }
   ~TRawCaller() { ::close(fd_); }
   bool Connected() const { return connected_; }
+  int Socket() const { return fd_; }
   void Send(const std::string& bytes) { (void)!::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
   // Reads until the other side closes (or `limit` passes); what came.
   std::string ReadToEnd(std::chrono::seconds limit = 60s) {
@@ -66,6 +77,74 @@ public:
 private:
   int fd_;
   bool connected_ = false;
+};
+
+// The loopback source address of attacker `n` (0 to 29): 127.0.0.2 on.
+std::string AttackerAddress(size_t n) { return "127.0.0." + std::to_string(2 + n % 30); }
+
+bool HasIpv6Loopback() {
+  const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 at{};
+  at.sin6_family = AF_INET6;
+  at.sin6_addr = in6addr_loopback;
+  const bool has = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
+  if (fd >= 0) ::close(fd);
+  return has;
+}
+
+// Connects to [::1]:`port` and hangs up at once.
+void TouchIpv6(uint16_t port) {
+  const int fd = ::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in6 to{};
+  to.sin6_family = AF_INET6;
+  to.sin6_port = htons(port);
+  to.sin6_addr = in6addr_loopback;
+  (void)!::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+  ::close(fd);
+}
+
+// What attacks the answering side while it runs: 30 silent callers from
+// 30 addresses, each connected again as soon as it is closed, or callers
+// that connect and hang up as fast as they can on both listeners.
+class TAttack {
+public:
+  enum class TKind { SilentCrowd, ConnectFlood };
+  TAttack(TKind kind, uint16_t port) {
+    thread_ = std::jthread([this, kind, port](std::stop_token stop) {
+      if (kind == TKind::SilentCrowd) Crowd(port, stop);
+      else Flood(port, stop);
+    });
+  }
+  // Connections made so far.
+  size_t Connections() const { return connections_; }
+
+private:
+  void Crowd(uint16_t port, std::stop_token stop) {
+    std::vector<std::unique_ptr<TRawCaller>> callers(30);
+    while (!stop.stop_requested()) {
+      for (size_t i = 0; i < callers.size(); ++i) {
+        if (callers[i]) {
+          pollfd ready{callers[i]->Socket(), POLLIN, 0};
+          char buffer[4096];
+          if (::poll(&ready, 1, 0) <= 0 || ::recv(callers[i]->Socket(), buffer, sizeof buffer, MSG_DONTWAIT) > 0)
+            continue;
+        }
+        callers[i] = std::make_unique<TRawCaller>(port, AttackerAddress(i));
+        ++connections_;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  void Flood(uint16_t port, std::stop_token stop) {
+    const bool ipv6 = HasIpv6Loopback();
+    for (size_t n = 0; !stop.stop_requested(); ++n) {
+      TRawCaller(port, AttackerAddress(n));
+      if (ipv6) TouchIpv6(port);
+      ++connections_;
+    }
+  }
+  std::atomic<size_t> connections_{0};
+  std::jthread thread_;
 };
 
 std::string Cmd(TBinkPCommand command, std::string_view argument) { return EncodeBinkPCommand(command, argument); }
@@ -194,29 +273,120 @@ TEST_F(AnswerCommand, TheLogNamesTheCallersAddressAndEscapesItsWords) {
   EXPECT_FALSE(Has(answered.Out + answered.Err, "\x1b"));
 }
 
-TEST_F(AnswerCommand, ASilentCallerKeepsNobodyOutAndSigtermEndsEverySession) {
-  TTempDir point;
-  CreatePointProfile(point.Path());
+TEST_F(AnswerCommand, CallersThatHaveNotLoggedInHoldNothingAndSigtermEndsEverySession) {
   auto answer = StartAnswer();
-  ConfigurePoll(point.Path(), Uplink, Point, "geheim", port_);
   TRawCaller silent(port_);
   ASSERT_TRUE(silent.Connected());
-  const TProcessResult poll = Harbinet(point.Path(), {"poll"});
-  EXPECT_EQ(poll.Status, 0) << poll.Out << poll.Err;
-  // All callers share 127.0.0.1: beside the silent one, one more is
-  // served and the next turned away.
-  TRawCaller second(port_), third(port_);
-  second.Send(Cmd(TBinkPCommand::M_NUL, "SYS Late"));
-  for (int i = 0; i < 400 && !Has(answer->OutSoFar(), "abgewiesen"); ++i) std::this_thread::sleep_for(25ms);
+  for (int i = 0; i < 400 && !Has(answer->OutSoFar(), "Anruf von"); ++i) std::this_thread::sleep_for(25ms);
+  // Beside an idle caller the profile is free: a command that must not wait
+  // runs at once.
+  const TProcessResult list = Harbinet(hub_.Path(), {"--wait", "0", "area", "list"});
+  EXPECT_EQ(list.Status, 0) << list.Out << list.Err;
+  // A caller that hangs up before it speaks is said to have gone; no line
+  // with an empty reason.
+  TRawCaller(port_, "127.0.0.3");
 
   const auto signalled = std::chrono::steady_clock::now();
   answer->Signal(SIGTERM);
   const TProcessResult answered = answer->Wait(60s);
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, 20s) << "the silent session held the answerer";
   EXPECT_EQ(answered.Status, 0) << answered.Out << answered.Err;
-  EXPECT_TRUE(Has(answered.Out, "abgewiesen: zu viele Sitzungen")) << answered.Out;
-  const TProcessResult report = Harbinet(hub_.Path(), {"area", "read", "REPORT", "1"});
-  EXPECT_TRUE(Has(report.Out, "(2:240/5853.1)")) << report.Out << report.Err;
+  EXPECT_FALSE(Has(answered.Out, "TLS nicht möglich: \n")) << answered.Out;
+}
+
+// The uplink's correct session gets through every time while the answering
+// side is attacked, plain and over TLS. The times are printed for
+// comparison; the test's deadlines are generous and time nothing.
+TEST_F(AnswerCommand, NoAttackKeepsTheUplinkOut) {
+  const struct {
+    const char* name;
+    TAttack::TKind kind;
+    bool tls;
+  } cases[] = {
+      {"30 silent callers", TAttack::TKind::SilentCrowd, false},
+      {"30 silent callers, TLS", TAttack::TKind::SilentCrowd, true},
+      {"connect flood on both listeners", TAttack::TKind::ConnectFlood, false},
+      {"connect flood on both listeners, TLS", TAttack::TKind::ConnectFlood, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir point;
+    CreatePointProfile(point.Path());
+    port_ = FreeLoopbackPort();
+    // No host: the default two listeners, on every IPv4 and IPv6 address.
+    std::vector<std::string> args = {Program, "--home", hub_.Path().string(), "answer", "--listen", std::to_string(port_)};
+    if (c.tls) args.push_back("--tls");
+    TProcess answer(args, {BuiltInTexts});
+    for (int i = 0; i < 400 && !Has(answer.OutSoFar(), "Warte auf Anrufe"); ++i) std::this_thread::sleep_for(25ms);
+    ConfigurePoll(point.Path(), Uplink, Point, "geheim", port_);
+    if (c.tls) WriteMailboxTls(point.Path(), {true, port_, "", "", ""});
+    std::string times;
+    {
+      TAttack attack(c.kind, port_);
+      for (int i = 0; i < 200 && attack.Connections() < 30; ++i) std::this_thread::sleep_for(25ms);
+      for (int poll = 0; poll < 3; ++poll) {
+        const auto started = std::chrono::steady_clock::now();
+        const TProcessResult polled = Harbinet(point.Path(), {"poll"});
+        times += " " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - started)
+                                          .count()) +
+                 " ms";
+        EXPECT_EQ(polled.Status, 0) << polled.Out << polled.Err;
+      }
+      std::cout << "[ uplink ] " << c.name << ":" << times << " (" << attack.Connections() << " attacking connections)\n";
+    }
+    answer.Signal(SIGTERM);
+    const TProcessResult answered = answer.Wait(60s);
+    EXPECT_EQ(answered.Status, 0) << answered.Err;
+    EXPECT_FALSE(Has(answered.Out, "TLS nicht möglich: \n"));
+  }
+}
+
+// After a refused login the address is refused at once, with the reason,
+// before anything is held for it; the uplink from its own address is not.
+TEST_F(AnswerCommand, AnAddressWhoseLoginWasRefusedIsRefusedAtOnceWithTheReason) {
+  TTempDir point;
+  CreatePointProfile(point.Path());
+  auto answer = StartAnswer();
+  ConfigurePoll(point.Path(), Uplink, Point, "geheim", port_);
+  {
+    TRawCaller guesser(port_, "127.0.0.7");
+    guesser.Send(Cmd(TBinkPCommand::M_ADR, "2:240/5853.1") + Cmd(TBinkPCommand::M_PWD, "guess"));
+    EXPECT_TRUE(Has(guesser.ReadToEnd(), "Bad password"));
+  }
+  TRawCaller again(port_, "127.0.0.7");
+  const std::string told = again.ReadToEnd();
+  EXPECT_TRUE(Has(told, "call again in")) << told;
+  EXPECT_FALSE(Has(told, "SYS ")) << "refused before the handshake";
+  const TProcessResult poll = Harbinet(point.Path(), {"poll"});
+  EXPECT_EQ(poll.Status, 0) << poll.Out << poll.Err;
+  answer->Signal(SIGTERM);
+  const TProcessResult answered = answer->Wait(60s);
+  EXPECT_TRUE(Has(answered.Out, "Anruf von 127.0.0.7:")) << answered.Out;
+  EXPECT_TRUE(Has(answered.Out, "abgewiesen: nach abgewiesener Anmeldung erst in ")) << answered.Out;
+}
+
+// With one session slot, sessions back to back each find the slot free: it
+// is given back when a session ends, before its report and toss.
+TEST_F(AnswerCommand, SessionsBackToBackFindTheSlotFree) {
+  {
+    TWinRegistry store;
+    store.Load(hub_.Path() / "harbinet.reg");
+    store.WriteInteger("Mailer", "MaxSessions", 1);
+    store.WriteInteger("Mailer", "MaxSessionsPerIp", 1);
+    store.Save(hub_.Path() / "harbinet.reg");
+  }
+  TTempDir point;
+  CreatePointProfile(point.Path());
+  auto answer = StartAnswer();
+  ConfigurePoll(point.Path(), Uplink, Point, "geheim", port_);
+  for (int i = 0; i < 5; ++i) {
+    const TProcessResult poll = Harbinet(point.Path(), {"poll"});
+    EXPECT_EQ(poll.Status, 0) << i << poll.Out << poll.Err;
+  }
+  answer->Signal(SIGTERM);
+  const TProcessResult answered = answer->Wait(60s);
+  EXPECT_FALSE(Has(answered.Out, "zu viele Sitzungen")) << answered.Out;
 }
 
 // A point that answers all day: its uplink calls it.
@@ -244,20 +414,32 @@ TEST_F(AnswerCommand, CommandsRunBetweenSessionsAndEachSessionSendsWhatWasWritte
   EXPECT_TRUE(Has(read.Out, "Meanwhile")) << read.Out << read.Err << answered.Out << poll.Out;
 }
 
-TEST_F(AnswerCommand, ACommandWaitsForARunningSessionInsteadOfFailing) {
-  SetLoginTimeout(3);
+// A caller that logged in holds the profile while its session runs: a
+// command waits for it saying what for, and names it when the wait runs out.
+TEST_F(AnswerCommand, ACommandWaitsForARunningSessionAndNamesIt) {
   auto answer = StartAnswer();
-  TRawCaller silent(port_);
-  ASSERT_TRUE(silent.Connected());
-  for (int i = 0; i < 400 && !Has(answer->OutSoFar(), "Anruf von"); ++i) std::this_thread::sleep_for(25ms);
-  // The silent caller's session holds the profile until its login time
-  // runs out; the toss waits for it.
-  const TProcessResult toss = Harbinet(hub_.Path(), {"toss"});
-  EXPECT_EQ(toss.Status, 0) << toss.Out << toss.Err;
+  TRawCaller uplink(port_);
+  uplink.Send(Cmd(TBinkPCommand::M_NUL, "SYS Point") + Cmd(TBinkPCommand::M_ADR, "2:240/5853.1") +
+              Cmd(TBinkPCommand::M_PWD, "geheim"));
+  std::string got;
+  for (int i = 0; i < 400 && !Has(got, "secure"); ++i) {
+    pollfd ready{uplink.Socket(), POLLIN, 0};
+    char buffer[4096];
+    if (::poll(&ready, 1, 25) > 0) {
+      const ssize_t n = ::recv(uplink.Socket(), buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+    }
+  }
+  ASSERT_TRUE(Has(got, "secure")) << "logged in";
+  const std::string holder = "eine angenommene Sitzung mit 2:240/5853.1 (PID " + std::to_string(answer->Pid()) + ")";
+  const TProcessResult list = Harbinet(hub_.Path(), {"--wait", "1", "area", "list"});
+  EXPECT_EQ(list.Status, 3) << list.Out << list.Err;
+  EXPECT_TRUE(Has(list.Err, "warte bis zu 1 s, bis " + holder + " endet")) << list.Err;
+  EXPECT_TRUE(Has(list.Err, "ist in Benutzung: " + holder + " hält es noch")) << list.Err;
   answer->Signal(SIGTERM);
   const TProcessResult answered = answer->Wait(60s);
   EXPECT_EQ(answered.Status, 0) << answered.Out << answered.Err;
-  EXPECT_TRUE(Has(answered.Out, "Anruf von 127.0.0.1:")) << answered.Out;
 }
 
 }  // namespace

@@ -1,53 +1,52 @@
-// The answering side's gate: caps in all and per address, and the wait
-// after a refusal that doubles up to its limit and ends with a normal
-// session.
+// The answering side's gate for callers that logged in: caps in all and
+// per address, a slot being freed waited for a moment, and the bar after
+// a refused login that doubles up to its limit and ends with a login.
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "app/CallerGate.h"
 
 namespace {
-using TClock = TCallerGate::TClock;
 using std::chrono::seconds;
-
-// How long from now `address` would wait to be served (none: turned away);
-// the session is left at once as refused or not.
-std::optional<seconds> WaitOf(TCallerGate& gate, const std::string& address, bool refused) {
-  const TClock::time_point before = TClock::now();
-  const auto from = gate.Enter(address);
-  if (!from) return std::nullopt;
-  gate.Leave(address, refused);
-  return std::chrono::round<seconds>(*from - before);
-}
+using namespace std::chrono_literals;
 }  // namespace
 
-TEST(CallerGate, CallersBeyondEitherCapAreTurnedAway) {
+TEST(CallerGate, CallersBeyondEitherCapAreRefusedUnlessASlotIsFreedWithinTheGrace) {
   TCallerGate gate(3, 2);
   ASSERT_TRUE(gate.Enter("10.0.0.1"));
   ASSERT_TRUE(gate.Enter("10.0.0.1"));
   EXPECT_FALSE(gate.Enter("10.0.0.1")) << "a third session from one address";
   ASSERT_TRUE(gate.Enter("10.0.0.2"));
   EXPECT_FALSE(gate.Enter("10.0.0.3")) << "a fourth session in all";
-  gate.Leave("10.0.0.1", false);
+  gate.Leave("10.0.0.1");
   EXPECT_TRUE(gate.Enter("10.0.0.3"));
+  // A session that ends while the next caller waits lets it in.
+  std::jthread ending([&] {
+    std::this_thread::sleep_for(100ms);
+    gate.Leave("10.0.0.2");
+  });
+  EXPECT_TRUE(gate.Enter("10.0.0.4", 30s));
 }
 
-TEST(CallerGate, ARefusedAddressWaitsLongerEachTimeUntilASessionEndsNormally) {
+TEST(CallerGate, ARefusedLoginBarsTheAddressLongerEachTimeUntilALoginSucceeds) {
   TCallerGate gate(8, 2);
-  // Each session in turn: the wait before it is served, and how it ends.
-  const struct {
-    seconds Wait;
-    bool Refused;
-  } sessions[] = {{seconds(0), true}, {seconds(2), true}, {seconds(4), true},
-                  {seconds(8), false}, {seconds(0), true}, {seconds(2), false}};
-  for (const auto& session : sessions) EXPECT_EQ(WaitOf(gate, "10.0.0.9", session.Refused), session.Wait);
-  gate.Enter("10.0.0.9");
-  gate.Leave("10.0.0.9", true);
-  EXPECT_EQ(WaitOf(gate, "10.0.0.10", false), seconds(0)) << "another address does not wait";
+  EXPECT_FALSE(gate.Barred("10.0.0.9"));
+  // Each refusal in turn and the bar after it.
+  for (const seconds bar : {seconds(2), seconds(4), seconds(8), seconds(16)}) {
+    gate.LoginRefused("10.0.0.9");
+    EXPECT_EQ(gate.Barred("10.0.0.9"), bar);
+  }
+  EXPECT_FALSE(gate.Barred("10.0.0.10")) << "another address is not barred";
+  ASSERT_TRUE(gate.Enter("10.0.0.9")) << "the gate itself does not refuse a barred address";
+  gate.Leave("10.0.0.9");
+  EXPECT_FALSE(gate.Barred("10.0.0.9")) << "a login ends the bar";
+  gate.LoginRefused("10.0.0.9");
+  EXPECT_EQ(gate.Barred("10.0.0.9"), seconds(2)) << "and starts it afresh";
 }
 
-TEST(CallerGate, TheWaitStopsGrowingAtItsLimit) {
+TEST(CallerGate, TheBarStopsGrowingAtItsLimit) {
   TCallerGate gate(8, 2);
-  std::optional<seconds> wait;
-  for (int i = 0; i < 20; ++i) wait = WaitOf(gate, "10.0.0.9", true);
-  EXPECT_EQ(wait, TCallerGate::LongestWait);
+  for (int i = 0; i < 20; ++i) gate.LoginRefused("10.0.0.9");
+  EXPECT_EQ(gate.Barred("10.0.0.9"), TCallerGate::LongestWait);
 }

@@ -3,8 +3,10 @@
 // scan's packet crosses and is tossed there; a refused connection, a wrong password, no mailbox
 // and a bad address end the poll with a one-line reason, the mail queued.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 
@@ -14,6 +16,8 @@
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
 #include "mailer/PollProfile.h"
+#include "comm/BinkPFrames.h"
+#include "mailer/MBList.h"
 #include "outbound/OutboundNames.h"
 
 namespace fs = std::filesystem;
@@ -144,6 +148,96 @@ TEST_F(PollCommand, AScanThatFindsNothingPostsNoReportAndWritesNoConfiguration) 
     EXPECT_FALSE(Has(report.Out, "exportiert")) << report.Out;
   }
   EXPECT_EQ(Queued(), 1u);
+}
+
+// A BinkP answerer on 127.0.0.1 that offers no CRAM-MD5 challenge: it
+// presents the uplink's address and then only listens, for one call; the
+// commands the caller sent (number and argument).
+class TNoCramAnswerer {
+public:
+  TNoCramAnswerer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    socklen_t size = sizeof at;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&at), &size);
+    port_ = ntohs(at.sin_port);
+    ::listen(fd_, 1);
+    thread_ = std::jthread([this] { Serve(); });
+  }
+  ~TNoCramAnswerer() { ::close(fd_); }
+  uint16_t Port() const { return port_; }
+  std::vector<std::pair<int, std::string>> Commands() {
+    thread_.join();
+    return commands_;
+  }
+
+private:
+  void Serve() {
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, 60000) <= 0) return;
+    const int call = ::accept(fd_, nullptr, nullptr);
+    const std::string hello = EncodeBinkPCommand(TBinkPCommand::M_NUL, "SYS No Cram") +
+                              EncodeBinkPCommand(TBinkPCommand::M_ADR, "2:240/5853@fidonet");
+    (void)!::send(call, hello.data(), hello.size(), MSG_NOSIGNAL);
+    TBinkPFrameParser parser;
+    char buffer[4096];
+    for (pollfd in{call, POLLIN, 0}; ::poll(&in, 1, 30000) > 0;) {
+      const ssize_t n = ::recv(call, buffer, sizeof buffer, 0);
+      if (n <= 0) break;
+      parser.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+      bool malformed = false;
+      while (std::optional<TBinkPFrame> frame = parser.Next(malformed))
+        if (frame->IsCommand) commands_.emplace_back(frame->Number(), std::string(frame->Argument()));
+      if (SawPassword()) break;
+    }
+    ::close(call);
+  }
+  bool SawPassword() const {
+    return std::ranges::any_of(commands_, [](const auto& c) { return c.first == static_cast<int>(TBinkPCommand::M_PWD); });
+  }
+  int fd_;
+  uint16_t port_ = 0;
+  std::vector<std::pair<int, std::string>> commands_;
+  std::jthread thread_;
+};
+
+bool SentPassword(const std::vector<std::pair<int, std::string>>& commands, const std::string& password) {
+  return std::ranges::any_of(commands, [&](const auto& c) {
+    return c.first == static_cast<int>(TBinkPCommand::M_PWD) && c.second == password;
+  });
+}
+
+// A new mailbox requires CRAM-MD5: a server that offers none gets no
+// password, and the poll says how to allow a plain one; once allowed for
+// the mailbox, the password goes in plain text.
+TEST_F(PollCommand, APlainPasswordGoesOnlyWhereTheUserAllowedIt) {
+  {
+    TNoCramAnswerer server;
+    ConfigurePoll(point_.Path(), Uplink, Point, "geheim", server.Port());
+    const TProcessResult poll = Harbinet(point_.Path(), {"poll"});
+    const auto commands = server.Commands();
+    EXPECT_EQ(poll.Status, 1) << poll.Out << poll.Err;
+    EXPECT_TRUE(Has(poll.Err, "es bietet kein CRAM-MD5 an")) << poll.Err;
+    EXPECT_TRUE(Has(poll.Err, "--plain-password")) << poll.Err;
+    EXPECT_TRUE(Has(poll.Out, "das Passwort wurde nicht im Klartext gesendet")) << poll.Out;
+    EXPECT_FALSE(std::ranges::any_of(commands, [](const auto& c) { return c.first == static_cast<int>(TBinkPCommand::M_PWD); }));
+    EXPECT_EQ(Queued(), 1u);
+  }
+  {
+    TNoCramAnswerer server;
+    ConfigurePoll(point_.Path(), Uplink, Point, "geheim", server.Port());
+    TWinRegistry store;
+    store.Load(point_.Path() / "harbinet.reg");
+    TMBList boxes;
+    boxes.Load(store, TMBList::ListKey, true);
+    boxes.Item(0)->Cram = TMailBox::TCram::Allowed;
+    boxes.Save(store, TMBList::ListKey);
+    store.Save(point_.Path() / "harbinet.reg");
+    Harbinet(point_.Path(), {"poll"});
+    EXPECT_TRUE(SentPassword(server.Commands(), "geheim"));
+  }
 }
 
 TEST_F(PollCommand, APollThatCannotBeDoneSaysWhyAndKeepsTheMail) {

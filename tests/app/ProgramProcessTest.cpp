@@ -78,7 +78,10 @@ TEST(Program, SecondInstanceIsRefusedAndTouchesNothing) {
 
   auto headless = RunProcess({Program, "--home", h, "config", "import", store.string()}, {BuiltInTexts});
   EXPECT_EQ(headless.Status, 3);
-  EXPECT_NE(headless.Err.find("läuft bereits mit dem Profil"), std::string::npos);
+  // The command names what holds the profile: the desktop program, by its PID.
+  EXPECT_NE(headless.Err.find("das Programmfenster von Harbinet (PID " + std::to_string(first.Pid()) + ")"),
+            std::string::npos)
+      << headless.Err;
   EXPECT_EQ(ReadFileText(store), before);
   EXPECT_EQ(fs::last_write_time(store), beforeTime);
 

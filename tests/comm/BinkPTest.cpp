@@ -456,6 +456,60 @@ TEST(BinkP, TheAnsweringSideChecksTheCallersPassword) {
   }
 }
 
+// Only a caller whose password was right is put to the owner, and served
+// only when the owner admits it; else it gets M_BSY with the owner's reason.
+TEST(BinkP, ALoggedInCallerIsServedOnlyWhenTheOwnerAdmitsIt) {
+  const struct {
+    std::string given, refusal, answer;
+    size_t asked;
+  } cases[] = {
+      {"secret", "", "M_OK secure", 1},
+      {"secret", "Too many sessions", "M_BSY Too many sessions", 1},
+      {"wrong", "Too many sessions", "M_ERR Bad password", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given + " " + c.refusal);
+    Answerer answerer;
+    answerer.Passwords.Passwords = {{"2:5020/1042.7", "secret"}};
+    answerer.Passwords.Refusal = c.refusal;
+    answerer.OurChallenge();
+    answerer.Feed.Feed(Cmd(C::M_ADR, "2:5020/1042.7@fidonet") + Cmd(C::M_PWD, c.given));
+    answerer.Feed.Wait(1ms);
+    answerer.Sent += answerer.Feed.Sent();
+    EXPECT_EQ(FramesStarting(answerer.Sent, c.answer.substr(0, 5)), V{c.answer});
+    EXPECT_EQ(answerer.Passwords.Admitted.size(), c.asked);
+    if (c.answer != "M_OK secure") {
+      EXPECT_EQ(answerer.Core.End(), TQLBinkPEnd::Refused);
+      EXPECT_TRUE(FramesStarting(answerer.Sent, "M_FILE").empty());
+    }
+  }
+}
+
+// The answerer's own limit for a caller's first byte ends a silent call
+// long before the login's; a caller that spoke is given the login's time.
+TEST(BinkP, ASilentCallerIsDroppedAtTheFirstByteLimit) {
+  TQLBinkPOptions options;
+  options.HandshakeTimeout = 30s;
+  options.FirstByteTimeout = 10s;
+  Answerer silent;
+  silent.Core.SetOptions(options);
+  silent.OurChallenge();
+  silent.Feed.Wait(9s);
+  EXPECT_EQ(silent.Core.End(), TQLBinkPEnd::Running);
+  silent.Feed.Wait(2s);
+  EXPECT_EQ(silent.Core.End(), TQLBinkPEnd::TimedOut);
+  EXPECT_EQ(silent.Core.EndText(), "Silent remote: nothing in 10 s");
+
+  Answerer slow;
+  slow.Core.SetOptions(options);
+  slow.OurChallenge();
+  slow.Feed.Feed(Cmd(C::M_NUL, "SYS Slow"));
+  slow.Feed.Wait(20s);
+  EXPECT_EQ(slow.Core.End(), TQLBinkPEnd::Running);
+  slow.Feed.Wait(11s);
+  EXPECT_EQ(slow.Core.EndText(), "Handshake time-out: no answer in 30 s");
+}
+
 TEST(BinkP, ACallerThatRequiresCramNeverSendsItsPasswordInPlainText) {
   struct Case {
     bool requireCram;

@@ -63,6 +63,11 @@ class DesktopFiles(unittest.TestCase):
                               ("harbinet-poll.service", "--quiet --wait 120 poll")):
             text = pathlib.Path(os.path.join(units, unit)).read_text(encoding="utf-8")
             self.assertIn(f"\nExecStart={binary} {command}\n", text)
+        # A poll that could not have the profile (status 3) did not happen: it
+        # is tried again, not counted as done.
+        poll = pathlib.Path(os.path.join(units, "harbinet-poll.service")).read_text(encoding="utf-8")
+        self.assertNotIn("SuccessExitStatus=3", poll)
+        self.assertIn("\nRestartForceExitStatus=3\n", poll)
         timer = pathlib.Path(os.path.join(units, "harbinet-poll.timer")).read_text(encoding="utf-8")
         self.assertIn("OnUnitActiveSec=", timer)
 

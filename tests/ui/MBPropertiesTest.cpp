@@ -121,11 +121,10 @@ TEST_F(MBPropertiesWindow, AddressHostAndPortAreCheckedAsTypedAndWrittenOnlyWhen
   delete window;
 }
 
-// "Require CRAM-MD5": an undecided mailbox shows a partly checked box and
-// its note; a click decides and never leads back to undecided; applying
-// leaves an undecided setting alone (a poll may have decided it meanwhile);
-// the decision reaches the store.
-TEST_F(MBPropertiesWindow, RequireCramIsDecidedByAClickAndUndecidedStaysAsItIs) {
+// "Require CRAM-MD5" is on unless the user allowed a plain password: an
+// undecided mailbox shows it on; unchecking shows the warning; applying
+// stores only what a click decided (a poll may have decided meanwhile).
+TEST_F(MBPropertiesWindow, CramIsRequiredUnlessAClickAllowsAPlainPasswordWithAWarning) {
   using C = TMailBox::TCram;
   const struct {
     C shown;
@@ -134,9 +133,9 @@ TEST_F(MBPropertiesWindow, RequireCramIsDecidedByAClickAndUndecidedStaysAsItIs) 
     C stored;
   } cases[] = {
       {C::Unknown, 0, C::Unknown, C::Unknown},  {C::Unknown, 0, C::Required, C::Required},
-      {C::Unknown, 1, C::Unknown, C::Required}, {C::Unknown, 2, C::Unknown, C::Allowed},
-      {C::Unknown, 3, C::Unknown, C::Required}, {C::Required, 1, C::Required, C::Allowed},
-      {C::Allowed, 1, C::Allowed, C::Required}, {C::Allowed, 0, C::Allowed, C::Allowed},
+      {C::Unknown, 1, C::Unknown, C::Allowed},  {C::Unknown, 2, C::Unknown, C::Required},
+      {C::Required, 1, C::Required, C::Allowed}, {C::Allowed, 1, C::Allowed, C::Required},
+      {C::Allowed, 0, C::Allowed, C::Allowed},
   };
   for (const auto& c : cases) {
     const std::string label = "shown " + std::to_string(static_cast<int>(c.shown)) + ", " +
@@ -144,17 +143,12 @@ TEST_F(MBPropertiesWindow, RequireCramIsDecidedByAClickAndUndecidedStaysAsItIs) 
     Box().Cram = c.shown;
     TMBProperties* window = Open();
     auto* box = Child<QCheckBox>(window, "RequireCram");
-    auto* note = Child<QLabel>(window, "CramUnknownNote");
-    const Qt::CheckState expected = c.shown == C::Unknown    ? Qt::PartiallyChecked
-                                    : c.shown == C::Required ? Qt::Checked
-                                                             : Qt::Unchecked;
-    EXPECT_EQ(box->checkState(), expected) << label;
-    EXPECT_EQ(note->isHidden(), c.shown != C::Unknown) << label;
+    auto* warning = Child<QLabel>(window, "PlainPasswordWarning");
+    EXPECT_EQ(box->isChecked(), c.shown != C::Allowed) << label;
+    EXPECT_EQ(warning->isHidden(), c.shown != C::Allowed) << label;
     for (int i = 0; i < c.clicks; ++i) box->click();
-    if (c.clicks > 0) {
-      EXPECT_TRUE(Child<QPushButton>(window, "BtnApply")->isEnabled()) << label;
-      EXPECT_TRUE(note->isHidden()) << label;
-    }
+    EXPECT_EQ(warning->isHidden(), box->isChecked()) << label;
+    if (c.clicks > 0) EXPECT_TRUE(Child<QPushButton>(window, "BtnApply")->isEnabled()) << label;
     Box().Cram = c.pollMeanwhile;
     Type(window, "Sysop", QStringLiteral("Other Sysop"));
     Click(window, "BtnApply");

@@ -145,17 +145,21 @@ QWidget* TMBProperties::BuildIpPage() {
         port_->setCurrentIndex(i);
   });
 
+  // CRAM-MD5 is required unless the user allows a plain password here; an
+  // undecided mailbox shows as required and stays undecided until a click.
   requireCram_ = NewCheck(QStringLiteral("RequireCram"),
                           QStringLiteral("CRAM-MD5 verlangen (das Passwort nie im Klartext senden)"), page);
   form->addRow(QString(), requireCram_);
-  cramUnknownNote_ = NewLabel(QStringLiteral("CramUnknownNote"),
-                              QStringLiteral("Noch offen: wird verlangt, sobald das System CRAM-MD5 anbietet."), page);
-  cramUnknownNote_->setWordWrap(true);
-  form->addRow(QString(), cramUnknownNote_);
-  // The undecided state is only shown, never chosen: a click decides.
+  plainWarning_ = NewLabel(QStringLiteral("PlainPasswordWarning"),
+                           QStringLiteral("Ohne CRAM-MD5 geht das Passwort im Klartext an jeden, der unter dem Host "
+                                          "antwortet (ein falscher DNS-Eintrag, eine falsche Route genügt); wer es "
+                                          "mitliest, kann als dieser Point pollen."),
+                           page);
+  plainWarning_->setWordWrap(true);
+  form->addRow(QString(), plainWarning_);
   connect(requireCram_, &QCheckBox::clicked, this, [this] {
-    requireCram_->setTristate(false);
-    cramUnknownNote_->hide();
+    cramDecided_ = true;
+    plainWarning_->setVisible(!requireCram_->isChecked());
     SetModified(true);
   });
 
@@ -250,12 +254,9 @@ void TMBProperties::ShowValues(TMailBox& b) {
   host_->setText(Q(c.Host));
   protocol_->setCurrentIndex(static_cast<int>(c.Protocol));
   port_->setEditText(Q(c.Port));
-  const bool cramKnown = b.Cram != TMailBox::TCram::Unknown;
-  requireCram_->setTristate(!cramKnown);
-  requireCram_->setCheckState(!cramKnown                              ? Qt::PartiallyChecked
-                              : b.Cram == TMailBox::TCram::Required ? Qt::Checked
-                                                                     : Qt::Unchecked);
-  cramUnknownNote_->setVisible(!cramKnown);
+  cramDecided_ = false;
+  requireCram_->setChecked(b.Cram != TMailBox::TCram::Allowed);
+  plainWarning_->setVisible(b.Cram == TMailBox::TCram::Allowed);
   UpdateEmsiNote();
 
   filelist_->setText(Q(b.Filelist));
@@ -311,7 +312,7 @@ bool TMBProperties::StoreValues(TMailBox& b) {
   c.Protocol = static_cast<TIpProtocol>(protocol_->currentIndex());
   c.Port = port_->currentText().toStdString();
   b.Flags = BuildConnectionFlags(c, b.Flags);
-  if (requireCram_->checkState() != Qt::PartiallyChecked)
+  if (cramDecided_)
     b.Cram = requireCram_->isChecked() ? TMailBox::TCram::Required : TMailBox::TCram::Allowed;
 
   b.Filelist = filelist_->text().toStdString();

@@ -84,7 +84,8 @@ private:
   TEntryReason* hostReason_;
   TEntryReason* portReason_;
   QCheckBox* requireCram_;
-  QLabel* cramUnknownNote_;
+  bool cramDecided_ = false;  // by a click since the mailbox was shown
+  QLabel* plainWarning_;
   QLabel* emsiNote_;
   QLineEdit* filelist_;
   QLineEdit* indicator_;

@@ -32,6 +32,13 @@ public:
     return it == Passwords.end() ? std::nullopt : std::optional(it->second);
   }
   bool RequiresCram(const std::string& address) const override { return CramOnly.count(address) != 0; }
+  // The owner's word on callers that logged in, and who asked.
+  std::string Refusal;
+  mutable std::vector<std::string> Admitted;
+  std::string Admit(const std::vector<std::string>& addresses, bool /*secure*/) const override {
+    Admitted.push_back(addresses.empty() ? std::string() : addresses.front());
+    return Refusal;
+  }
 };
 
 inline std::string Cmd(TBinkPCommand command, std::string_view argument = {}) {
