@@ -8,7 +8,8 @@
 //   runs, else a new one), followed by maintenance when that was to follow
 //   or is due at end; otherwise a due maintenance starts, shown, unless one
 //   runs; then the program waits, serving window events, until neither run
-//   is left. A run from the start is always waited for.
+//   is left. A run from the start is always waited for. The windows of these
+//   runs close themselves; the end waits for the runs, never for a window.
 // Both run on the user-interface thread of the desktop program.
 #include <vector>
 
@@ -19,3 +20,6 @@ class TArea;
 
 void StartUpkeepAtStart(const std::vector<TArea*>& areas, TRunWhen optimize, TRunWhen maintain, QWidget* owner);
 void RunUpkeepAtEnd(const std::vector<TArea*>& areas, TRunWhen optimize, TRunWhen maintain, QWidget* owner);
+// Serves window events until no optimisation or maintenance runs (also
+// one the user started); a run asked to stop ends before its next area.
+void WaitForUpkeep();

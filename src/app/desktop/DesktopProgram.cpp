@@ -27,6 +27,7 @@
 #include "ui/areamgr/AddLinkAssistant.h"
 #include "ui/main/DesktopNotifier.h"
 #include "ui/main/ScreenshotTour.h"
+#include "ui/msgbase/AreaRunWindow.h"
 #include "ui/settings/SettingsDialog.h"
 
 namespace {
@@ -46,6 +47,18 @@ void Tell(QMessageBox::Icon icon, const std::u16string& text) {
   QMessageBox box(icon, QStringLiteral("Harbinet"), QString::fromStdU16String(text), QMessageBox::Ok);
   box.button(QMessageBox::Ok)->setText(QString::fromStdU16String(Messages.Msg("MSG_OK")));
   box.exec();
+}
+
+// A termination signal ends the run whatever waits: every open modal window
+// is closed as its "Abbrechen"/"Nein" would close it, the optimisation and
+// maintenance stop before their next area, and every event loop returns.
+// Not quit(): Qt lets a window refuse that. The windows' own ends stop an
+// import, an export, a session or a nodelist update at its next safe point.
+void EndOnSignal() {
+  TAreaRunWindow::StopAll();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->isModal()) w->close();
+  QCoreApplication::exit(0);
 }
 
 // The installed theme's icon, else the one built in.
@@ -73,14 +86,14 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
   QApplication::setDesktopFileName(QStringLiteral("net.harbinet.Harbinet"));
   QApplication::setWindowIcon(ProgramIcon());
   // From here on a termination signal ends the run through its normal
-  // close, also when it comes while the configuration is still loading (a
-  // question box's event loop may see it then): the window closes as soon
-  // as it is up.
-  TMessageListWindow* mainWindow = nullptr;
+  // end, whatever window waits (EndOnSignal); one that comes while the
+  // configuration still loads ends the run as soon as it is loaded.
+  TDesktopNotifier notifier;
   bool terminating = false;
-  TTerminationSignals termination([&mainWindow, &terminating] {
+  TTerminationSignals termination([&terminating, &notifier] {
     terminating = true;
-    if (mainWindow) mainWindow->close();
+    notifier.Close();
+    EndOnSignal();
   });
 
   TInstanceLock desktopLock, lock;
@@ -101,7 +114,6 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
   // The engine's questions reach the user from here on (the configuration
   // asks about unknown area files); after the event loop they are answered
   // "no", so the window's end may wait for its workers.
-  TDesktopNotifier notifier;
   TInstalledNotifier installed(notifier);
   TSettingsModel model(profile);
   try {
@@ -117,36 +129,46 @@ int RunDesktopProgram(const TCommandLine& line, const TProfile& profile, const c
     return ExitFailed;
   }
 
-  int status;
+  int status = 0;
   {
     TDesktopWindows windows(model);
     TMessageListWindow& window = windows.Window();
     window.SetImportSetup([&model] { return std::make_pair(TossConfigFrom(model), TossContextFrom(model)); });
-    mainWindow = &window;
     TTrayIcon tray(window, model.Areas(), model.Settings());
-    if (terminating) QTimer::singleShot(0, &window, &QWidget::close);
-    const char* shots = std::getenv("HARBINET_SCREENSHOT_DIR");
-    // The pictures show the profile as it is; a new user is guided otherwise.
-    windows.Show(!shots);
-    if (shots)
-      RunScreenshotTour({window, model.Areas(), windows.SettingsDialog(),
-                         [&windows] { return windows.OpenAddLinkAssistant(&windows.Window()); },
-                         [&tray] { return &tray.Menu(); },
-                         [&tray] {
-                           tray.NotifyPersonalMail(3);
-                           return std::make_pair(tray.LastNotification()->Title, tray.LastNotification()->Text);
-                         }},
-                        QString::fromLocal8Bit(shots));
+    // The main window's close ends the run, also when it comes before the
+    // event loop runs; Qt's own quit on the last closed window would be lost
+    // then, and another window could refuse it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    bool closed = false;
+    QObject::connect(&window, &TMessageListWindow::Closed, &window, [&closed] {
+      closed = true;
+      QCoreApplication::exit(0);
+    });
     std::vector<TArea*> areas;
     for (int i = 0; i < model.Areas().Count(); ++i) areas.push_back(model.Areas().Item(i));
     const TSettings& settings = model.Settings();
-    if (!shots) StartUpkeepAtStart(areas, settings.OptimizeChoice(), settings.MaintainChoice(), &window);
-    // Due auto-send jobs go out once the window is up; a failure is shown.
-    if (!shots) QTimer::singleShot(0, &window, [&windows] { windows.SendDueJobs(); });
-    status = app.exec();
-    // A signal ends the program without new runs; running ones stop with their windows.
+    if (!terminating) {
+      const char* shots = std::getenv("HARBINET_SCREENSHOT_DIR");
+      // The pictures show the profile as it is; a new user is guided otherwise.
+      windows.Show(!shots);
+      if (shots)
+        RunScreenshotTour({window, model.Areas(), windows.SettingsDialog(),
+                           [&windows] { return windows.OpenAddLinkAssistant(&windows.Window()); },
+                           [&tray] { return &tray.Menu(); },
+                           [&tray] {
+                             tray.NotifyPersonalMail(3);
+                             return std::make_pair(tray.LastNotification()->Title, tray.LastNotification()->Text);
+                           }},
+                          QString::fromLocal8Bit(shots));
+      if (!shots) StartUpkeepAtStart(areas, settings.OptimizeChoice(), settings.MaintainChoice(), &window);
+      // Due auto-send jobs go out once the window is up; a failure is shown.
+      if (!shots) QTimer::singleShot(0, &window, [&windows] { windows.SendDueJobs(); });
+      if (!closed) status = app.exec();
+    }
+    // A signal ends the program without new runs; running ones stop before
+    // their next area. Either way the end waits for the runs, not their windows.
     if (!terminating) RunUpkeepAtEnd(areas, settings.OptimizeChoice(), settings.MaintainChoice(), &window);
-    mainWindow = nullptr;
+    WaitForUpkeep();
     installed.Uninstall();
     window.StoreLayout();
   }

@@ -698,6 +698,7 @@ void TMessageListWindow::closeEvent(QCloseEvent* event) {
   }
   if (!mailWork_->WorkRunning()) {
     event->accept();
+    emit Closed();
     return;
   }
   // Running work (an import, maintenance) must end first; its finished

@@ -208,6 +208,11 @@ public slots:
   // window follows, and keeps NAME as the user's choice in the settings.
   void ApplyLanguage(const QString& name);
 
+signals:
+  // The window has agreed to close (editors closed, tracked work ended):
+  // the run ends now, whatever other window is open.
+  void Closed();
+
 protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -387,7 +387,8 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
        }},
       {QString(),
        [=]() -> QWidget* {
-         if (auto* run = TAreaRunWindow::Current(TAreaRunWindow::TKind::Maintenance)) run->close();
+         // Running or ended, the window goes (a running one once its run has stopped).
+         for (auto* run : w->findChildren<TAreaRunWindow*>()) run->close();
          return nullptr;
        }},
       {"filereq-editor.png", [=]() -> QWidget* { return ShowFileReqEditor(*w); }},
