@@ -18,6 +18,7 @@ public:
   void ShowError(const std::u16string& text) override;
   void ShowInfo(const std::u16string& text) override;
   bool AskYesNo(const std::u16string& text) override;
+  bool Attended() const override { return false; }
 
 private:
   void Line(const std::u16string& text);

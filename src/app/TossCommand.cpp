@@ -41,6 +41,7 @@ int RunTossCommand(TSettingsModel& model, std::ostream& out, std::ostream& err, 
   TTossRun run(TossConfigFrom(model, unprotected), TossContextFrom(model), view);
   run.Run({});
   view.PrintToSysop();
+  if (!run.StoreFailure().empty()) ErrorLine(err, Utf16ToUtf8(run.StoreFailure()));
   for (const std::string& name : run.LeftInInbound())
     ErrorLine(err, ConsoleText(Messages, "MSG_LeftInInbound", {name}));
   for (const TDamagedFile& file : run.Damaged())

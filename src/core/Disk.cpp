@@ -77,6 +77,8 @@ bool CreateDirectories(const std::filesystem::path& directory) {
   if (directory.empty() || std::filesystem::is_directory(directory, ec)) return true;
   const std::filesystem::path parent = directory.parent_path();
   if (parent != directory && !CreateDirectories(parent)) return false;
-  if (Disk().CreateDirectory(directory, 0755) == 0) return true;
+  // The new entry reaches the disk at once: files written below a directory
+  // whose own entry is lost with the power would be lost with it.
+  if (Disk().CreateDirectory(directory, 0755) == 0) return Disk().SyncDirectory(parent.empty() ? "." : parent) == 0;
   return errno == EEXIST && std::filesystem::is_directory(directory, ec);
 }

@@ -74,6 +74,7 @@ private:
   TDisk* previous_;
 };
 
-// Creates `directory` and the missing directories above it, through Disk();
-// an existing directory is no error. False with errno set on failure.
+// Creates `directory` and the missing directories above it, through Disk(),
+// each flushed into its parent; an existing directory is no error. False
+// with errno set on failure.
 bool CreateDirectories(const std::filesystem::path& directory);

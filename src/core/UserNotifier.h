@@ -15,6 +15,9 @@ public:
   virtual void ShowError(const std::u16string& text);
   virtual void ShowInfo(const std::u16string& text);
   virtual bool AskYesNo(const std::u16string& text);
+  // False when nobody can answer a question (headless runs): the engine then
+  // takes the answer that loses nothing without putting the question.
+  virtual bool Attended() const { return true; }
 };
 
 // The process-wide instance. Set it before workers start; nullptr restores

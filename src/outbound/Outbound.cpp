@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include <cerrno>
+#include <cstring>
+
+#include "core/Disk.h"
 #include "core/Log.h"
 #include "outbound/FlowFile.h"
 
@@ -82,8 +86,8 @@ void TFlowFile::LoadItems() {
 TOutboundDirectory::TOutboundDirectory(fs::path path, uint16_t zone) : path_(std::move(path)), zone_(zone) {
   std::error_code error;
   if (!fs::exists(path_, error)) {
-    fs::create_directories(path_, error);
-    if (error) LogWarning("Outbound directory " + path_.string() + " could not be created: " + error.message());
+    if (!CreateDirectories(path_))
+      LogWarning("Outbound directory " + path_.string() + " could not be created: " + std::strerror(errno));
     return;
   }
   for (const fs::directory_entry& entry : fs::directory_iterator(path_, error)) {
@@ -178,9 +182,7 @@ fs::path TOutbound::BusyFlagPath(const TFidoAddr& address) const {
 }
 
 void TOutbound::AddToFlow(const TFidoAddr& address, const std::vector<TFlowLine>& lines) {
-  const fs::path directory = GetDirectory(address.Zone).Path();
-  std::error_code error;
-  fs::create_directories(directory, error);
+  CreateDirectories(GetDirectory(address.Zone).Path());
   AppendFlowLines(FlowFilePath(address), lines);
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/AtomicFile.h"
+#include "core/Disk.h"
 #include "core/MsgLangRes.h"
 #include "tosser/InboundFiles.h"
 #include "tosser/TossTexts.h"
@@ -11,7 +12,7 @@ namespace fs = std::filesystem;
 
 std::string MoveAside(const fs::path& file, const fs::path& inbound, std::string_view dirName) {
   const fs::path directory = inbound / dirName;
-  fs::create_directories(directory);
+  if (!CreateDirectories(directory)) throw EIoError("Cannot create", directory, errno);
   const std::string placed = std::string(dirName) + "/" + MoveFileUnique(file, directory);
   SyncDirectory(directory);
   SyncDirectory(file.parent_path());

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "core/DateFormat.h"
+#include "core/AtomicFile.h"
 #include "core/Disk.h"
 #include "core/LittleEndian.h"
 #include "core/MsgLangRes.h"
@@ -16,6 +17,7 @@
 #include "outbound/OutPacket.h"
 #include "outbound/Outbound.h"
 #include "tosser/DupeChecker.h"
+#include "tosser/ExportJournal.h"
 #include "tosser/ExportTexts.h"
 #include "tosser/FilterAreaHost.h"
 #include "tosser/PostReport.h"
@@ -117,6 +119,7 @@ void TExportRun::Run(std::stop_token stop) {
 void TExportRun::RunPasses() {
   const std::stop_token stop = stop_;
   outbound_ = std::make_unique<TOutbound>(config_.Outbound, config_.Zone);
+  FinishStoppedExport();
   TAreaList& areas = *context_.Areas;
   auto waiting = [](const TArea& area, uint8_t type) {
     return area.Type() == type && area.Counters().UnsentCount > 0;
@@ -254,6 +257,8 @@ bool TExportRun::Pick(TArea& area, int index, TOutPacket& packet, std::vector<TP
 }
 
 bool TExportRun::Send(TArea& area, TOutPacket& packet, const std::vector<TPicked>& picked, bool rememberDupes) {
+  // A journal that could not be finished is not replaced by the next one.
+  if (journalKept_) return false;
   const TFidoAddr destination = packet.Destination();
   const std::u16string where = AddrText(destination);
   std::optional<TBusyFlag> busy;
@@ -278,31 +283,95 @@ bool TExportRun::Send(TArea& area, TOutPacket& packet, const std::vector<TPicked
   for (const TPicked& pick : picked)
     if (pick.Attached) lines.push_back({TDisposition::Keep, *pick.Attached});
   lines.push_back({TDisposition::Delete, file.string()});
+  // The journal names the packet and its messages before the flow file
+  // lists it, so an export stopped before the messages are marked sent is
+  // finished by the next one instead of sending them again.
+  TExportJournal journal{file, outbound_->FlowFilePath(destination), area.BasePath(), {}};
+  for (const TPicked& pick : picked) journal.Messages.push_back({pick.Index, pick.DupeKey});
   try {
+    journal.Save(JournalDirectory());
     outbound_->AddToFlow(destination, lines);
   } catch (const std::exception& e) {
     Disk().Remove(file);
+    TExportJournal::Remove(JournalDirectory());
     Failed("MSG_FlowFailed", {where, Utf8ToUtf16(e.what())});
     return false;
   }
   busy.reset();
 
   for (const TPicked& pick : picked) {
-    if (pick.Attached) {
-      TMailHeader entry = area.GetEntry(pick.Index);
-      entry.Subject.Assign(BareFileName(*pick.Attached));
-      area.SetEntry(pick.Index, entry);
-    }
-    area.ChangeFlags(pick.Index, MailStatus::Unsent, TFlagOp::Clear);
-    area.ChangeFlags(pick.Index, MailStatus::Sent, TFlagOp::Set);
+    MarkSent(area, pick.Index);
     if (rememberDupes && context_.Dupes) context_.Dupes->CheckAndAddKey(pick.DupeKey);
   }
   try {
     area.SaveIndex();
+    TExportJournal::Remove(JournalDirectory());
   } catch (const std::exception& e) {
-    AddReport("MSG_MarkFailed", {TAreaList::ListName(area.Name()), Utf8ToUtf16(e.what())});
+    // The journal stays: the next export marks the messages sent.
+    Failed("MSG_MarkFailed", {TAreaList::ListName(area.Name()), Utf8ToUtf16(e.what())});
+    journalKept_ = true;
   }
   return true;
+}
+
+void TExportRun::MarkSent(TArea& area, int index) {
+  TMailHeader entry = area.GetEntry(index);
+  if (entry.Has(MailStatus::FileAttached)) {
+    entry.Subject.Assign(BareFileName(entry.Subject.Str()));
+    area.SetEntry(index, entry);
+  }
+  area.ChangeFlags(index, MailStatus::Unsent, TFlagOp::Clear);
+  area.ChangeFlags(index, MailStatus::Sent, TFlagOp::Set);
+}
+
+std::filesystem::path TExportRun::JournalDirectory() const { return context_.Areas->Directory(); }
+
+void TExportRun::FinishStoppedExport() {
+  const std::optional<TExportJournal> journal = TExportJournal::Load(JournalDirectory());
+  if (!journal) return;
+  if (!journal->PacketListed()) {
+    // Written, never listed: its messages are still unsent and go again.
+    Disk().Remove(journal->Packet);
+    SyncDirectory(journal->Packet.parent_path());
+    TExportJournal::Remove(JournalDirectory());
+    return;
+  }
+  TArea* area = nullptr;
+  for (int i = 0; i < context_.Areas->Count() && area == nullptr; ++i)
+    if (context_.Areas->Item(i)->BasePath() == journal->AreaBase) area = context_.Areas->Item(i);
+  if (area == nullptr) {
+    TExportJournal::Remove(JournalDirectory());
+    return;
+  }
+  const int marked = LockedPass(*area, [&] {
+    int n = 0;
+    for (const TExportJournal::TMessage& m : journal->Messages) {
+      const int index = FindUnsent(*area, m);
+      if (index < 0) continue;
+      MarkSent(*area, index);
+      if (context_.Dupes) context_.Dupes->CheckAndAddKey(m.Key);
+      ++n;
+    }
+    area->SaveIndex();
+    TExportJournal::Remove(JournalDirectory());
+    return n;
+  });
+  if (marked > 0)
+    AddReport("MSG_MarkedAfterStop", {Num(marked), TAreaList::ListName(area->Name()),
+                                      Utf8ToUtf16(journal->Packet.filename().string())});
+}
+
+int TExportRun::FindUnsent(const TArea& area, const TExportJournal::TMessage& message) {
+  auto matches = [&](int i) {
+    if (i < 0 || i >= area.Count() || !area.GetEntry(i).Has(MailStatus::Unsent)) return false;
+    const std::unique_ptr<TMail> mail = area.ReadMessage(i);
+    return mail->Header.BodyPos != -1 && TDupeChecker::DupeKey(*mail) == message.Key;
+  };
+  // The message stays where it was picked unless the area was cleaned up.
+  if (matches(message.Index)) return message.Index;
+  for (int i = 0; i < area.Count(); ++i)
+    if (matches(i)) return i;
+  return -1;
 }
 
 bool TExportRun::Filtered(TArea& area, int index, TMail& mail) {

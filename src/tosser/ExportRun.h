@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "core/FidoAddr.h"
+#include "tosser/ExportJournal.h"
 #include "tosser/ExportRouting.h"
 #include "tosser/ExportView.h"
 
@@ -110,6 +111,15 @@ private:
   // Writes the packet, lists it and marks the picked messages sent; false
   // when the mail stays unsent (reported).
   bool Send(TArea& area, TOutPacket& packet, const std::vector<TPicked>& picked, bool rememberDupes);
+  // Clears Unsent and sets Sent; a file attach keeps only the file's name.
+  static void MarkSent(TArea& area, int index);
+  std::filesystem::path JournalDirectory() const;
+  // Finishes what an export stopped between listing a packet and marking
+  // its messages sent left in the journal.
+  void FinishStoppedExport();
+  // The unsent message of the journal's `message` in the open `area`; -1
+  // when there is none.
+  static int FindUnsent(const TArea& area, const TExportJournal::TMessage& message);
   void ReportUnrouted();
   void PostExportReport();
 
@@ -123,4 +133,5 @@ private:
   std::vector<TMade> made_;  // waiting to be stored
   bool configChanged_ = false;  // filters made areas or changed the address book
   int failures_ = 0;
+  bool journalKept_ = false;  // marking sent failed; the journal waits for the next export
 };

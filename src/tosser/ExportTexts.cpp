@@ -41,8 +41,10 @@ const TMsgText Texts[] = {
                        "ungesendet."},
     {"MSG_NodeBusy", u"%s wird gerade von einem anderen Programm bearbeitet (%s); die Mail bleibt bis zum nächsten "
                      "Export liegen."},
-    {"MSG_MarkFailed", u"Die Area %s konnte nach dem Export nicht gespeichert werden (%s); ihre Mail wurde gesendet, "
-                       "kann aber beim nächsten Export noch einmal gepackt werden."},
+    {"MSG_MarkFailed", u"Die Area %s konnte nach dem Export nicht gespeichert werden (%s); ihre Mail ist gepackt und "
+                       "wird beim nächsten Export als gesendet markiert. Der Export wurde angehalten."},
+    {"MSG_MarkedAfterStop", u"%d Nachrichten in %s als gesendet markiert: Der letzte Export hatte sie in das Paket %s "
+                            "gepackt und wurde davor angehalten."},
     {"MSG_NoRoute", u"Keine aktive Verbindung für die Mail in %s an %s (%s), Betreff \"%s\"; sie bleibt ungesendet."},
     {"MSG_ExportError", u"Fehler beim Export aus %s: %s"},
     {"MSG_Aborted", u"Export wurde abgebrochen; die übrige Mail bleibt ungesendet."},

@@ -1,26 +1,19 @@
 #include "tosser/TossJournal.h"
 
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <sys/stat.h>
 
-#include "core/AtomicFile.h"
-#include "core/Disk.h"
 #include "core/Errors.h"
 #include "core/Log.h"
+#include "tosser/JournalFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 constexpr std::string_view Header = "HARBINET TOSS 2";
 constexpr size_t MaxJournalBytes = 64 * 1024 * 1024;
-
-// A fixed temporary name, so that an import killed while saving leaves
-// nothing behind that the next one does not replace or remove.
-fs::path TempPath(const fs::path& directory) { return directory / (std::string(TossJournalName) + ".tmp"); }
 
 bool ValidName(std::string_view s) { return !s.empty() && s.find_first_of("\t\n\r") == std::string_view::npos; }
 
@@ -105,32 +98,9 @@ TTossJournal TTossJournal::Parse(std::string_view text) {
 }
 
 std::optional<TTossJournal> TTossJournal::Load(const fs::path& directory) {
-  const fs::path file = directory / TossJournalName;
-  Disk().Remove(TempPath(directory));
-  std::error_code ec;
-  const uintmax_t size = fs::file_size(file, ec);
-  if (ec) return std::nullopt;
-  try {
-    if (size > MaxJournalBytes) throw EHarbinet("Import-Journal ist zu groß");
-    std::ifstream in(file, std::ios::binary);
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-    return Parse(text);
-  } catch (const EHarbinet& e) {
-    LogError(file.string() + ": " + e.what() + "; ignored");
-    return std::nullopt;
-  }
+  return LoadJournalFile<TTossJournal>(directory, TossJournalName, MaxJournalBytes);
 }
 
-void TTossJournal::Save(const fs::path& directory) const {
-  TAtomicFile file(directory / TossJournalName, TempPath(directory));
-  file.Write(Text());
-  file.Commit();
-}
+void TTossJournal::Save(const fs::path& directory) const { SaveJournalFile(directory, TossJournalName, Text()); }
 
-void TTossJournal::Remove(const fs::path& directory) {
-  Disk().Remove(directory / TossJournalName);
-  Disk().Remove(TempPath(directory));
-  SyncDirectory(directory);
-}
+void TTossJournal::Remove(const fs::path& directory) { RemoveJournalFile(directory, TossJournalName); }

@@ -11,10 +11,23 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// The directory as the file system sees it: symbolic links resolved as far
+// as the path exists, no "." or "..", and no trailing separator, so that
+// "Msgbase/" (as profiles store it) and "Msgbase" compare equal.
+fs::path SameDirectoryForm(const fs::path& directory) {
+  std::error_code ec;
+  fs::path form = fs::weakly_canonical(directory, ec);
+  if (ec) form = directory.lexically_normal();
+  while (!form.has_filename() && form.has_relative_path()) form = form.parent_path();
+  return form;
+}
+}  // namespace
+
 bool TTossRecovery::InMessageBase(const fs::path& basePath, const fs::path& messageBase) {
   const std::string name = basePath.filename().string();
-  return basePath.parent_path().lexically_normal() == messageBase.lexically_normal() &&
-         SafeFileNameComponent(name) == name;
+  return !name.empty() && SafeFileNameComponent(name) == name &&
+         SameDirectoryForm(basePath.parent_path()) == SameDirectoryForm(messageBase);
 }
 
 void TTossRecovery::Load(const TAreaList& areas, const fs::path& inbound) {

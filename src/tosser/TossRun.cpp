@@ -119,9 +119,10 @@ void TTossRun::Run(std::stop_token stop) {
     Recover();
     PrepareWorkDirectory();
     TossBundles(stop);
-    if (!stop.stop_requested()) TossPackets(stop);
+    if (!stop.stop_requested() && storeFailure_.empty()) TossPackets(stop);
     if (stop.stop_requested()) AddReport("MSG_ImportAborted");
     StoreBatch();
+    if (!storeFailure_.empty()) LeaveUntossedFiles();
     Finish();
     Totals();
   }
@@ -160,6 +161,7 @@ void TTossRun::TossBundles(std::stop_token stop) {
     if (stop.stop_requested()) break;
     if (!done_.contains(name)) TossBundle(name, stop);
     if (batch_.Full()) StoreBatch();
+    if (!storeFailure_.empty()) break;
   }
 }
 
@@ -222,7 +224,8 @@ void TTossRun::TossBundle(const std::string& name, std::stop_token stop) {
   for (const std::string& file : files) {
     const fs::path path = unpacked / file;
     std::error_code typeError;
-    const bool packet = IsPacketName(file) && fs::is_regular_file(path, typeError) && !stop.stop_requested();
+    const bool packet = IsPacketName(file) && fs::is_regular_file(path, typeError) && !stop.stop_requested() &&
+                        storeFailure_.empty();
     if (packet && context_.ProcessPacket) context_.ProcessPacket(path, stop);
     const bool tossed = packet && TossPacket(path, index);
     if (!tossed) units_[index]->Leftovers.push_back({path, packet});
@@ -258,7 +261,7 @@ void TTossRun::TossPackets(std::stop_token stop) {
       LeaveInInbound(name);
     }
     if (batch_.Full()) StoreBatch();
-    if (stop.stop_requested()) break;
+    if (stop.stop_requested() || !storeFailure_.empty()) break;
   }
 }
 
@@ -468,7 +471,11 @@ void TTossRun::ImportArealist(TMail& mail) {
 }
 
 void TTossRun::StoreBatch() {
-  const std::vector<TArea*> areas = batch_.Areas(*context_.Areas);
+  // The areas this import made are in the saved configuration before any
+  // message is stored in them: a crash never leaves stored mail in an area
+  // that the next start does not list. Unsaved, nothing is stored.
+  const bool saved = batch_.Empty() || SaveConfiguration();
+  const std::vector<TArea*> areas = saved ? batch_.Areas(*context_.Areas) : std::vector<TArea*>{};
   // The journal names the record count of every area before anything of
   // this import is stored in it; counts of an interrupted import are kept,
   // so its messages stay recognised until its files are done.
@@ -506,13 +513,22 @@ void TTossRun::StoreBatch() {
   // Keys are remembered only for stored messages; a file with a message
   // that was not stored stays in the inbound for the next import.
   for (const TQueued& q : queued_) {
-    if (q.AlreadyStored || !failed.contains(q.Area))
+    if (q.AlreadyStored || (saved && !failed.contains(q.Area)))
       context_.Dupes->CheckAndAddKey(q.Key);
     else
       units_[q.Unit]->Complete = false;
   }
   queued_.clear();
   seen_.clear();
+  // A write that failed (a full disk, most often) fails again for the next
+  // messages: the import stops, and what it did not store stays in the
+  // inbound for the next one.
+  if ((!saved || !failed.empty()) && storeFailure_.empty()) {
+    const auto first = std::find_if(areas.begin(), areas.end(), [&](TArea* area) { return failed.contains(area); });
+    const std::u16string area = first == areas.end() ? std::u16string() : TAreaList::ListName((*first)->Name());
+    storeFailure_ = saved ? TossText("MSG_StoreStopped", {area}) : TossText("MSG_ConfigStopped");
+    AddReport(storeFailure_);
+  }
 }
 
 void TTossRun::SaveJournal() {
@@ -526,7 +542,10 @@ void TTossRun::SaveJournal() {
 bool TTossRun::SaveConfiguration() {
   if (!configChanged_ || !context_.SaveConfiguration) return true;
   const std::string error = SaveOnOwnerThread(view_, context_.SaveConfiguration);
-  if (error.empty()) return true;
+  if (error.empty()) {
+    configChanged_ = false;
+    return true;
+  }
   AddReport("MSG_ConfigSaveErr", {Wide(error)});
   succeeded_ = false;
   return false;
@@ -578,18 +597,29 @@ void TTossRun::Finish() {
     }
     if (!MoveToBackup(*unit)) journal_.Done.push_back(unit->File);
   }
-  // The moves reach the disk before the journal that names them goes.
-  SyncDirectory(backup_);
-  SyncDirectory(config_.Inbound);
+  // The moves reach the disk before the journal that names them goes; when
+  // that cannot be made sure of, the journal stays as it was and the next
+  // import finishes the moves.
   try {
+    SyncDirectory(backup_);
+    SyncDirectory(config_.Inbound);
     if (journal_.Empty())
       TTossJournal::Remove(context_.Areas->Directory());
     else
       journal_.Save(context_.Areas->Directory());
   } catch (const EHarbinet& e) {
     AddReport(Wide(e.what()));
+    succeeded_ = false;
   }
   RemoveTree(work_);
+}
+
+void TTossRun::LeaveUntossedFiles() {
+  std::set<std::string> taken = done_;
+  for (const auto& unit : units_) taken.insert(unit->Name());
+  for (const std::vector<std::string>& names : {ListBundles(config_.Inbound), ListPackets(config_.Inbound)})
+    for (const std::string& name : names)
+      if (!taken.contains(name)) LeaveInInbound(name);
 }
 
 bool TTossRun::MoveToBackup(TUnit& unit) {

@@ -128,6 +128,9 @@ public:
   const std::vector<std::string>& LeftInInbound() const { return leftInInbound_; }
   // The damaged packets, each with what it lost.
   const std::vector<TDamagedFile>& Damaged() const { return damaged_; }
+  // Why the import stopped storing (a failed write or configuration save);
+  // empty when it did not.
+  const std::u16string& StoreFailure() const { return storeFailure_; }
 
 private:
   struct TUnit;
@@ -177,6 +180,9 @@ private:
   // remembered and files with unstored messages marked incomplete.
   void StoreBatch();
   void SaveJournal();
+  // After the import stopped storing: names the inbound's bundles and
+  // packets it did not come to as left there.
+  void LeaveUntossedFiles();
   bool SaveConfiguration();
   void Finish();
   // False when the file is still in the inbound.
@@ -206,5 +212,6 @@ private:
   TTossJournal journal_;
   TTossRecovery recovery_;
   std::unordered_map<std::string, TArea*> areaByTag_;
-  bool configChanged_ = false;  // areas made, or the address book changed by filters
+  bool configChanged_ = false;  // areas made, or the address book changed by filters, not yet saved
+  std::u16string storeFailure_;
 };

@@ -20,6 +20,10 @@ const TMsgText Texts[] = {
     {"MSG_Locking", u"Erwarte Zugriff auf %s ..."},
     {"MSG_Storing", u"Aktualisiere Mails in %s ..."},
     {"MSG_StoreErr", u"Fehler beim Schreiben in die Area %s!"},
+    {"MSG_StoreStopped", u"Das Schreiben in die Area %s ist fehlgeschlagen (ist der Datenträger voll?): Der Import wurde "
+                         u"angehalten, was nicht gespeichert wurde, bleibt im Inbound."},
+    {"MSG_ConfigStopped", u"Der Import wurde angehalten, weil die Konfiguration mit den neuen Areas nicht gespeichert "
+                          u"werden konnte; was nicht gespeichert wurde, bleibt im Inbound."},
     {"MSG_Stored", u"Schreiben in %s beendet."},
     {"MSG_AreaStats", u"Die Area %s hat %s empfangen"},
     {"MSG_TotalStats", u"%s aus %s einsortiert."},

@@ -2,8 +2,9 @@
 // the files, and the record count, written last after the new data reached
 // the disk, makes them visible; an area without files gets them by rename
 // once they hold the whole batch. When a block or an index chunk cannot be
-// written the user is asked whether to try again; giving up leaves out that
-// message (after a failed index write, every later one), never one before it.
+// written the user (if anybody can answer) is asked whether to try again;
+// giving up leaves out that message and every later one of the batch, never
+// one before it.
 #include "msgbase/storage/Area.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "msgbase/storage/AreaFile.h"
 #include "msgbase/storage/PackedBody.h"
 #include "msgbase/storage/PackedIndex.h"
+#include "msgbase/storage/StorageTexts.h"
 
 namespace fs = std::filesystem;
 using namespace AreaDisk;
@@ -121,13 +123,12 @@ bool TArea::Flush(bool markImported, bool continueImport) {
       requeue();
       return false;
     }
-    bool indexFailed = result == TAppendResult::IndexFailed;
-    if (UserNotifier().AskYesNo(DiskFullText(indexFailed))) continue;
+    // Giving up gives up the whole batch: the messages behind the one that
+    // did not fit would only fail again, one question each.
+    const bool indexFailed = result == TAppendResult::IndexFailed;
+    if (UserNotifier().Attended() && UserNotifier().AskYesNo(DiskFullText(indexFailed))) continue;
     allStored = false;
-    if (indexFailed)
-      pending.clear();
-    else
-      pending.pop_front();
+    pending.clear();
   }
   if (markImported) {
     std::lock_guard write(writeMutex_);
@@ -338,11 +339,6 @@ bool TArea::CommitNewFiles(TAreaFile& index, TAreaFile& body, uint64_t indexEnd,
 }
 
 std::u16string TArea::DiskFullText(bool indexFile) const {
-  std::string text = "Konnte Mail nicht schreiben in Area " + name_ + ". \r\n" +
-                     "Wahrscheinlich ist der Datenträger, der die Areadateien enthält, voll." +
-                     (indexFile ? "" : " ") + "Bitte schaffen Sie Platz auf dem Datenträger, der die Datei " +
-                     basePath_.string() + (indexFile ? ".Index" : ".PackedBody") +
-                     " enthält und wählen Sie dann \"Wiederholen\". " +
-                     "Falls Sie \"Abbrechen\" wählen, so geht alle nicht gesicherte Mail in dieser Area verlohren!!!!";
-  return Utf8ToUtf16(text);
+  return StorageText("MSG_DiskFull",
+                     {Utf8ToUtf16(name_), Utf8ToUtf16(basePath_.string() + (indexFile ? ".Index" : ".PackedBody"))});
 }

@@ -7,6 +7,7 @@
 #include "core/TextHelpers.h"
 #include "core/UserNotifier.h"
 #include "core/WinRegistry.h"
+#include "msgbase/storage/StorageTexts.h"
 #include "msgbase/text/Charset.h"
 
 namespace fs = std::filesystem;
@@ -123,10 +124,7 @@ void TAreaList::Load(const TWinRegistry& store, const fs::path& directory, int u
 
 void TAreaList::AskForUnlistedAreas(int uplinkCount) {
   for (const std::string& name : UnlistedAreaFiles()) {
-    std::u16string question = u"Soll die Area \"" + ListName(name) +
-                              u"\" hinzugefügt werden? ACHTUNG: Falls die Area nicht von Ihrer Default-Verbindung "
-                              u"bezogen wird, müssen Sie anschließend noch die Verbindung korrigieren!";
-    if (!UserNotifier().AskYesNo(question)) continue;
+    if (!UserNotifier().AskYesNo(StorageText("MSG_AddUnlistedArea", {ListName(name)}))) continue;
     // The area takes over the files as they are named, hidden ones too.
     if (TArea* area = AddChecked(name, StoredAreaFileName(name), AreaType::Echomail, uplinkCount > 0 ? 0 : -1, false)) {
       if (area->Open()) area->Close();
