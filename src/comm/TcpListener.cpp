@@ -35,7 +35,9 @@ bool TQLTcpListener::Listen(const std::string& address, int port) {
   addrinfo* found = nullptr;
   if (::getaddrinfo(address.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) return false;
   std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
-  fd_ = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, found->ai_protocol);
+  // Non-blocking: Take never waits, also when another took the connection
+  // poll announced.
+  fd_ = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, found->ai_protocol);
   const int on = 1;
   // An IPv6 listener takes IPv6 callers only: IPv4 ones get a listener of
   // their own, so a caller's address always reads the same.

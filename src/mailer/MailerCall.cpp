@@ -305,8 +305,10 @@ TPollOutcome TMailerCall::Run(TQLDevice& device, TMailerSession& session, std::s
     failure = protocol.Failure();
   }
   if (admission) admission->Ended();
+  // A stop that came after the protocol had ended changes nothing.
+  const bool stopped = stop.stop_requested() && !session.Core().Finished();
   if (!failure.empty()) log_.Add("BRKN", "MSG_SessionBroken", {U(failure)});
-  if (stop.stop_requested()) log_.Add("UBRK", "MSG_UBRK");
+  if (stopped) log_.Add("UBRK", "MSG_UBRK");
   if (device.State() == TQLDeviceState::Connected) log_.Add("DISG", "MSG_Disconnecting");
   device.Disconnect();
   waiter.WaitFor({TQLDeviceState::Idle}, {});
@@ -316,7 +318,7 @@ TPollOutcome TMailerCall::Run(TQLDevice& device, TMailerSession& session, std::s
   outcome.ConnectTime = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - connected);
   log_.Add("TIME", "MSG_ConnectTime", {U(MailerDuration(outcome.ConnectTime))});
   outcome.FilesReceived = session.FilesReceived();
-  outcome.End = stop.stop_requested() ? TPollEnd::Stopped : failure.empty() ? EndOf(session.End()) : TPollEnd::Broken;
+  outcome.End = stopped ? TPollEnd::Stopped : failure.empty() ? EndOf(session.End()) : TPollEnd::Broken;
   outcome.Reason = failure.empty() ? session.EndText() : failure;
   outcome.Secure = session.Secure();
   outcome.Remote = session.Served();

@@ -103,16 +103,17 @@ void TouchIpv6(uint16_t port) {
   ::close(fd);
 }
 
-// What attacks the answering side while it runs: 30 silent callers from
+// What attacks the answering side while it runs (or nothing, for a
+// measure to compare with): 30 silent callers from
 // 30 addresses, each connected again as soon as it is closed, or callers
 // that connect and hang up as fast as they can on both listeners.
 class TAttack {
 public:
-  enum class TKind { SilentCrowd, ConnectFlood };
+  enum class TKind { None, SilentCrowd, ConnectFlood };
   TAttack(TKind kind, uint16_t port) {
     thread_ = std::jthread([this, kind, port](std::stop_token stop) {
       if (kind == TKind::SilentCrowd) Crowd(port, stop);
-      else Flood(port, stop);
+      else if (kind == TKind::ConnectFlood) Flood(port, stop);
     });
   }
   // Connections made so far.
@@ -207,8 +208,8 @@ protected:
     return process;
   }
   // One stranger's session to its end.
-  void Stranger(const std::string& addresses, const std::string& sys = "Evil") {
-    TRawCaller caller(port_);
+  void Stranger(const std::string& addresses, const std::string& sys = "Evil", const std::string& from = "127.0.0.1") {
+    TRawCaller caller(port_, from);
     ASSERT_TRUE(caller.Connected());
     caller.Send(StrangerSession(addresses, sys, "forged.pkt", ForgedPacket()));
     caller.ReadToEnd();
@@ -227,7 +228,8 @@ TEST_F(AnswerCommand, AStrangersFilesAreRefusedAndNothingOfTheUplinkGoesToLookal
   auto answer = StartAnswer();
   // Zone 0 and a point of the uplink resemble the uplink's address.
   Stranger("3:333/333@fidonet 4:444/444 0:240/5853.1 2:240/5853 2:240/5853.99 7:1/1");
-  Stranger("3:333/333");
+  // From another address: the first one is barred for a while now.
+  Stranger("3:333/333", "Evil", "127.0.0.2");
   answer->Signal(SIGTERM);
   const TProcessResult answered = answer->Wait(30s);
   EXPECT_EQ(answered.Status, 0) << answered.Out << answered.Err;
@@ -302,11 +304,13 @@ TEST_F(AnswerCommand, NoAttackKeepsTheUplinkOut) {
     const char* name;
     TAttack::TKind kind;
     bool tls;
+    size_t warmUp, atLeast;  // attacking connections before the first poll, and in all
   } cases[] = {
-      {"30 silent callers", TAttack::TKind::SilentCrowd, false},
-      {"30 silent callers, TLS", TAttack::TKind::SilentCrowd, true},
-      {"connect flood on both listeners", TAttack::TKind::ConnectFlood, false},
-      {"connect flood on both listeners, TLS", TAttack::TKind::ConnectFlood, true},
+      {"no attack", TAttack::TKind::None, false, 0, 0},
+      {"30 silent callers", TAttack::TKind::SilentCrowd, false, 30, 60},
+      {"30 silent callers, TLS", TAttack::TKind::SilentCrowd, true, 30, 60},
+      {"connect flood on both listeners", TAttack::TKind::ConnectFlood, false, 30, 0},
+      {"connect flood on both listeners, TLS", TAttack::TKind::ConnectFlood, true, 30, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -323,8 +327,12 @@ TEST_F(AnswerCommand, NoAttackKeepsTheUplinkOut) {
     std::string times;
     {
       TAttack attack(c.kind, port_);
-      for (int i = 0; i < 200 && attack.Connections() < 30; ++i) std::this_thread::sleep_for(25ms);
-      for (int poll = 0; poll < 3; ++poll) {
+      for (int i = 0; i < 200 && attack.Connections() < c.warmUp; ++i) std::this_thread::sleep_for(25ms);
+      // At least three polls, and for the silent crowd until every silent
+      // caller was dropped and has come again.
+      const auto deadline = std::chrono::steady_clock::now() + 120s;
+      for (int poll = 0; poll < 3 || (attack.Connections() < c.atLeast && std::chrono::steady_clock::now() < deadline);
+           ++poll) {
         const auto started = std::chrono::steady_clock::now();
         const TProcessResult polled = Harbinet(point.Path(), {"poll"});
         times += " " + std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
