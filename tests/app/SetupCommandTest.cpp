@@ -72,6 +72,19 @@ TEST(SetupCommand, SetsAFreshProfileUpWithoutAWordOfItsPasswords) {
   EXPECT_TRUE(Has(again.Out, "Port 24554, EMSI (telnet)\n")) << again.Out;
   EXPECT_EQ(again.Out.find("2:5020/1042 (FidoNet)"), again.Out.rfind("2:5020/1042 (FidoNet)")) << "one uplink";
 
+  // Only on request may the session password go in plain text, with a
+  // warning; setting up again without the request takes it back.
+  for (const bool plain : {true, false}) {
+    const TProcessResult run = Harbinet(home.Path(), plain ? With(SetupArgs, {"--plain-password"}) : SetupArgs);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    EXPECT_EQ(Has(run.Err, "Warnung: das Session-Passwort geht im Klartext"), plain) << run.Err;
+    TWinRegistry written;
+    written.Load(home.Path() / "harbinet.reg");
+    TMBList set;
+    set.LoadConfigured(written);
+    EXPECT_EQ(set.Item(0)->Cram, plain ? TMailBox::TCram::Allowed : TMailBox::TCram::Required);
+  }
+
   // A posted message now goes to the uplink with the origin set up.
   const fs::path text = home.Path() / "text";
   WriteFileText(text, "Hallo\n");
@@ -96,6 +109,7 @@ TEST(SetupCommand, UsageErrorsTouchNoProfile) {
       {{"setup"}, "Aufruf: harbinet setup"},
       {{"setup", "--address", "2:5020/1042.7", "--name", "A", "--uplink", "2:5020/1042"}, "Aufruf: harbinet setup"},
       {With(SetupArgs, {"--password", "geheim"}), "Aufruf: harbinet setup"},
+      {With(SetupArgs, {"--plain-password", "--plain-password"}), "Aufruf: harbinet setup"},
       {{"setup", "--address", "5020/1042.7", "--name", "A", "--uplink", "2:5020/1042", "--host", "h"},
        "--address: \"5020/1042.7\" ist keine vollständige Adresse"},
       {{"setup", "--address", "2:5020/1042.7", "--name", "A", "--uplink", "2:5020/1042", "--host", "h:99999"},
