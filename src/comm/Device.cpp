@@ -74,6 +74,7 @@ void TQLDevice::Enter(TQLDeviceState old, TQLDeviceState now) {
 }
 
 void TQLDevice::Raise(TQLDeviceEvent event) {
+  std::lock_guard lock(eventsMutex_);
   if (events_) events_->DeviceEvent(event);
 }
 
@@ -119,6 +120,7 @@ std::string TQLDevice::DataReceived(std::string_view raw) {
     log_.Log("RECV " + std::to_string(output.size()) + " Bytes");
     log_.Dump(output);
   }
+  std::lock_guard lock(eventsMutex_);
   dataTriggers_.Scan(output, [this](int handle, std::string_view rest, bool& transmitMore) {
     if (events_) events_->TriggerData(handle, rest, transmitMore);
   });

@@ -38,8 +38,14 @@ public:
   TQLDevice& operator=(const TQLDevice&) = delete;
 
   // Set while the device is idle; both must outlive the device. No
-  // events: they go nowhere; no filter: bytes pass unchanged.
-  void SetEvents(TQLDeviceEvents* events) { events_ = events; }
+  // events: they go nowhere; no filter: bytes pass unchanged. Setting the
+  // events waits for an event being delivered (the last one of a connection
+  // may still be on its way when the state already reads idle), so the
+  // receiver taken off may go away at once.
+  void SetEvents(TQLDeviceEvents* events) {
+    std::lock_guard lock(eventsMutex_);
+    events_ = events;
+  }
   void SetFilter(TQLCustomFilter* filter) { filter_ = filter; }
   TQLDeviceLog& Log() { return log_; }
   // Used by the session thread only.
@@ -104,6 +110,7 @@ private:
 
   std::recursive_mutex stateMutex_;
   std::atomic<TQLDeviceState> state_{TQLDeviceState::Idle};
+  std::recursive_mutex eventsMutex_;  // held while an event is delivered
   TQLDeviceEvents* events_ = nullptr;
   TQLCustomFilter* filter_ = nullptr;
   TQLDataTriggers dataTriggers_;
