@@ -14,6 +14,8 @@
 // content; a file whose name reached the disk but whose content never did
 // is empty. Files keep their inodes, and unchanged ones their times, so
 // whatever identifies a file by them sees the same file.
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -228,4 +230,17 @@ inline std::vector<long> CutPoints(long operations, long most = 200) {
   for (long cut = 0; cut < operations; cut += step) points.push_back(cut);
   points.push_back(operations);
   return points;
+}
+
+// Runs `run(-1)` (no cut), which returns the operations it made, then
+// `run(cut)` at each of CutPoints(operations, most), stopping at the first
+// failure so one fault is not reported a hundred times.
+template <typename TRun>
+void RunAtEveryCut(TRun run, long most = 200) {
+  const long operations = run(-1);
+  ASSERT_GT(operations, 0);
+  for (long cut : CutPoints(operations, most)) {
+    run(cut);
+    if (::testing::Test::HasFailure()) break;
+  }
 }

@@ -234,13 +234,9 @@ void TTossRun::TossBundle(const std::string& name, std::stop_token stop) {
 }
 
 void TTossRun::SetAside(const std::string& name) {
-  const fs::path refused = config_.Inbound / RefusedDirName;
   std::string placed;
   try {
-    fs::create_directories(refused);
-    placed = std::string(RefusedDirName) + "/" + MoveFileUnique(config_.Inbound / name, refused);
-    SyncDirectory(refused);
-    SyncDirectory(config_.Inbound);
+    placed = MoveAside(config_.Inbound / name, config_.Inbound, RefusedDirName);
   } catch (const std::exception& e) {
     AddReport(Wide(e.what()));
     placed = name;

@@ -138,10 +138,5 @@ long ScanCutAfter(long cut) {
 }  // namespace
 
 TEST(ScanPowerCut, NoMessageIsSentTwiceOrLostWhereverThePowerWent) {
-  const long operations = ScanCutAfter(-1);
-  ASSERT_GT(operations, 0);
-  for (long cut : CutPoints(operations, 120)) {
-    ScanCutAfter(cut);
-    if (::testing::Test::HasFailure()) break;
-  }
+  RunAtEveryCut(ScanCutAfter, 120);
 }

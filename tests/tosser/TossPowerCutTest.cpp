@@ -84,10 +84,5 @@ long TossCutAfter(long cut) {
 }  // namespace
 
 TEST(TossPowerCut, TheNextImportStoresEveryMessageOnceWhereverThePowerWent) {
-  const long operations = TossCutAfter(-1);
-  ASSERT_GT(operations, 0);
-  for (long cut : CutPoints(operations, 120)) {
-    TossCutAfter(cut);
-    if (::testing::Test::HasFailure()) break;
-  }
+  RunAtEveryCut(TossCutAfter, 120);
 }
