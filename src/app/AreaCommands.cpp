@@ -57,6 +57,7 @@ const TMsgText Texts[] = {
     {"MSG_Deleted", u"gelöscht"},
     {"MSG_FileAttached", u"mit Dateianhang"},
     {"MSG_FileRequest", u"Dateianforderung"},
+    {"MSG_Unprotected", u"ohne Passwort empfangen"},
 };
 const TsmlMsgLangRes Messages("TAreaCommands", Texts);
 
@@ -92,7 +93,8 @@ std::string StatusText(uint16_t status) {
       {MailStatus::Sent, "MSG_Sent"},         {MailStatus::Hold, "MSG_Hold"},
       {MailStatus::Crash, "MSG_Crash"},       {MailStatus::Marked, "MSG_Marked"},
       {MailStatus::Imported, "MSG_Imported"}, {MailStatus::Deleted, "MSG_Deleted"},
-      {MailStatus::FileAttached, "MSG_FileAttached"}, {MailStatus::FileRequest, "MSG_FileRequest"}};
+      {MailStatus::FileAttached, "MSG_FileAttached"}, {MailStatus::FileRequest, "MSG_FileRequest"},
+      {MailStatus::Unprotected, "MSG_Unprotected"}};
   std::string text;
   for (const auto& [flag, key] : Flags)
     if (status & flag) text += (text.empty() ? "" : ", ") + ConsoleText(Messages, key);

@@ -11,7 +11,8 @@
 namespace {
 TReceiveLimits LimitsOf(const TMailerCfg::TReceiveLimitsMB& limits) {
   constexpr int MiB = 20;
-  return {int64_t{limits.MaxFile} << MiB, int64_t{limits.MaxSession} << MiB, int64_t{limits.MinFree} << MiB};
+  return {int64_t{limits.MaxFile} << MiB, int64_t{limits.MaxSession} << MiB, int64_t{limits.MinFree} << MiB,
+          limits.MaxFiles};
 }
 }  // namespace
 

@@ -9,6 +9,8 @@ TTossConfig TossConfigFrom(TSettingsModel& model, bool unprotected) {
   config.Inbound = unprotected ? settings.Unprotected : settings.Inbound;
   config.Dupes = settings.DupesChoice();
   config.OnNewArea = settings.OnNewAreaChoice();
+  config.FromUnprotected = unprotected;
+  config.OnUnprotected = settings.UnprotectedAreaChoice();
   config.Zone = static_cast<uint16_t>(settings.Zone);
   config.ProcessTics = settings.TicChoice() == TTicFiles::Process;
   config.SysopNames = settings.Names;

@@ -10,7 +10,8 @@
 
 class TSettingsModel;
 
-// `unprotected`: the inbound of callers without a password instead.
+// `unprotected`: the inbound of callers without a password instead, its
+// mail marked as such and making no areas.
 TTossConfig TossConfigFrom(TSettingsModel& model, bool unprotected = false);
 // Refers to the model's lists; the model must outlive the import. TIC files
 // are filed into the file base (from the uplinks, with their FileScan

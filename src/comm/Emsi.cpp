@@ -379,7 +379,7 @@ struct TQLEmsi::TState {
   // requests), beginning with the bytes the first left.
   void StartBatch(TQLTime now) {
     ++Batches;
-    const int64_t accepted = Batch() ? Batch()->RxBytesAccepted() : 0;
+    const TQLRxAccepted accepted = Batch() ? Batch()->RxAccepted() : TQLRxAccepted{};
     if (Protocol == TEmsiProtocol::Hydra) {
       const std::string unused = Hydra ? Hydra->TakeUnused() : std::string();
       Hydra = std::make_unique<TQLHydra>(Files, Events);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "core/InboundNames.h"
 #include "core/SafeFileName.h"
 
 namespace {
@@ -52,7 +53,7 @@ void TQLProtocol::ProtocolEnd() {
   events_.Notice(TQLNotice::ProtocolEnd);
 }
 
-void TQLProtocol::SetRxLimits(const TQLRxLimits& limits, int64_t acceptedBefore) {
+void TQLProtocol::SetRxLimits(const TQLRxLimits& limits, TQLRxAccepted acceptedBefore) {
   limits_ = limits;
   rxAccepted_ = acceptedBefore;
 }
@@ -69,7 +70,8 @@ TQLAccept TQLProtocol::BeginRxFile(const TQLFileInfo& offered, TQLTime now, std:
   }
   switch (answer) {
     case TQLAccept::accNow:
-      rxAccepted_ += std::max<int64_t>(0, offered.Size - rx_.Stream->Position());
+      rxAccepted_.Bytes += std::max<int64_t>(0, offered.Size - rx_.Stream->Position());
+      ++rxAccepted_.Files;
       events_.FileEvent(TQLFileEvent::FileReceive, rx_.File);
       SetRxStartPosition(rx_.Stream->Position());
       RxProgress(rx_.Stream->Position(), now);
@@ -111,13 +113,14 @@ TQLAccept TQLProtocol::OpenRxStream() {
 
 std::optional<TQLPFSError> TQLProtocol::CrossedLimit() const {
   const int64_t size = rx_.File.Size;
+  if (limits_.MaxSessionFiles > 0 && rxAccepted_.Files >= limits_.MaxSessionFiles) return TQLPFSError::qlfeTooManyFiles;
   if (limits_.MaxFileSize > 0 && size > limits_.MaxFileSize) return TQLPFSError::qlfeTooBig;
   int64_t held = 0;
   if (!rxPartName_.empty()) {
     if (std::unique_ptr<TQLStream> part = files_.OpenForRead(RxPath())) held = part->Size();
   }
   const int64_t needed = std::max<int64_t>(0, size - held);
-  if (limits_.MaxSessionBytes > 0 && needed > limits_.MaxSessionBytes - rxAccepted_) {
+  if (limits_.MaxSessionBytes > 0 && needed > limits_.MaxSessionBytes - rxAccepted_.Bytes) {
     return TQLPFSError::qlfeSessionFull;
   }
   const std::optional<int64_t> free = files_.FreeSpace(destinationPath_);
@@ -170,7 +173,7 @@ bool TQLProtocol::MovePartFile(TQLReceivedFile& file) {
   for (uint64_t n = 0;; ++n) {
     const std::string candidate = NumberedSafeFileName(file.LocalName, n);
     const std::string path = file.Directory + candidate;
-    if (files_.Exists(path)) continue;
+    if (IsReservedInboundName(candidate) || files_.Exists(path)) continue;
     if (!files_.Rename(part, path)) {
       if (files_.Exists(path)) continue;  // taken in the meantime
       return false;

@@ -131,6 +131,14 @@ struct TQLRxLimits {
   int64_t MaxFileSize = 0;       // the announced size of one file
   int64_t FreeSpaceReserve = 0;  // free space left on the destination's file system
   int64_t MaxSessionBytes = 0;   // all files accepted in the session
+  int64_t MaxSessionFiles = 0;   // files accepted in the session, empty ones too
+};
+
+// What a session accepted of offered files so far: the bytes, counted from
+// where each resumed, and the files.
+struct TQLRxAccepted {
+  int64_t Bytes = 0;
+  int64_t Files = 0;
 };
 
 // The base of the protocol cores: their output buffer and the file-level
@@ -140,10 +148,11 @@ struct TQLRxLimits {
 // safe file name component; opening one is tried a bounded number of
 // times, then the file is skipped for this session. A protocol that gives
 // a part name keeps the bytes under it until the file is complete, then
-// moves them to the local name, or to a new one when that name exists, so
-// a received file never replaces another. Part names carry the owner's
-// part key (the authenticated remote), so one remote's part is never
-// resumed for another. Final names keep their extension: a long name is
+// moves them to the local name, or to a new one when that name exists or
+// is one the program keeps for itself in an inbound (IsReservedInboundName),
+// so a received file never replaces another nor takes the import's place.
+// Part names carry the owner's part key (the authenticated remote), so one
+// remote's part is never resumed for another. Final names keep their extension: a long name is
 // cut before its extension and its collision suffix.
 class TQLProtocol : public TQLProtocolCore {
 public:
@@ -161,12 +170,11 @@ public:
   // Part files of this session belong to `key` (the remote that proved
   // itself, as the owner names it; empty: none).
   void SetPartKey(std::string key) { partKey_ = std::move(key); }
-  // `acceptedBefore`: bytes already accepted in this session by an
-  // earlier core (a second batch).
-  void SetRxLimits(const TQLRxLimits& limits, int64_t acceptedBefore = 0);
-  // The bytes of offered files accepted so far in this session, counted
-  // from where each resumed, `acceptedBefore` included.
-  int64_t RxBytesAccepted() const { return rxAccepted_; }
+  // `acceptedBefore`: what an earlier core (a second batch) or an
+  // earlier limit of this session already accepted.
+  void SetRxLimits(const TQLRxLimits& limits, TQLRxAccepted acceptedBefore = {});
+  // What this session accepted so far, `acceptedBefore` included.
+  const TQLRxAccepted& RxAccepted() const { return rxAccepted_; }
 
 protected:
   void Send(std::string_view bytes) { output_.append(bytes); }
@@ -246,7 +254,7 @@ private:
   std::string rxPartName_;
   std::string partKey_;
   TQLRxLimits limits_;
-  int64_t rxAccepted_ = 0;
+  TQLRxAccepted rxAccepted_;
   std::string txPath_;
   std::set<std::string> txPathsGiven_;  // this session
 };

@@ -54,10 +54,11 @@ enum class TQLPFSError : uint8_t {
   qlfeWriteError,
   // An offered file refused before any byte was written: bigger than the
   // per-file maximum, more than the free space above the reserve, more
-  // than the session may still receive.
+  // than the session may still receive, more files than it may receive.
   qlfeTooBig,
   qlfeNoSpace,
   qlfeSessionFull,
+  qlfeTooManyFiles,
   // A received file could not be given a final name: it stays a part and
   // the remote is not told it arrived.
   qlfeNoFinalName,

@@ -5,6 +5,8 @@
 enum class TAutoImport { Never = 0, AfterPoll = 1 };    // "AutoImport": toss after a poll that brought files
 enum class TDupeAction { ToDupes = 0, Delete = 1, Keep = 2 };  // "Dupes"
 enum class TNewAreaAction { Create = 0, ToBad = 1 };     // "OnNewArea": an unknown tag from an uplink
+// "UnprotectedArea": an unknown tag of mail from a caller without a password.
+enum class TUnprotectedArea { ToBad = 0, ToOwnArea = 1 };
 enum class TTicFiles { Process = 0, Ignore = 1 };        // "TIC"
 // "Automatic" "Diff": the nodelist update after every import, or only on command.
 enum class TListUpdateMode { AfterImport = 0, OnCommand = 1 };

@@ -73,6 +73,7 @@ struct TChoiceKey {
 constexpr TChoiceKey TosserKeys[] = {{"AutoImport", &TSettings::AutoImport, 1, 0, 1},
                                      {"Dupes", &TSettings::Dupes, 0, 0, 2},
                                      {"OnNewArea", &TSettings::OnNewArea, 0, 0, 1},
+                                     {"UnprotectedArea", &TSettings::UnprotectedArea, 0, 0, 1},
                                      {"Zone", &TSettings::Zone, 2, 1, 65535},
                                      {"Optimize", &TSettings::Optimize, 0, 0, 3},
                                      {"Maintain", &TSettings::Maintain, 0, 0, 3},

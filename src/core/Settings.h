@@ -69,6 +69,7 @@ struct TSettings {
   int32_t Optimize = 0;    // 0 never, 1 at start, 2 at end, 3 both
   int32_t Maintain = 0;    // same choices as Optimize
   int32_t TIC = 0;         // 0 process on import, 1 ignore
+  int32_t UnprotectedArea = 0;  // unknown tags without a password: 0 to BAD, 1 to UNPROTECTED
   TAutoImport AutoImportChoice() const { return static_cast<TAutoImport>(AutoImport); }
   TDupeAction DupesChoice() const { return static_cast<TDupeAction>(Dupes); }
   TNewAreaAction OnNewAreaChoice() const { return static_cast<TNewAreaAction>(OnNewArea); }
@@ -76,6 +77,7 @@ struct TSettings {
   TRunWhen OptimizeChoice() const { return static_cast<TRunWhen>(Optimize); }
   TRunWhen MaintainChoice() const { return static_cast<TRunWhen>(Maintain); }
   TListUpdateMode DiffChoice() const { return static_cast<TListUpdateMode>(Diff); }
+  TUnprotectedArea UnprotectedAreaChoice() const { return static_cast<TUnprotectedArea>(UnprotectedArea); }
   int32_t MaxUnpackMB = 1024;  // what one bundle may unpack to
   // A busy flag older than this is taken over whoever holds it; 0: never
   // by age (a flag whose process is gone is taken over in any case).

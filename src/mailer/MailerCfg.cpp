@@ -80,6 +80,7 @@ void TMailerCfg::Load(const TWinRegistry& store, const std::string& key, const s
     limits->MaxFile = std::max(0, store.ReadInteger(key, std::string(prefix) + "MaxFileMB", fallback.MaxFile));
     limits->MaxSession = std::max(0, store.ReadInteger(key, std::string(prefix) + "MaxSessionMB", fallback.MaxSession));
     limits->MinFree = std::max(0, store.ReadInteger(key, std::string(prefix) + "MinFreeMB", fallback.MinFree));
+    limits->MaxFiles = std::max(0, store.ReadInteger(key, std::string(prefix) + "MaxFiles", fallback.MaxFiles));
   }
   MaxSessions = std::max(1, store.ReadInteger(key, "MaxSessions", defaults.MaxSessions));
   MaxSessionsPerIp = std::max(1, store.ReadInteger(key, "MaxSessionsPerIp", defaults.MaxSessionsPerIp));
@@ -110,6 +111,7 @@ void TMailerCfg::Save(TWinRegistry& store, const std::string& key) const {
     store.WriteInteger(key, std::string(prefix) + "MaxFileMB", limits->MaxFile);
     store.WriteInteger(key, std::string(prefix) + "MaxSessionMB", limits->MaxSession);
     store.WriteInteger(key, std::string(prefix) + "MinFreeMB", limits->MinFree);
+    store.WriteInteger(key, std::string(prefix) + "MaxFiles", limits->MaxFiles);
   }
   store.WriteInteger(key, "MaxSessions", MaxSessions);
   store.WriteInteger(key, "MaxSessionsPerIp", MaxSessionsPerIp);

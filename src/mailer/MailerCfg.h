@@ -39,13 +39,14 @@ public:
   // Callers without a configured session password; off: refused.
   bool AllowUnprotected = false;
   // What one caller may deliver, in MiB (0: no limit), and the free space
-  // kept on the inbound's file system; for protected sessions and for
-  // unprotected ones.
+  // kept on the inbound's file system, and the number of files one session
+  // may deliver (0: no limit); for protected sessions and for unprotected
+  // ones.
   struct TReceiveLimitsMB {
-    int MaxFile = 0, MaxSession = 0, MinFree = 0;
+    int MaxFile = 0, MaxSession = 0, MinFree = 0, MaxFiles = 0;
   };
-  TReceiveLimitsMB Protected{0, 0, 50};
-  TReceiveLimitsMB Unprotected{10, 50, 500};
+  TReceiveLimitsMB Protected{0, 0, 50, 0};
+  TReceiveLimitsMB Unprotected{10, 50, 500, 200};
   // The answering side: sessions at once, from one IP address at once,
   // and the seconds a caller has to log in.
   int MaxSessions = 8;

@@ -77,6 +77,8 @@ const TMsgText Texts[] = {
     {"MSG_RxTooBig", u"Datei %s ist größer als erlaubt; sie bleibt beim Absender"},
     {"MSG_RxNoSpace", u"Für Datei %s ist nicht genug Platz frei; sie bleibt beim Absender"},
     {"MSG_RxSessionFull", u"Datei %s überschreitet die Grenze der Sitzung; sie bleibt beim Absender"},
+    {"MSG_RxTooManyFiles",
+     u"Datei %s und alle weiteren überschreiten die Zahl der Dateien je Sitzung; sie bleiben beim Absender"},
     {"MSG_RxNoFinalName", u"Datei %s bekommt keinen Namen im Inbound; sie bleibt beim Absender"},
     {"MSG_ReadError", u"Datei %s konnte nicht gelesen werden - Medium beschädigt ?"},
     {"MSG_Resend", u"Sende noch einmal ab Position %d"},

@@ -95,10 +95,10 @@ void TMailerSession::ChooseInbound() {
   const bool protectedInbound = role_ == TMailerRole::Caller || Secure();
   const std::string path = (protectedInbound ? setup_.Inbound : setup_.UnprotectedInbound).string() + "/";
   const TReceiveLimits& limits = protectedInbound ? setup_.Protected : setup_.Unprotected;
-  const TQLRxLimits rx{limits.MaxFileBytes, limits.MinFreeBytes, limits.MaxSessionBytes};
+  const TQLRxLimits rx{limits.MaxFileBytes, limits.MinFreeBytes, limits.MaxSessionBytes, limits.MaxSessionFiles};
   if (binkp_) {
     binkp_->SetDestinationPath(path);
-    binkp_->SetRxLimits(rx, binkp_->RxBytesAccepted());
+    binkp_->SetRxLimits(rx, binkp_->RxAccepted());
   } else {
     emsi_->SetDestinationPath(path);
     emsi_->SetRxLimits(rx);
@@ -471,6 +471,9 @@ void TMailerSession::FileSystemError(TQLPFSError error) {
     case TQLPFSError::qlfeTooBig: return log_.Add("RSKP", "MSG_RxTooBig", {rx});
     case TQLPFSError::qlfeNoSpace: return log_.Add("RSKP", "MSG_RxNoSpace", {rx});
     case TQLPFSError::qlfeSessionFull: return log_.Add("RSKP", "MSG_RxSessionFull", {rx});
+    case TQLPFSError::qlfeTooManyFiles:
+      if (std::exchange(tooManyFilesLogged_, true)) return;
+      return log_.Add("RSKP", "MSG_RxTooManyFiles", {rx});
     case TQLPFSError::qlfeNoFinalName: return log_.Add("FSER", "MSG_RxNoFinalName", {rx});
     default: return log_.Add("FSER", "MSG_ReadError", {U(given_.empty() ? std::string() : given_.back().Name)});
   }

@@ -22,7 +22,9 @@
 //   in linear time; the rest are counted in one log line.
 // - answering, received files go to the unprotected inbound until the
 //   session is protected by a password, and a session without one gets
-//   no file at all unless the setup allows unprotected callers.
+//   no file at all unless the setup allows unprotected callers. A file
+//   beyond a receive limit is skipped (the remote keeps it); going past
+//   the number of files is logged once a session.
 // - a sent file is done in the outbound (its disposition carried out) by
 //   its full path, only once the remote acknowledged it; the files
 //   acknowledged are recorded together at the end of each batch and when
@@ -75,6 +77,9 @@ struct TReceiveLimits {
   int64_t MaxSessionBytes = 0;
   // Free space the file system keeps after a file is received.
   int64_t MinFreeBytes = 0;
+  // Files, empty ones too, so a caller cannot use up the file system's
+  // inodes with files that hold no bytes.
+  int64_t MaxSessionFiles = 0;
 };
 
 // What a session needs of the configuration, copied.
@@ -258,4 +263,5 @@ private:
   bool sendDone_ = false, receiveDone_ = false;
   int batches_ = 0;  // ended
   int64_t rxPosition_ = 0, txPosition_ = 0;  // as the last progress gave them
+  bool tooManyFilesLogged_ = false;
 };

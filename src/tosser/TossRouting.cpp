@@ -2,6 +2,8 @@
 
 TRoute RouteByTag(const TRouteFacts& facts) {
   if (facts.Listed) return TRoute::TagArea;
+  if (facts.Unprotected)
+    return facts.OnUnprotected == TUnprotectedArea::ToOwnArea ? TRoute::UnprotectedArea : TRoute::Bad;
   return facts.OnNewArea == TNewAreaAction::ToBad || facts.Uplink < 0 ? TRoute::Bad : TRoute::NewArea;
 }
 

@@ -4,11 +4,14 @@
 // - A tag of a listed area goes to that area.
 // - An unknown tag goes to a new area of the packet's uplink; to BAD when
 //   new areas are not wanted or the packet comes from no uplink.
+// - Mail from a caller without a password never makes an area, whatever
+//   uplink its packet names: an unknown tag goes to BAD or to the area for
+//   such mail, as the user chose.
 // - A duplicate (seen before in this import or known to the ring) goes to
 //   DUPES, is dropped, or stays where it was going, by the dupes setting.
 #include "core/SettingChoices.h"
 
-enum class TRoute { TagArea, NewArea, Bad, Dupes, Drop };
+enum class TRoute { TagArea, NewArea, Bad, UnprotectedArea, Dupes, Drop };
 
 struct TRouteFacts {
   bool Listed = false;     // the tag names a listed area
@@ -16,9 +19,11 @@ struct TRouteFacts {
   TNewAreaAction OnNewArea = TNewAreaAction::Create;  // for an unknown tag from an uplink
   bool Duplicate = false;  // seen before
   TDupeAction Dupes = TDupeAction::ToDupes;
+  bool Unprotected = false;  // from a caller without a password
+  TUnprotectedArea OnUnprotected = TUnprotectedArea::ToBad;  // for its unknown tag
 };
 
-// The target by the tag alone: TagArea, NewArea or Bad.
+// The target by the tag alone: TagArea, NewArea, Bad or UnprotectedArea.
 TRoute RouteByTag(const TRouteFacts& facts);
 // The final route: a duplicate's route, else `byTag`.
 TRoute RouteDuplicate(const TRouteFacts& facts, TRoute byTag);

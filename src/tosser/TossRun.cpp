@@ -339,7 +339,10 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   TArea* target = FindArea(tag);
   facts.Listed = target != nullptr;
   facts.OnNewArea = config_.OnNewArea;
-  if (!facts.Listed && facts.OnNewArea != TNewAreaAction::ToBad && context_.FindUplink) facts.Uplink = context_.FindUplink(origin);
+  facts.Unprotected = config_.FromUnprotected;
+  facts.OnUnprotected = config_.OnUnprotected;
+  if (!facts.Listed && !facts.Unprotected && facts.OnNewArea != TNewAreaAction::ToBad && context_.FindUplink)
+    facts.Uplink = context_.FindUplink(origin);
   const TRoute byTag = RouteByTag(facts);
   if (byTag == TRoute::NewArea) target = NewArea(tag, facts.Uplink);
   if (byTag == TRoute::Bad) target = FixedArea("BAD", AreaType::Badmail);
@@ -348,6 +351,7 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   const TDupeKey key = TDupeChecker::DupeKey(*mail);
   facts.Duplicate = !seen_.insert(key).second;
   // A message the interrupted import stored is stored already, not a duplicate.
+  if (config_.FromUnprotected) mail->Header.Status |= MailStatus::Unprotected;
   if (recovery_.TakeStored(*target, key)) {
     queued_.push_back({target, key, unit, true});
     return;
@@ -358,6 +362,7 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   if (route == TRoute::Drop) return;
   if (route == TRoute::Dupes) {
     target = FixedArea("DUPES", AreaType::Dupes);
+  if (byTag == TRoute::UnprotectedArea) target = FixedArea(UnprotectedAreaName, AreaType::Badmail);
     if (target == nullptr) return;
     if (recovery_.TakeStored(*target, key)) {
       queued_.push_back({target, key, unit, true});
@@ -366,7 +371,8 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   }
 
   MarkPersonal(*mail, *target);
-  if (target->Type() == AreaType::Netmail && context_.Arealists) ImportArealist(*mail);
+  // An area list counts only from a caller that proved the uplink's password.
+  if (target->Type() == AreaType::Netmail && context_.Arealists && !config_.FromUnprotected) ImportArealist(*mail);
   if (ApplyFilters(mail, *target, unit)) queued_.push_back({target, key, unit, false});
 }
 
@@ -442,7 +448,9 @@ void TTossRun::MarkPersonal(TMail& mail, const TArea& area) {
   const std::u16string upperTo = UpperText(toName);
   for (const std::string& sysop : config_.SysopNames) {
     if (UpperText(Wide(sysop)) != upperTo) continue;
-    const std::u16string fromName = DecodeCharset(mail.Header.FromName.View(), charset);
+    // A name a caller without a password gave is said to be its claim only.
+    const std::u16string fromName = DecodeCharset(mail.Header.FromName.View(), charset) +
+                                    (config_.FromUnprotected ? TossText("MSG_FromUnprotected") : std::u16string());
     const std::u16string subject = DecodeCharset(mail.Header.Subject.View(), charset);
     const std::u16string areaName = TAreaList::ListName(area.Name());
     ++counters_.ToSysop;

@@ -17,8 +17,9 @@
 //   read one message at a time, so memory does not grow with the inbound.
 // - Bundles are unpacked into their own directory below the inbound's work
 //   directory, so equal packet names from different bundles both arrive.
-// - Missing BAD and DUPES areas are created; new areas only for packets
-//   whose origin is a configured uplink (FindUplink).
+// - Missing BAD and DUPES areas are created (and UNPROTECTED, when chosen
+//   for mail without a password); new areas only for packets whose origin
+//   is a configured uplink (FindUplink), never for mail without a password.
 // - Every file left in the inbound because of an error is named in
 //   LeftInInbound(), and the run then did not succeed.
 // - A damaged packet gives the messages it holds whole; once they are
@@ -62,11 +63,19 @@ inline constexpr std::string_view WorkDirName = "Import.Work";
 // Below the inbound: bundles that would unpack to more than the limits allow,
 // kept for the user and never tried again.
 inline constexpr std::string_view RefusedDirName = "Refused";
+// The area for unknown tags of mail from callers without a password.
+inline constexpr const char* UnprotectedAreaName = "UNPROTECTED";
 
 struct TTossConfig {
   std::filesystem::path Inbound;
   TDupeAction Dupes = TDupeAction::ToDupes;
   TNewAreaAction OnNewArea = TNewAreaAction::Create;  // for packets from an uplink
+  // The inbound is that of callers without a password: every message is
+  // marked MailStatus::Unprotected, none makes an area (an unknown tag
+  // goes where OnUnprotected says) and none is taken as an uplink's area
+  // list, whatever address its packet names.
+  bool FromUnprotected = false;
+  TUnprotectedArea OnUnprotected = TUnprotectedArea::ToBad;
   uint16_t Zone = 2;      // for packets that name no zone
   bool ProcessTics = true;
   std::vector<std::string> SysopNames;

@@ -63,6 +63,7 @@ const TMsgText Texts[] = {
     {"MSG_DamagedKept", u"Beschädigtes Paket %s liegt jetzt als %s im Inbound und wird nicht noch einmal einsortiert."},
     {"MSG_DamagedMoveErr", u"Beschädigtes Paket %s konnte nicht beiseitegelegt werden: %s"},
     {"MSG_MsgToSysop", u"Persönliche Mail in %s von %s: \"%s\""},
+    {"MSG_FromUnprotected", u" (ohne Passwort)"},
     {"MSG_ReportArealistUsed", u"Mail von \"%s\" an \"%s\" mit dem Betreff \"%s\" als Arealiste für die Verbindung \"%s\" eingebunden, %d "
      "neue Areas"},
     {"MSG_ArealistUsed", u"Es wurde eine Mail von \"%s\" an \"%s\" mit dem Betreff \"%s\" als Arealiste  für die Verbindung \"%s\" "

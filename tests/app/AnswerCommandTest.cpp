@@ -1,7 +1,8 @@
 // "harbinet answer" against hostile callers over loopback: a caller
 // without a password delivers nothing to the inbound the toss takes and
 // makes nothing in the outbound; allowed, its files land in the
-// unprotected inbound, which only "toss --unprotected" imports; the log
+// unprotected inbound, which only "toss --unprotected" imports, and no
+// more files a session than allowed; the log
 // names each caller's IP address and shows the remote's words with control
 // characters escaped; strangers get one summary report, not one each;
 // SIGTERM ends the command with sessions running. Callers that have not
@@ -263,6 +264,32 @@ TEST_F(AnswerCommand, AnAllowedStrangerDeliversToTheUnprotectedInboundTossedOnly
   EXPECT_TRUE(HasPacket(hub_.Path() / "Unprotected"));
   const TProcessResult asked = Harbinet(hub_.Path(), {"toss", "--unprotected"});
   EXPECT_TRUE(Has(asked.Out, "1 Nachrichten aus forged.pkt")) << asked.Out << asked.Err;
+}
+
+// Empty files cost no bytes but an inode each: a stranger delivers no more
+// files a session than allowed (200 unless the user says otherwise), the
+// rest stay with it, said once in the log, and the session ends as usual.
+TEST_F(AnswerCommand, AStrangerDeliversNoMoreFilesASessionThanAllowed) {
+  AllowUnprotected();
+  auto answer = StartAnswer({"--once"});
+  TRawCaller caller(port_);
+  ASSERT_TRUE(caller.Connected());
+  std::string session = Cmd(TBinkPCommand::M_NUL, "SYS Evil") + Cmd(TBinkPCommand::M_ADR, "3:333/333") +
+                        Cmd(TBinkPCommand::M_PWD, "-");
+  for (int n = 0; n < 250; ++n)
+    session += Cmd(TBinkPCommand::M_FILE, "empty" + std::to_string(n) + ".txt 0 1700000000 0");
+  caller.Send(session + Cmd(TBinkPCommand::M_EOB, ""));
+  const std::string told = caller.ReadToEnd();
+  const TProcessResult answered = answer->Wait(60s);
+  EXPECT_EQ(answered.Status, 0) << answered.Out << answered.Err;
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(hub_.Path() / "Unprotected")) files += entry.is_regular_file();
+  EXPECT_EQ(files, 200u);
+  EXPECT_TRUE(Has(told, "empty249.txt 0 1700000000")) << "the last file is skipped, not silently dropped";
+  const std::string refused = "überschreiten die Zahl der Dateien je Sitzung";
+  const size_t first = answered.Out.find(refused);
+  EXPECT_NE(first, std::string::npos) << answered.Out;
+  EXPECT_EQ(answered.Out.find(refused, first + 1), std::string::npos) << "said once";
 }
 
 TEST_F(AnswerCommand, TheLogNamesTheCallersAddressAndEscapesItsWords) {

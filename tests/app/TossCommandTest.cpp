@@ -2,7 +2,8 @@
 // printed, the mail is stored, a new area from the uplink stays listed, and
 // a second run finds the messages to be duplicates; a damaged packet gives
 // every message it holds whole, is named on standard error and kept; in-process,
-// the toss shares the settings model's duplicate ring.
+// the toss shares the settings model's duplicate ring. Mail of callers
+// without a password makes no area and is marked wherever it is stored.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "app/SettingsModel.h"
 #include "app/TossCommand.h"
 #include "app/TossSetup.h"
+#include "core/WinRegistry.h"
 #include "msgbase/storage/Area.h"
 #include "tosser/PacketFixture.h"
 #include "tosser/PktReader.h"
@@ -254,4 +256,62 @@ TEST(TossCommand, TheNodelistUpdateFollowsTheImportUnlessItRunsOnCommandOnly) {
   EXPECT_FALSE(command.PostReport);
   EXPECT_EQ(command.Packers, &model.Packers());
   EXPECT_EQ(command.Update.Lists.NodeLists.size(), static_cast<size_t>(model.Nodelists().Count()));
+}
+
+// A stranger's packet that names the uplink, tossed from the inbound of
+// callers without a password: its unknown tags make no area (BAD, or the
+// area for such mail when the user chose it), and every message of it,
+// the netmail in the uplink's name too, is marked as come without one.
+TEST(TossCommand, MailWithoutAPasswordIsMarkedAndMakesNoArea) {
+  TTempDir home;
+  const fs::path inbound = SetUpProfile(home.Path());
+  const fs::path unprotected = home.Path() / "Unprotected";
+  fs::create_directories(unprotected);
+  auto echo = [](const std::string& tag, int id) {
+    TPackedMsg m;
+    m.To = "All";
+    m.Text = "AREA:" + tag + "\r\x01MSGID: 2:5020/1042 " + std::to_string(id) + "\rEcho\r--- \r * Origin: Up (2:5020/1042)\r";
+    return m;
+  };
+  WriteBytes(inbound / "known.pkt", PacketBytes(SamplePacketHeader(), {echo("KNOWN.ECHO", 1)}));
+  ASSERT_EQ(Harbinet(home.Path(), {"toss"}).Status, 0);
+
+  TPackedMsg uplink = Netmail(1);
+  uplink.From = "Your Uplink";
+  WriteBytes(unprotected / "forged.pkt",
+             PacketBytes(SamplePacketHeader(), {echo("FORGED.ECHO", 2), echo("KNOWN.ECHO", 3), uplink}));
+  const TProcessResult toss = Harbinet(home.Path(), {"toss", "--unprotected"});
+  ASSERT_EQ(toss.Status, 0) << toss.Out << toss.Err;
+  EXPECT_TRUE(fs::exists(unprotected / "Backup" / "forged.pkt"));
+  EXPECT_TRUE(Has(toss.Out, "an Sie: NETMAIL: Your Uplink (ohne Passwort)(2:5020/1042)")) << toss.Out;
+  const TProcessResult list = Harbinet(home.Path(), {"area", "list"});
+  EXPECT_FALSE(Has(list.Out, "FORGED.ECHO")) << list.Out;
+  EXPECT_FALSE(Has(list.Out, "UNPROTECTED")) << list.Out;
+
+  const std::string marked = "ohne Passwort empfangen";
+  const struct {
+    const char* area;
+    const char* number;
+    bool marked;
+  } stored[] = {{"BAD", "1", true}, {"KNOWN.ECHO", "1", false}, {"KNOWN.ECHO", "2", true}, {"NETMAIL", "1", true}};
+  for (const auto& s : stored) {
+    const TProcessResult read = Harbinet(home.Path(), {"area", "read", s.area, s.number});
+    ASSERT_EQ(read.Status, 0) << s.area << read.Err;
+    EXPECT_EQ(Has(read.Out, marked), s.marked) << read.Out;
+    if (std::string(s.area) == "NETMAIL") EXPECT_TRUE(Has(read.Out, "Your Uplink, 2:5020/1042")) << read.Out;
+  }
+
+  // Chosen by the user: such mail's unknown tags go to an area of its own.
+  TWinRegistry store;
+  store.Load(home.Path() / "harbinet.reg");
+  store.WriteInteger("Tosser", "UnprotectedArea", 1);
+  store.Save(home.Path() / "harbinet.reg");
+  WriteBytes(unprotected / "forged2.pkt", PacketBytes(SamplePacketHeader(), {echo("OTHER.ECHO", 4)}));
+  ASSERT_EQ(Harbinet(home.Path(), {"toss", "--unprotected"}).Status, 0);
+  const TProcessResult after = Harbinet(home.Path(), {"area", "list"});
+  EXPECT_FALSE(Has(after.Out, "OTHER.ECHO")) << after.Out;
+  const TProcessResult own = Harbinet(home.Path(), {"area", "read", "UNPROTECTED", "1"});
+  ASSERT_EQ(own.Status, 0) << own.Out << own.Err;
+  EXPECT_TRUE(Has(own.Out, marked)) << own.Out;
+  EXPECT_TRUE(Has(own.Out, "OTHER.ECHO")) << own.Out;
 }

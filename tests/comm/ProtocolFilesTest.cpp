@@ -183,6 +183,9 @@ TEST(ProtocolFiles, FinalNamesKeepTheirExtensionAndFindAFreeNameWithoutALimit) {
       {"and before its suffix", longStem + ".pkt", {std::string(196, 'n') + ".pkt"}, std::string(194, 'n') + "_1.pkt"},
       {"the last extension decides", "a.tar.gz", {"a.tar.gz"}, "a.tar_1.gz"},
       {"no extension", "README", {"README"}, "README_1"},
+      {"a directory of the import", "Backup", {}, "Backup_1"},
+      {"in any case", "import.work", {}, "import_1.work"},
+      {"the inbound's lock", "HARBINET.INUSE", {}, "HARBINET_1.INUSE"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -245,6 +248,8 @@ TEST(ProtocolFiles, OfferedFilesBeyondALimitAreRefusedBeforeAnyByteIsWritten) {
       {"a resume needs only the rest", {0, 100, 0}, 1000, std::string(500, 'p'), {1400}, {}, 1},
       {"free space unknown", {0, 100, 0}, std::nullopt, "", {1 << 20}, {}, 1},
       {"the session's total", {0, 0, 1000}, std::nullopt, "", {600, 400, 1}, {"FSError qlfeSessionFull"}, 2},
+      {"the session's files, empty ones counted",
+       {0, 0, 0, 2}, std::nullopt, "", {0, 0, 0, 5}, {"FSError qlfeTooManyFiles", "FSError qlfeTooManyFiles"}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -267,4 +272,20 @@ TEST(ProtocolFiles, OfferedFilesBeyondALimitAreRefusedBeforeAnyByteIsWritten) {
     EXPECT_EQ(accepted, c.accepted);
     EXPECT_EQ(f.Owner.Starting("FSError"), c.errors);
   }
+}
+
+// A second batch, or the limits of a session that proved its password,
+// start from what the session accepted before.
+TEST(ProtocolFiles, LimitsSetAgainKeepWhatTheSessionAcceptedBefore) {
+  Fixture f;
+  f.Ops.SetRxLimits({0, 0, 1000, 2});
+  ASSERT_EQ(f.Ops.BeginRxFile({"a", 600, Date}, Now), TQLAccept::accNow);
+  f.Ops.CloseRxStream();
+  Fixture next;
+  next.Ops.SetRxLimits({0, 0, 1000, 2}, f.Ops.RxAccepted());
+  EXPECT_EQ(next.Ops.BeginRxFile({"b", 401, Date}, Now), TQLAccept::accLater);
+  ASSERT_EQ(next.Ops.BeginRxFile({"c", 400, Date}, Now), TQLAccept::accNow);
+  next.Ops.CloseRxStream();
+  EXPECT_EQ(next.Ops.BeginRxFile({"d", 0, Date}, Now), TQLAccept::accLater);
+  EXPECT_EQ(next.Owner.Starting("FSError"), (V{"FSError qlfeSessionFull", "FSError qlfeTooManyFiles"}));
 }

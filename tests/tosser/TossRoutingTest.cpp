@@ -33,4 +33,31 @@ TEST(TossRouting, TagUplinkAndDuplicateDecideTheTarget) {
   }
 }
 
+// A stranger's packet naming the uplink makes no area, whatever the user
+// chose for new areas; its listed areas and its duplicates go as any mail's.
+TEST(TossRouting, MailWithoutAPasswordNeverMakesAnArea) {
+  struct TCase {
+    bool Listed;
+    TUnprotectedArea OnUnprotected;
+    bool Duplicate;
+    TRoute Expected;
+  };
+  constexpr TUnprotectedArea ToBad = TUnprotectedArea::ToBad, Own = TUnprotectedArea::ToOwnArea;
+  const TCase cases[] = {
+      {false, ToBad, false, TRoute::Bad}, {false, Own, false, TRoute::UnprotectedArea},
+      {true, ToBad, false, TRoute::TagArea}, {true, Own, false, TRoute::TagArea},
+      {false, Own, true, TRoute::Dupes},
+  };
+  for (const TCase& c : cases) {
+    TRouteFacts facts;
+    facts.Listed = c.Listed;
+    facts.Uplink = 0;  // the packet names the uplink
+    facts.Duplicate = c.Duplicate;
+    facts.Unprotected = true;
+    facts.OnUnprotected = c.OnUnprotected;
+    EXPECT_EQ(RouteDuplicate(facts, RouteByTag(facts)), c.Expected)
+        << "listed " << c.Listed << " own area " << (c.OnUnprotected == Own) << " duplicate " << c.Duplicate;
+  }
+}
+
 }  // namespace

@@ -42,6 +42,9 @@ namespace MailStatus {
 inline constexpr uint16_t HeaderSet = 0x0001;
 inline constexpr uint16_t Hold = 0x0002;
 inline constexpr uint16_t Unread = 0x0004;
+// Came from a caller that proved no password (tossed from the unprotected
+// inbound): its sender and addresses are the caller's claim only.
+inline constexpr uint16_t Unprotected = 0x0008;
 inline constexpr uint16_t ToUser = 0x0010;
 inline constexpr uint16_t Marked = 0x0020;
 inline constexpr uint16_t Unsent = 0x0040;

@@ -40,6 +40,8 @@ constexpr std::chrono::milliseconds DetectLimit{1500};
 
 // Megabytes a limit may be set to: up to 1 TiB.
 constexpr int MaxMB = 1 << 20;
+// Files a session may be limited to.
+constexpr int MaxFileCount = 1000000;
 
 // A titled group of labelled rows.
 QFormLayout* NewFormGroup(const QString& objectName, const QString& title, QWidget* parent) {
@@ -199,11 +201,12 @@ QWidget* TMailerProperties::BuildAnswerPage() {
   auto* grid = new QGridLayout(limits);
   grid->addWidget(NewLabel(QStringLiteral("ProtectedLabel"), QStringLiteral("Mit Passwort"), limits), 0, 1);
   grid->addWidget(NewLabel(QStringLiteral("UnprotectedLabel"), QStringLiteral("Ohne Passwort"), limits), 0, 2);
-  const auto addRow = [&](int row, const char* key, const QString& label, QSpinBox* TLimitInputs::*input) {
+  const auto addRow = [&](int row, const char* key, const QString& label, QSpinBox* TLimitInputs::*input,
+                          int maximum = MaxMB) {
     const QString name = QString::fromLatin1(key);
     grid->addWidget(NewLabel(name + QStringLiteral("Label"), label, limits), row, 0);
-    protected_.*input = NewSpin(name, 0, MaxMB, limits);
-    unprotected_.*input = NewSpin(QStringLiteral("Unprotected") + name, 0, MaxMB, limits);
+    protected_.*input = NewSpin(name, 0, maximum, limits);
+    unprotected_.*input = NewSpin(QStringLiteral("Unprotected") + name, 0, maximum, limits);
     (unprotected_.*input)->setEnabled(false);
     grid->addWidget(protected_.*input, row, 1);
     grid->addWidget(unprotected_.*input, row, 2);
@@ -211,8 +214,10 @@ QWidget* TMailerProperties::BuildAnswerPage() {
   addRow(1, "MaxFileMB", QStringLiteral("Größte Datei:"), &TLimitInputs::MaxFile);
   addRow(2, "MaxSessionMB", QStringLiteral("Je Sitzung:"), &TLimitInputs::MaxSession);
   addRow(3, "MinFreeMB", QStringLiteral("Freier Platz, der im Inbound bleibt:"), &TLimitInputs::MinFree);
+  addRow(4, "MaxFiles", QStringLiteral("Dateien je Sitzung (Anzahl):"), &TLimitInputs::MaxFiles, MaxFileCount);
   connect(allowUnprotected_, &QCheckBox::toggled, this, [this](bool on) {
-    for (QSpinBox* spin : {unprotected_.MaxFile, unprotected_.MaxSession, unprotected_.MinFree}) spin->setEnabled(on);
+    for (QSpinBox* spin : {unprotected_.MaxFile, unprotected_.MaxSession, unprotected_.MinFree, unprotected_.MaxFiles})
+      spin->setEnabled(on);
   });
 
   QFormLayout* sessions = NewFormGroup(QStringLiteral("SessionsBox"), QStringLiteral(" Sitzungen "), page);
@@ -296,6 +301,7 @@ void TMailerProperties::ShowValues(TMailerCfg& cfg) {
     inputs->MaxFile->setValue(limits->MaxFile);
     inputs->MaxSession->setValue(limits->MaxSession);
     inputs->MinFree->setValue(limits->MinFree);
+    inputs->MaxFiles->setValue(limits->MaxFiles);
   }
   maxSessions_->setValue(cfg.MaxSessions);
   maxSessionsPerIp_->setValue(cfg.MaxSessionsPerIp);
@@ -329,6 +335,7 @@ bool TMailerProperties::StoreValues(TMailerCfg& cfg) {
     limits->MaxFile = inputs->MaxFile->value();
     limits->MaxSession = inputs->MaxSession->value();
     limits->MinFree = inputs->MinFree->value();
+    limits->MaxFiles = inputs->MaxFiles->value();
   }
   cfg.MaxSessions = maxSessions_->value();
   cfg.MaxSessionsPerIp = maxSessionsPerIp_->value();

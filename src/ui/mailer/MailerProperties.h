@@ -49,7 +49,7 @@ private:
   QWidget* BuildAnswerPage();
   // The inputs of one limit column: for callers with a password or without.
   struct TLimitInputs {
-    QSpinBox *MaxFile, *MaxSession, *MinFree;
+    QSpinBox *MaxFile, *MaxSession, *MinFree, *MaxFiles;
   };
   // Each column of limit inputs with the configuration's limits it shows.
   using TLimitColumns = std::array<std::pair<TLimitInputs*, TMailerCfg::TReceiveLimitsMB*>, 2>;

@@ -120,6 +120,13 @@ void TReadingView::DisplayMessage(const TMail* mail, const TArea* area, int32_t 
     }
     cursor.insertText(QString::fromStdU16String(value), format);
   };
+  if (!fields.Warning.empty()) {
+    QTextCharFormat warningFormat;
+    warningFormat.setForeground(QColor(Qt::red));
+    warningFormat.setFontWeight(QFont::Bold);
+    cursor.insertText(QString::fromStdU16String(fields.Warning), warningFormat);
+    first = false;
+  }
   headerLine("MSG_Date", fields.Date, {});
   headerLine("MSG_From", fields.Sender, SenderLink);
   if (fields.ReceiverShown) headerLine("MSG_To", fields.Receiver, ReceiverLink);

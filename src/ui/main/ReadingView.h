@@ -1,7 +1,8 @@
 #pragma once
 // The reading pane: a read-only text browser showing the body of the current
 // message as rendered by TMessageRenderer, with its header fields (date,
-// sender, receiver, subject) fixed above the scrolling body, in the reader's
+// sender, receiver, subject; above them a warning for mail from a caller
+// without a password) fixed above the scrolling body, in the reader's
 // font and colours (kludges in their configured colour, each quote level in
 // its own shade of the quote colour; styled markup as bold, italic and
 // underlined text). The document holds the body only.

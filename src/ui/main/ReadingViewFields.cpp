@@ -19,6 +19,7 @@ const TMsgText Texts[] = {
     {"MSG_Subject", u"Betreff:"},
     {"MSG_UnknownDate", u"(unbekannt)"},
     {"MSG_SenderTime", u"%s (%s beim Absender)"},
+    {"MSG_Unprotected", u"Ohne Passwort: diese Nachricht kam von einem Anrufer, der kein Passwort hatte; Absender und Adressen sind nicht geprüft"},
 };
 const TsmlMsgLangRes Messages("TReadingView", Texts);
 
@@ -64,5 +65,6 @@ TReadingFields ReadingFields(const TMail& mail, std::optional<uint8_t> areaType,
   if (type == Netmail || ((type == Badmail || type == Dupes) && !mail.IsEchomail()))
     fields.Receiver += u" (" + Ascii(AddrToStr(h.DestAddr)) + u")";
   fields.ReceiverShown = type != Report;
+  if (h.Has(MailStatus::Unprotected)) fields.Warning = Messages.Msg("MSG_Unprotected");
   return fields;
 }

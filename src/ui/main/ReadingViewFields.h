@@ -13,7 +13,8 @@ class TMail;
 class TsmlMsgLangRes;
 
 // The reading pane's message list (section "TReadingView"): the field
-// labels "MSG_Date", "MSG_From", "MSG_To", "MSG_Subject" and the date texts.
+// labels "MSG_Date", "MSG_From", "MSG_To", "MSG_Subject", the date texts
+// and the warnings.
 const TsmlMsgLangRes& ReadingTexts();
 
 struct TReadingFields {
@@ -22,6 +23,9 @@ struct TReadingFields {
   std::u16string Receiver;
   bool ReceiverShown = true;  // hidden, with its label, in report areas
   std::u16string Subject;
+  // Shown above the fields when not empty: the message came from a caller
+  // without a password ("MSG_Unprotected").
+  std::u16string Warning;
 };
 
 // The forced set if any; else the message's own code unless it names none

@@ -28,6 +28,8 @@ TSettingsTosserPage::TSettingsTosserPage(TSettings& settings, TPacketProcessors*
   auto* form = new QFormLayout(box);
   onNewArea_ = NewChoice(QStringLiteral("OnNewArea"), {"automatisch erzeugen", "nach BAD tossen"}, box);
   form->addRow(QStringLiteral("Neue Areas:"), onNewArea_);
+  unprotectedArea_ = NewChoice(QStringLiteral("UnprotectedArea"), {"nach BAD tossen", "nach UNPROTECTED tossen"}, box);
+  form->addRow(QStringLiteral("Unbekannte Areas ohne Passwort:"), unprotectedArea_);
   tic_ = NewChoice(QStringLiteral("TIC"), {"Beim Import verarbeiten", "Ignorieren"}, box);
   form->addRow(QStringLiteral("TIC Files:"), tic_);
   autoImport_ = NewChoice(QStringLiteral("AutoImport"), {"Nein", "Ja"}, box);
@@ -64,6 +66,7 @@ TSettingsTosserPage::TSettingsTosserPage(TSettings& settings, TPacketProcessors*
 void TSettingsTosserPage::ShowValues() {
   const TSettings& s = settings_;
   onNewArea_->setCurrentIndex(s.OnNewArea);
+  unprotectedArea_->setCurrentIndex(s.UnprotectedArea);
   tic_->setCurrentIndex(s.TIC);
   autoImport_->setCurrentIndex(s.AutoImport);
   dupes_->setCurrentIndex(s.Dupes);
@@ -81,6 +84,7 @@ void TSettingsTosserPage::ShowValues() {
 void TSettingsTosserPage::StoreValues() {
   TSettings& s = settings_;
   s.OnNewArea = onNewArea_->currentIndex();
+  s.UnprotectedArea = unprotectedArea_->currentIndex();
   s.TIC = tic_->currentIndex();
   s.AutoImport = autoImport_->currentIndex();
   s.Dupes = dupes_->currentIndex();

@@ -25,6 +25,7 @@ private:
   TSettings& settings_;
   TPacketProcessors* processors_;
   QComboBox* onNewArea_ = nullptr;
+  QComboBox* unprotectedArea_ = nullptr;
   QComboBox* tic_ = nullptr;
   QComboBox* autoImport_ = nullptr;
   QComboBox* dupes_ = nullptr;

@@ -44,7 +44,8 @@ public:
   void FileSystemError(TQLPFSError error) override {
     static const char* const names[] = {"qlfeFileNotFound", "qlfeCouldNotCreate", "qlfeCouldNotReopen",
                                         "qlfeSeekError", "qlfeResumeError", "qlfeReadError", "qlfeWriteError",
-                                        "qlfeTooBig",    "qlfeNoSpace",     "qlfeSessionFull", "qlfeNoFinalName"};
+                                        "qlfeTooBig",    "qlfeNoSpace",     "qlfeSessionFull", "qlfeTooManyFiles",
+                                        "qlfeNoFinalName"};
     Lines.push_back(std::string("FSError ") + names[static_cast<int>(error)]);
   }
   void InputCut(TQLCut what, int64_t count) override {
