@@ -27,6 +27,7 @@
 #include "../tests/nodelist/NodelistFixtures.h"
 #include "ProgramRun.h"
 #include "core/AtomicFile.h"
+#include "nodelist/ListInput.h"
 #include "nodelist/NodeDiff.h"
 #include "nodelist/NodeListProcessor.h"
 #include "nodelist/NodelistLookup.h"
@@ -104,10 +105,12 @@ int main(int argc, char** argv) {
 
   std::printf("patch\n");
   Row("apply NODEDIFF.008", "harbinet", Best([&] {
-        std::string oldList, diff;
-        ReadWholeFile(lists / "NODELIST.001", oldList);
-        ReadWholeFile(lists / "NODEDIFF.008", diff);
-        WriteFileAtomically(dir / "OURS.008", ApplyNodeDiff(oldList, diff).NewList);
+        TFileLines oldList(lists / "NODELIST.001", TListLimits{}.MaxBytes);
+        TFileLines diff(lists / "NODEDIFF.008", TListLimits{}.MaxBytes);
+        TAtomicFile out(dir / "OURS.008");
+        if (ApplyNodeDiff(oldList, diff, TListLimits{}.MaxBytes, [&](std::string_view b) { out.Write(b); }) ==
+            TDiffStatus::Ok)
+          out.Commit();
       }));
   WriteFileAtomically(peers / "NODELIST.001", week.Old);
   WriteFileAtomically(peers / "NODEDIFF.008", week.Diff);

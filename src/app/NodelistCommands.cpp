@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/WinRegistry.h"
 #include "tosser/ListUpdate.h"
+#include "nodelist/ListInput.h"
 #include "nodelist/NLData.h"
 #include "nodelist/NodeDiff.h"
 #include "nodelist/NodeListProcessor.h"
@@ -24,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 const TMsgText Texts[] = {
     {"MSG_Usage",
-     u"Aufruf: harbinet nodelist compile [--lists VERZ] [--index VERZ] [NAME ...] | "
+     u"Aufruf: harbinet nodelist compile [--force] [--lists VERZ] [--index VERZ] [NAME ...] | "
      u"harbinet nodelist lookup ADRESSE ... | - | harbinet nodelist patch LISTE DIFF NEUELISTE"},
     {"MSG_OptionNeedsDir", u"%s braucht ein Verzeichnis"},
     {"MSG_NotListed", u"nicht gelistet"},
@@ -35,6 +36,7 @@ const TMsgText Texts[] = {
     {"MSG_HeaderMismatch", u"Das Diff %s passt nicht zur Liste %s; es wurde nichts geschrieben"},
     {"MSG_BadStructure", u"Fehlerhafte Dateistruktur in %s; es wurde nichts geschrieben"},
     {"MSG_NewListCheck", u"Die neue Liste hätte einen Prüfsummenfehler; %s wurde nicht geschrieben"},
+    {"MSG_TooLarge", u"%s, %s oder die neue Liste ist größer als %s MB; es wurde nichts geschrieben"},
     {"MSG_Patched", u"Geschrieben: \"%s\" + \"%s\" = \"%s\""},
 };
 const TsmlMsgLangRes Messages("TNodelistCommands", Texts);
@@ -45,10 +47,12 @@ struct TNodelistConfig {
   TSettings Settings;
   TNLData Nodelists, Pointlists;
   TPckList Packers;
+  TListLimits Limits() const { return ListLimitsOf(Settings); }
   explicit TNodelistConfig(const TProfile& profile) {
     TWinRegistry registry;
     registry.Load(profile.ConfigFile());
     Settings.LoadTosser(registry);
+    Settings.LoadAutomatic(registry);
     Settings.LoadPaths(registry, profile.ProgramDir());
     LoadNodelistDefinitions(registry, Nodelists, Pointlists);
     Packers.Load(registry);
@@ -77,8 +81,11 @@ int Compile(const std::vector<std::string>& args, const TProfile& profile, std::
   TNodelistConfig config(profile);
   fs::path listDir = config.Settings.FTSLists, indexDir = config.Settings.HBLists;
   std::vector<std::string> names;
+  TListLimits limits = config.Limits();
   for (size_t i = 1; i < args.size(); ++i) {
-    if (args[i] == "--lists" || args[i] == "--index") {
+    if (args[i] == "--force") {
+      limits.AcceptShrink = true;
+    } else if (args[i] == "--lists" || args[i] == "--index") {
       if (i + 1 == args.size()) {
         ErrorLine(err, ConsoleText(Messages, "MSG_OptionNeedsDir", {args[i]}));
         return ExitUsage;
@@ -96,6 +103,7 @@ int Compile(const std::vector<std::string>& args, const TProfile& profile, std::
   update.ListDir = listDir;
   update.IndexDir = indexDir;
   update.Filebase = config.Settings.Filebase;
+  update.Limits = limits;
   TListUpdate lists(std::move(update), &config.Packers,
                     [&](const std::u16string& line) { out << Utf16ToUtf8(line) << "\n"; });
   return lists.Run(true).Complete ? ExitDone : ExitFailed;
@@ -143,28 +151,35 @@ int Lookup(const std::vector<std::string>& args, const TProfile& profile, std::i
   return status;
 }
 
-int Patch(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  const fs::path oldFile = args[1], diffFile = args[2], newFile = args[3];
-  std::string oldList, diff;
-  for (const auto& [file, bytes] : {std::pair{&oldFile, &oldList}, std::pair{&diffFile, &diff}})
-    if (!ReadWholeFile(*file, *bytes)) {
-      ErrorLine(err, ConsoleText(Messages, "MSG_CannotRead", {file->string()}));
+int Patch(const std::vector<std::string>& args, const TProfile& profile, std::ostream& out, std::ostream& err) {
+  const uint64_t maxBytes = TNodelistConfig(profile).Limits().MaxBytes;
+  TFileLines oldLines(args[1], maxBytes), diffLines(args[2], maxBytes);
+  for (const auto& [lines, name] : {std::pair{&oldLines, &args[1]}, std::pair{&diffLines, &args[2]}})
+    if (!lines->IsOpen()) {
+      ErrorLine(err, ConsoleText(Messages, "MSG_CannotRead", {*name}));
       return ExitFailed;
     }
-  const TDiffResult result = ApplyNodeDiff(oldList, diff);
   std::string problem;
-  switch (result.Status) {
-    case TDiffStatus::Ok: break;
-    case TDiffStatus::OldListCheckFailed: problem = ConsoleText(Messages, "MSG_OldListCheck", {args[1]}); break;
-    case TDiffStatus::HeaderMismatch: problem = ConsoleText(Messages, "MSG_HeaderMismatch", {args[2], args[1]}); break;
-    case TDiffStatus::BadStructure: problem = ConsoleText(Messages, "MSG_BadStructure", {args[2]}); break;
-    case TDiffStatus::NewListCheckFailed: problem = ConsoleText(Messages, "MSG_NewListCheck", {args[3]}); break;
+  try {
+    TAtomicFile newList(args[3]);
+    switch (ApplyNodeDiff(oldLines, diffLines, maxBytes, [&](std::string_view bytes) { newList.Write(bytes); })) {
+      case TDiffStatus::Ok: newList.Commit(); break;
+      case TDiffStatus::OldListCheckFailed: problem = ConsoleText(Messages, "MSG_OldListCheck", {args[1]}); break;
+      case TDiffStatus::HeaderMismatch: problem = ConsoleText(Messages, "MSG_HeaderMismatch", {args[2], args[1]}); break;
+      case TDiffStatus::BadStructure: problem = ConsoleText(Messages, "MSG_BadStructure", {args[2]}); break;
+      case TDiffStatus::NewListCheckFailed: problem = ConsoleText(Messages, "MSG_NewListCheck", {args[3]}); break;
+      case TDiffStatus::Unreadable: problem = ConsoleText(Messages, "MSG_CannotRead", {args[2]}); break;
+      case TDiffStatus::TooLarge:
+        problem = ConsoleText(Messages, "MSG_TooLarge", {args[1], args[2], std::to_string(maxBytes >> 20)});
+        break;
+    }
+  } catch (const EIoError& e) {
+    problem = e.what();
   }
   if (!problem.empty()) {
     ErrorLine(err, problem);
     return ExitFailed;
   }
-  WriteFileAtomically(newFile, result.NewList);
   out << ConsoleText(Messages, "MSG_Patched", {args[1], args[2], args[3]}) << "\n";
   return ExitDone;
 }
@@ -174,7 +189,7 @@ int RunNodelistCommand(const std::vector<std::string>& args, const TProfile& pro
                        std::ostream& out, std::ostream& err) {
   if (!args.empty() && args[0] == "compile") return Compile(args, profile, out, err);
   if (args.size() >= 2 && args[0] == "lookup") return Lookup(args, profile, in, out, err);
-  if (args.size() == 4 && args[0] == "patch") return Patch(args, out, err);
+  if (args.size() == 4 && args[0] == "patch") return Patch(args, profile, out, err);
   ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
   return ExitUsage;
 }

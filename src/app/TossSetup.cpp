@@ -59,4 +59,5 @@ TListUpdateConfig ListUpdateConfigFrom(TSettingsModel& model) {
   config.IndexDir = settings.HBLists;
   config.Filebase = settings.Filebase;
   return config;
+  config.Limits = ListLimitsOf(settings);
 }

@@ -239,6 +239,8 @@ void TSettings::LoadAutomatic(const TWinRegistry& reg) {
   Diff = ReadChoice(reg, "Automatic", "Diff", 0, 0, 1);
 }
 
+  MaxListMB = ReadChoice(reg, "Automatic", "MaxListMB", 50, 1, 4095);
+  MaxListEntries = ReadChoice(reg, "Automatic", "MaxListEntries", 500000, 1, 50000000);
 void TSettings::LoadDisplay(const TWinRegistry& reg) {
   if (reg.ValueExists("Display", "DefaultMsgEncoding")) {
     DefaultMsgEncoding = reg.ReadInteger("Display", "DefaultMsgEncoding", 2) & 0x7F;
@@ -316,7 +318,11 @@ void TSettings::SaveReport(TWinRegistry& reg) const {
   for (const auto& k : ReportKeys) reg.WriteBool("Report", k.name, this->*k.flag);
 }
 
-void TSettings::SaveAutomatic(TWinRegistry& reg) const { reg.WriteInteger("Automatic", "Diff", Diff); }
+void TSettings::SaveAutomatic(TWinRegistry& reg) const {
+  reg.WriteInteger("Automatic", "Diff", Diff);
+  reg.WriteInteger("Automatic", "MaxListMB", MaxListMB);
+  reg.WriteInteger("Automatic", "MaxListEntries", MaxListEntries);
+}
 
 void TSettings::SaveTosser(TWinRegistry& reg) const {
   for (const auto& k : TosserKeys) reg.WriteInteger("Tosser", k.name, this->*k.value);

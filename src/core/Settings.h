@@ -59,6 +59,10 @@ struct TSettings {
   bool ReportImport = true, ReportExport = true, ReportProcess = true, ReportMailer = true;
   // "Automatic": 0 the nodelist update follows every import, 1 it runs on command only.
   int32_t Diff = 0;
+  // The largest list or difference file the nodelist update reads, and the
+  // most entries one compilation takes; a list beyond is refused.
+  int32_t MaxListMB = 50;
+  int32_t MaxListEntries = 500000;
   // "Tosser"
   // The stored codes of the choices (SettingChoices.h), within range when
   // loaded; read them through the readers below.

@@ -22,8 +22,7 @@ constexpr TTables MakeTables() {
 constexpr TTables Tables = MakeTables();
 }  // namespace
 
-uint16_t ListCrc16(std::string_view bytes) {
-  uint16_t crc = 0;
+uint16_t ListCrc16(std::string_view bytes, uint16_t crc) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
   for (; n >= 8; n -= 8, p += 8)
@@ -33,18 +32,22 @@ uint16_t ListCrc16(std::string_view bytes) {
   return crc;
 }
 
-bool ListCheckValueOk(std::string_view list) {
-  const size_t lf = list.find('\n');
-  if (lf == std::string_view::npos) return false;
-  std::string_view first = list.substr(0, lf);
+std::optional<uint16_t> ListHeaderCheckValue(std::string_view first) {
   while (!first.empty() && (first.back() == '\r' || first.back() == ' ')) first.remove_suffix(1);
   size_t digits = first.size();
   while (digits > 0 && first[digits - 1] >= '0' && first[digits - 1] <= '9') --digits;
-  if (digits == first.size()) return false;
+  if (digits == first.size()) return std::nullopt;
   // Only the value modulo 65536 counts, so an overlong number cannot overflow.
   uint32_t expected = 0;
   for (char c : first.substr(digits)) expected = (expected * 10 + static_cast<uint32_t>(c - '0')) & 0xFFFF;
+  return static_cast<uint16_t>(expected);
+}
+
+bool ListCheckValueOk(std::string_view list) {
+  const size_t lf = list.find('\n');
+  if (lf == std::string_view::npos) return false;
+  const std::optional<uint16_t> expected = ListHeaderCheckValue(list.substr(0, lf));
   std::string_view body = list.substr(lf + 1);
   if (!body.empty() && body.back() == ListEofChar) body.remove_suffix(1);
-  return ListCrc16(body) == expected;
+  return expected && ListCrc16(body) == *expected;
 }

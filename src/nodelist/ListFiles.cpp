@@ -29,6 +29,8 @@ int DayOf(const std::string& name, const std::string& base) {
 }
 }  // namespace
 
+bool IsDayFileName(const std::string& name, const std::string& base) { return DayOf(name, base) >= 0; }
+
 std::vector<TNumberedFile> NumberedFiles(const fs::path& dir, const std::string& base) {
   std::vector<TNumberedFile> files;
   std::error_code ec;

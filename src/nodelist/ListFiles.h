@@ -13,7 +13,9 @@ struct TNumberedFile {
   std::filesystem::path Path;
 };
 
-// The files of `dir` named `base`.NNN (three digits), in directory order.
+// True for a name `base`.NNN (three digits).
+bool IsDayFileName(const std::string& name, const std::string& base);
+// The files of `dir` named `base`.NNN, in directory order.
 std::vector<TNumberedFile> NumberedFiles(const std::filesystem::path& dir, const std::string& base);
 // The one of them with the largest day number.
 std::optional<TNumberedFile> NewestListFile(const std::filesystem::path& dir, const std::string& base);

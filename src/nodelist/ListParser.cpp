@@ -66,7 +66,7 @@ TFault AddEntry(const TFields& f, TFidoAddr addr, uint8_t type, std::vector<TNLE
 // Walks the lines, leaving comments, empty lines and what follows an EOF
 // character alone, and hands every other line (without its line end) to
 // `handle`, which adds entries or names the line's fault.
-TParseReport ParseLines(std::string_view text, std::vector<TNLEntry>& entries,
+TParseReport ParseLines(std::string_view text, std::vector<TNLEntry>& entries, size_t maxEntries,
                         const std::function<TFault(std::string_view)>& handle) {
   TParseReport report;
   const size_t before = entries.size();
@@ -79,6 +79,12 @@ TParseReport ParseLines(std::string_view text, std::vector<TNLEntry>& entries,
     TFault fault = !HasLineEnd(raw)                              ? TFault(TLineFault::NoLineEnd)
                    : line.find('\r') != std::string_view::npos ? TFault(TLineFault::ControlChar)
                                                                  : handle(line);
+    // A line adds one entry at most.
+    if (entries.size() > maxEntries) {
+      entries.pop_back();
+      report.TooManyEntries = true;
+      break;
+    }
     if (!fault) continue;
     if (report.FirstErrors.size() < TParseReport::MaxNamedErrors) report.FirstErrors.push_back({number, *fault});
     ++report.ErrorCount;
@@ -109,10 +115,11 @@ std::optional<uint8_t> PointType(std::string_view keyword) {
 }
 }  // namespace
 
-TParseReport ParseNodeList(std::string_view text, uint16_t zone, std::vector<TNLEntry>& entries) {
+TParseReport ParseNodeList(std::string_view text, uint16_t zone, std::vector<TNLEntry>& entries,
+                           size_t maxEntries) {
   TFidoAddr addr{zone, 0, 0, 0};
   bool lost = false;  // the running net is unknown: its zone, region or host line was skipped
-  return ParseLines(text, entries, [&](std::string_view line) -> TFault {
+  return ParseLines(text, entries, maxEntries, [&](std::string_view line) -> TFault {
     const TFields f = Split(line);
     const std::optional<uint8_t> type = NodeType(f.Keyword);
     if (!type) return std::nullopt;
@@ -137,10 +144,11 @@ TParseReport ParseNodeList(std::string_view text, uint16_t zone, std::vector<TNL
   });
 }
 
-TParseReport ParsePointList(std::string_view text, uint16_t zone, std::vector<TNLEntry>& entries) {
+TParseReport ParsePointList(std::string_view text, uint16_t zone, std::vector<TNLEntry>& entries,
+                            size_t maxEntries) {
   TFidoAddr boss;
   bool lost = false;  // the last boss or host line was skipped
-  return ParseLines(text, entries, [&](std::string_view line) -> TFault {
+  return ParseLines(text, entries, maxEntries, [&](std::string_view line) -> TFault {
     const TFields f = Split(line);
     if (Is(f.Keyword, "Boss")) {
       TFidoAddr parsed;

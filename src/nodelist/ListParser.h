@@ -5,6 +5,7 @@
 // entries point into the list text, which must outlive them.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -45,16 +46,23 @@ struct TListError {
 
 struct TParseReport {
   size_t Entries = 0;                         // entries added
+  bool TooManyEntries = false;                // reading stopped at the entry limit
   size_t ErrorCount = 0;                      // lines skipped for a fault
   std::vector<TListError> FirstErrors;        // the first MaxNamedErrors of them
   static constexpr size_t MaxNamedErrors = 10;
 };
 
+// Reading stops (TooManyEntries) before `entries` would hold more than
+// `maxEntries`; memory grows with the entries found, never with the lines.
+inline constexpr size_t NoEntryLimit = std::numeric_limits<size_t>::max();
+
 // Node list lines: "Zone", "Region" and "Host" set the running zone and
 // net, other known keywords add a node of the running net. Entries without
 // a "Zone" line take `zone`.
-TParseReport ParseNodeList(std::string_view text, uint16_t zone, std::vector<TNLEntry>& entries);
+TParseReport ParseNodeList(std::string_view text, uint16_t zone, std::vector<TNLEntry>& entries,
+                           size_t maxEntries = NoEntryLimit);
 // Point list lines: "Boss,ADDRESS" sets the boss, and in the Points24
 // layout "Host,N,NET/NODE" sets the boss zone:NET/NODE; points get the
 // boss's zone, net and node.
-TParseReport ParsePointList(std::string_view text, uint16_t zone, std::vector<TNLEntry>& entries);
+TParseReport ParsePointList(std::string_view text, uint16_t zone, std::vector<TNLEntry>& entries,
+                            size_t maxEntries = NoEntryLimit);

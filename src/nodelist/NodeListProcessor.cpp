@@ -9,6 +9,7 @@
 #include "core/TextHelpers.h"
 #include "nodelist/IndexWriter.h"
 #include "nodelist/ListFiles.h"
+#include "core/UserNotifier.h"
 #include "nodelist/NodeDiff.h"
 #include "nodelist/NodelistLookup.h"
 
@@ -36,6 +37,16 @@ const TMsgText Texts[] = {
     {"MSG_ErrorRenamingFile", u"%s konnte nicht in %s umbenannt werden: %s"},
     {"MSG_Combined", u"Kombiniert: \"%s\" + \"%s\" = \"%s\""},
     {"MSG_BadListName", u"\"%s\" ist kein Dateiname einer Liste"},
+    {"MSG_ListTooLarge", u"%s ist größer als %s MB und wird nicht verwendet"},
+    {"MSG_DiffTooLarge", u"%s oder die Liste, die es ergäbe, ist größer als %s MB; die Liste bleibt unverändert"},
+    {"MSG_TooManyEntries", u"%s brächte mehr als %s Einträge und wird nicht verwendet"},
+    {"MSG_ShrinkQuestion",
+     u"Die neue Liste %s hat nur %s Einträge statt bisher %s. Soll sie trotzdem verwendet werden?"},
+    {"MSG_ShrinkAccepted", u"%s hat nur %s Einträge statt bisher %s; sie wird wie verlangt verwendet"},
+    {"MSG_ShrinkRefused",
+     u"%s hat nur %s Einträge statt bisher %s und wird nicht verwendet (harbinet nodelist compile --force nimmt sie)"},
+    {"MSG_SetAside", u"%s wird nicht verwendet und liegt jetzt als %s"},
+    {"MSG_SetAsideFailed", u"%s konnte nicht beiseitegelegt werden: %s"},
     {"MSG_Start", u"Übersetzen der Listen beginnt"},
     {"MSG_NotFound", u"Keine Liste %s.NNN in %s gefunden"},
     {"MSG_DefaultNotFound", u"Hinweis: Die vorgegebene Liste %s.NNN gibt es nicht in %s; sie wird übergangen"},
@@ -55,6 +66,7 @@ const TMsgText Texts[] = {
     {"MSG_IndexWritten", u"Index mit %d Einträgen geschrieben"},
     {"MSG_IndexNotWritten", u"Der Index konnte nicht geschrieben werden: %s"},
     {"MSG_IndexKept", u"Keine Liste gelesen; der bisherige Index bleibt"},
+    {"MSG_IndexKeptForFailure", u"Nicht jede Liste konnte gelesen werden; der bisherige Index bleibt"},
     {"MSG_End", u"Übersetzen der Listen beendet"},
     {"MSG_Unknown", u"<unbekannt>"},
 };
@@ -83,6 +95,8 @@ fs::path Sibling(const fs::path& file, const std::string& extension) {
 
 // More weeks than a year has: the files of one list never need more runs.
 constexpr int MaxWeeks = 53;
+
+std::string Megabytes(uint64_t bytes) { return std::to_string(bytes >> 20); }
 }  // namespace
 
 TDiffOutcome CombineDiffResults(TDiffOutcome total, TDiffOutcome next) {
@@ -113,10 +127,67 @@ bool TNodeListProcessor::CheckName(const std::string& base) const {
   return ok;
 }
 
+TNodeListProcessor::TRefusal TNodeListProcessor::ReadList(const TListFile& file, const TListInfo& list, bool points,
+                                                          std::string& text, std::vector<TNLEntry>& entries,
+                                                          TParseReport& report) const {
+  switch (ReadListFile(file.Path, limits_.MaxBytes, text)) {
+    case TListRead::Ok: break;
+    case TListRead::Unreadable: Log("MSG_ReadError", {file.Path.string()}); return TRefusal::Unreadable;
+    case TListRead::TooLarge: Log("MSG_ListTooLarge", {file.Name, Megabytes(limits_.MaxBytes)}); return TRefusal::TooLarge;
+  }
+  report = points ? ParsePointList(text, list.Zone, entries, limits_.MaxEntries)
+                  : ParseNodeList(text, list.Zone, entries, limits_.MaxEntries);
+  if (!report.TooManyEntries) return TRefusal::Ok;
+  Log("MSG_TooManyEntries", {file.Name, std::to_string(limits_.MaxEntries)});
+  return TRefusal::TooManyEntries;
+}
+
+std::optional<size_t> TNodeListProcessor::CountEntries(const TListFile& file, const TListInfo& list,
+                                                       bool points) const {
+  std::string text;
+  std::vector<TNLEntry> entries;
+  TParseReport report;
+  if (ReadList(file, list, points, text, entries, report) != TRefusal::Ok) return std::nullopt;
+  return entries.size();
+}
+
+bool TNodeListProcessor::MayShrink(size_t before, size_t after, const std::string& name) const {
+  if (after >= before - before / 2) return true;
+  const std::vector<std::string> args = {name, std::to_string(after), std::to_string(before)};
+  std::vector<std::u16string> wide;
+  for (const std::string& arg : args) wide.push_back(Utf8ToUtf16(arg));
+  if (limits_.AcceptShrink ||
+      (UserNotifier().Attended() && UserNotifier().AskYesNo(Messages.Format("MSG_ShrinkQuestion", wide)))) {
+    Log("MSG_ShrinkAccepted", args);
+    return true;
+  }
+  Log("MSG_ShrinkRefused", args);
+  return false;
+}
+
+bool TNodeListProcessor::Acceptable(const TListFile& file, const TListFile& previous, const TListInfo& list,
+                                    bool points) const {
+  const std::optional<size_t> after = CountEntries(file, list, points);
+  if (!after) return false;
+  // A previous list that cannot be read any more is no measure.
+  const std::optional<size_t> before = CountEntries(previous, list, points);
+  return !before || MayShrink(*before, *after, file.Name);
+}
+
+void TNodeListProcessor::SetAside(const fs::path& file) {
+  refusedAny_ = true;
+  if (!setAside_) return;
+  try {
+    Log("MSG_SetAside", {NameOf(file), setAside_(file)});
+  } catch (const std::exception& e) {
+    Log("MSG_SetAsideFailed", {NameOf(file), e.what()});
+  }
+}
+
 bool TNodeListProcessor::CheckNewLists() {
   Log("MSG_StartCheckNewLists");
   bool found = false;
-  for (const auto* group : {&lists_.NodeLists, &lists_.PointLists}) {
+  for (const auto& [group, points] : {std::pair{&lists_.NodeLists, false}, std::pair{&lists_.PointLists, true}}) {
     for (const TListInfo& list : *group) {
       if (!CheckName(list.List)) continue;
       Log("MSG_Seaching", {list.List + ".*"});
@@ -135,6 +206,10 @@ bool TNodeListProcessor::CheckNewLists() {
       const TNumberedFile& younger = hiIsYounger ? hi : lo;
       const TNumberedFile& older = hiIsYounger ? lo : hi;
       Log("MSG_FoundReplacement", {NameOf(younger.Path), NameOf(older.Path)});
+      if (!Acceptable({younger.Path, NameOf(younger.Path)}, {older.Path, NameOf(older.Path)}, list, points)) {
+        SetAside(younger.Path);
+        continue;
+      }
       const fs::path retired = Sibling(older.Path, ".OLD");
       std::error_code ec;
       fs::rename(older.Path, retired, ec);
@@ -150,7 +225,7 @@ bool TNodeListProcessor::CheckNewLists() {
   return found;
 }
 
-TDiffOutcome TNodeListProcessor::ApplyNextDiff(const TListInfo& list) {
+TDiffOutcome TNodeListProcessor::ApplyNextDiff(const TListInfo& list, bool points) {
   if (list.Diff.empty() || !CheckName(list.List) || !CheckName(list.Diff)) return TDiffOutcome::NothingToDo;
   const std::optional<TNumberedFile> current = NewestListFile(listDir_, list.List);
   if (!current || current->Day <= 0) return TDiffOutcome::NothingToDo;
@@ -160,27 +235,40 @@ TDiffOutcome TNodeListProcessor::ApplyNextDiff(const TListInfo& list) {
   if (!fs::is_regular_file(diffFile, ec)) return TDiffOutcome::NothingToDo;
   const fs::path newFile = current->Path.parent_path() / DayFileName(current->Path.stem().string(), next);
 
-  std::string oldList, diff;
-  if (!ReadWholeFile(current->Path, oldList)) {
+  TFileLines oldLines(current->Path, limits_.MaxBytes), diffLines(diffFile, limits_.MaxBytes);
+  if (!oldLines.IsOpen()) {
     Log("MSG_CouldNotLoadList", {NameOf(current->Path)});
     return TDiffOutcome::AllFailed;
   }
-  if (!ReadWholeFile(diffFile, diff)) {
+  if (!diffLines.IsOpen()) {
     Log("MSG_CouldNotLoadDiff", {NameOf(diffFile)});
     return TDiffOutcome::AllFailed;
   }
-  const TDiffResult result = ApplyNodeDiff(oldList, diff);
-  switch (result.Status) {
-    case TDiffStatus::Ok: break;
-    case TDiffStatus::OldListCheckFailed: Log("MSG_CRCErrorInFile", {NameOf(current->Path)}); return TDiffOutcome::AllFailed;
-    case TDiffStatus::HeaderMismatch:
-      Log("MSG_DiffDoesNotMatch", {NameOf(diffFile), NameOf(current->Path)});
-      return TDiffOutcome::AllFailed;
-    case TDiffStatus::BadStructure: Log("MSG_BadFileStructure", {NameOf(diffFile)}); return TDiffOutcome::AllFailed;
-    case TDiffStatus::NewListCheckFailed: Log("MSG_NewFileWouldHaveCRCError", {NameOf(newFile)}); return TDiffOutcome::AllFailed;
-  }
   try {
-    WriteFileAtomically(newFile, result.NewList);
+    // The work file is only renamed to the new list by Commit; otherwise it goes.
+    TAtomicFile out(newFile, Sibling(current->Path, ".New"));
+    const TDiffStatus status =
+        ApplyNodeDiff(oldLines, diffLines, limits_.MaxBytes, [&](std::string_view bytes) { out.Write(bytes); });
+    switch (status) {
+      case TDiffStatus::Ok: break;
+      case TDiffStatus::OldListCheckFailed: Log("MSG_CRCErrorInFile", {NameOf(current->Path)}); return TDiffOutcome::AllFailed;
+      case TDiffStatus::HeaderMismatch:
+        Log("MSG_DiffDoesNotMatch", {NameOf(diffFile), NameOf(current->Path)});
+        return TDiffOutcome::AllFailed;
+      case TDiffStatus::BadStructure: Log("MSG_BadFileStructure", {NameOf(diffFile)}); return TDiffOutcome::AllFailed;
+      case TDiffStatus::NewListCheckFailed: Log("MSG_NewFileWouldHaveCRCError", {NameOf(newFile)}); return TDiffOutcome::AllFailed;
+      case TDiffStatus::Unreadable: Log("MSG_CouldNotLoadDiff", {NameOf(diffFile)}); return TDiffOutcome::AllFailed;
+      case TDiffStatus::TooLarge:
+        Log("MSG_DiffTooLarge", {NameOf(diffFile), Megabytes(limits_.MaxBytes)});
+        SetAside(diffFile);
+        return TDiffOutcome::AllFailed;
+    }
+    if (!Acceptable({Sibling(current->Path, ".New"), NameOf(newFile)}, {current->Path, NameOf(current->Path)}, list,
+                    points)) {
+      SetAside(diffFile);
+      return TDiffOutcome::AllFailed;
+    }
+    out.Commit();
   } catch (const EIoError& e) {
     Log("MSG_WriteError", {e.what()});
     return TDiffOutcome::AllFailed;
@@ -196,11 +284,11 @@ TDiffOutcome TNodeListProcessor::ApplyNextDiff(const TListInfo& list) {
   return TDiffOutcome::AllApplied;
 }
 
-TDiffOutcome TNodeListProcessor::ApplyDiffsOf(const TListInfo& list) {
-  const TDiffOutcome first = ApplyNextDiff(list);
+TDiffOutcome TNodeListProcessor::ApplyDiffsOf(const TListInfo& list, bool points) {
+  const TDiffOutcome first = ApplyNextDiff(list, points);
   if (first != TDiffOutcome::AllApplied) return first;
   for (int week = 1; week < MaxWeeks; ++week) {
-    const TDiffOutcome next = ApplyNextDiff(list);
+    const TDiffOutcome next = ApplyNextDiff(list, points);
     if (next == TDiffOutcome::NothingToDo) break;
     if (next != TDiffOutcome::AllApplied) return TDiffOutcome::Mixed;
   }
@@ -210,18 +298,19 @@ TDiffOutcome TNodeListProcessor::ApplyDiffsOf(const TListInfo& list) {
 TDiffOutcome TNodeListProcessor::ApplyDiffs() {
   Log("MSG_DiffingStart");
   TDiffOutcome total = TDiffOutcome::NothingToDo;
-  for (const auto* group : {&lists_.NodeLists, &lists_.PointLists})
-    for (const TListInfo& list : *group) total = CombineDiffResults(total, ApplyDiffsOf(list));
+  for (const auto& [group, points] : {std::pair{&lists_.NodeLists, false}, std::pair{&lists_.PointLists, true}})
+    for (const TListInfo& list : *group) total = CombineDiffResults(total, ApplyDiffsOf(list, points));
   Log("MSG_DiffingEnd");
   return total;
 }
 
 bool TNodeListProcessor::Compile() {
   Log("MSG_Start");
-  bool complete = true;
+  bool complete = true, failed = false;
   std::vector<std::unique_ptr<std::string>> contents;  // the entries' texts point into these
   std::vector<TNLEntry> entries;
-  // True when the list was read; a failure makes the run incomplete.
+  // True when the list was read; a list that exists and cannot be read
+  // whole keeps the previous index.
   auto read = [&](const TListInfo& list, bool points) {
     if (!CheckName(list.List)) return complete = false;
     const std::optional<TNumberedFile> file = NewestListFile(listDir_, list.List);
@@ -231,26 +320,31 @@ bool TNodeListProcessor::Compile() {
       return false;
     }
     auto& text = *contents.emplace_back(std::make_unique<std::string>());
-    if (!ReadWholeFile(file->Path, text)) {
-      Log("MSG_ReadError", {file->Path.string()});
-      return complete = false;
+    const size_t before = entries.size();
+    TParseReport report;
+    const TRefusal refusal = ReadList({file->Path, NameOf(file->Path)}, list, points, text, entries, report);
+    if (refusal == TRefusal::Ok) {
+      Log("MSG_EntriesReadFrom", {std::to_string(report.Entries), NameOf(file->Path)});
+      for (const TListError& error : report.FirstErrors)
+        Log("MSG_LineError",
+            {NameOf(file->Path), std::to_string(error.Line), Utf16ToUtf8(Messages.Msg(FaultKey(error.Fault)))});
+      if (report.ErrorCount > 0) Log("MSG_LinesSkipped", {std::to_string(report.ErrorCount), NameOf(file->Path)});
+      return true;
     }
-    // At most one entry a line: the entries grow once, not by doubling.
-    entries.reserve(entries.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
-    const TParseReport report =
-        points ? ParsePointList(text, list.Zone, entries) : ParseNodeList(text, list.Zone, entries);
-    Log("MSG_EntriesReadFrom", {std::to_string(report.Entries), NameOf(file->Path)});
-    for (const TListError& error : report.FirstErrors)
-      Log("MSG_LineError", {NameOf(file->Path), std::to_string(error.Line), Utf16ToUtf8(Messages.Msg(FaultKey(error.Fault)))});
-    if (report.ErrorCount > 0) Log("MSG_LinesSkipped", {std::to_string(report.ErrorCount), NameOf(file->Path)});
-    return true;
+    entries.resize(before);
+    // A list beyond the limits would be refused by every later run too.
+    if (refusal != TRefusal::Unreadable) SetAside(file->Path);
+    failed = true;
+    return complete = false;
   };
   size_t listsRead = 0;
   for (const auto& [group, points] : {std::pair{&lists_.NodeLists, false}, std::pair{&lists_.PointLists, true}})
     for (const TListInfo& list : *group) {
       if (read(list, points)) ++listsRead;
     }
-  if (listsRead == 0) {
+  if (failed) {
+    Log("MSG_IndexKeptForFailure");
+  } else if (listsRead == 0) {
     Log("MSG_IndexKept");
   } else {
     try {

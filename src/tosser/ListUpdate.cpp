@@ -11,6 +11,8 @@
 #include "core/MsgLangRes.h"
 #include "core/SafeFileName.h"
 #include "core/TextHelpers.h"
+#include "core/Settings.h"
+#include "nodelist/ListFiles.h"
 #include "nodelist/NodeListProcessor.h"
 #include "tosser/InboundFiles.h"
 #include "tosser/PckList.h"
@@ -26,6 +28,10 @@ const TMsgText Texts[] = {
     {"MSG_NoDecompressor", u"No decompressor for %s"},
     {"MSG_Decompressed", u"Decompressed %s"},
     {"MSG_DecompressError", u"Error decompressing %s"},
+    {"MSG_ArchiveTooBig", u"%s entpackt zu mehr als %s MB; ein Listenarchiv enthält nur eine Liste"},
+    {"MSG_ArchiveTooManyFiles", u"%s enthält %s Dateien; ein Listenarchiv enthält eine Liste, höchstens %s Dateien"},
+    {"MSG_ArchiveFileSkipped", u"%s aus %s ist keine Liste %s.NNN und wird nicht übernommen"},
+    {"MSG_NoListInArchive", u"%s enthält keine Liste %s.NNN"},
     {"MSG_SetAside", u"%s wird nicht noch einmal versucht; es liegt jetzt als %s im Inbound."},
     {"MSG_BadPattern", u"Das Archivmuster \"%s\" beginnt nicht mit dem Listennamen \"%s\" und wird übergangen."},
     {"MSG_ListsUpdated", u"Die Node- und Pointlisten wurden aktualisiert!"},
@@ -58,6 +64,13 @@ uintmax_t SizeOf(const fs::path& file) {
 }
 }  // namespace
 
+TListLimits ListLimitsOf(const TSettings& settings) {
+  TListLimits limits;
+  limits.MaxBytes = static_cast<uint64_t>(settings.MaxListMB) << 20;
+  limits.MaxEntries = static_cast<size_t>(settings.MaxListEntries);
+  return limits;
+}
+
 TListUpdate::TListUpdate(TListUpdateConfig config, const TPckList* packers, TLog log)
     : config_(std::move(config)), packers_(packers), log_(std::move(log)) {}
 
@@ -78,8 +91,11 @@ TListUpdateResult TListUpdate::Run(bool forced, std::stop_token stop) {
   SaveDone();
   if (stop.stop_requested()) return result_;
   TNodeListProcessor processor(config_.Lists, config_.ListDir, config_.IndexDir, log_);
+  processor.SetLimits(config_.Limits);
+  processor.SetSetAside([this](const fs::path& file) { return (config_.Inbound / MoveToRefused(file)).string(); });
   const bool newList = processor.CheckNewLists();
   const TDiffOutcome diffs = processor.ApplyDiffs();
+  if (processor.RefusedAny()) result_.Complete = false;
   if (diffs == TDiffOutcome::AllFailed || diffs == TDiffOutcome::Mixed) result_.Complete = false;
   const bool applied = diffs == TDiffOutcome::AllApplied || diffs == TDiffOutcome::Mixed;
   if ((newList || forced || result_.Unpacked || applied) && !stop.stop_requested()) {
@@ -98,14 +114,14 @@ void TListUpdate::UnpackAll(const std::string& pattern, const std::string& base,
     Log("MSG_BadPattern", {pattern, base});
     return;
   }
-  UnpackFrom(config_.Inbound, pattern, true, stop);
-  UnpackFrom(config_.ListDir, pattern, false, stop);
+  UnpackFrom(config_.Inbound, pattern, base, true, stop);
+  UnpackFrom(config_.ListDir, pattern, base, false, stop);
   if (!area.empty() && !config_.Filebase.empty() && IsPlainFileName(area))
-    UnpackFrom(config_.Filebase / area, pattern, false, stop);
+    UnpackFrom(config_.Filebase / area, pattern, base, false, stop);
 }
 
-void TListUpdate::UnpackFrom(const fs::path& directory, const std::string& pattern, bool inbound,
-                             std::stop_token stop) {
+void TListUpdate::UnpackFrom(const fs::path& directory, const std::string& pattern, const std::string& base,
+                             bool inbound, std::stop_token stop) {
   if (directory.empty()) return;
   std::vector<fs::path> archives;
   std::error_code ec;
@@ -118,7 +134,7 @@ void TListUpdate::UnpackFrom(const fs::path& directory, const std::string& patte
   std::sort(archives.begin(), archives.end());
   for (const fs::path& archive : archives) {
     if (stop.stop_requested()) return;
-    const bool unpacked = Unpack(archive, stop);
+    const bool unpacked = Unpack(archive, base, stop);
     if (stop.stop_requested() && !unpacked) return;
     if (!inbound) {
       MarkDone(archive);
@@ -131,7 +147,7 @@ void TListUpdate::UnpackFrom(const fs::path& directory, const std::string& patte
   }
 }
 
-bool TListUpdate::Unpack(const fs::path& archive, std::stop_token stop) {
+bool TListUpdate::Unpack(const fs::path& archive, const std::string& base, std::stop_token stop) {
   const TPacker* packer = packers_ ? packers_->FindUnpacker(archive) : nullptr;
   if (packer == nullptr) {
     Log("MSG_NoDecompressor", {archive.string()});
@@ -141,15 +157,20 @@ bool TListUpdate::Unpack(const fs::path& archive, std::stop_token stop) {
   std::error_code ec;
   fs::remove_all(work, ec);
   fs::create_directories(work, ec);
-  bool unpacked = packers_->Unpack(*packer, archive, work, stop);
+  TUnpackLimits limits;
+  limits.MaxTotalBytes = 2 * config_.Limits.MaxBytes;
+  const TUnpackResult result = packers_->Unpack(*packer, archive, work, limits, stop);
+  if (result == TUnpackResult::TooBig) Log("MSG_ArchiveTooBig", {archive.string(), std::to_string(limits.MaxTotalBytes >> 20)});
+  bool unpacked = result == TUnpackResult::Ok;
   if (unpacked) {
+    const std::vector<fs::path> lists = ListFilesOf(work, archive, base);
     try {
-      for (const fs::directory_entry& entry : fs::directory_iterator(work))
-        if (entry.is_regular_file()) MoveFileInto(entry.path(), config_.ListDir, entry.path().filename().string());
+      for (const fs::path& file : lists) MoveFileInto(file, config_.ListDir, file.filename().string());
       SyncDirectory(config_.ListDir);
     } catch (const std::exception&) {
       unpacked = false;
     }
+    unpacked = unpacked && !lists.empty();
   }
   fs::remove_all(work, ec);
   if (!unpacked) {
@@ -162,17 +183,43 @@ bool TListUpdate::Unpack(const fs::path& archive, std::stop_token stop) {
   return true;
 }
 
+std::vector<fs::path> TListUpdate::ListFilesOf(const fs::path& work, const fs::path& archive, const std::string& base) {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(work, ec), end; !ec && it != end; it.increment(ec)) files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  if (files.size() > MaxListArchiveFiles) {
+    Log("MSG_ArchiveTooManyFiles",
+        {archive.string(), std::to_string(files.size()), std::to_string(MaxListArchiveFiles)});
+    return {};
+  }
+  std::vector<fs::path> lists;
+  for (const fs::path& file : files) {
+    std::error_code typeError;
+    if (fs::is_regular_file(file, typeError) && IsDayFileName(file.filename().string(), base))
+      lists.push_back(file);
+    else
+      Log("MSG_ArchiveFileSkipped", {file.filename().string(), archive.filename().string(), base});
+  }
+  if (lists.empty()) Log("MSG_NoListInArchive", {archive.filename().string(), base});
+  return lists;
+}
+
 void TListUpdate::SetAside(const fs::path& archive) {
-  const fs::path refused = config_.Inbound / RefusedDirName;
   try {
-    fs::create_directories(refused);
-    const std::string placed = MoveFileUnique(archive, refused);
-    SyncDirectory(refused);
-    SyncDirectory(config_.Inbound);
-    Log("MSG_SetAside", {archive.filename().string(), std::string(RefusedDirName) + "/" + placed});
+    Log("MSG_SetAside", {archive.filename().string(), MoveToRefused(archive)});
   } catch (const std::exception& e) {
     log_(Utf8ToUtf16(e.what()));
   }
+}
+
+std::string TListUpdate::MoveToRefused(const fs::path& file) {
+  const fs::path refused = config_.Inbound / RefusedDirName;
+  fs::create_directories(refused);
+  const std::string placed = MoveFileUnique(file, refused);
+  SyncDirectory(refused);
+  SyncDirectory(file.parent_path());
+  return std::string(RefusedDirName) + "/" + placed;
 }
 
 void TListUpdate::LoadDone() {

@@ -11,8 +11,13 @@
 // - Only an inbound archive is deleted after unpacking. One in the list
 //   directory or the file base stays for the user and is remembered as done
 //   (by path, size and time) in ListUpdateDoneFile of the list directory.
+// - A list archive holds one list: at most MaxListArchiveFiles files, of
+//   which only those named like the list of its pattern ("NODELIST.061"
+//   for "NODELIST.Z??") are taken; it unpacks to at most twice the list
+//   size limit. An archive beyond that is refused like a damaged one.
 // - A damaged archive is tried once: from the inbound it is set aside below
-//   "Refused", elsewhere it is remembered as done.
+//   "Refused", elsewhere it is remembered as done. Lists and difference
+//   files the compiler refuses (TNodeListProcessor) are set aside there too.
 // - The caller keeps the import away meanwhile (InboundMutex or the
 //   import's own thread); a stop request ends the run before the next
 //   archive or step.
@@ -25,18 +30,25 @@
 #include <vector>
 
 #include "core/FidoAddr.h"
+#include "nodelist/ListInput.h"
 #include "nodelist/NLData.h"
 #include "tosser/TossSteps.h"
 
 class TPckList;
 class TAreaList;
+struct TSettings;
 
 inline constexpr std::string_view ListUpdateDoneFile = "ListUpdate.done";
+inline constexpr size_t MaxListArchiveFiles = 8;
 
 struct TListUpdateConfig {
   TNLList Lists;
   std::filesystem::path Inbound, ListDir, IndexDir, Filebase;
+  TListLimits Limits;
 };
+
+// The limits the settings give ("Automatic" MaxListMB, MaxListEntries).
+TListLimits ListLimitsOf(const TSettings& settings);
 
 struct TListUpdateResult {
   bool Unpacked = false;  // an archive was unpacked
@@ -58,11 +70,18 @@ public:
 
 private:
   void UnpackAll(const std::string& pattern, const std::string& base, const std::string& area, std::stop_token stop);
-  void UnpackFrom(const std::filesystem::path& directory, const std::string& pattern, bool inbound,
-                  std::stop_token stop);
-  // True when the archive was unpacked into the list directory.
-  bool Unpack(const std::filesystem::path& archive, std::stop_token stop);
+  void UnpackFrom(const std::filesystem::path& directory, const std::string& pattern, const std::string& base,
+                  bool inbound, std::stop_token stop);
+  // True when the archive was unpacked and its files named like the list
+  // `base` moved into the list directory.
+  bool Unpack(const std::filesystem::path& archive, const std::string& base, std::stop_token stop);
+  // The files of the work directory `work` that name the list `base`;
+  // none (and the reason logged) when the archive is refused.
+  std::vector<std::filesystem::path> ListFilesOf(const std::filesystem::path& work,
+                                                 const std::filesystem::path& archive, const std::string& base);
   void SetAside(const std::filesystem::path& archive);
+  // Moves `file` below the inbound's "Refused"; returns its place there.
+  std::string MoveToRefused(const std::filesystem::path& file);
   void Log(std::string_view key, const std::vector<std::string>& args = {});
   void LoadDone();
   void SaveDone();

@@ -10,6 +10,7 @@
 #include "NodelistFixtures.h"
 #include "TempDir.h"
 #include "core/TextHelpers.h"
+#include "core/UserNotifier.h"
 #include "nodelist/IndexFiles.h"
 #include "nodelist/ListParser.h"
 #include "nodelist/NodeListProcessor.h"
@@ -100,6 +101,50 @@ TEST_F(Processor, ABadDifferenceFileChangesNothing) {
     EXPECT_EQ(FilesIn(lists_), (std::set<std::string>{"NODELIST.001", "NODEDIFF.008"})) << message;
     EXPECT_EQ(ReadFileText(lists_ / "NODELIST.001"), day1);
     EXPECT_NE(log_.find(message), std::string::npos) << log_;
+  }
+}
+
+// Answers every question with `Answer` and keeps the questions.
+class TAnswering : public TUserNotifier {
+public:
+  explicit TAnswering(bool answer) : Answer(answer) {}
+  bool AskYesNo(const std::u16string& text) override {
+    Questions.push_back(Utf16ToUtf8(text));
+    return Answer;
+  }
+  bool Answer;
+  std::vector<std::string> Questions;
+};
+
+// A difference file whose check value is right but that leaves less than
+// half of the list is applied only when the user says yes; otherwise it
+// is set aside and the list stays.
+TEST_F(Processor, AListShrinkingByMoreThanHalfIsAppliedOnlyWhenTheUserAgrees) {
+  const std::string day1 = MakeList(1, {"Host,10,Net,X,Y,-", ",1,A,X,Y,-", ",2,B,X,Y,-", ",3,C,X,Y,-"});
+  const std::string day8 = MakeList(8, {"Host,10,Net,X,Y,-"});
+  const std::string header8 = HeaderOf(day8).substr(0, HeaderOf(day8).size() - 2);
+  const std::string diff = HeaderOf(day1) + ListBody({"D5", "A2", header8, "Host,10,Net,X,Y,-"});
+  for (bool answer : {false, true}) {
+    SCOPED_TRACE(answer);
+    fs::remove_all(lists_);
+    fs::create_directories(lists_);
+    WriteFileText(lists_ / "NODELIST.001", day1);
+    WriteFileText(lists_ / "NODEDIFF.008", diff);
+    TAnswering user(answer);
+    TInstalledNotifier installed(user);
+    TNodeListProcessor processor = Make(Nodelist());
+    std::vector<std::string> setAside;
+    processor.SetSetAside([&](const fs::path& file) {
+      setAside.push_back(file.filename().string());
+      fs::remove(file);
+      return std::string("elsewhere");
+    });
+    EXPECT_EQ(processor.ApplyDiffs(), answer ? TDiffOutcome::AllApplied : TDiffOutcome::AllFailed) << log_;
+    EXPECT_EQ(user.Questions, std::vector<std::string>{"Die neue Liste NODELIST.008 hat nur 1 Einträge statt bisher "
+                                                       "4. Soll sie trotzdem verwendet werden?"});
+    const std::set<std::string> applied = {"NODELIST.008", "NODELIST.OLD"}, kept = {"NODELIST.001"};
+    EXPECT_EQ(FilesIn(lists_), answer ? applied : kept);
+    EXPECT_EQ(setAside, answer ? std::vector<std::string>{} : std::vector<std::string>{"NODEDIFF.008"});
   }
 }
 
