@@ -130,8 +130,8 @@ TEST(MailerProperties, AnsweringSettingsGoFromTheStoreThroughTheWindowAndBack) {
   TWinRegistry store;
   {
     TMailerCfg written("Anna Point");
-    written.Protected = {5, 100, 20};
-    written.Unprotected = {1, 2, 700};
+    written.Protected = {5, 100, 20, 0};
+    written.Unprotected = {1, 2, 700, 30};
     written.MaxSessions = 3;
     written.MaxSessionsPerIp = 1;
     written.LoginTimeout = 45;
@@ -143,6 +143,7 @@ TEST(MailerProperties, AnsweringSettingsGoFromTheStoreThroughTheWindowAndBack) {
   const std::pair<const char*, int> shown[] = {
       {"MaxFileMB", 5},           {"MaxSessionMB", 100},         {"MinFreeMB", 20},
       {"UnprotectedMaxFileMB", 1}, {"UnprotectedMaxSessionMB", 2}, {"UnprotectedMinFreeMB", 700},
+      {"MaxFiles", 0},             {"UnprotectedMaxFiles", 30},
       {"MaxSessions", 3},          {"MaxSessionsPerIp", 1},        {"LoginTimeout", 45},
   };
   for (const auto& [name, value] : shown) EXPECT_EQ(Find<QSpinBox>(window, name)->value(), value) << name;
@@ -156,6 +157,7 @@ TEST(MailerProperties, AnsweringSettingsGoFromTheStoreThroughTheWindowAndBack) {
   auto* apply = Find<QPushButton>(window, "BtnApply");
   EXPECT_TRUE(apply->isEnabled());
   Find<QSpinBox>(window, "UnprotectedMinFreeMB")->setValue(900);
+  Find<QSpinBox>(window, "UnprotectedMaxFiles")->setValue(5000);
   Find<QSpinBox>(window, "MaxFileMB")->setValue(0);
   Find<QSpinBox>(window, "MaxSessionsPerIp")->setValue(4);
   Find<QSpinBox>(window, "LoginTimeout")->setValue(10);
@@ -172,6 +174,8 @@ TEST(MailerProperties, AnsweringSettingsGoFromTheStoreThroughTheWindowAndBack) {
   EXPECT_EQ(reread.Unprotected.MaxFile, 1);
   EXPECT_EQ(reread.Unprotected.MaxSession, 2);
   EXPECT_EQ(reread.Unprotected.MinFree, 900);
+  EXPECT_EQ(reread.Unprotected.MaxFiles, 5000);
+  EXPECT_EQ(reread.Protected.MaxFiles, 0);
   EXPECT_EQ(reread.MaxSessions, 3);
   EXPECT_EQ(reread.MaxSessionsPerIp, 4);
   EXPECT_EQ(reread.LoginTimeout, 10);

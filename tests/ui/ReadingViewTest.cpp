@@ -180,6 +180,24 @@ TEST_F(ReadingView, ShowsHeaderAndBodyWithColoursStylesAndLinks) {
   EXPECT_NE(FormatAt("Hallo").fontWeight(), QFont::Bold);
 }
 
+// Mail from a caller without a password says so above its fields; other
+// mail shows no such line.
+TEST_F(ReadingView, MailWithoutAPasswordIsMarkedAboveTheHeader) {
+  TMail mail = Message("Ihr Uplink\r");
+  mail.Header.Status |= MailStatus::Unprotected;
+  view.DisplayMessage(&mail, echo, meIBMPC);
+  const QStringList header = Lines(true);
+  ASSERT_EQ(header.size(), 5);
+  EXPECT_TRUE(header[0].startsWith(QString::fromUtf8("Ohne Passwort: diese Nachricht kam von einem Anrufer")))
+      << header[0].toStdString();
+  EXPECT_TRUE(header[1].startsWith("Datum:\t"));
+  EXPECT_EQ(FormatAt("Ohne Passwort", true).foreground().color(), QColor(Qt::red));
+
+  mail.Header.Status &= static_cast<uint16_t>(~MailStatus::Unprotected);
+  view.DisplayMessage(&mail, echo, meIBMPC);
+  EXPECT_FALSE(Lines(true).join('\n').contains("Ohne Passwort"));
+}
+
 TEST_F(ReadingView, ReportAreasHideTheReceiverAndHaveNoLinks) {
   const TMail mail = Message("Bericht\r");
   view.DisplayMessage(&mail, report, meIBMPC);
