@@ -183,6 +183,9 @@ struct TAnswering {
   void Say(const std::string& line) { Console.LogLine(Utf8ToUtf16(line)); }
 };
 
+// The host part of a caller's "HOST:PORT", as the strangers are counted.
+std::string HostOf(const std::string& caller) { return caller.substr(0, caller.rfind(':')); }
+
 // One caller's way in: it leaves the unproven pool when it has logged in,
 // then takes a session slot and the profile; refused (and holding
 // nothing) when either cannot be had. The slot is given back as soon as
@@ -193,7 +196,7 @@ public:
              std::stop_token stop)
       : a_(answering), address_(std::move(address)), caller_(std::move(caller)), id_(id), stop_(stop) {}
   ~TAdmission() override {
-    Ended();
+    LeaveSlot();
     if (served_) a_.Hold.Leave();
   }
 
@@ -206,19 +209,23 @@ public:
     }
     slot_ = true;
     if (!a_.Hold.Enter(addresses.empty() ? address_ : addresses.front(), stop_)) {
-      Ended();
+      LeaveSlot();
       return Refuse("The system is busy, please call again later");
     }
     served_ = true;
     return {};
   }
-  void Ended() override {
-    if (slot_) a_.Gate.Leave(address_);
-    slot_ = false;
+  // A login refused by its password or protocol (not by this side's
+  // limits) is counted and bars the address before the connection closes:
+  // a caller that hears the refusal and calls at once is already barred.
+  void Ended(bool loginRefused) override {
+    LeaveSlot();
+    if (!loginRefused || refusedHere_) return;
+    a_.Strangers.Count(HostOf(caller_), true);
+    a_.Gate.LoginRefused(address_);
   }
-  // Whether the caller logged in and was served, or refused by this side.
+  // Whether the caller logged in and was served.
   bool Served() const { return served_; }
-  bool RefusedHere() const { return refusedHere_; }
   // Leaves the unproven pool, when still in it.
   void Gone() {
     if (!left_) a_.Unproven.Leave(id_);
@@ -226,6 +233,10 @@ public:
   }
 
 private:
+  void LeaveSlot() {
+    if (slot_) a_.Gate.Leave(address_);
+    slot_ = false;
+  }
   std::string Refuse(std::string why) {
     refusedHere_ = true;
     return why;
@@ -289,7 +300,7 @@ private:
       TMailerCall call(setup, options, &a_.Console);
       const TPollOutcome outcome = call.Answer(device, stop, a_.Protocol, &admission);
       admission.Gone();
-      ok = admission.Served() ? Finish(caller, outcome, call.Log().Lines()) : Unserved(address, caller, outcome, admission);
+      ok = admission.Served() ? Finish(caller, outcome, call.Log().Lines()) : Unserved(caller, outcome);
     } catch (...) {
       ErrorLine(a_.Err, caller + ": " + CurrentExceptionText());
     }
@@ -311,20 +322,13 @@ private:
     });
     return ok;
   }
-  // A caller that was not served: without the profile, its outcome said;
-  // a refused login counted and barring its address for a while.
-  bool Unserved(const std::string& address, const std::string& caller, const TPollOutcome& outcome,
-                const TAdmission& admission) {
+  // A caller that was not served: without the profile, its outcome said.
+  bool Unserved(const std::string& caller, const TPollOutcome& outcome) {
     if (outcome.End == TPollEnd::Stopped) return false;
-    if (outcome.End == TPollEnd::Refused && !admission.RefusedHere()) {
-      a_.Strangers.Count(HostOf(caller), true);
-      a_.Gate.LoginRefused(address);
-    }
     const TPollTarget target{caller, outcome.Remote.value_or(TFidoAddr{}), {}, {}, {}};
     if (outcome.End != TPollEnd::Completed) ErrorLine(a_.Err, PollFailureText(target, outcome));
     return outcome.End == TPollEnd::Completed;
   }
-  static std::string HostOf(const std::string& caller) { return caller.substr(0, caller.rfind(':')); }
 
   TAnswering& a_;
   std::mutex mutex_;

@@ -304,9 +304,9 @@ TPollOutcome TMailerCall::Run(TQLDevice& device, TMailerSession& session, std::s
     protocol.Wait();
     failure = protocol.Failure();
   }
-  if (admission) admission->Ended();
   // A stop that came after the protocol had ended changes nothing.
   const bool stopped = stop.stop_requested() && !session.Core().Finished();
+  if (admission) admission->Ended(!stopped && failure.empty() && session.End() == TSessionEnd::Refused);
   if (!failure.empty()) log_.Add("BRKN", "MSG_SessionBroken", {U(failure)});
   if (stopped) log_.Add("UBRK", "MSG_UBRK");
   if (device.State() == TQLDeviceState::Connected) log_.Add("DISG", "MSG_Disconnecting");

@@ -117,8 +117,10 @@ public:
   // Empty to serve the caller showing `addresses` (`secure`: it proved a
   // password), else why not (told to the caller); it may wait.
   virtual std::string Admit(const std::vector<std::string>& addresses, bool secure) = 0;
-  // The session's protocol has ended; the connection closes next.
-  virtual void Ended() {}
+  // The session's protocol has ended (`loginRefused`: the caller's login
+  // was refused); the connection closes next, so what is decided here is
+  // in force before the caller can see the end and call again.
+  virtual void Ended(bool /*loginRefused*/) {}
 };
 
 // The answering side's passwords: the session passwords of the active
@@ -261,7 +263,7 @@ private:
   // A direction's completion is logged once, and again only after a later
   // batch moved a file that way (BinkP's closing empty batches say nothing).
   bool sendDone_ = false, receiveDone_ = false;
+  bool tooManyFilesLogged_ = false;
   int batches_ = 0;  // ended
   int64_t rxPosition_ = 0, txPosition_ = 0;  // as the last progress gave them
-  bool tooManyFilesLogged_ = false;
 };

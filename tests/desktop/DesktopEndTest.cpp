@@ -14,11 +14,14 @@
 
 #include "Process.h"
 #include "app/PointProfile.h"
+#include "comm/support/TestServer.h"
 #include "core/InstanceLock.h"
 #include "core/Profile.h"
+#include "mailer/PollProfile.h"
 #include "msgbase/StoredMessage.h"
 #include "msgbase/model/Mail.h"
 #include "msgbase/storage/AreaGuards.h"
+#include "tosser/PacketFixture.h"
 
 namespace fs = std::filesystem;
 using std::chrono::steady_clock;
@@ -65,6 +68,22 @@ bool WaitReady(TProcess& driver) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+// A packet from the uplink with one netmail to the point.
+void WriteNetmailPacket(const fs::path& file) {
+  TPacketHeader h = SamplePacketHeader();
+  h.OrigNet = h.DestNet = 240;
+  h.OrigNode = h.DestNode = 5853;
+  h.DestPoint = 1;
+  TPackedMsg m;
+  m.OrigNet = m.DestNet = 240;
+  m.OrigNode = m.DestNode = 5853;
+  m.To = "Anna Point";
+  m.From = "Uplink Sysop";
+  m.Text = "\x01TOPT 1\rStopped before it was stored\r";
+  fs::create_directories(file.parent_path());
+  WriteBytes(file, PacketBytes(h, {m}));
 }
 
 double Seconds(steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
@@ -117,6 +136,7 @@ TEST(DesktopEnd, ATerminationSignalEndsTheProgramInEveryState) {
       {"upkeep-running", SIGTERM, 1, 1},
       {"import-running", SIGTERM},
       {"export-running", SIGHUP},
+      {"session-running", SIGTERM},
       {"hidden", SIGHUP},
   };
   double longest = 0;
@@ -126,8 +146,19 @@ TEST(DesktopEnd, ATerminationSignalEndsTheProgramInEveryState) {
     WriteProfile(home.Path(), c.Optimize, c.Maintain, 20);
     // An area file that no area names: loading asks whether to add it.
     if (std::string(c.State) == "question-at-load") std::ofstream(home.Path() / "Msgbase" / "Other.PackedBody");
+    const std::string state = c.State;
+    // The import has a netmail to store into NETMAIL, which the user holds.
+    const fs::path packet = home.Path() / "Inbound" / "0000cafe.pkt";
+    if (state == "import-running") WriteNetmailPacket(packet);
+    // The poll calls a peer that takes the call and says nothing.
+    TTestServer silent;
+    ASSERT_TRUE(silent.Ok());
+    if (state == "session-running")
+      ConfigurePoll(home.Path(), {2, 240, 5853, 0}, {2, 240, 5853, 1}, "geheim", silent.Port());
     TProcess driver({Driver, home.Path().string(), c.State}, {"HARBINET_LANG=Deutsch"});
     ASSERT_TRUE(WaitReady(driver)) << driver.ErrSoFar();
+    const int call = state == "session-running" ? silent.Accept() : -1;
+    if (state == "session-running") ASSERT_GE(call, 0) << "the session is connected when the signal comes";
     const auto stored = fs::last_write_time(home.Path() / "harbinet.reg");
     const auto signalled = steady_clock::now();
     driver.Signal(c.Signal);
@@ -146,6 +177,13 @@ TEST(DesktopEnd, ATerminationSignalEndsTheProgramInEveryState) {
     TAreaList areas;
     areas.Load(store, home.Path() / "Msgbase/", 1, 2);
     EXPECT_EQ(areas.FindByName("Other"), nullptr);
+    // The import, stopped while it waited, lost nothing and stored nothing
+    // twice: the netmail is stored once, or its packet waits for the next.
+    if (state == "import-running") {
+      TOpenArea open(*areas.FindByName("NETMAIL"));
+      EXPECT_EQ(areas.FindByName("NETMAIL")->Count(), fs::exists(packet) ? 0 : 1);
+    }
+    if (call >= 0) ::close(call);
     std::cout << c.State << ": ended " << took << " s after the signal\n";
   }
   std::cout << "longest time to exit: " << longest << " s\n";

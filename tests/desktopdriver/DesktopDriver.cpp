@@ -10,8 +10,12 @@
 //   finished-window   a maintenance the user started has ended; its window waits
 //   upkeep-running    the optimisation and maintenance of the start wait for
 //                     NETMAIL, which the user holds
-//   import-running    an import runs while the user holds NETMAIL
-//   export-running    an export runs while the user holds NETMAIL
+//   import-running    an import runs, waiting to store into NETMAIL, which
+//                     the user holds
+//   export-running    an export runs, waiting to scan NETMAIL, which the
+//                     user holds
+//   session-running   a poll's session runs (the profile's mailbox names a
+//                     peer the test keeps silent)
 //   hidden            the main window is hidden, as in the tray
 //   quit              the user closes the main window DELAY_MS after it appeared
 // At its end the driver prints "ANSWER n" for the worker's question.
@@ -29,6 +33,7 @@
 #include "app/desktop/DesktopProgram.h"
 #include "core/UserNotifier.h"
 #include "msgbase/storage/Area.h"
+#include "ui/mailer/MailerWindow.h"
 #include "ui/main/MainCommands.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/msgbase/AreaRunWindow.h"
@@ -83,10 +88,19 @@ bool Step() {
     if (!held && !HoldShownArea(*main)) return true;
     return !TAreaRunWindow::AnyRunning();
   }
+  // The work is started once; the state is there while it still runs,
+  // which it does until the program ends, as it waits for NETMAIL.
   if (state == "import-running" || state == "export-running") {
-    if (!held && !HoldShownArea(*main)) return true;
-    main->Action(state == "import-running" ? TMainCommand::AcImport : TMainCommand::AcExport)->trigger();
-    return false;
+    if (!held) {
+      if (!HoldShownArea(*main)) return true;
+      main->Action(state == "import-running" ? TMainCommand::AcImport : TMainCommand::AcExport)->trigger();
+    }
+    return !main->MailWork()->MailRunning();
+  }
+  if (state == "session-running") {
+    static bool polled = false;
+    if (!std::exchange(polled, true)) main->Action(TMainCommand::AcPoll)->trigger();
+    return !main->MailerWindow() || !main->MailerWindow()->Running();
   }
   if (state == "hidden") {
     main->hide();
