@@ -6,9 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/InboundNames.h"
 #include "tosser/PktReader.h"
-
-inline constexpr std::string_view DamagedDirName = "Damaged";
 
 // Moves `file` into the directory `dirName` below `inbound` (made when
 // missing) without replacing anything there, the moves on the disk when it

@@ -33,7 +33,8 @@ std::vector<std::string> RegularFiles(const fs::path& directory) {
   std::error_code ec;
   for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
-    if (it->is_regular_file(typeError)) names.push_back(it->path().filename().string());
+    if (it->symlink_status(typeError).type() == fs::file_type::regular)
+      names.push_back(it->path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -128,4 +129,12 @@ std::string MoveFileUnique(const fs::path& file, const fs::path& directory) {
     }
     if (errno != EEXIST) throw EIoError("link", file, errno);
   }
+}
+
+std::optional<std::string> ClearDirectoryName(const fs::path& inbound, std::string_view name) {
+  const fs::path path = inbound / name;
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  if (!fs::exists(status) || fs::is_directory(status)) return std::nullopt;
+  return MoveFileUnique(path, inbound);
 }

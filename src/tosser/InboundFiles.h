@@ -2,8 +2,9 @@
 // What the import takes from the inbound directory: mail bundles named with
 // a day of the week and a digit (".mo0" ... ".su9", letters in any case)
 // and packets (".pk" and one more character, any case), and the moves of
-// tossed files. Only regular files count.
+// tossed files. Only regular files count: a symbolic link is never read.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,3 +27,8 @@ void MoveFileInto(const std::filesystem::path& file, const std::filesystem::path
 // gets a counter before its extension. Returns the name used. The caller
 // flushes the directories. Throws EIoError.
 std::string MoveFileUnique(const std::filesystem::path& file, const std::filesystem::path& directory);
+// Clears the way for the directory `name` below `inbound`: whatever else
+// holds that name (a file, a symbolic link) is moved aside within the
+// inbound without replacing anything. Returns the name it got; none when
+// the way was clear. The caller flushes the inbound. Throws EIoError.
+std::optional<std::string> ClearDirectoryName(const std::filesystem::path& inbound, std::string_view name);

@@ -1,17 +1,19 @@
 #include "tosser/TicImport.h"
 
-#include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <optional>
+#include <vector>
 
 #include "core/AtomicFile.h"
+#include "core/Crc32.h"
+#include "core/InboundNames.h"
 #include "core/Log.h"
 #include "core/MsgLangRes.h"
+#include "core/RegularFile.h"
 #include "core/SafeFileName.h"
 #include "core/TextHelpers.h"
 #include "tosser/InboundFiles.h"
 #include "tosser/TicFile.h"
-#include "tosser/TossRun.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +30,14 @@ const TMsgText Texts[] = {
     {"MSG_TICPassword", u"TIC-Datei %s trägt nicht das Passwort der Verbindung; sie bleibt mit %s im Inbound."},
     {"MSG_TICSize", u"Datei %s hat %s Bytes, die TIC-Datei %s nennt %s; beide bleiben im Inbound."},
     {"MSG_TICCrc", u"Die CRC der Datei %s passt nicht zur TIC-Datei %s; beide bleiben im Inbound."},
+    {"MSG_TICNotRegular", u"TIC-Datei %s ist keine gewöhnliche Datei (sondern etwa ein Verweis) und bleibt ungelesen im "
+                          "Inbound."},
+    {"MSG_TICFileNotRegular", u"Datei %s der TIC-Datei %s ist keine gewöhnliche Datei (sondern etwa ein Verweis); beide "
+                              "bleiben im Inbound."},
+    {"MSG_TICTargetNotRegular", u"%s in Area %s ist keine gewöhnliche Datei (sondern etwa ein Verweis) und wird nicht "
+                                "ersetzt; die TIC-Datei %s bleibt mit ihrer Datei im Inbound."},
+    {"MSG_TICUnprotected", u"TIC-Datei %s kam von einem Anrufer ohne Passwort und trägt nicht das Passwort der "
+                           "Verbindung; sie wurde als %s beiseitegelegt."},
 };
 const TsmlMsgLangRes Messages("TTicImport", Texts);
 
@@ -42,40 +52,54 @@ bool HasTicExtension(const std::string& name) {
   return name.size() > 4 && Upper(name.substr(name.size() - 4)) == ".TIC";
 }
 
-// The regular file of the directory named `name`, in any case; the exact
-// name first.
-std::optional<fs::path> FindFile(const fs::path& directory, const std::string& name) {
-  std::error_code ec;
-  if (fs::is_regular_file(directory / name, ec)) return directory / name;
-  const std::string wanted = Upper(name);
-  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec))
-    if (Upper(it->path().filename().string()) == wanted && it->is_regular_file(ec)) return it->path();
-  return std::nullopt;
-}
-
-std::optional<std::string> ReadTic(const fs::path& file, bool& tooLong) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
+// The TIC's text; a read error ends it with what was read.
+std::string ReadTic(TRegularFile& file, bool& tooLong) {
   std::string text(TicMaxBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
+  size_t got = 0;
+  while (got < text.size()) {
+    const ssize_t n = file.Read(text.data() + got, text.size() - got);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  text.resize(got);
   tooLong = text.size() > TicMaxBytes;
   return text;
 }
 
-// Copies `source` to `target` through a temporary file beside it, replacing
-// `target` only when it exists by then (the caller decides that it may).
-void CopyInto(const fs::path& source, const fs::path& target) {
-  std::ifstream in(source, std::ios::binary);
-  if (!in) throw EIoError("open", source, errno);
+// The CRC-32 of the file's content, read from its start; none on a read error.
+std::optional<uint32_t> ContentCrc(TRegularFile& file) {
+  std::vector<char> block(size_t{1} << 16);
+  uint32_t crc = 0;
+  for (;;) {
+    const ssize_t n = file.Read(block.data(), block.size());
+    if (n < 0) return std::nullopt;
+    if (n == 0) return crc;
+    crc = Crc32Continue(crc, block.data(), static_cast<size_t>(n));
+  }
+}
+
+// Copies `source` from its start to `target` through a temporary file beside
+// it, replacing `target` only when it exists by then (the caller decides
+// that it may, and that it is no link).
+void CopyInto(TRegularFile& source, const fs::path& sourcePath, const fs::path& target) {
+  if (!source.Rewind()) throw EIoError("read", sourcePath, errno);
   TAtomicFile out(target);
   std::vector<char> block(size_t{1} << 16);
-  while (in) {
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    out.Write(block.data(), static_cast<size_t>(in.gcount()));
+  for (;;) {
+    const ssize_t n = source.Read(block.data(), block.size());
+    if (n < 0) throw EIoError("read", sourcePath, errno);
+    if (n == 0) break;
+    out.Write(block.data(), static_cast<size_t>(n));
   }
-  if (in.bad()) throw EIoError("read", source, errno);
   out.Commit();
+}
+
+// True when `path` holds something that is not a regular file (a link, a
+// directory, a pipe): the import neither replaces nor writes through it.
+bool HoldsNoRegularFile(const fs::path& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::symlink_status(path, ec);
+  return fs::exists(status) && !fs::is_regular_file(status);
 }
 
 std::string DescriptionText(const std::vector<std::string>& lines) {
@@ -101,25 +125,25 @@ bool IsMailFileName(std::string_view name) {
 
 bool TTicImport::HasTics(const fs::path& inbound) const {
   std::error_code ec;
-  for (fs::directory_iterator it(inbound, ec), end; !ec && it != end; it.increment(ec))
-    if (HasTicExtension(it->path().filename().string()) && it->is_regular_file(ec)) return true;
+  for (fs::directory_iterator it(inbound, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    if (HasTicExtension(it->path().filename().string()) && !it->is_directory(typeError)) return true;
+  }
   return false;
 }
 
-void TTicImport::ProcessTics(const fs::path& inbound, const TReportLine& report, std::stop_token stop) {
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(inbound, ec), end; !ec && it != end; it.increment(ec))
-    if (HasTicExtension(it->path().filename().string()) && it->is_regular_file(ec))
-      names.push_back(it->path().filename().string());
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) {
+void TTicImport::ProcessTics(const fs::path& inbound, bool fromUnprotected, const TReportLine& report,
+                             std::stop_token stop) {
+  TInboundIndex index(inbound);
+  for (const TInboundIndex::TEntry& entry : index.Entries()) {
     if (stop.stop_requested()) break;
-    ImportTic(inbound, name, report);
+    if (HasTicExtension(entry.Name)) ImportTic(inbound, index, entry, fromUnprotected, report);
   }
 }
 
-void TTicImport::ImportTic(const fs::path& inbound, const std::string& ticName, const TReportLine& report) {
+void TTicImport::ImportTic(const fs::path& inbound, TInboundIndex& index, const TInboundIndex::TEntry& ticEntry,
+                           bool fromUnprotected, const TReportLine& report) {
+  const std::string& ticName = ticEntry.Name;
   auto say = [&](std::string_view key, const std::vector<std::u16string>& args) {
     report(Messages.Format(key, args));
   };
@@ -129,6 +153,7 @@ void TTicImport::ImportTic(const fs::path& inbound, const std::string& ticName, 
     try {
       fs::create_directories(refused);
       placed = std::string(RefusedDirName) + "/" + MoveFileUnique(inbound / ticName, refused);
+      index.Remove(ticName);
       SyncDirectory(refused);
       SyncDirectory(inbound);
     } catch (const std::exception& e) {
@@ -138,11 +163,13 @@ void TTicImport::ImportTic(const fs::path& inbound, const std::string& ticName, 
     say(key, args);
   };
 
+  if (!ticEntry.Regular) return say("MSG_TICNotRegular", {Wide(ticName)});
+  TRegularFile ticFile(inbound / ticName);
+  if (!ticFile.IsOpen()) return;
   bool tooLong = false;
-  const std::optional<std::string> text = ReadTic(inbound / ticName, tooLong);
-  if (!text) return;
+  const std::string text = ReadTic(ticFile, tooLong);
   if (tooLong) return setAside("MSG_TICTooLong", {Wide(ticName)});
-  const TTicFile tic = ParseTic(*text);
+  const TTicFile tic = ParseTic(text);
   if (tic.File.empty() || tic.Area.empty()) return say("MSG_BADTIC", {Wide(ticName)});
   for (const std::string* name : {&tic.Area, &tic.File, &tic.Replaces})
     if (!name->empty() && !IsPlainFileName(*name)) return setAside("MSG_TICUnsafeName", {Wide(ticName), Wide(*name)});
@@ -157,27 +184,39 @@ void TTicImport::ImportTic(const fs::path& inbound, const std::string& ticName, 
   }
   if (uplink == nullptr)
     return say("MSG_TICNotFromUplink", {Wide(ticName), Wide(tic.From), Wide(tic.Origin), Wide(tic.File)});
-  if (!uplink->Password.empty() && Upper(uplink->Password) != Upper(tic.Pw))
-    return say("MSG_TICPassword", {Wide(ticName), Wide(tic.File)});
+  const bool passwordHolds = Upper(uplink->Password) == Upper(tic.Pw);
+  // Without a password session anybody may claim to be the uplink: only its
+  // password proves it.
+  if (fromUnprotected && (uplink->Password.empty() || !passwordHolds))
+    return setAside("MSG_TICUnprotected", {Wide(ticName)});
+  if (!uplink->Password.empty() && !passwordHolds) return say("MSG_TICPassword", {Wide(ticName), Wide(tic.File)});
 
-  const std::optional<fs::path> source = FindFile(inbound, tic.File);
-  if (!source) return say("MSG_TICCopyERR", {Wide(tic.File), Wide(tic.Area)});
-  std::error_code ec;
-  const uintmax_t size = fs::file_size(*source, ec);
-  if (tic.Size && !ec && *tic.Size != size)
-    return say("MSG_TICSize", {Wide(tic.File), NumberText(static_cast<long long>(size)), Wide(ticName),
+  const std::optional<TInboundIndex::TEntry> found = index.Find(tic.File);
+  if (!found) return say("MSG_TICCopyERR", {Wide(tic.File), Wide(tic.Area)});
+  if (!found->Regular) return say("MSG_TICFileNotRegular", {Wide(found->Name), Wide(ticName)});
+  const fs::path sourcePath = inbound / found->Name;
+  TRegularFile source(sourcePath);
+  if (!source.IsOpen()) return say("MSG_TICCopyERR", {Wide(tic.File), Wide(tic.Area)});
+  if (tic.Size && *tic.Size != source.Size())
+    return say("MSG_TICSize", {Wide(tic.File), NumberText(static_cast<long long>(source.Size())), Wide(ticName),
                                NumberText(static_cast<long long>(*tic.Size))});
-  if (!tic.Crc || FileCrc32(*source) != tic.Crc) return say("MSG_TICCrc", {Wide(tic.File), Wide(ticName)});
+  if (!tic.Crc || ContentCrc(source) != tic.Crc) return say("MSG_TICCrc", {Wide(tic.File), Wide(ticName)});
 
   const fs::path areaDir = fs::path(config_.Filebase) / tic.Area;
   const fs::path target = areaDir / tic.File;
+  const fs::path description = TicDescriptionPath(areaDir, tic.File);
   const bool replacesItself = tic.Replaces == tic.File;
+  std::error_code ec;
   try {
     fs::create_directories(areaDir / TicDescriptionDirName);
     if (fs::exists(fs::symlink_status(target)) && !replacesItself)
       return say("MSG_TICCopyERR", {Wide(tic.File), Wide(tic.Area)});
-    CopyInto(*source, target);
-    WriteFileAtomically(TicDescriptionPath(areaDir, tic.File), DescriptionText(tic.DescriptionLines()));
+    for (const fs::path& written : {target, description})
+      if (HoldsNoRegularFile(written))
+        return say("MSG_TICTargetNotRegular",
+                   {Wide(written.lexically_relative(areaDir).string()), Wide(tic.Area), Wide(ticName)});
+    CopyInto(source, sourcePath, target);
+    WriteFileAtomically(description, DescriptionText(tic.DescriptionLines()));
   } catch (const std::exception& e) {
     LogWarning(std::string("TIC ") + ticName + ": " + e.what());
     return say("MSG_TICCopyERR", {Wide(tic.File), Wide(tic.Area)});
@@ -186,8 +225,10 @@ void TTicImport::ImportTic(const fs::path& inbound, const std::string& ticName, 
     fs::remove(areaDir / tic.Replaces, ec);
     fs::remove(TicDescriptionPath(areaDir, tic.Replaces), ec);
   }
-  fs::remove(*source, ec);
+  fs::remove(sourcePath, ec);
   fs::remove(inbound / ticName, ec);
+  index.Remove(found->Name);
+  index.Remove(ticName);
   SyncDirectory(inbound);
   say("MSG_TICCED", {Wide(tic.File), Wide(tic.Area)});
 }

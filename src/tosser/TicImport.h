@@ -11,7 +11,17 @@
 // inbound's "Refused" directory. A TIC is filed only when it comes from a
 // configured uplink (From or Origin), carries that uplink's password when
 // one is set, and its Crc (and Size, when given) match the file; otherwise
-// both files stay in the inbound and the report says why.
+// both files stay in the inbound and the report says why. From the inbound
+// of callers without a password a TIC is filed (or replaces a file) only
+// when the uplink has a password and the TIC carries it; otherwise it is
+// set aside below "Refused".
+//
+// Only regular files are read or replaced: a TIC, an announced file or an
+// entry of the file base that is a symbolic link (or a pipe, a device)
+// stays as it is, with a report line, so no import reads or writes through
+// a link to a place outside the inbound and the file base. The inbound is
+// listed once per run (TInboundIndex), so TICs whose files have not come
+// yet cost no listing each.
 //
 // Filing never loses a file: the file is copied under a temporary name into
 // the area and renamed to its name (never over another file unless the TIC
@@ -23,6 +33,7 @@
 #include <vector>
 
 #include "core/FidoAddr.h"
+#include "tosser/InboundIndex.h"
 #include "tosser/TossSteps.h"
 
 // Below an area's directory: the description files of its files.
@@ -50,10 +61,12 @@ public:
 
   bool HasTics(const std::filesystem::path& inbound) const override;
   // The TIC files in name order, until a stop is asked for.
-  void ProcessTics(const std::filesystem::path& inbound, const TReportLine& report, std::stop_token stop) override;
-
-  void ImportTic(const std::filesystem::path& inbound, const std::string& ticName, const TReportLine& report);
+  void ProcessTics(const std::filesystem::path& inbound, bool fromUnprotected, const TReportLine& report,
+                   std::stop_token stop) override;
 
 private:
+  void ImportTic(const std::filesystem::path& inbound, TInboundIndex& index, const TInboundIndex::TEntry& tic,
+                 bool fromUnprotected, const TReportLine& report);
+
   TTicConfig config_;
 };

@@ -104,10 +104,12 @@ void TTossRun::Run(std::stop_token stop) {
   Caption("MSG_Starting");
   if (context_.Filters) context_.Filters->ResetHits();
   std::error_code ec;
+  ClearInboundDirNames();
   CreateDirectories(backup_);
   if (config_.ProcessTics && context_.Tics && context_.Tics->HasTics(config_.Inbound)) {
     Caption("MSG_ProcessingTICs");
-    context_.Tics->ProcessTics(config_.Inbound, [this](const std::u16string& text) { AddReport(text); }, stop);
+    context_.Tics->ProcessTics(config_.Inbound, config_.FromUnprotected,
+                               [this](const std::u16string& text) { AddReport(text); }, stop);
     Caption("MSG_ProcessedTICs");
   }
   if (!fs::is_directory(backup_, ec)) {
@@ -133,6 +135,19 @@ void TTossRun::Run(std::stop_token stop) {
   ShowCounters();
   view_.TossFinished(counters_);
   if (config_.ReportImport) PostImportReport();
+}
+
+void TTossRun::ClearInboundDirNames() {
+  for (std::string_view name : InboundDirNames) {
+    try {
+      if (const std::optional<std::string> placed = ClearDirectoryName(config_.Inbound, name)) {
+        SyncDirectory(config_.Inbound);
+        AddReport("MSG_NameInTheWay", {Wide(name), Wide(*placed)});
+      }
+    } catch (const std::exception& e) {
+      AddReport(Wide(e.what()));
+    }
+  }
 }
 
 void TTossRun::Recover() {

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "core/FidoAddr.h"
+#include "core/InboundNames.h"
 #include "msgbase/model/Mail.h"
 #include "tosser/DupeChecker.h"
 #include "tosser/TossBatch.h"
@@ -57,12 +58,6 @@ class TMail;
 class TMailPacket;
 class TPckList;
 
-inline constexpr std::string_view BackupDirName = "Backup";
-// Below the inbound: one directory per unpacked bundle of the running import.
-inline constexpr std::string_view WorkDirName = "Import.Work";
-// Below the inbound: bundles that would unpack to more than the limits allow,
-// kept for the user and never tried again.
-inline constexpr std::string_view RefusedDirName = "Refused";
 // The area for unknown tags of mail from callers without a password.
 inline constexpr const char* UnprotectedAreaName = "UNPROTECTED";
 
@@ -156,6 +151,9 @@ private:
   void ShowCounters();
   void LeaveInInbound(const std::string& name);
 
+  // Moves aside whatever is not a directory but holds the name of one of
+  // the import's directories in the inbound (a received file "Backup").
+  void ClearInboundDirNames();
   void Recover();
   void PrepareWorkDirectory();
   void TossBundles(std::stop_token stop);

@@ -26,7 +26,9 @@ public:
   virtual ~TTicStep() = default;
   // True when the inbound holds TIC files to process.
   virtual bool HasTics(const std::filesystem::path& inbound) const = 0;
-  virtual void ProcessTics(const std::filesystem::path& inbound, const TReportLine& report, std::stop_token stop) = 0;
+  // `fromUnprotected`: the inbound is that of callers without a password.
+  virtual void ProcessTics(const std::filesystem::path& inbound, bool fromUnprotected, const TReportLine& report,
+                           std::stop_token stop) = 0;
 };
 
 // Runs after the messages are stored, in the import's thread, so it never
@@ -74,6 +76,9 @@ public:
   virtual TFilterOutcome Apply(TMail& mail, const TArea& target, TFilterHost& host) = 0;
   // Name and hit count of every filter that matched in this run, in list order.
   virtual std::vector<std::pair<std::u16string, int>> Hits() const = 0;
+  // Lines for the end of the run's report: what the filters left undone
+  // in this run as a whole (answers beyond the run's limit).
+  virtual std::vector<std::u16string> Undone() const = 0;
 };
 
 // Recognises a netmail from an uplink's robot that carries an area list.

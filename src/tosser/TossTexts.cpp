@@ -70,6 +70,7 @@ const TMsgText Texts[] = {
      "eingebunden. Dabei wurden %d bisher unbekannte Areas eingebunden.'"},
     {"MSG_BundleBackup", u"Bundle %s wurde ins Backupverzeichnis verschoben."},
     {"MSG_BackupMoveErr", u"%s konnte nicht ins Backupverzeichnis verschoben werden: %s"},
+    {"MSG_NameInTheWay", u"Im Inbound lag unter dem Namen des Verzeichnisses %s etwas anderes; es heißt jetzt %s."},
     {"MSG_RemovedAfterToss", u"%s wurde nach dem Einsortieren aus dem Inbound gelöscht."},
     {"MSG_KeptAfterToss", u"%s bleibt im Inbound, wird aber nicht noch einmal einsortiert: %s"},
     {"MSG_FilesKeptForRetry", u"Wegen des Schreibfehlers bleibt %s im Inbound und wird beim nächsten Import erneut "

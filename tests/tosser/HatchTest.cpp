@@ -77,7 +77,7 @@ TEST_F(HatchTest, OurImportFilesWhatWeHatched) {
   fs::copy_file(tic, inbound / tic.filename());
   TTicImport import({dir.Path() / "files", {{uplink.Own, "fspass"}}});
   std::vector<std::string> lines;
-  import.ProcessTics(inbound, [&](const std::u16string& l) { lines.push_back(Utf16ToUtf8(l)); }, {});
+  import.ProcessTics(inbound, false, [&](const std::u16string& l) { lines.push_back(Utf16ToUtf8(l)); }, {});
   EXPECT_EQ(lines, std::vector<std::string>{"Datei prog.zip wurde in Area MYFILES einsortiert."});
   EXPECT_EQ(ReadFileText(dir.Path() / "files" / "MYFILES" / "prog.zip"), content);
   EXPECT_EQ(ReadFileText(TicDescriptionPath(dir.Path() / "files" / "MYFILES", "prog.zip")), " Eine Zeile\r\n");

@@ -1,9 +1,12 @@
 // TIC import: the format as other systems write it, filing into the file
-// base, and the refusals that keep a remote's names and claims from
-// touching anything but the announced file.
+// base, and the refusals that keep a remote's names and claims, a caller
+// without a password and a symbolic link from touching anything but the
+// announced file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,9 +83,11 @@ protected:
     WriteAnnouncedFile(inbound, tic, file, content, extra, area);
   }
 
-  std::vector<std::string> Run() {
+  // `fromUnprotected`: the inbound is that of callers without a password.
+  std::vector<std::string> Run(bool fromUnprotected = false) {
     std::vector<std::string> lines;
-    TTicImport(config).ProcessTics(inbound, [&](const std::u16string& l) { lines.push_back(Utf16ToUtf8(l)); }, {});
+    TTicImport(config).ProcessTics(inbound, fromUnprotected,
+                                   [&](const std::u16string& l) { lines.push_back(Utf16ToUtf8(l)); }, {});
     return lines;
   }
 
@@ -253,5 +258,96 @@ TEST_F(TicImportTest, IncompleteOrUnreadableTicsStayWhereTheyAre) {
   WriteFileText(inbound / "AB000003.TIC", std::string(TicMaxBytes + 1, 'x'));
   Run();
   EXPECT_TRUE(fs::exists(inbound / "Refused" / "AB000003.TIC"));
+}
+TEST_F(TicImportTest, NothingIsReadOrWrittenThroughASymbolicLink) {
+  const fs::path victim = dir.Path() / "victim";
+  struct TCase {
+    const char* Name;
+    const char* Content;          // announced: the victim's, so only the link stands in the way of reading it
+    std::function<void()> Plant;  // after the TIC and its file are written
+    const char* Reason;
+  };
+  const fs::path area = filebase / "FILES";
+  const std::vector<TCase> cases = {
+      {"the announced file", "data", [&] { fs::remove(inbound / "prog.zip"); fs::create_symlink(victim, inbound / "prog.zip"); },
+       "Datei prog.zip der TIC-Datei AB000001.TIC ist keine gewöhnliche Datei"},
+      {"the TIC", "new", [&] {
+         fs::rename(inbound / "AB000001.TIC", dir.Path() / "real.tic");
+         fs::create_symlink(dir.Path() / "real.tic", inbound / "AB000001.TIC");
+       },
+       "TIC-Datei AB000001.TIC ist keine gewöhnliche Datei"},
+      {"the replaced file", "new", [&] { fs::create_symlink(victim, area / "prog.zip"); },
+       "prog.zip in Area FILES ist keine gewöhnliche Datei"},
+      {"the description", "new", [&] { fs::create_symlink(victim, TicDescriptionPath(area, "prog.zip")); },
+       ".desc/prog.zip.Txt in Area FILES ist keine gewöhnliche Datei"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(inbound);
+    fs::remove_all(filebase);
+    fs::create_directories(inbound);
+    fs::create_directories(area / TicDescriptionDirName);
+    WriteFileText(victim, "data");
+    Announce("AB000001.TIC", "prog.zip", c.Content, "Replaces prog.zip\r\n");
+    c.Plant();
+    const std::vector<std::string> lines = Run();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(c.Reason), std::string::npos) << lines[0];
+    EXPECT_EQ(ReadFileText(victim), "data");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(inbound / "AB000001.TIC")));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(inbound / "prog.zip")));
+    EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(area / "prog.zip")));
+  }
+}
+
+TEST_F(TicImportTest, FromTheInboundWithoutPasswordOnlyTheUplinksPasswordFilesOrReplaces) {
+  fs::create_directories(filebase / "FILES");
+  WriteFileText(filebase / "FILES" / "official.zip", "the uplink's file");
+  struct TCase {
+    const char* Password;  // the uplink's
+    const char* Pw;        // the TIC's
+    bool Filed;
+  };
+  const std::vector<TCase> cases = {{"", "", false}, {"", "secret", false}, {"SECRET", "wrong", false},
+                                    {"SECRET", "secret", true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Password) + "/" + c.Pw);
+    config.Uplinks = {{{2, 5020, 1, 0}, c.Password}};
+    fs::remove_all(inbound);
+    fs::create_directories(inbound);
+    Announce("AB000001.TIC", "official.zip", "a stranger's file", "Replaces official.zip\r\n");
+    std::string tic = ReadFileText(inbound / "AB000001.TIC");
+    ReplaceFirst(tic, "Pw secret", std::string("Pw ") + c.Pw);
+    WriteFileText(inbound / "AB000001.TIC", tic);
+    const std::vector<std::string> lines = Run(true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(ReadFileText(filebase / "FILES" / "official.zip"), c.Filed ? "a stranger's file" : "the uplink's file");
+    if (c.Filed) continue;
+    EXPECT_EQ(lines[0], "TIC-Datei AB000001.TIC kam von einem Anrufer ohne Passwort und trägt nicht das Passwort der "
+                        "Verbindung; sie wurde als Refused/AB000001.TIC beiseitegelegt.");
+    EXPECT_TRUE(fs::exists(inbound / "Refused" / "AB000001.TIC"));
+    EXPECT_EQ(ReadFileText(inbound / "official.zip"), "a stranger's file");
+  }
+}
+
+TEST_F(TicImportTest, OneListingServesEveryTicOfTheRun) {
+  // TICs whose files have not come, one whose file comes in another case,
+  // and two naming the same file: the second finds it gone with the first.
+  for (int i = 0; i < 50; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "AA%06d.TIC", i);
+    Announce(name, "late" + std::to_string(i) + ".zip", "x");
+    fs::remove(inbound / ("late" + std::to_string(i) + ".zip"));
+  }
+  Announce("AB000001.TIC", "PROG.ZIP", "data");
+  fs::rename(inbound / "PROG.ZIP", inbound / "prog.zip");
+  Announce("AB000002.TIC", "prog.zip", "data");
+  const std::vector<std::string> lines = Run();
+  ASSERT_EQ(lines.size(), 52u);
+  EXPECT_EQ(lines[50], "Datei PROG.ZIP wurde in Area FILES einsortiert.");
+  EXPECT_EQ(lines[51], "Datei prog.zip konnte nicht in Area FILES einsortiert werden.");
+  EXPECT_EQ(ReadFileText(filebase / "FILES" / "PROG.ZIP"), "data");
+  EXPECT_TRUE(fs::exists(inbound / "AB000002.TIC"));
+  EXPECT_TRUE(fs::exists(inbound / "AA000049.TIC"));
 }
 }  // namespace
