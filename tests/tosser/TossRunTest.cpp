@@ -199,6 +199,32 @@ TEST_F(TossRun, PersonalMailIsFlaggedAndListedOncePerMatchingName) {
   EXPECT_EQ(run->Counters().ToSysop, 2);
 }
 
+// An area list in a netmail counts only from a caller that proved the
+// uplink's password: the same kind of netmail from the unprotected inbound
+// is stored, marked, and never handed to the area manager.
+TEST_F(TossRun, MailWithoutAPasswordIsNeverTakenAsAnAreaList) {
+  struct TCountingStep : TArealistStep {
+    int Asked = 0;
+    std::optional<TArealistImport> TryImport(const TMail&, TAreaListOwner&) override {
+      ++Asked;
+      return std::nullopt;
+    }
+  } step;
+  for (const bool unprotected : {false, true}) {
+    Config.FromUnprotected = unprotected;
+    WritePacket("p.pkt", {Netmail("Test Point", unprotected ? 2 : 1)});
+    TTossContext context = Context();
+    context.Arealists = &step;
+    View = TRecordingView();
+    TTossRun(Config, context, View).Run({});
+  }
+  EXPECT_EQ(step.Asked, 1);
+  const auto net = Messages("NETMAIL");
+  ASSERT_EQ(net.size(), 2u);
+  EXPECT_FALSE(net[0]->Header.Has(MailStatus::Unprotected));
+  EXPECT_TRUE(net[1]->Header.Has(MailStatus::Unprotected));
+}
+
 TEST(InboundNames, BundlesByDayInAnyCaseAndPacketsByExtension) {
   for (const char* name : {"x.mo0", "X.MO1", "0000abcd.Su9", "a.tU5", "b.WE0", "c.th3", "d.fr7", "e.SA2"})
     EXPECT_GE(BundleDay(name), 0) << name;
