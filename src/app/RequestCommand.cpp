@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <ostream>
+#include <unordered_set>
 
 #include "app/ConsoleText.h"
 #include "app/SettingsModel.h"
@@ -20,6 +21,10 @@ const TMsgText Texts[] = {
     {"MSG_Queued", u"Request an %s: %s wartet auf den nächsten Poll (%s)"},
     {"MSG_Busy", u"Der Outbound von %s ist belegt (%s); der Request wurde nicht gespeichert"},
     {"MSG_Failed", u"Konnte Request nicht speichern: %s"},
+    {"MSG_WaitingTooLarge", u"Der wartende Request %s ist größer als %d Bytes; er wurde nicht gelesen und bleibt, "
+                            u"wie er ist"},
+    {"MSG_TooLarge", u"Der Request an %s würde größer als %d Bytes und wurde nicht gespeichert; der wartende Request "
+                     u"bleibt, wie er ist"},
 };
 const TsmlMsgLangRes Messages("TRequestCommand", Texts);
 
@@ -56,15 +61,13 @@ std::optional<TRequestArgs> ParseArgs(const std::vector<std::string>& args) {
   return parsed;
 }
 
-// The waiting request's lines, then those of the names not waiting yet.
+// The waiting request's lines, then those of the names not waiting yet (a
+// line's name is its first word).
 std::vector<std::string> Joined(std::vector<std::string> waiting, const TRequestArgs& request) {
-  const auto named = [&waiting](const std::string& name) {
-    return std::any_of(waiting.begin(), waiting.end(), [&name](const std::string& line) {
-      return line == name || line.starts_with(name + " ");
-    });
-  };
+  std::unordered_set<std::string> named;
+  for (const std::string& line : waiting) named.insert(line.substr(0, line.find(' ')));
   for (const std::string& name : request.Names) {
-    if (named(name)) continue;
+    if (!named.insert(name).second) continue;
     if (request.Password.empty()) waiting.push_back(name);
     else waiting.push_back(name + " " + (request.Password.starts_with('!') ? "" : "!") + request.Password);
   }
@@ -86,8 +89,19 @@ int RunRequestCommand(const std::vector<std::string>& args, TSettingsModel& mode
   TOutbound outbound(settings.Outbound, static_cast<uint16_t>(settings.Zone));
   TRequestStore store(outbound, BusyWait);
   const std::string address = AddrToStr(parsed->Address);
+  std::optional<std::vector<std::string>> waiting;
   try {
-    const std::vector<std::string> lines = Joined(store.Load(parsed->Address).value_or(std::vector<std::string>{}), *parsed);
+    waiting = store.Load(parsed->Address);
+  } catch (const ERequestTooLarge& e) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_WaitingTooLarge",
+                               {e.File().string(), std::to_string(TRequestStore::MaxRequestBytes)}));
+    return ExitFailed;
+  } catch (const std::exception& e) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_Failed", {e.what()}));
+    return ExitFailed;
+  }
+  try {
+    const std::vector<std::string> lines = Joined(waiting.value_or(std::vector<std::string>{}), *parsed);
     if (store.Save(parsed->Address, lines) == TRequestSave::Busy) {
       ErrorLine(err, ConsoleText(Messages, "MSG_Busy", {address, outbound.BusyFlagPath(parsed->Address).string()}));
       return ExitFailed;
@@ -96,6 +110,9 @@ int RunRequestCommand(const std::vector<std::string>& args, TSettingsModel& mode
     for (const std::string& name : parsed->Names) names += (names.empty() ? "" : " ") + name;
     out << ConsoleText(Messages, "MSG_Queued", {address, names, store.RequestPath(parsed->Address).string()}) << "\n";
     return ExitDone;
+  } catch (const ERequestTooLarge&) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_TooLarge", {address, std::to_string(TRequestStore::MaxRequestBytes)}));
+    return ExitFailed;
   } catch (const std::exception& e) {
     ErrorLine(err, ConsoleText(Messages, "MSG_Failed", {e.what()}));
     return ExitFailed;

@@ -90,8 +90,10 @@ void TSettingsModel::LoadSettings() {
   for (const char* marker : FormatMarkers) SetUpdateMarker(registry_, marker);
   dupes_ = std::make_unique<TDupeChecker>(std::filesystem::path(settings_.Messagebase) / std::string(DupeFileName));
   answered_ = std::make_unique<TAnswerLog>(std::filesystem::path(settings_.Messagebase) / AnswerLogName);
-  importSecretary_ = std::make_unique<TSecretary>(importFilters_, contacts_, uplinkSource_, answered_.get());
-  exportSecretary_ = std::make_unique<TSecretary>(exportFilters_, contacts_, uplinkSource_, answered_.get());
+  TSecretaryConfig secretary;
+  secretary.MaxAnswers = settings_.MaxAutoAnswers;
+  importSecretary_ = std::make_unique<TSecretary>(importFilters_, contacts_, uplinkSource_, answered_.get(), secretary);
+  exportSecretary_ = std::make_unique<TSecretary>(exportFilters_, contacts_, uplinkSource_, answered_.get(), secretary);
 }
 
 void TSettingsModel::SaveSettings() {

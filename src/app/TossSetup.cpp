@@ -16,6 +16,7 @@ TTossConfig TossConfigFrom(TSettingsModel& model, bool unprotected) {
   config.SysopNames = settings.Names;
   config.ReportImport = settings.ReportImport;
   config.UnpackLimits.MaxTotalBytes = static_cast<uint64_t>(settings.MaxUnpackMB) << 20;
+  config.MaxNewAreas = settings.MaxNewAreas;
   if (const TNetLink* own = model.Uplinks().FirstActive()) config.ReportAddress = own->SysopAddress;
   return config;
 }

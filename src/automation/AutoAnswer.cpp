@@ -1,9 +1,15 @@
 #include "automation/AutoAnswer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "core/AtomicFile.h"
+#include "core/Disk.h"
 #include "core/TextHelpers.h"
 #include "msgbase/model/Mail.h"
 #include "msgbase/storage/AreaType.h"
@@ -37,6 +43,23 @@ bool IsAutomaticReply(std::u16string upperSubject) {
   return false;
 }
 
+// Adds `line` at the end of `file`, made 0600 when missing; throws EIoError.
+void AppendToFile(const std::filesystem::path& file, const std::string& line) {
+  const int fd = Disk().Open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) throw EIoError("open", file, errno);
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = Disk().Write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : EIO;
+      ::close(fd);
+      throw EIoError("write", file, error);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0) throw EIoError("close", file, errno);
+}
+
 std::string Entry(TFidoAddr address, const std::u16string& name) {
   return AddrToStr(address) + " " + Utf16ToUtf8(UpperText(TrimText(name)));
 }
@@ -58,24 +81,33 @@ bool TAnswerLog::Claim(TFidoAddr address, const std::u16string& name, long long 
   if (day_ != day) Read(day);
   const std::string entry = Entry(address, name);
   if (answered_.contains(entry)) return false;
-  std::string bytes = std::to_string(day) + "\n";
+  Record(entry);
   answered_.insert(entry);
-  for (const std::string& line : answered_) bytes += line + "\n";
-  try {
-    WriteFileAtomically(file_, bytes, 0600);
-  } catch (...) {
-    answered_.erase(entry);
-    throw;
-  }
   return true;
+}
+
+void TAnswerLog::Record(const std::string& entry) {
+  if (fileIsOfDay_) {
+    AppendToFile(file_, entry + "\n");
+    return;
+  }
+  std::string bytes = std::to_string(day_) + "\n";
+  for (const std::string& line : answered_) bytes += line + "\n";
+  WriteFileAtomically(file_, bytes + entry + "\n", 0600);
+  fileIsOfDay_ = true;
 }
 
 void TAnswerLog::Read(long long day) {
   day_ = day;
   answered_.clear();
-  std::ifstream in(file_);
+  fileIsOfDay_ = false;
+  std::ifstream in(file_, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream lines(bytes);
   std::string line;
-  if (!std::getline(in, line) || line != std::to_string(day)) return;
-  while (std::getline(in, line))
+  if (!std::getline(lines, line) || line != std::to_string(day)) return;
+  while (std::getline(lines, line))
     if (!line.empty()) answered_.insert(line);
+  // A last line without its end (cut by a crash) is rewritten, not appended to.
+  fileIsOfDay_ = bytes.ends_with('\n');
 }

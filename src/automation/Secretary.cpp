@@ -10,6 +10,7 @@
 #include "automation/TextFile.h"
 #include "core/Errors.h"
 #include "core/ExternalProgram.h"
+#include "core/MsgLangRes.h"
 #include "core/TextHelpers.h"
 #include "msgbase/compose/UplinkChoice.h"
 #include "msgbase/model/HBMail.h"
@@ -81,7 +82,15 @@ TSecretary::TSecretary(const TFilterList& filters, TContacts& contacts, const TU
                        TAnswerLog* answered, TSecretaryConfig config)
     : filters_(filters), contacts_(contacts), uplinks_(uplinks), answered_(answered), config_(std::move(config)) {}
 
-void TSecretary::ResetHits() { hits_.assign(static_cast<size_t>(filters_.Count()), 0); }
+void TSecretary::ResetHits() {
+  hits_.assign(static_cast<size_t>(filters_.Count()), 0);
+  answers_ = unanswered_ = 0;
+}
+
+std::vector<std::u16string> TSecretary::Undone() const {
+  if (unanswered_ == 0) return {};
+  return {SecretaryText("MSG_AnswersLimited", {NumberText(unanswered_), NumberText(config_.MaxAnswers)})};
+}
 
 std::vector<std::pair<std::u16string, int>> TSecretary::Hits() const {
   std::vector<std::pair<std::u16string, int>> hits;
@@ -200,7 +209,12 @@ void TSecretary::Answer(const TFilter& filter, const TMail& mail, const TArea& t
   const std::optional<TDraftUplink> uplink = uplinks_.BestMatch(mail.Header.OrigAddr);
   if (netmail == nullptr || !uplink) return;
   const std::u16string from = FromNameOf(mail);
+  if (answers_ >= config_.MaxAnswers) {
+    ++unanswered_;
+    return;
+  }
   if (!answered_->Claim(mail.Header.OrigAddr, from, TodayLocal())) return;
+  ++answers_;
   THBMail builder;
   builder.TargetArea = TTargetArea{netmail->Name(), false};
   builder.Charset = mail.CharsetFromKludges();

@@ -15,7 +15,9 @@
 //   is killed when it outlives its deadline; the run goes on.
 // - An automatic answer goes only where MayAnswer allows, at most once per
 //   sender and day, from the user's own address at the uplink that best
-//   matches the sender.
+//   matches the sender; at most MaxAnswers per run (a flood of mail from
+//   invented names gets no flood of answers), the others are counted in
+//   Undone().
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -31,6 +33,7 @@ struct TContacts;
 
 struct TSecretaryConfig {
   std::chrono::milliseconds LaunchDeadline = std::chrono::minutes(5);
+  int MaxAnswers = 50;  // automatic answers per run
   // Where the private directories for external programs are made.
   std::filesystem::path TempDir = std::filesystem::temp_directory_path();
 };
@@ -46,6 +49,7 @@ public:
   void ResetHits() override;
   TFilterOutcome Apply(TMail& mail, const TArea& target, TFilterHost& host) override;
   std::vector<std::pair<std::u16string, int>> Hits() const override;
+  std::vector<std::u16string> Undone() const override;
 
 private:
   struct TMade;
@@ -61,4 +65,6 @@ private:
   TAnswerLog* answered_;
   TSecretaryConfig config_;
   std::vector<int> hits_;
+  int answers_ = 0;     // answers made in this run
+  int unanswered_ = 0;  // answers left out in this run because of MaxAnswers
 };

@@ -12,6 +12,7 @@ const TMsgText Texts[] = {
     {"MSG_LaunchFailed", u"Filter \"%s\": das Programm \"%s\" endete mit %s"},
     {"MSG_LaunchFileFailed", u"Filter \"%s\": die Mail konnte nicht für das Programm geschrieben werden"},
     {"MSG_AnswerFileMissing", u"Filter \"%s\": die Antwortdatei %s konnte nicht gelesen werden"},
+    {"MSG_AnswersLimited", u"%d automatische Antworten wurden nicht geschickt (höchstens %d je Lauf)"},
 };
 const TsmlMsgLangRes Messages("TSecretary", Texts);
 }  // namespace

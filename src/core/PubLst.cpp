@@ -128,6 +128,7 @@ void TPubLst::RemoveObserver(int id) {
 }
 
 void TPubLst::Change() {
+  ++revision_;
   if (updating_ > 0)
     changedWhileUpdating_ = true;
   else
@@ -137,10 +138,14 @@ void TPubLst::Change() {
 // Views, the callback and observers may detach or unregister themselves
 // while being told, so each is told from a copy of the set.
 void TPubLst::Changed() {
-  std::vector<std::u16string> names;
-  names.reserve(items_.size());
-  for (const auto& item : items_) names.push_back(item.name);
-  for (TPubLstView* view : std::vector<TPubLstView*>(views_)) view->Refill(names);
+  // The names are copied only for views: a list without one (a headless
+  // run adding thousands of entries) changes in constant time.
+  if (!views_.empty()) {
+    std::vector<std::u16string> names;
+    names.reserve(items_.size());
+    for (const auto& item : items_) names.push_back(item.name);
+    for (TPubLstView* view : std::vector<TPubLstView*>(views_)) view->Refill(names);
+  }
   if (OnChange) OnChange(*this);
   for (const auto& observer : decltype(observers_)(observers_)) observer.second(*this);
 }

@@ -44,6 +44,10 @@ public:
   void SortByName();
   void BeginUpdate();
   void EndUpdate();
+  // Grows with every change of the entries (also inside BeginUpdate and
+  // EndUpdate), so a derived list can tell whether an index it keeps of
+  // them is still current.
+  uint64_t Revision() const { return revision_; }
   void AttachView(TPubLstView* view);
   void DetachView(TPubLstView* view);
 
@@ -66,6 +70,7 @@ private:
   std::vector<TPubLstView*> views_;
   std::vector<std::pair<int, std::function<void(TPubLst&)>>> observers_;
   int nextObserverId_ = 1;
+  uint64_t revision_ = 0;
   int updating_ = 0;
   bool changedWhileUpdating_ = false;
 };

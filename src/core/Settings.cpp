@@ -79,7 +79,9 @@ constexpr TChoiceKey TosserKeys[] = {{"AutoImport", &TSettings::AutoImport, 1, 0
                                      {"Maintain", &TSettings::Maintain, 0, 0, 3},
                                      {"TIC", &TSettings::TIC, 0, 0, 1},
                                      {"MaxUnpackMB", &TSettings::MaxUnpackMB, 1024, 1, 65535},
-                                     {"KillOldBusyHours", &TSettings::KillOldBusyHours, 12, 0, 8760}};
+                                     {"KillOldBusyHours", &TSettings::KillOldBusyHours, 12, 0, 8760},
+                                     {"MaxNewAreas", &TSettings::MaxNewAreas, 200, 0, 65535},
+                                     {"MaxAutoAnswers", &TSettings::MaxAutoAnswers, 50, 0, 65535}};
 
 constexpr const char* GatewayKey = "Uplinks\\UUCP";
 

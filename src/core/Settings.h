@@ -86,6 +86,13 @@ struct TSettings {
   // A busy flag older than this is taken over whoever holds it; 0: never
   // by age (a flag whose process is gone is taken over in any case).
   int32_t KillOldBusyHours = 12;
+  // At most this many areas are created by one import; the messages of
+  // further new tags go to BAD, so a packet of invented tags cannot swell
+  // the configuration without end.
+  int32_t MaxNewAreas = 200;
+  // At most this many automatic answers of the Secretary per import or
+  // export; the senders beyond are reported, not answered.
+  int32_t MaxAutoAnswers = 50;
   // "Uplinks\UUCP": the e-mail gateway.
   bool GatewayEnabled = false;
   std::string GatewayAddress;

@@ -34,17 +34,23 @@ void MakeDirectory(const fs::path& directory) {
 }
 }  // namespace
 
+ERequestTooLarge::ERequestTooLarge(fs::path file)
+    : EHarbinet("a request file may hold at most " + std::to_string(TRequestStore::MaxRequestBytes) +
+                " bytes: " + file.string()),
+      file_(std::move(file)) {}
+
 TRequestStore::TRequestStore(TOutbound& outbound, std::chrono::milliseconds wait) : outbound_(outbound), wait_(wait) {}
 
 fs::path TRequestStore::RequestPath(const TFidoAddr& address) const { return outbound_.OwnFilePath(address, ".req"); }
 
 TRequestSave TRequestStore::Save(const TFidoAddr& address, const std::vector<std::string>& lines) {
   const fs::path place = outbound_.OwnPlacePath(address);
+  const std::string text = RequestFileText(lines);
+  const fs::path request = place / OwnFileName(address, ".req");
+  if (text.size() > MaxRequestBytes) throw ERequestTooLarge(request);
   MakeDirectory(place);
   std::optional<TBusyFlag> busy = TBusyFlag::Acquire(outbound_.BusyFlagPath(address), wait_);
   if (!busy) return TRequestSave::Busy;
-  const std::string text = RequestFileText(lines);
-  const fs::path request = place / OwnFileName(address, ".req");
   if (text.empty()) return RemoveCaseTwins(request, false) > 0 ? TRequestSave::Removed : TRequestSave::NothingToDo;
   for (const fs::path& file : {request, place / OwnFileName(address, ".rvp")}) {
     WriteFileAtomically(file, text);
@@ -56,11 +62,16 @@ TRequestSave TRequestStore::Save(const TFidoAddr& address, const std::vector<std
 std::optional<std::vector<std::string>> TRequestStore::Load(const TFidoAddr& address) const {
   const fs::path request = RequestPath(address);
   std::error_code error;
+  if (!fs::exists(request, error)) {
+    if (error) throw EIoError("read", request, error.value());
+    return std::nullopt;
+  }
   const std::uintmax_t size = fs::file_size(request, error);
-  if (error || size > MaxRequestBytes) return std::nullopt;
+  if (error) throw EIoError("read", request, error.value());
+  if (size > MaxRequestBytes) throw ERequestTooLarge(request);
   std::ifstream in(request, std::ios::binary);
   std::string bytes(size, '\0');
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) return std::nullopt;
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(size))) throw EIoError("read", request, "read short");
   return RequestLinesOf(bytes);
 }
 

@@ -12,9 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "core/Errors.h"
 #include "core/FidoAddr.h"
 
 class TOutbound;
+
+// A request file larger than TRequestStore::MaxRequestBytes: a waiting one
+// is not read (and so never replaced by a request made without its
+// names), a new one is not written.
+class ERequestTooLarge : public EHarbinet {
+public:
+  explicit ERequestTooLarge(std::filesystem::path file);
+  const std::filesystem::path& File() const { return file_; }
+
+private:
+  std::filesystem::path file_;
+};
 
 enum class TRequestSave {
   Written,      // the request and its saved copy were written
@@ -39,17 +52,19 @@ public:
   // lower-case name it gets.
   std::filesystem::path RequestPath(const TFidoAddr& address) const;
   // Writes the request of `lines` (RequestFileText) for `address`; with no
-  // file named, removes the waiting one. Throws EIoError when a file cannot
-  // be written or removed.
+  // file named, removes the waiting one. Throws ERequestTooLarge (nothing
+  // changed) when the request would be larger than MaxRequestBytes,
+  // EIoError when a file cannot be written or removed.
   TRequestSave Save(const TFidoAddr& address, const std::vector<std::string>& lines);
-  // The lines of the waiting request; none when there is none or it cannot
-  // be read.
+  // The lines of the waiting request; none when there is none. Every
+  // request Save writes is read whole; a larger file throws
+  // ERequestTooLarge, one that cannot be read EIoError.
   std::optional<std::vector<std::string>> Load(const TFidoAddr& address) const;
   // Makes the saved copy the request; a waiting request is replaced only
   // when `replaceWaiting`. Throws EIoError when a rename fails.
   TRequestRecovery Recover(const TFidoAddr& address, bool replaceWaiting);
 
-  // A request file larger than this is no request of ours and is not read.
+  // The largest request file written and read: tens of thousands of names.
   static constexpr size_t MaxRequestBytes = 1 << 20;
 
 private:

@@ -107,9 +107,11 @@ void TExportRun::Run(std::stop_token stop) {
     const std::string error = SaveOnOwnerThread(view_, context_.SaveConfiguration);
     if (!error.empty()) Failed("MSG_ConfigSaveErr", {Utf8ToUtf16(error)});
   }
-  if (context_.Filters)
+  if (context_.Filters) {
     for (const auto& [filter, hits] : context_.Filters->Hits())
       if (hits > 0) AddReport("MSG_Filtered", {filter, Num(hits)});
+    for (const std::u16string& line : context_.Filters->Undone()) AddLine(line);
+  }
   AddReport("MSG_TotalTossed", {ExportCount("MSG_CountMessages", counters_.All())});
   Caption("MSG_Done");
   AddReport("MSG_End");

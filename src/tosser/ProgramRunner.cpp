@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/ExternalProgram.h"
+#include "core/TextHelpers.h"
 
 namespace fs = std::filesystem;
 
@@ -74,11 +75,11 @@ int RunProgram(const std::vector<std::string>& argv, const std::filesystem::path
     case TProgramResult::TEnd::Cancelled:
     case TProgramResult::TEnd::TimedOut:
       control.Check();
-      throw EUnpackError("the time limit for unpacking was exceeded");
+      throw EUnpackError(UnpackText("MSG_TimeLimit"));
     case TProgramResult::TEnd::NotStarted:
       break;
   }
   if (result.ErrorNumber == ENOENT && std::filesystem::is_directory(workDir))
     throw EUnpackError(NotInstalledText(argv[0], debianPackage));
-  throw EUnpackError("Das Entpackprogramm \"" + argv[0] + "\" kann nicht gestartet werden: " + result.Error);
+  throw EUnpackError(UnpackText("MSG_NotStarted", {Utf8ToUtf16(argv[0]), Utf8ToUtf16(result.Error)}));
 }

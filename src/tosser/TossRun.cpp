@@ -450,6 +450,7 @@ TArea* TTossRun::FixedArea(const char* name, uint8_t type) {
 }
 
 TArea* TTossRun::NewArea(const std::string& tag, int uplink) {
+  if (!newAreas_.Take(tag)) return FixedArea("BAD", AreaType::Badmail);
   // The area list gives a file name that another area has a free form.
   TArea* area = AddAreaOnOwnerThread(tag, MakeFileName(tag), AreaType::Echomail, uplink);
   if (area == nullptr) return FixedArea("BAD", AreaType::Badmail);
@@ -499,10 +500,10 @@ void TTossRun::StoreBatch() {
   // this import is stored in it; counts of an interrupted import are kept,
   // so its messages stay recognised until its files are done.
   const size_t listed = journal_.Areas.size();
+  std::set<fs::path> journaled;
+  for (const TJournalArea& entry : journal_.Areas) journaled.insert(entry.BasePath);
   for (TArea* area : areas) {
-    if (std::any_of(journal_.Areas.begin(), journal_.Areas.end(),
-                    [&](const TJournalArea& entry) { return entry.BasePath == area->BasePath(); }))
-      continue;
+    if (!journaled.insert(area->BasePath()).second) continue;
     const int count = StoredCount(*area);
     const std::optional<TJournalArea> kept = recovery_.TakeArea(area->BasePath());
     journal_.Areas.push_back({area->BasePath(), area->Name(), kept ? std::min(kept->CountBefore, count) : count});
@@ -678,9 +679,12 @@ bool TTossRun::MoveToBackup(TUnit& unit) {
 void TTossRun::Totals() {
   AddReport("MSG_TotalStats",
             {TossCount("MSG_CountMessages", counters_.Written), TossCount("MSG_CountPackets", counters_.Packets)});
-  if (context_.Filters)
+  if (const std::u16string refused = newAreas_.RefusedLine(); !refused.empty()) AddReport(refused);
+  if (context_.Filters) {
     for (const auto& [filter, hits] : context_.Filters->Hits())
       if (hits > 0) AddReport("MSG_Filtered", {filter, Num(hits)});
+    for (const std::u16string& line : context_.Filters->Undone()) AddReport(line);
+  }
   if (counters_.FilterCopied > 0) AddReport("MSG_TotalFiltered", {Num(counters_.FilterCopied)});
   if (counters_.FilterMoved > 0) AddReport("MSG_FilterMoved", {Num(counters_.FilterMoved)});
   if (counters_.FilterDeleted > 0) AddReport("MSG_FilterDeleted", {Num(counters_.FilterDeleted)});

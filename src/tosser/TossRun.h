@@ -43,6 +43,7 @@
 #include "core/InboundNames.h"
 #include "msgbase/model/Mail.h"
 #include "tosser/DupeChecker.h"
+#include "tosser/NewAreaBudget.h"
 #include "tosser/TossBatch.h"
 #include "tosser/TossJournal.h"
 #include "tosser/TossRecovery.h"
@@ -81,6 +82,9 @@ struct TTossConfig {
   TUnpackLimits UnpackLimits;  // what one bundle may unpack to
   // How long storing waits for an area that another user holds.
   std::chrono::milliseconds AreaLockDeadline = std::chrono::minutes(5);
+  // At most this many areas are made for new tags; the messages of further
+  // new tags go to BAD and the report names those tags.
+  int MaxNewAreas = 200;
 };
 
 // What the import uses of the program. Threads: the import thread reads the
@@ -219,6 +223,7 @@ private:
   TTossJournal journal_;
   TTossRecovery recovery_;
   std::unordered_map<std::string, TArea*> areaByTag_;
+  TNewAreaBudget newAreas_{config_.MaxNewAreas};
   bool configChanged_ = false;  // areas made, or the address book changed by filters, not yet saved
   std::u16string storeFailure_;
 };

@@ -77,6 +77,8 @@ const TMsgText Texts[] = {
                               "einsortiert."},
     {"MSG_Recovered", u"Unterbrochener Import: %d bereits gespeicherte Nachrichten werden nicht doppelt gespeichert."},
     {"MSG_NewArea", u"Neue Area %s angelegt"},
+    {"MSG_AreasNotMade", u"%d neue Areas wurden nicht angelegt (höchstens %d je Import), ihre Nachrichten liegen in "
+                         u"BAD: %s"},
     {"MSG_AreaMissing", u"Die Area \"%s\" ist nicht verfügbar"},
     {"MSG_BundleRefused", u"Bundle %s entpackt zu mehr als erlaubt und wird nicht noch einmal versucht; es liegt "
                           "jetzt als %s im Inbound."},

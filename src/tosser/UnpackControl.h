@@ -9,8 +9,14 @@
 #include <limits>
 #include <stop_token>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/Errors.h"
+
+// The unpacking text `key` in the current language (UTF-8), each "%s" or
+// "%d" filled with the next argument.
+std::string UnpackText(std::string_view key, const std::vector<std::u16string>& args = {});
 
 // The archive could not be unpacked; the text says why.
 class EUnpackError : public EHarbinet {
@@ -21,15 +27,14 @@ public:
 // The unpacking was stopped from outside (the toss was aborted).
 class EUnpackAborted : public EUnpackError {
 public:
-  EUnpackAborted() : EUnpackError("Entpacken abgebrochen") {}
+  EUnpackAborted() : EUnpackError(UnpackText("MSG_Aborted")) {}
 };
 
 // The archive unpacks to more than its output budget allows; what was
 // unpacked is removed.
 class EUnpackTooBig : public EUnpackError {
 public:
-  explicit EUnpackTooBig(uint64_t budget)
-      : EUnpackError("Das Archiv entpackt zu mehr als " + std::to_string(budget) + " Bytes") {}
+  explicit EUnpackTooBig(uint64_t budget);
 };
 
 // How much one archive may unpack to: at most MaxTotalBytes, and at most
@@ -66,6 +71,6 @@ struct TUnpackControl {
     if (Stop.stop_requested())
       throw EUnpackAborted();
     if (std::chrono::steady_clock::now() >= Deadline)
-      throw EUnpackError("Zeitlimit für das Entpacken überschritten");
+      throw EUnpackError(UnpackText("MSG_TimeLimit"));
   }
 };

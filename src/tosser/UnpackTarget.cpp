@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/SafeFileName.h"
+#include "core/TextHelpers.h"
 #include "tosser/UnpackControl.h"
 
 namespace fs = std::filesystem;
@@ -39,7 +40,8 @@ void TUnpackTarget::Commit() {
   if (fd >= 0)
     ::close(fd);
   if (!synced)
-    throw EUnpackError("Entpackte Dateien in " + directory_.string() + " nicht gespeichert: " + std::strerror(error));
+    throw EUnpackError(
+        UnpackText("MSG_NotStored", {Utf8ToUtf16(directory_.string()), Utf8ToUtf16(std::strerror(error))}));
   placed_.clear();
 }
 

@@ -18,6 +18,7 @@
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
 #include "tosser/PacketFixture.h"
+#include "tosser/PackerArchives.h"
 
 namespace fs = std::filesystem;
 
@@ -168,4 +169,19 @@ TEST_F(EnglishRun, ReportsCountInTheRightNumber) {
     EXPECT_TRUE(std::regex_match(text, iso)) << text;
   }
   EXPECT_GT(datedLines, 4);
+}
+
+// A bundle that unpacks to more than the limit allows: why it was refused is
+// said in English too.
+TEST_F(EnglishRun, ABundleOverTheUnpackLimitIsRefusedInEnglish) {
+  const fs::path home = point_.Path();
+  WriteFileText(home / "passwords", "session\n");
+  Run(home, {"setup", "--address", "2:5020/1042.7", "--name", "Anna Point", "--uplink", "2:5020/1042", "--host",
+             "127.0.0.1", "--password-file", (home / "passwords").string()});
+  WriteFileText(home / "limit.reg", "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Tosser]\r\n"
+                                    "\"MaxUnpackMB\"=dword:00000001\r\n");
+  Run(home, {"config", "import", (home / "limit.reg").string()});
+  packertest::WriteZipOfZeros(home / "Inbound" / "0000beef.su0", {"00000001.pkt"}, size_t{2} << 20);
+  const TProcessResult toss = Run(home, {"toss"});
+  EXPECT_TRUE(Has(toss.Out + toss.Err, "The archive unpacks to more than 1048576 bytes")) << toss.Out << toss.Err;
 }

@@ -3,6 +3,8 @@
 // never to the terminal, and wrong arguments leave the outbound as it was.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "FileText.h"
 #include "PointProfile.h"
 #include "Process.h"
@@ -51,4 +53,50 @@ TEST(RequestCommand, RefusesWithoutWritingAnything) {
     EXPECT_NE(run.Err.find(c.Says), std::string::npos) << run.Err;
   }
   EXPECT_FALSE(fs::exists(home.Path() / "Outbound" / "007b01c8.req"));
+}
+
+namespace {
+// `count` request names "F0000001.ZIP" ... from `first` on.
+std::vector<std::string> ManyNames(int first, int count) {
+  std::vector<std::string> args = {"request", "2:123/456"};
+  char name[16];
+  for (int n = first; n < first + count; ++n) {
+    std::snprintf(name, sizeof name, "F%07d.ZIP", n);
+    args.emplace_back(name);
+  }
+  return args;
+}
+}  // namespace
+
+// A request the store could not read again is never written, and a waiting
+// request it cannot read is never replaced: no waiting name is lost.
+TEST(RequestCommand, ARequestTooLargeToReadIsNeitherWrittenNorReplaced) {
+  TTempDir home;
+  CreatePointProfile(home.Path());
+  const fs::path request = home.Path() / "Outbound" / "007b01c8.req";
+  // 50,000 names (700,000 bytes) fit and are read whole by the next run.
+  TProcessResult fits = Harbinet(home.Path(), ManyNames(1, 50000));
+  ASSERT_EQ(fits.Status, 0) << fits.Err;
+  TProcessResult more = Harbinet(home.Path(), ManyNames(49999, 3));
+  ASSERT_EQ(more.Status, 0) << more.Err;
+  const std::string waiting = ReadFileText(request);
+  EXPECT_EQ(waiting.size(), 50001u * 14);
+  EXPECT_TRUE(waiting.ends_with("F0049999.ZIP\r\nF0050000.ZIP\r\nF0050001.ZIP\r\n"));
+
+  // 30,000 more would make 1,120,014 bytes.
+  TProcessResult tooMany = Harbinet(home.Path(), ManyNames(60000, 30000));
+  EXPECT_EQ(tooMany.Status, 1);
+  EXPECT_EQ(tooMany.Err,
+            "harbinet: Der Request an 2:123/456 würde größer als 1048576 Bytes und wurde nicht gespeichert; der "
+            "wartende Request bleibt, wie er ist\n");
+  EXPECT_EQ(ReadFileText(request), waiting);
+
+  // Another program's request beyond the size is left as it is.
+  const std::string foreign(1048577, 'x');
+  WriteFileText(request, foreign);
+  TProcessResult beside = Harbinet(home.Path(), {"request", "2:123/456", "FILES"});
+  EXPECT_EQ(beside.Status, 1);
+  EXPECT_EQ(beside.Err, "harbinet: Der wartende Request " + request.string() +
+                            " ist größer als 1048576 Bytes; er wurde nicht gelesen und bleibt, wie er ist\n");
+  EXPECT_EQ(ReadFileText(request), foreign);
 }

@@ -23,6 +23,17 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
+// The key of a name or file name in the index: ASCII case folded, as
+// SameName compares.
+std::string Folded(std::string_view name) { return AsciiLower(std::string(name)); }
+
+void IndexArea(std::unordered_map<std::string, TArea*>& byName, std::unordered_set<std::string>& fileNames,
+               TArea* area) {
+  if (area->Type() == AreaType::Separator) return;
+  byName.emplace(Folded(area->Name()), area);
+  fileNames.insert(Folded(area->BasePath().filename().string()));
+}
+
 std::string ItemKey(int n) { return std::string(TAreaList::ListKey) + "\\" + TAreaList::ItemPrefix + std::to_string(n); }
 
 // The type a name fixes regardless of what was stored.
@@ -113,7 +124,7 @@ void TAreaList::Load(const TWinRegistry& store, const fs::path& directory, int u
       LogWarning("Area " + stored.Name + ": uplink " + std::to_string(uplink + 1) + " does not exist (" +
                  std::to_string(uplinkCount) + " uplinks); the area has no uplink");
     if (uplink < 0 || uplink >= uplinkCount) uplink = -1;
-    Add(ListName(stored.Name), Create(stored, removeEarlierFiles));
+    Append(Create(stored, removeEarlierFiles));
   }
   AskForUnlistedAreas(uplinkCount);
   EnsureFixedArea(store, BadmailKey, "BAD", "BADMAIL", AreaType::Badmail, defaultEncoding);
@@ -156,10 +167,43 @@ void TAreaList::Save(TWinRegistry& store) const {
   store.WriteInteger(ListKey, EarlierFilesRemovedValue, 1);
 }
 
+TAreaList::TIndex& TAreaList::CurrentIndex() const {
+  if (index_.Revision != Revision()) {
+    index_.ByName.clear();
+    index_.FileNames.clear();
+    for (int i = 0; i < Count(); ++i) IndexArea(index_.ByName, index_.FileNames, Item(i));
+    index_.Revision = Revision();
+  }
+  return index_;
+}
+
+TArea* TAreaList::Append(std::unique_ptr<TArea> area) {
+  TArea* added = area.get();
+  uint64_t before = 0;
+  {
+    std::lock_guard lock(indexMutex_);
+    before = CurrentIndex().Revision;
+  }
+  // Observers told of the addition may look areas up; the lock is not held.
+  Add(ListName(added->Name()), std::move(area));
+  std::lock_guard lock(indexMutex_);
+  if (index_.Revision == before && Revision() == before + 1) {
+    IndexArea(index_.ByName, index_.FileNames, added);
+    index_.Revision = Revision();
+  }
+  return added;
+}
+
+bool TAreaList::FileNameTaken(const std::string& fileName) const {
+  std::lock_guard lock(indexMutex_);
+  return CurrentIndex().FileNames.contains(Folded(fileName));
+}
+
 TArea* TAreaList::FindByName(std::string_view name) const {
-  for (int i = 0; i < Count(); ++i)
-    if (Item(i)->Type() != AreaType::Separator && SameName(Item(i)->Name(), name)) return Item(i);
-  return nullptr;
+  std::lock_guard lock(indexMutex_);
+  const TIndex& index = CurrentIndex();
+  const auto found = index.ByName.find(Folded(name));
+  return found == index.ByName.end() ? nullptr : found->second;
 }
 
 TArea* TAreaList::FindByListName(std::u16string_view name) const {
@@ -196,10 +240,7 @@ TArea* TAreaList::AddChecked(std::string_view name, std::string fileName, uint8_
   stored.Settings.Uplink = uplink;
   stored.Settings.CopyFromPrototype(prototype_.Settings);
   TakeFreeFileName(stored);
-  std::unique_ptr<TArea> area = Create(stored);
-  TArea* added = area.get();
-  Add(ListName(stored.Name), std::move(area));
-  return added;
+  return Append(Create(stored));
 }
 
 TArea& TAreaList::AddSeparator() {
@@ -213,13 +254,7 @@ TArea& TAreaList::ReportArea() {
 
 void TAreaList::TakeFreeFileName(TStoredArea& area) const {
   if (area.Settings.Type == AreaType::Separator) return;
-  auto taken = [this](const std::string& fileName) {
-    for (int i = 0; i < Count(); ++i)
-      if (Item(i)->Type() != AreaType::Separator && SameName(Item(i)->BasePath().filename().string(), fileName))
-        return true;
-    return false;
-  };
-  if (!taken(area.Filename)) return;
+  if (!FileNameTaken(area.Filename)) return;
   auto hasFiles = [this](const std::string& fileName) {
     std::error_code ec;
     return fs::exists(directory_ / (fileName + std::string(BodyExtension)), ec) ||
@@ -229,7 +264,7 @@ void TAreaList::TakeFreeFileName(TStoredArea& area) const {
   for (int n = 1; chosen.empty(); ++n) {
     const std::string suffix = "_" + std::to_string(n);
     std::string candidate = AreaFileName(area.Filename.substr(0, SafeFileNameMaxBytes - suffix.size()) + suffix);
-    if (!taken(candidate) && !hasFiles(candidate)) chosen = std::move(candidate);
+    if (!FileNameTaken(candidate) && !hasFiles(candidate)) chosen = std::move(candidate);
   }
   LogWarning("Area " + area.Name + ": the file name " + area.Filename +
              " is taken by another area; the area now uses " + chosen);
@@ -237,6 +272,12 @@ void TAreaList::TakeFreeFileName(TStoredArea& area) const {
 }
 
 std::vector<std::string> TAreaList::UnlistedAreaFiles() const {
+  // Names are compared without regard to ASCII case, file names as they are.
+  std::unordered_set<std::string> names = {"separator", "bad", "badmail", "netmail", "report"}, fileNames;
+  for (int i = 0; i < Count(); ++i) {
+    names.insert(Folded(Item(i)->Name()));
+    fileNames.insert(Item(i)->BasePath().filename().string());
+  }
   std::vector<std::string> unlisted;
   std::error_code ec;
   for (fs::directory_iterator it(directory_, ec), end; !ec && it != end; it.increment(ec)) {
@@ -244,11 +285,7 @@ std::vector<std::string> TAreaList::UnlistedAreaFiles() const {
     if (file.size() <= BodyExtension.size() || !file.ends_with(BodyExtension)) continue;
     if (!it->is_regular_file(ec)) continue;
     const std::string name = file.substr(0, file.size() - BodyExtension.size());
-    bool known = false;
-    for (const char* fixed : {"Separator", "BAD", "BADMAIL", "NETMAIL", "REPORT"}) known = known || SameName(name, fixed);
-    for (int i = 0; i < Count() && !known; ++i)
-      known = SameName(Item(i)->Name(), name) || Item(i)->BasePath().filename() == name;
-    if (!known) unlisted.push_back(name);
+    if (!names.contains(Folded(name)) && !fileNames.contains(name)) unlisted.push_back(name);
   }
   std::sort(unlisted.begin(), unlisted.end());
   return unlisted;

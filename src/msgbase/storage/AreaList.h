@@ -31,8 +31,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/OwnedPubLst.h"
@@ -138,6 +141,22 @@ public:
   static std::u16string ListName(std::string_view areaName);
 
 private:
+  // The areas (separators aside) by name and their file names, both in
+  // ASCII lower case, so that finding an area and choosing a free file name
+  // take constant time however many areas there are. The list's own
+  // additions (Append) keep it current; after any other change (Revision)
+  // it is built again at the next lookup.
+  struct TIndex {
+    uint64_t Revision = ~uint64_t{0};
+    std::unordered_map<std::string, TArea*> ByName;
+    std::unordered_set<std::string> FileNames;
+  };
+  // The index, current; the caller holds indexMutex_.
+  TIndex& CurrentIndex() const;
+  // Appends `area` and adds it to the index.
+  TArea* Append(std::unique_ptr<TArea> area);
+  bool FileNameTaken(const std::string& fileName) const;
+
   // A new area object; `removeEarlierFiles` deletes the earlier format's
   // files of the area first (TArea::RemoveEarlierFormatFiles).
   std::unique_ptr<TArea> Create(const TStoredArea& stored, bool removeEarlierFiles = true);
@@ -152,4 +171,7 @@ private:
 
   std::filesystem::path directory_;
   TStoredArea prototype_;
+  // Lookups come from the import thread and the owner's thread at once.
+  mutable std::mutex indexMutex_;
+  mutable TIndex index_;
 };

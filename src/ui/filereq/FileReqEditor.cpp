@@ -401,8 +401,14 @@ void TFileReqEditor::ScanAreas() {
 
 void TFileReqEditor::LoadWaitingRequest() {
   TOutbound outbound(context_.Settings.Outbound, static_cast<uint16_t>(context_.Settings.Zone));
-  const std::optional<std::vector<std::string>> lines =
-      TRequestStore(outbound, BusyWait).Load(box_.Address.Address());
+  TRequestStore store(outbound, BusyWait);
+  std::optional<std::vector<std::string>> lines;
+  try {
+    lines = store.Load(box_.Address.Address());
+  } catch (const EHarbinet&) {
+    const QString file = QString::fromStdString(store.RequestPath(box_.Address.Address()).string());
+    UserNotifier().ShowError(Messages.Format("Msg_CannotOpen", {U(file)}));
+  }
   request_->clear();
   if (lines)
     for (const std::string& line : *lines) request_->addItem(QString::fromStdU16String(DecodeCharset(line, meIBMPC)));
