@@ -59,7 +59,7 @@ namespace {
 // `count` request names "F0000001.ZIP" ... from `first` on.
 std::vector<std::string> ManyNames(int first, int count) {
   std::vector<std::string> args = {"request", "2:123/456"};
-  char name[16];
+  char name[32];
   for (int n = first; n < first + count; ++n) {
     std::snprintf(name, sizeof name, "F%07d.ZIP", n);
     args.emplace_back(name);
