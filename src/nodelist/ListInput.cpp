@@ -38,17 +38,16 @@ TListRead ReadListFile(const std::filesystem::path& file, uint64_t maxBytes, std
   if (fd < 0) return TListRead::Unreadable;
   TListRead result = size > maxBytes ? TListRead::TooLarge : TListRead::Ok;
   if (result == TListRead::Ok) bytes.reserve(static_cast<size_t>(size));
-  // The size is only what the file had when opened: the reading itself
-  // stops one byte beyond the limit.
+  // The size is only what the file had when opened: the reading goes on
+  // until the end of the file, but stops one byte beyond the limit. Only a
+  // file that grew meanwhile makes the text outgrow what was reserved.
+  std::string block(BlockSize, '\0');
   while (result == TListRead::Ok) {
-    const uint64_t room = maxBytes - bytes.size() + 1;
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(BlockSize, room));
-    const size_t done = bytes.size();
-    bytes.resize(done + want);
-    const ssize_t n = ReadSome(fd, bytes.data() + done, want);
-    bytes.resize(done + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    const size_t room = static_cast<size_t>(std::min<uint64_t>(BlockSize, maxBytes - bytes.size() + 1));
+    const ssize_t n = ReadSome(fd, block.data(), room);
     if (n < 0) result = TListRead::Unreadable;
     if (n <= 0) break;
+    bytes.append(block, 0, static_cast<size_t>(n));
     if (bytes.size() > maxBytes) result = TListRead::TooLarge;
   }
   ::close(fd);

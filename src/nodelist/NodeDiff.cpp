@@ -60,7 +60,8 @@ private:
   uint16_t crc_ = 0;
 };
 
-// The new list as it is written: its size limited, its check value computed.
+// The new list as it is written: its size limited, its check value
+// computed, handed on in blocks rather than lines.
 class TNewList {
 public:
   TNewList(uint64_t maxBytes, const TDiffWrite& write) : maxBytes_(maxBytes), write_(write) {}
@@ -70,7 +71,8 @@ public:
     tooLarge_ = tooLarge_ || bytes.size() > maxBytes_ - written_;
     if (tooLarge_) return false;
     written_ += bytes.size();
-    write_(bytes);
+    block_.append(bytes);
+    if (block_.size() >= BlockSize) Flush();
     if (inHeader_) {
       const size_t lf = bytes.find('\n');
       header_.append(bytes.substr(0, lf));
@@ -81,6 +83,11 @@ public:
     crc_ = ListCrc16(bytes, crc_);
     return true;
   }
+  // Ends the list with its EOF character.
+  void Finish() {
+    block_ += ListEofChar;
+    Flush();
+  }
   bool TooLarge() const { return tooLarge_; }
   bool CheckValueOk() const {
     const std::optional<uint16_t> expected = ListHeaderCheckValue(header_);
@@ -88,8 +95,15 @@ public:
   }
 
 private:
+  static constexpr size_t BlockSize = 256 * 1024;
+  void Flush() {
+    write_(block_);
+    block_.clear();
+  }
+
   uint64_t maxBytes_, written_ = 0;
   const TDiffWrite& write_;
+  std::string block_;
   std::string header_;
   bool inHeader_ = true, tooLarge_ = false;
   uint16_t crc_ = 0;
@@ -132,7 +146,7 @@ TDiffStatus Apply(TLines& oldLines, TLines& commands, uint64_t maxBytes, const T
   const TDiffStatus checked = fail(TDiffStatus::Ok);
   if (checked != TDiffStatus::Ok) return checked;
   if (!out.CheckValueOk()) return TDiffStatus::NewListCheckFailed;
-  write(std::string_view(&ListEofChar, 1));
+  out.Finish();
   return TDiffStatus::Ok;
 }
 }  // namespace

@@ -22,7 +22,7 @@ enum class TDiffStatus {
   Unreadable,          // reading a file failed midway
 };
 
-// Receives the new list piece by piece; its last piece is the EOF character.
+// Receives the new list piece by piece; it ends with the EOF character.
 using TDiffWrite = std::function<void(std::string_view)>;
 
 // Commands: "A n" copies the next n lines of the difference file, "C n" the
