@@ -32,12 +32,14 @@ TEST(MainCommandsTest, MessageCommandsFollowAreaAndMessage) {
 TEST(MainCommandsTest, FolderCommandsFollowTheSelectedAreaTypes) {
   using C = TMainCommand;
   TMainWindowState s;
-  s.SelectedAreaTypes = {AreaType::Separator};
-  EXPECT_FALSE(On(s, C::AcAreaCatchup));
-  s.SelectedAreaTypes = {AreaType::Separator, AreaType::Netmail};
-  EXPECT_TRUE(On(s, C::AcAreaCatchup));
-  s.SelectedAreaTypes = {};
-  EXPECT_FALSE(On(s, C::AcAreaCatchup));
+  for (C command : {C::AcAreaCatchup, C::AcMaintainAreas}) {
+    s.SelectedAreaTypes = {AreaType::Separator};
+    EXPECT_FALSE(On(s, command));
+    s.SelectedAreaTypes = {AreaType::Separator, AreaType::Netmail};
+    EXPECT_TRUE(On(s, command));
+    s.SelectedAreaTypes = {};
+    EXPECT_FALSE(On(s, command));
+  }
   EXPECT_FALSE(On(s, C::AcAreaProperties));
 
   // Deleting needs an area that is not one of the fixed ones; properties one area.

@@ -33,12 +33,14 @@
 #include "msgbase/model/Mail.h"
 #include "msgbase/search/SearchRequest.h"
 #include "msgbase/search/SearchRequestStore.h"
+#include "msgbase/storage/AreaGuards.h"
 #include "msgbase/storage/AreaList.h"
 #include "ui/main/CompactRowDelegate.h"
 #include "ui/main/FolderTreeModel.h"
 #include "ui/main/FolderTreeView.h"
 #include "ui/main/ListColumnFit.h"
 #include "ui/main/MessageListModel.h"
+#include "ui/msgbase/AreaRunWindow.h"
 #include "ui/msgbase/CopyMails.h"
 
 namespace {
@@ -46,8 +48,12 @@ class TRecordingNotifier : public TUserNotifier {
 public:
   void ShowError(const std::u16string& text) override { Errors.push_back(QString::fromStdU16String(text)); }
   void ShowInfo(const std::u16string& text) override { Infos.push_back(QString::fromStdU16String(text)); }
-  bool AskYesNo(const std::u16string&) override { return true; }
-  QStringList Errors, Infos;
+  bool AskYesNo(const std::u16string& text) override {
+    Questions.push_back(QString::fromStdU16String(text));
+    return Answer;
+  }
+  QStringList Errors, Infos, Questions;
+  bool Answer = true;
 };
 
 std::unique_ptr<TMail> Message(const std::string& from, const std::string& subject, uint32_t written, uint16_t status,
@@ -248,6 +254,33 @@ TEST_F(MessageListWindowTest, CatchUpMarksTheChosenAreaReadThroughTheShownList) 
   for (int top : window->View().Threads().TopLevel()) EXPECT_EQ(window->View().Threads().Node(top).Aggregate.Unread, 0);
   EXPECT_EQ(notifier.Infos.size(), 1);
   EXPECT_TRUE(notifier.Errors.isEmpty());
+}
+
+// Cleaning up the chosen areas deletes mail, so it asks first; "No" leaves
+// every message, "Yes" runs the areas' maintenance.
+TEST_F(MessageListWindowTest, CleanUpOfTheChosenAreasAsksAndThenRunsTheirMaintenance) {
+  TAreaSettings s = Echo()->Settings();
+  s.ApplyNumber = true;
+  s.MaxNumber = 2;
+  Echo()->SetSettings(s);
+  window->SelectArea(Echo());
+  QAction* cleanUp = window->Action(TMainCommand::AcMaintainAreas);
+  ASSERT_TRUE(cleanUp->isEnabled());
+
+  notifier.Answer = false;
+  cleanUp->trigger();
+  ASSERT_EQ(notifier.Questions.size(), 1);
+  EXPECT_TRUE(notifier.Questions[0].contains(QStringLiteral("aufräumen")));
+  EXPECT_FALSE(TAreaRunWindow::AnyRunning());
+  EXPECT_EQ(Echo()->Count(), 5);
+
+  notifier.Answer = true;
+  cleanUp->trigger();
+  EXPECT_EQ(notifier.Questions.size(), 2);
+  QTRY_VERIFY_WITH_TIMEOUT(!TAreaRunWindow::AnyRunning(), 30000);
+  // The two read messages went; the default clean-up mask keeps unread mail.
+  TOpenArea open(*Echo());
+  EXPECT_EQ(Echo()->Count(), 3);
 }
 
 TEST_F(MessageListWindowTest, TheDisplayMaskFiltersTheListAndTheFilterButtonSaysHowMany) {

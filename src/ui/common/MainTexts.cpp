@@ -19,6 +19,9 @@ const TMsgText Texts[] = {
      u"Auf die Area %s kann momentan nicht zugegriffen werden, da sie von einem anderen Prozess benutzt wird!"},
     {"Msg_ConfirmCatchupArea", u"Wollen Sie wirklich alle Nachrichten dieser Area als gelesen markieren?"},
     {"Msg_ConfirmCatchup", u"Wollen Sie wirklich alle Nachrichten der gewählten Areas als gelesen markieren?"},
+    {"Msg_ConfirmMaintenance",
+     u"Wollen Sie die gewählten Areas wirklich aufräumen? Dabei werden Nachrichten nach den Aufräum-Einstellungen "
+     u"jeder Area gelöscht."},
     {"Msg_WaitAutoProcesses", u"Warte auf Ende von Aufräumen & Optimierung ..."},
     {"Msg_NoArea", u"Keine Area gewählt"},
     {"Msg_ConfigSaveFailed", u"Die Konfiguration konnte nicht gespeichert werden: %s"},

@@ -118,7 +118,7 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcShowOutbound: case C::AcShowFileBase: case C::AcCopy: case C::AcSelectAll: case C::AcMarkRead:
     case C::AcMarkUnread: case C::AcMarkAllRead: case C::AcSetEncoding: case C::AcResetEncoding: case C::AcDelete:
     case C::AcShowFirst: case C::AcShowLast: case C::AcShowPrevious: case C::AcShowNext: case C::AcShowNextToSysop:
-    case C::AcShowNextUnread: case C::AcShowNextUnreadToSysop: case C::AcNextArea: case C::AcNextUnreadArea: case C::AcAreaCatchup:
+    case C::AcShowNextUnread: case C::AcShowNextUnreadToSysop: case C::AcNextArea: case C::AcNextUnreadArea: case C::AcAreaCatchup: case C::AcMaintainAreas:
     case C::AcAreaDelete: case C::AcAreaProperties: case C::AcFolderProperties: case C::AcImport:
     case C::AcNewMail: case C::AcWriteToAreas: case C::AcReply: case C::AcReplyNetmail: case C::AcComment:
     case C::AcForward: case C::AcEditMsg: case C::AcExport: case C::AcPoll: case C::AcRemoveFromOutbound:

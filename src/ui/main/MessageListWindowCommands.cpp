@@ -192,7 +192,7 @@ void TMessageListWindow::MarkAllRead() {
 void TMessageListWindow::MaintainAreas() {
   std::vector<TArea*> selected = folderTree_->SelectedAreas();
   std::erase_if(selected, [](TArea* area) { return area->Type() == AreaType::Separator; });
-  if (selected.empty()) return;
+  if (selected.empty() || !notifier_->AskYesNo(U16(MainText("Msg_ConfirmMaintenance")))) return;
   TAreaRunWindow* run = TAreaRunWindow::StartMaintenance(std::move(selected), this);
   connect(run, &TAreaRunWindow::AreaDone, this, &TMessageListWindow::AreaMaintained, Qt::UniqueConnection);
 }
