@@ -32,7 +32,7 @@ THBMail Builder(const TDraft& draft, const TArea& store, const TArea& target, co
   if (draft.UseGateway && target.Type() == AreaType::Netmail) b.GatewayAddress = draft.ReplyAddr;
   b.ReplyId = draft.Reply;
   const TAreaSettings settings = target.Settings();
-  for (const std::u16string& line : draft.Lines) b.Lines.push_back(StoredLine(line, settings));
+  for (const std::u16string& line : draft.Lines) b.Lines.push_back(StoredLine(line, settings, b.Charset));
   const bool echomail = store.Type() == AreaType::Echomail;
   b.WithOrigin = b.WithSeenBy = b.WithTear = echomail;
   b.WithPid = store.Type() == AreaType::Netmail;

@@ -1,6 +1,7 @@
 #include "msgbase/compose/Quoting.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/TextHelpers.h"
 #include "msgbase/model/Mail.h"
@@ -60,37 +61,28 @@ std::vector<TQuoteParagraph> QuoteSource(const TMail& mail, uint8_t charset) {
   return QuoteSource(TMessageRenderer({}).Render(mail.Text(), charset));
 }
 
-std::vector<TQuoteParagraph> JoinParagraphs(const std::vector<TQuoteParagraph>& source) {
-  std::vector<TQuoteParagraph> joined;
-  for (size_t i = 0; i < source.size();) {
-    TQuoteParagraph p{source[i].Prefix, std::u16string(TrimEnd(source[i].Text))};
-    ++i;
-    if (Joinable(p.Text) && p.Text.size() >= RewrapMinLength) {
-      const std::u16string prefix = Upper(p.Prefix);
-      while (i < source.size() && Upper(source[i].Prefix) == prefix && Joinable(source[i].Text)) {
-        std::u16string_view next = TrimEnd(source[i++].Text);
-        p.Text += u' ';
-        p.Text += next;
-        if (next.size() < RewrapMinLength) break;
-      }
-    }
-    joined.push_back(std::move(p));
-  }
-  return joined;
-}
-
 std::vector<std::u16string> QuoteLines(const std::vector<TQuoteParagraph>& source,
                                        std::u16string_view initialsPrefix, bool rewrap) {
   std::vector<std::u16string> lines;
-  for (const TQuoteParagraph& p : rewrap ? JoinParagraphs(source) : source) {
+  std::u16string carry;  // the cut-off rest of the line before, for this one
+  for (size_t i = 0; i < source.size(); ++i) {
+    const TQuoteParagraph& p = source[i];
     std::u16string text(TrimEnd(p.Text));
+    if (!carry.empty()) text = std::exchange(carry, {}) + u' ' + text;
     if (text.empty()) {
       lines.emplace_back();
       continue;
     }
     std::u16string_view own = Trim(p.Prefix);
     std::u16string prefix = own.empty() ? std::u16string(initialsPrefix) : u" " + std::u16string(own) + u"> ";
+    const size_t before = lines.size();
     AppendCut(prefix, std::move(text), QuoteLineWidth, lines);
+    const bool continued = i + 1 < source.size() && Upper(source[i + 1].Prefix) == Upper(p.Prefix) &&
+                           Joinable(TrimEnd(source[i + 1].Text));
+    if (rewrap && continued && lines.size() > before + 1) {
+      carry = lines.back().substr(prefix.size());
+      lines.pop_back();
+    }
   }
   for (std::u16string& line : lines) std::replace(line.begin(), line.end(), u'\x01', u'@');
   return lines;

@@ -27,9 +27,6 @@ struct TQuoteParagraph {
 inline constexpr size_t QuoteLineWidth = 78;
 inline constexpr size_t ForwardLineWidth = 80;
 inline constexpr size_t MinQuoteWidth = 20;
-// A line of at least this many characters may start a re-wrapped paragraph;
-// a shorter one ends it.
-inline constexpr size_t RewrapMinLength = 40;
 
 // The reading pane's paragraphs without the kludge-coloured ones (kludges,
 // SEEN-BY, and the tear and origin lines at the end).
@@ -38,16 +35,14 @@ std::vector<TQuoteParagraph> QuoteSource(const std::vector<TRenderedParagraph>& 
 // decoded with `charset`.
 std::vector<TQuoteParagraph> QuoteSource(const TMail& mail, uint8_t charset);
 
-// With `rewrap`, joins consecutive lines of one prefix (compared without
-// case) into paragraphs: a joinable line of at least RewrapMinLength
-// characters starts one, joinable lines follow, a short one ends it. A line
-// is joinable when it is not empty, begins with no blank, control character
-// or one of "*+-<=>@", is no "SEEN-BY: " line and holds neither a TAB nor
-// four blanks in a row.
-std::vector<TQuoteParagraph> JoinParagraphs(const std::vector<TQuoteParagraph>& source);
-
 // The quoted lines: `initialsPrefix` (QuoteInitialsPrefix) for unquoted
-// paragraphs; ^A becomes "@".
+// paragraphs; ^A becomes "@". Each line keeps its break when it fits the
+// quote width. One that does not is cut at words; with `rewrap` the rest
+// of its cut goes in front of the next line when that one continues it
+// (same prefix compared without case, and joinable: not empty, beginning
+// with no blank, control character or one of "*+-<=>@", no "SEEN-BY: "
+// line, neither a TAB nor four blanks in a row), so a long line does not
+// leave a stub of a few words behind; without, the rest is a line of its own.
 std::vector<std::u16string> QuoteLines(const std::vector<TQuoteParagraph>& source,
                                        std::u16string_view initialsPrefix, bool rewrap);
 // The lines of a forwarded text: each paragraph cut to ForwardLineWidth less

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "msgbase/storage/AreaSettings.h"
+#include "msgbase/text/CharsetFit.h"
 
 namespace {
 
@@ -16,29 +17,45 @@ constexpr std::pair<std::u16string_view, std::u16string_view> Protections[] = {
     {u"SEEN-BY: ", u"SEEN!BY:"},
 };
 
-constexpr std::pair<std::u16string_view, std::u16string_view> Umlauts[] = {
-    {u"ä", u"ae"}, {u"Ä", u"Ae"}, {u"ö", u"oe"}, {u"Ö", u"Oe"}, {u"ü", u"ue"}, {u"Ü", u"Ue"},
+struct TSpelling {
+  char16_t Letter;
+  std::u16string_view Replacement;
+  bool TAreaSettings::*Switch;
 };
 
-void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
-  for (size_t at = text.find(from); at != std::u16string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
+constexpr TSpelling Spellings[] = {
+    {u'ä', u"ae", &TAreaSettings::NoUmlaute}, {u'Ä', u"Ae", &TAreaSettings::NoUmlaute},
+    {u'ö', u"oe", &TAreaSettings::NoUmlaute}, {u'Ö', u"Oe", &TAreaSettings::NoUmlaute},
+    {u'ü', u"ue", &TAreaSettings::NoUmlaute}, {u'Ü', u"Ue", &TAreaSettings::NoUmlaute},
+    {u'ß', u"ss", &TAreaSettings::NoSZ},
+};
+
+// The spelling `c` is stored with: its replacement when the area asks for
+// one and the character set lacks the letter, else nothing.
+const TSpelling* Respelling(char16_t c, const TAreaSettings& target, uint8_t charset) {
+  for (const TSpelling& s : Spellings)
+    if (s.Letter == c) return target.*s.Switch && FirstUnfitCharacter({&c, 1}, charset) ? &s : nullptr;
+  return nullptr;
 }
 
 }  // namespace
 
-std::u16string StoredLine(std::u16string_view line, const TAreaSettings& target) {
-  std::u16string out;
+std::u16string StoredLine(std::u16string_view line, const TAreaSettings& target, uint8_t charset) {
+  // Tabs first: their columns count the letters as typed.
+  std::u16string expanded;
   for (char16_t c : line) {
     if (c == u'\t' && target.TabsToSpaces)
-      out.append(TabWidth - out.size() % TabWidth, u' ');
+      expanded.append(TabWidth - expanded.size() % TabWidth, u' ');
+    else
+      expanded += c;
+  }
+  std::u16string out;
+  for (char16_t c : expanded) {
+    if (const TSpelling* s = Respelling(c, target, charset))
+      out += s->Replacement;
     else
       out += c;
   }
-  if (target.NoUmlaute) {
-    for (const auto& [from, to] : Umlauts) ReplaceAll(out, from, to);
-  }
-  if (target.NoSZ) ReplaceAll(out, u"ß", u"ss");
   for (const auto& [start, replacement] : Protections)
     if (out.starts_with(start)) out.replace(0, start.size(), replacement);
   return out;

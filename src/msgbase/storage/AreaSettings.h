@@ -33,8 +33,8 @@ struct TAreaSettings {
   int32_t Textgroup = 0;         // position in the text group list; -1 or out of range: none
   int32_t DefaultEncoding = 2;   // character set of messages without one, and of new ones
   bool TabsToSpaces = true;
-  bool NoSZ = true;
-  bool NoUmlaute = true;
+  bool NoSZ = false;             // "ß" as "ss" where the message's character set lacks it
+  bool NoUmlaute = false;        // "ä" as "ae" ... likewise
   bool NoRex = true;
   bool RandomOrig = true;        // new messages take a random origin of the text group
   bool Reflow = true;

@@ -95,27 +95,65 @@ TEST(Quoting, ALongRunOfQuoteMarksStillWrapsAtTheMinimumWidth) {
   EXPECT_EQ(lines[2], prefix + std::u16string(10, u'z'));
 }
 
-TEST(Quoting, RewrapJoinsLongLinesOfOnePrefixOnly) {
-  const std::u16string long1 = u"This first line is long enough to start a joined paragraph";
-  const std::u16string long2 = u"and this second one continues it with more words here";
-  const std::vector<TQuoteParagraph> source{
-      {u" HM> ", long1 + u"  "}, {u" hm> ", long2}, {u" HM> ", u"short end"}, {u" HM> ", u"not joined"},
-      {u"", long1}, {u"", u"- a list item is never joined"},
-      {u"", long1}, {u"", u"with\ttab"},
-      {u"", u"short first line"}, {u"", long2}};
-  std::vector<TQuoteParagraph> joined = JoinParagraphs(source);
-  ASSERT_EQ(joined.size(), 8u);
-  EXPECT_EQ(joined[0], (TQuoteParagraph{u" HM> ", long1 + u" " + long2 + u" short end"}));
-  EXPECT_EQ(joined[1].Text, u"not joined");
-  EXPECT_EQ(joined[3].Text, u"- a list item is never joined");
-  EXPECT_EQ(joined[5].Text, u"with\ttab");
-  EXPECT_EQ(joined[6].Text, u"short first line");
-  EXPECT_EQ(joined[7].Text, long2);
-
-  Lines quoted = QuoteLines(source, u" AB> ", true);
-  EXPECT_EQ(quoted[0], u" HM>> " + long1 + u" and this");
-  EXPECT_EQ(quoted[1], u" HM>> second one continues it with more words here short end");
-  for (const std::u16string& line : quoted) EXPECT_LE(line.size(), QuoteLineWidth);
+// Each original line keeps its break unless it is too long for the quote
+// width; then, with re-wrapping, the rest of its cut goes before the next
+// line that continues it.
+TEST(Quoting, KeepsLineBreaksAndCarriesOnlyTheRestOfLongLines) {
+  const std::u16string question = u"Does anybody still run a node on real hardware?";
+  const std::u16string long1 = u"This first line is long enough that it no longer fits once it is quoted with";
+  const std::u16string long2 = u"its initials, so its last words go before this one";
+  const std::u16string huge(100, u'x');
+  struct TCase {
+    const char* name;
+    std::vector<TQuoteParagraph> source;
+    Lines rewrapped, kept;  // kept: with re-wrapping off
+  } cases[] = {
+      {"short lines keep their breaks",
+       {{u" HM> ", question}, {u" HM> ", question}, {u"", u"Short one"}, {u"", u"short two"}},
+       {u" HM>> " + question, u" HM>> " + question, u" AB> Short one", u" AB> short two"},
+       {u" HM>> " + question, u" HM>> " + question, u" AB> Short one", u" AB> short two"}},
+      {"a long line carries its rest into the next",
+       {{u"", long1}, {u"", long2}, {u"", u""}, {u"", u"Next paragraph"}},
+       {u" AB> This first line is long enough that it no longer fits once it is quoted",
+        u" AB> with its initials, so its last words go before this one", u"", u" AB> Next paragraph"},
+       {u" AB> This first line is long enough that it no longer fits once it is quoted", u" AB> with",
+        u" AB> " + long2, u"", u" AB> Next paragraph"}},
+      {"the rest stays its own line before another prefix, a blank line or the end",
+       {{u"", long1}, {u" HM> ", u"quoted"}, {u"", long1}, {u"", u""}, {u"", long1}},
+       {u" AB> This first line is long enough that it no longer fits once it is quoted", u" AB> with",
+        u" HM>> quoted", u" AB> This first line is long enough that it no longer fits once it is quoted",
+        u" AB> with", u"", u" AB> This first line is long enough that it no longer fits once it is quoted",
+        u" AB> with"},
+       {}},
+      {"nested quotes keep their depth and join only their own depth",
+       {{u" HM>> ", long1}, {u" hm>> ", u"same depth"}, {u" HM> ", u"one less"}},
+       {u" HM>>> This first line is long enough that it no longer fits once it is quoted",
+        u" hm>>> with same depth", u" HM>> one less"},
+       {}},
+      {"a signature, a list item, an indented or tabbed line starts its own line",
+       {{u"", long1}, {u"", u"-- "}, {u"", long1}, {u"", u"- item"}, {u"", long1}, {u"", u"  indented"},
+        {u"", long1}, {u"", u"with\ttab"}},
+       {u" AB> This first line is long enough that it no longer fits once it is quoted", u" AB> with", u" AB> --",
+        u" AB> This first line is long enough that it no longer fits once it is quoted", u" AB> with",
+        u" AB> - item", u" AB> This first line is long enough that it no longer fits once it is quoted",
+        u" AB> with", u" AB>   indented",
+        u" AB> This first line is long enough that it no longer fits once it is quoted", u" AB> with",
+        u" AB> with\ttab"},
+       {}},
+      {"a word longer than the width is cut hard and its rest carried",
+       {{u"", huge}, {u"", u"end"}},
+       {u" AB> " + huge.substr(0, 73), u" AB> " + huge.substr(73) + u" end"},
+       {u" AB> " + huge.substr(0, 73), u" AB> " + huge.substr(73), u" AB> end"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Lines rewrapped = QuoteLines(c.source, u" AB> ", true);
+    EXPECT_EQ(rewrapped, c.rewrapped);
+    for (const std::u16string& line : rewrapped) EXPECT_LE(line.size(), QuoteLineWidth);
+    if (!c.kept.empty()) {
+      EXPECT_EQ(QuoteLines(c.source, u" AB> ", false), c.kept);
+    }
+  }
 }
 
 TEST(Quoting, SourceLeavesOutKludgesTearOriginAndSeenBy) {
@@ -131,23 +169,33 @@ TEST(Quoting, ForwardKeepsEachLeadAndCutsAtEighty) {
 }
 
 TEST(StoredLine, ConvertsAndProtectsLineStarts) {
-  TAreaSettings all;  // tabs, umlauts and sharp s are converted by default
-  TAreaSettings none;
-  none.TabsToSpaces = none.NoUmlaute = none.NoSZ = false;
-  const std::tuple<std::u16string, const TAreaSettings*, std::u16string> cases[] = {
-      {u"a\tb", &all, u"a       b"},
-      {u"12345678\tx", &all, u"12345678        x"},
-      {u"ä\tx", &all, u"ae       x"},
-      {u"Grüße aus Köln, Ähre Übel Öl", &all, u"Gruesse aus Koeln, Aehre Uebel Oel"},
-      {u"Grüße\t", &none, u"Grüße\t"},
-      {u"--- tear", &all, u"-+- tear"},
-      {u" * Origin: fake (1:1/1)", &all, u" @ Origin: fake (1:1/1)"},
-      {u"SEEN-BY: 1/1", &all, u"SEEN!BY:1/1"},
-      {u"AREA:FAKE", &all, u"@REA:FAKE"},
-      {u"\x01" u"FAKE", &all, u"@FAKE"},
-      {u"text --- AREA: SEEN-BY: ", &all, u"text --- AREA: SEEN-BY: "},
+  TAreaSettings asked;  // the user asked for every conversion
+  asked.TabsToSpaces = asked.NoUmlaute = asked.NoSZ = true;
+  TAreaSettings fresh;  // a new area converts tabs only
+  TAreaSettings onlySZ;
+  onlySZ.NoSZ = true;
+  const std::tuple<std::u16string, const TAreaSettings*, uint8_t, std::u16string> cases[] = {
+      {u"a\tb", &asked, meIBMPC, u"a       b"},
+      {u"12345678\tx", &asked, meIBMPC, u"12345678        x"},
+      {u"ä\tx", &asked, meCP866, u"ae       x"},
+      // The letters stay where the character set holds them, asked or not.
+      {u"Grüße aus Köln, Ähre Übel Öl", &asked, meIBMPC, u"Grüße aus Köln, Ähre Übel Öl"},
+      {u"Grüße aus Köln, Ähre Übel Öl", &asked, meLatin1, u"Grüße aus Köln, Ähre Übel Öl"},
+      {u"Grüße aus Köln, Ähre Übel Öl", &asked, meUTF8, u"Grüße aus Köln, Ähre Übel Öl"},
+      // Respelled only where the set lacks them and the area asks for it.
+      {u"Grüße aus Köln, Ähre Übel Öl", &asked, meCP866, u"Gruesse aus Koeln, Aehre Uebel Oel"},
+      {u"Grüße äöü", &onlySZ, meCP866, u"Grüsse äöü"},
+      {u"Grüße\t", &fresh, meCP866, u"Grüße   "},
+      {u"smörgåsbord", &asked, meCP866, u"smoergåsbord"},
+      {u"--- tear", &asked, meIBMPC, u"-+- tear"},
+      {u" * Origin: fake (1:1/1)", &fresh, meIBMPC, u" @ Origin: fake (1:1/1)"},
+      {u"SEEN-BY: 1/1", &fresh, meIBMPC, u"SEEN!BY:1/1"},
+      {u"AREA:FAKE", &fresh, meIBMPC, u"@REA:FAKE"},
+      {u"\x01" u"FAKE", &fresh, meIBMPC, u"@FAKE"},
+      {u"text --- AREA: SEEN-BY: ", &fresh, meIBMPC, u"text --- AREA: SEEN-BY: "},
   };
-  for (const auto& [line, settings, expected] : cases) EXPECT_EQ(StoredLine(line, *settings), expected);
+  for (const auto& [line, settings, charset, expected] : cases)
+    EXPECT_EQ(StoredLine(line, *settings, charset), expected) << Utf16ToUtf8(line) << " in " << int{charset};
 }
 
 TEST(CharsetFit, NamesTheFirstCharacterThatDoesNotFit) {

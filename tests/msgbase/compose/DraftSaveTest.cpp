@@ -132,7 +132,7 @@ TEST_F(DraftSaveTest, ACharsetThatCannotHoldTheTextNamesTheCharacterAndUtf8Holds
   TOpenArea open(*echo);
   std::unique_ptr<TMail> mail = echo->ReadMessage(0);
   EXPECT_NE(std::string(mail->Text()).find("\x01" "CHRS: UTF-8 4\r"), std::string::npos);
-  EXPECT_EQ(mail->TextLines(true), (std::vector<std::u16string>{u"Gruesse", u"Привет"}));
+  EXPECT_EQ(mail->TextLines(true), (std::vector<std::u16string>{u"Grüße", u"Привет"}));
 }
 
 class DraftChangeTest : public DraftSaveTest {
