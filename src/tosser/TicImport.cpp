@@ -127,7 +127,9 @@ bool TTicImport::HasTics(const fs::path& inbound) const {
   std::error_code ec;
   for (fs::directory_iterator it(inbound, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeError;
-    if (HasTicExtension(it->path().filename().string()) && !it->is_directory(typeError)) return true;
+    if (HasTicExtension(it->path().filename().string()) &&
+        it->symlink_status(typeError).type() != fs::file_type::directory)
+      return true;
   }
   return false;
 }
