@@ -24,7 +24,7 @@ constexpr std::chrono::minutes LockTimeout{1};
 const TMsgText Texts[] = {
     {"MSG_Usage",
      u"Aufruf: harbinet post --area AREA --to NAME [--to-addr ADRESSE] --subject TEXT [--from NAME] "
-     u"[--charset NAME] [--file DATEI] [--allow-empty]"},
+     u"[--charset NAME] [--file DATEI] [--allow-empty] [--template]"},
     {"MSG_EmptyText", u"Der Text ist leer; mit --allow-empty wird die Nachricht trotzdem gespeichert"},
     {"MSG_TooLong", u"%s ist zu lang: höchstens %s Byte im Zeichensatz %s"},
     {"MSG_Receiver", u"Der Empfänger"},
@@ -49,14 +49,15 @@ const TsmlMsgLangRes Messages("TPostCommand", Texts);
 using TOptions = std::map<std::string, std::string>;
 
 constexpr const char* AllowEmpty = "--allow-empty";
+constexpr const char* Template = "--template";
 
-// "--name value" pairs of the known options and the flag --allow-empty
-// (stored with an empty value); false on anything else.
+// "--name value" pairs of the known options and the flags --allow-empty and
+// --template (stored with an empty value); false on anything else.
 bool ParseOptions(const std::vector<std::string>& args, TOptions& options) {
   static const char* const Known[] = {"--area", "--to", "--to-addr", "--subject", "--from", "--charset", "--file"};
   for (size_t i = 0; i < args.size(); i += 2) {
-    if (args[i] == AllowEmpty && !options.contains(AllowEmpty)) {
-      options[AllowEmpty];
+    if ((args[i] == AllowEmpty || args[i] == Template) && !options.contains(args[i])) {
+      options[args[i]];
       --i;
       continue;
     }
@@ -185,6 +186,12 @@ int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, 
   if (netmail) draft.ToAddress = options["--to-addr"];
   draft.Subject = Utf8ToUtf16(options["--subject"]);
   if (options.contains("--from")) draft.FromName = Utf8ToUtf16(options["--from"]);
+  // The text goes out as given; only --template puts the area's templates
+  // for new messages around it.
+  if (!options.contains(Template)) {
+    draft.Lines.clear();
+    draft.TextLine = 0;
+  }
   draft.Lines.insert(draft.Lines.begin() + static_cast<std::ptrdiff_t>(draft.TextLine), text.begin(), text.end());
   if (const std::string tooLong = FieldTooLong(draft); !tooLong.empty()) {
     ErrorLine(err, tooLong);

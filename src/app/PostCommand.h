@@ -1,11 +1,12 @@
 #pragma once
 // "harbinet post": writes one new message from a script, built and stored
 // exactly as the message editor saves it (same builder, kludges, tear and
-// origin lines, the area's new-message templates around the text), as
-// unsent mail of the user:
+// origin lines, the same text conversions), as unsent mail of the user:
 //   post --area AREA --to NAME [--to-addr ADDRESS] --subject TEXT
 //        [--from NAME] [--charset NAME] [--file FILE] [--allow-empty]
-// The text is UTF-8 from FILE, else from standard input; an empty one is
+//        [--template]
+// The text goes out as given; --template puts the area's templates for new
+// messages around it. It is UTF-8 from FILE, else from standard input; an empty one is
 // refused without --allow-empty, and a receiver or subject longer than its
 // stored field is refused with the limit named. Netmail needs
 // --to-addr; --from defaults to the user's own name at the message's uplink,

@@ -8,10 +8,10 @@
 #include "app/ConsoleText.h"
 #include "app/ExitStatus.h"
 #include "app/PlaceholderUplink.h"
+#include "app/PointIdentity.h"
 #include "app/SettingsModel.h"
 #include "areamgr/EntryChecks.h"
 #include "msgbase/model/MessageLines.h"
-#include "msgbase/text/DefaultTextGroup.h"
 
 namespace {
 const TMsgText Texts[] = {
@@ -117,8 +117,8 @@ int RunSetupCommand(TSetupRequest request, TSettingsModel& model, std::istream& 
     settings.Names.push_back(request.Name);
   else
     settings.Names.front() = request.Name;
+  SetPointIdentity(model, request.Name, request.System.value_or(""), Utf8ToUtf16(request.Origin.value_or("")));
   model.Mailer().Sysop = request.Name;
-  if (request.System) model.Mailer().Name = *request.System;
 
   TMBList& boxes = model.Mailboxes();
   const int boxIndex = MailboxFor(boxes, request.Uplink);
@@ -154,7 +154,6 @@ int RunSetupCommand(TSetupRequest request, TSettingsModel& model, std::istream& 
   link->Mailbox = boxIndex;
   link->Active = true;
   if (added) ReplacePlaceholderUplink(links, model.Areas(), *link);
-  if (request.Origin) SetFirstOrigin(model.TextGroups(), Utf8ToUtf16(request.Name), Utf8ToUtf16(*request.Origin));
 
   model.SaveConfiguration();
   PrintConfigSummary(model, out);

@@ -37,8 +37,8 @@ TEST(PostCommand, EchomailInUtf8ReadsBackWithKludgesTearOriginAndTemplates) {
   TTempDir home;
   CreatePointProfile(home.Path());
   fs::path file = TextFile(home.Path(), "Привет, мир!\r\nGrüße\n");
-  TProcessResult post = Harbinet(home.Path(), {"post", "--area", "RU.FIDO", "--to", "Bob Jones", "--subject",
-                                               "Größe", "--charset", "UTF-8", "--file", file.string()});
+  TProcessResult post = Harbinet(home.Path(), {"post", "--area", "RU.FIDO", "--to", "Bob Jones", "--subject", "Größe",
+                                               "--charset", "UTF-8", "--template", "--file", file.string()});
   ASSERT_EQ(post.Status, 0) << post.Err;
   EXPECT_EQ(post.Out, "RU.FIDO: Nachricht 1 gespeichert\n");
   EXPECT_TRUE(post.Err.empty()) << post.Err;
@@ -56,7 +56,7 @@ TEST(PostCommand, EchomailInUtf8ReadsBackWithKludgesTearOriginAndTemplates) {
   EXPECT_TRUE(Has(out, "\nAREA:RU.FIDO\n@MSGID: 2:240/5853.1 "));
   EXPECT_TRUE(Has(out, "\n@CHRS: UTF-8 4\n@TZUTC: "));
   EXPECT_FALSE(Has(out, "@PID:"));  // the program's PID goes into netmail only
-  EXPECT_TRUE(Has(out, "\nHallo Bob,\n\nПривет, мир!\nGruesse\n\nGruss Uplink\n"
+  EXPECT_TRUE(Has(out, "\nHallo Bob,\n\nПривет, мир!\nGrüße\n\nGruß Uplink\n"
                        "--- Harbinet " HARBINET_VERSION "\n"
                        " * Origin: Punkt im Grünen (2:240/5853.1)\nSEEN-BY: 240/5853\n"))
       << out;
@@ -81,10 +81,11 @@ TEST(PostCommand, NetmailInTheAreasCharsetCarriesAddressKludgesAndPid) {
   EXPECT_TRUE(Has(out, "Betreff:      Вопрос\n"));
   EXPECT_TRUE(Has(out, "\n@INTL 2:5020/1 2:240/5853\n@FMPT 1\n@TOPT 7\n@MSGID: 2:240/5853.1 ")) << out;
   EXPECT_TRUE(Has(out, "\n@CHRS: CP866 2\n@TZUTC: "));
-  EXPECT_TRUE(Has(out, "\n@PID: Harbinet " HARBINET_VERSION "\nHallo Ivan,\n\nПривет\n\nGruss Anna\n")) << out;
+  // The text goes out as given: no template around it.
+  EXPECT_TRUE(out.ends_with("\n@PID: Harbinet " HARBINET_VERSION "\nПривет\n")) << out;
   EXPECT_FALSE(Has(out, "--- Harbinet"));
   const std::string stored = StoredText(home.Path(), "NETMAIL", 0);
-  EXPECT_TRUE(Has(stored, "\r" + EncodeCharset(u"Привет", meCP866) + "\r")) << stored;
+  EXPECT_TRUE(stored.ends_with("\r" + EncodeCharset(u"Привет", meCP866))) << stored;
 }
 
 TEST(PostCommand, WithoutAFileTheTextComesFromStandardInput) {
@@ -95,8 +96,7 @@ TEST(PostCommand, WithoutAFileTheTextComesFromStandardInput) {
                                                "--allow-empty", "--subject", "Leer"});
   ASSERT_EQ(post.Status, 0) << post.Err;
   const std::string stored = StoredText(home.Path(), "NETMAIL", 0);
-  // Signed with the first name of the user's own name at the uplink.
-  EXPECT_TRUE(stored.ends_with("\rHallo Bob,\r\r\rGruss Uplink")) << stored;
+  EXPECT_TRUE(stored.ends_with("\x01PID: Harbinet " HARBINET_VERSION "\r")) << stored;
 }
 
 TEST(PostCommand, AnOriginTheAreasCharsetCannotHoldIsRefused) {

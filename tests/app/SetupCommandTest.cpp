@@ -151,3 +151,25 @@ TEST(SetupCommand, ConfigImportOfADirectoryGivesAPlainReason) {
   EXPECT_EQ(run.Status, 1);
   EXPECT_EQ(run.Err, "harbinet: " + home.Path().string() + " ist ein Verzeichnis; bitte eine Datei angeben\n");
 }
+
+// Without --system and --origin the point is named after its user, and the
+// origin after the system, never the program's placeholders; names chosen
+// before stay when the point is set up again.
+TEST(SetupCommand, DerivesTheSystemNameAndOriginFromTheUsersName) {
+  TTempDir home;
+  const std::vector<std::string> bare = {"setup", "--address", "2:5020/1042.7", "--name", "Anna Point",
+                                         "--uplink", "2:5020/1042", "--host", "127.0.0.1"};
+  TProcessResult setup = Harbinet(home.Path(), bare);
+  ASSERT_EQ(setup.Status, 0) << setup.Err;
+  EXPECT_TRUE(Has(setup.Out, "System:           Anna Point's point\n")) << setup.Out;
+  EXPECT_TRUE(Has(setup.Out, "Origin:           Anna Point's point\n")) << setup.Out;
+  EXPECT_FALSE(Has(setup.Out, "Dr.")) << setup.Out;
+  EXPECT_FALSE(Has(setup.Out, "Original Harbinet Origin")) << setup.Out;
+
+  TProcessResult chosen = Harbinet(home.Path(), With(bare, {"--system", "Am Deich", "--origin", "Grüße vom Deich"}));
+  ASSERT_EQ(chosen.Status, 0) << chosen.Err;
+  TProcessResult kept = Harbinet(home.Path(), bare);
+  ASSERT_EQ(kept.Status, 0) << kept.Err;
+  EXPECT_TRUE(Has(kept.Out, "System:           Am Deich\n")) << kept.Out;
+  EXPECT_TRUE(Has(kept.Out, "Origin:           Grüße vom Deich\n")) << kept.Out;
+}

@@ -224,8 +224,10 @@ TEST_F(PollLoopTest, MailGoesUpAndComesBackThroughBinkdAndCrashmail) {
 }
 
 TEST_F(PollLoopTest, FailedPollsKeepTheMailAndABrokenFileIsCompletedNextTime) {
+  // Not empty: crashmail kills an empty netmail, and the text goes as given.
+  WriteFileText(dir_.Path() / "queued.txt", "Waiting for the uplink.\n");
   Post({"--area", "NETMAIL", "--to", "Test Sysop", "--to-addr", "2:5020/1042", "--subject", "Queued", "--file",
-        "/dev/null"});
+        (dir_.Path() / "queued.txt").string()});
   {
     SCOPED_TRACE("the uplink is down");
     TProcessResult poll = Harbinet({"poll"});

@@ -27,7 +27,7 @@ TEST_F(AreaPropertiesWindow, EchomailShowsEveryPageAndAppliesTheShownValues) {
 
   TArea* changed = nullptr;
   areas.OnSettingsChanged = [&](TArea& area, const TAreaSettings&) { changed = &area; };
-  Child<QCheckBox>(window, "NoSZ")->setChecked(false);
+  Child<QCheckBox>(window, "NoSZ")->setChecked(true);
   EXPECT_TRUE(apply->isEnabled());
   ChooseEntry(window, "Uplink", 1);
   ChooseEntry(window, "Textgroup", 0);
@@ -42,8 +42,8 @@ TEST_F(AreaPropertiesWindow, EchomailShowsEveryPageAndAppliesTheShownValues) {
 
   TAreaSettings s = echo->Settings();
   EXPECT_EQ(changed, echo);
-  EXPECT_FALSE(s.NoSZ);
-  EXPECT_TRUE(s.NoUmlaute);
+  EXPECT_TRUE(s.NoSZ);
+  EXPECT_FALSE(s.NoUmlaute);
   EXPECT_EQ(s.Uplink, 0);
   EXPECT_EQ(s.Textgroup, -1);
   EXPECT_FALSE(s.RandomOrig);

@@ -197,8 +197,8 @@ QWidget* TAreaProperties::BuildNewMailPage(uint8_t type) {
   auto* page = new QWidget;
   auto* layout = new QVBoxLayout(page);
   tabsToSpaces_ = NewCheck(QStringLiteral("TabsToSpaces"), QStringLiteral("Tabs in Leerzeichen umwandeln"), page);
-  noSZ_ = NewCheck(QStringLiteral("NoSZ"), QStringLiteral("ß automatisch in ss umwandeln"), page);
-  noUmlaute_ = NewCheck(QStringLiteral("NoUmlaute"), QStringLiteral("Umlaute automatisch umwandeln"), page);
+  noSZ_ = NewCheck(QStringLiteral("NoSZ"), QStringLiteral("ß als ss schreiben, wo der Zeichensatz der Mail kein ß hat"), page);
+  noUmlaute_ = NewCheck(QStringLiteral("NoUmlaute"), QStringLiteral("ä, ö, ü als ae, oe, ue schreiben, wo der Zeichensatz der Mail sie nicht hat"), page);
   noRex_ = NewCheck(QStringLiteral("NoRex"), QStringLiteral("Kein Re: verwendern"), page);
   reflow_ = NewCheck(QStringLiteral("Reflow"), QStringLiteral("Zitate neu umbrechen"), page);
   for (QCheckBox* box : {tabsToSpaces_, noSZ_, noUmlaute_, noRex_, reflow_}) layout->addWidget(box);
