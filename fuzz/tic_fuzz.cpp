@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(keep) << "keep";
   std::ofstream(inbound / "f") << "file";
   std::ofstream(inbound / "a.tic", std::ios::binary) << text;
-  TTicImport({files, {{{2, 5020, 1, 0}, ""}}}).ProcessTics(inbound, [](const std::u16string&) {}, {});
+  TTicImport({files, {{{2, 5020, 1, 0}, ""}}}).ProcessTics(inbound, false, [](const std::u16string&) {}, {});
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(WorkDir()))
     Check(entry.path() == keep || Inside(entry.path(), inbound) || Inside(entry.path(), files) ||
           entry.path() == inbound || entry.path() == files);

@@ -59,6 +59,6 @@ TListUpdateConfig ListUpdateConfigFrom(TSettingsModel& model) {
   config.ListDir = settings.FTSLists;
   config.IndexDir = settings.HBLists;
   config.Filebase = settings.Filebase;
-  return config;
   config.Limits = ListLimitsOf(settings);
+  return config;
 }

@@ -239,10 +239,10 @@ void TSettings::LoadNames(const TWinRegistry& reg) {
 
 void TSettings::LoadAutomatic(const TWinRegistry& reg) {
   Diff = ReadChoice(reg, "Automatic", "Diff", 0, 0, 1);
-}
-
   MaxListMB = ReadChoice(reg, "Automatic", "MaxListMB", 50, 1, 4095);
   MaxListEntries = ReadChoice(reg, "Automatic", "MaxListEntries", 500000, 1, 50000000);
+}
+
 void TSettings::LoadDisplay(const TWinRegistry& reg) {
   if (reg.ValueExists("Display", "DefaultMsgEncoding")) {
     DefaultMsgEncoding = reg.ReadInteger("Display", "DefaultMsgEncoding", 2) & 0x7F;

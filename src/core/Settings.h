@@ -69,19 +69,19 @@ struct TSettings {
   int32_t AutoImport = 1;  // 0 no, 1 toss after a poll
   int32_t Dupes = 0;       // 0 toss to DUPES, 1 delete, 2 ignore
   int32_t OnNewArea = 0;   // 0 create automatically, 1 toss to BAD
+  int32_t UnprotectedArea = 0;  // unknown tags without a password: 0 to BAD, 1 to UNPROTECTED
   int32_t Zone = 2;
   int32_t Optimize = 0;    // 0 never, 1 at start, 2 at end, 3 both
   int32_t Maintain = 0;    // same choices as Optimize
   int32_t TIC = 0;         // 0 process on import, 1 ignore
-  int32_t UnprotectedArea = 0;  // unknown tags without a password: 0 to BAD, 1 to UNPROTECTED
   TAutoImport AutoImportChoice() const { return static_cast<TAutoImport>(AutoImport); }
   TDupeAction DupesChoice() const { return static_cast<TDupeAction>(Dupes); }
   TNewAreaAction OnNewAreaChoice() const { return static_cast<TNewAreaAction>(OnNewArea); }
+  TUnprotectedArea UnprotectedAreaChoice() const { return static_cast<TUnprotectedArea>(UnprotectedArea); }
   TTicFiles TicChoice() const { return static_cast<TTicFiles>(TIC); }
   TRunWhen OptimizeChoice() const { return static_cast<TRunWhen>(Optimize); }
   TRunWhen MaintainChoice() const { return static_cast<TRunWhen>(Maintain); }
   TListUpdateMode DiffChoice() const { return static_cast<TListUpdateMode>(Diff); }
-  TUnprotectedArea UnprotectedAreaChoice() const { return static_cast<TUnprotectedArea>(UnprotectedArea); }
   int32_t MaxUnpackMB = 1024;  // what one bundle may unpack to
   // A busy flag older than this is taken over whoever holds it; 0: never
   // by age (a flag whose process is gone is taken over in any case).

@@ -348,6 +348,7 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   mail->ParseIds();
   mail->Header.Status = MailStatus::Imported | MailStatus::Unread;
   if ((mail->Attribute() & PackedAttribute::FileAttached) != 0) mail->Header.Status |= MailStatus::FileAttached;
+  if (config_.FromUnprotected) mail->Header.Status |= MailStatus::Unprotected;
 
   const std::string tag = packet.GetMessageHeader().AreaTag.Str();
   TRouteFacts facts;
@@ -361,12 +362,12 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   const TRoute byTag = RouteByTag(facts);
   if (byTag == TRoute::NewArea) target = NewArea(tag, facts.Uplink);
   if (byTag == TRoute::Bad) target = FixedArea("BAD", AreaType::Badmail);
+  if (byTag == TRoute::UnprotectedArea) target = FixedArea(UnprotectedAreaName, AreaType::Badmail);
   // Without a target area (no BAD area) the message is discarded.
   if (target == nullptr) return;
   const TDupeKey key = TDupeChecker::DupeKey(*mail);
   facts.Duplicate = !seen_.insert(key).second;
   // A message the interrupted import stored is stored already, not a duplicate.
-  if (config_.FromUnprotected) mail->Header.Status |= MailStatus::Unprotected;
   if (recovery_.TakeStored(*target, key)) {
     queued_.push_back({target, key, unit, true});
     return;
@@ -377,7 +378,6 @@ void TTossRun::TossMessage(TMailPacket& packet, const TFidoAddr& origin, size_t 
   if (route == TRoute::Drop) return;
   if (route == TRoute::Dupes) {
     target = FixedArea("DUPES", AreaType::Dupes);
-  if (byTag == TRoute::UnprotectedArea) target = FixedArea(UnprotectedAreaName, AreaType::Badmail);
     if (target == nullptr) return;
     if (recovery_.TakeStored(*target, key)) {
       queued_.push_back({target, key, unit, true});

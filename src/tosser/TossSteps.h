@@ -79,9 +79,6 @@ public:
   // Lines for the end of the run's report: what the filters left undone
   // in this run as a whole (answers beyond the run's limit).
   virtual std::vector<std::u16string> Undone() const = 0;
-  // Lines for the end of the run's report: what the filters left undone
-  // in this run as a whole (answers beyond the run's limit).
-  virtual std::vector<std::u16string> Undone() const = 0;
 };
 
 // Recognises a netmail from an uplink's robot that carries an area list.
