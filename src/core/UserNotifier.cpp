@@ -14,6 +14,11 @@ bool TUserNotifier::AskYesNo(const std::u16string& text) {
   return false;
 }
 
+size_t TUserNotifier::AskChoice(const std::u16string& text, const std::vector<std::u16string>& choices, size_t safe) {
+  LogWarning(Utf16ToUtf8(text) + " (answered: " + Utf16ToUtf8(choices.at(safe)) + ")");
+  return safe;
+}
+
 namespace {
 TUserNotifier defaultNotifier;
 std::atomic<TUserNotifier*> currentNotifier{&defaultNotifier};

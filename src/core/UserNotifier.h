@@ -7,7 +7,9 @@
 // asking anybody (the default, headless, at shutdown), so "no" must always be
 // the answer that loses nothing. Callers must not hold a lock that the
 // user-interface thread may wait for.
+#include <cstddef>
 #include <string>
+#include <vector>
 
 class TUserNotifier {
 public:
@@ -15,6 +17,10 @@ public:
   virtual void ShowError(const std::u16string& text);
   virtual void ShowInfo(const std::u16string& text);
   virtual bool AskYesNo(const std::u16string& text);
+  // Asks `text` with the answers `choices` (captions; "&" marks a key) and
+  // returns the position of the one taken. `safe`, the answer that loses
+  // nothing, is the default button and the answer when nobody is asked.
+  virtual size_t AskChoice(const std::u16string& text, const std::vector<std::u16string>& choices, size_t safe);
   // False when nobody can answer a question (headless runs): the engine then
   // takes the answer that loses nothing without putting the question.
   virtual bool Attended() const { return true; }

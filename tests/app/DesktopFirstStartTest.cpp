@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +20,8 @@
 #include "app/desktop/DesktopProgram.h"
 #include "app/SettingsModel.h"
 #include "core/WinRegistry.h"
+#include "msgbase/model/Mail.h"
+#include "msgbase/storage/AreaGuards.h"
 
 namespace {
 
@@ -86,34 +89,56 @@ int RunFresh(const TProfile& profile) {
 
 TProfile FreshProfile(const TTempDir& home) { return TProfile::Locate(home.Path(), home.Path() / "install"); }
 
+// Walks the assistant to the report page as a new user, with `system` and
+// `origin` typed unless empty.
+void WalkToReport(QWidget* assistant, const QString& system, const QString& origin) {
+  Click(assistant, "BtnNext");
+  Type(assistant, "Uplinkaddress", QStringLiteral("2:240/2188"));
+  Type(assistant, "Host", QStringLiteral("bbs.example.org"));
+  Click(assistant, "BtnNext");
+  Click(assistant, "BtnNext");  // a new mailbox for the uplink
+  Type(assistant, "Sysop", QStringLiteral("Erika Muster"));
+  Type(assistant, "Sysopaddress", QStringLiteral("2:240/2188.12"));
+  if (!system.isEmpty()) Type(assistant, "SystemName", system);
+  if (!origin.isEmpty()) Type(assistant, "Origin", origin);
+  Click(assistant, "BtnNext");
+  Type(assistant, "Session", QStringLiteral("sess"));
+  Click(assistant, "BtnNext");
+  Type(assistant, "AreaFixPassword", QStringLiteral("af"));
+  Click(assistant, "BtnNext");
+  Click(assistant, "BtnNext");  // past the summary
+}
+
+bool PollEnabled(QWidget* main) { return main->findChild<QAction*>(QStringLiteral("AcPoll"))->isEnabled(); }
+
 }  // namespace
 
 TEST(DesktopFirstStart, TheAssistantLeadsANewUserToASavedUplink) {
   TTempDir home;
   const TProfile profile = FreshProfile(home);
   TWinRegistry whileRunning;
-  user = [&](QWidget*, QWidget* assistant) {
-    Click(assistant, "BtnNext");
-    Type(assistant, "Uplinkaddress", QStringLiteral("2:240/2188"));
-    Type(assistant, "Host", QStringLiteral("bbs.example.org"));
-    Click(assistant, "BtnNext");
-    Click(assistant, "BtnNext");  // a new mailbox for the uplink
-    Type(assistant, "Sysop", QStringLiteral("Erika Muster"));
-    Type(assistant, "Sysopaddress", QStringLiteral("2:240/2188.12"));
-    Type(assistant, "SystemName", QStringLiteral("Erikas Point"));
-    Type(assistant, "Origin", QStringLiteral("Grüße aus Kiel"));
-    Click(assistant, "BtnNext");
-    Type(assistant, "Session", QStringLiteral("sess"));
-    Click(assistant, "BtnNext");
-    Type(assistant, "AreaFixPassword", QStringLiteral("af"));
-    Click(assistant, "BtnNext");
-    Click(assistant, "BtnNext");  // past the summary
-    // Saved at once, before the program ends.
+  bool pollBefore = true, pollAfter = false, managerShown = false;
+  QString requestNote;
+  user = [&](QWidget* main, QWidget* assistant) {
+    pollBefore = PollEnabled(main);
+    WalkToReport(assistant, QStringLiteral("Erikas Point"), QStringLiteral("Grüße aus Kiel"));
+    // Saved at once, before the program ends, and the poll (toolbar, F11)
+    // is there for the new uplink.
     whileRunning.Load(profile.ConfigFile());
+    pollAfter = PollEnabled(main);
+    // The next steps the last page offers.
+    Click(assistant, "BtnRequestAreaList");
+    requestNote = assistant->findChild<QLabel*>(QStringLiteral("LblNextStepNote"))->text();
+    Click(assistant, "BtnSubscribe");
+    managerShown = TopLevel(QStringLiteral("EchoAreaManager")) != nullptr;
     Click(assistant, "BtnClose");
   };
   EXPECT_EQ(RunFresh(profile), 0);
   EXPECT_FALSE(user) << "the assistant never appeared";
+  EXPECT_FALSE(pollBefore) << "no uplink to poll yet";
+  EXPECT_TRUE(pollAfter);
+  EXPECT_TRUE(requestNote.contains(QStringLiteral("der nächste Poll sendet sie"))) << requestNote.toStdString();
+  EXPECT_TRUE(managerShown);
 
   EXPECT_EQ(whileRunning.ReadInteger("UplinksW", "Count", 0), 1);
   EXPECT_EQ(whileRunning.ReadString("UplinksW\\Uplink1", "Uplinkaddress", ""), "2:240/2188");
@@ -134,6 +159,33 @@ TEST(DesktopFirstStart, TheAssistantLeadsANewUserToASavedUplink) {
   EXPECT_EQ(stored.Settings().Names, std::vector<std::string>{"Erika Muster"});
   ASSERT_EQ(stored.TextGroups().Count(), 1);
   EXPECT_EQ(stored.TextGroups().GroupAt(0)->Origins, std::vector<std::u16string>{u"Grüße aus Kiel"});
+  // The request for the area list waits in NETMAIL for the next poll.
+  TArea* netmail = stored.Areas().FindByName("NETMAIL");
+  ASSERT_NE(netmail, nullptr);
+  TOpenArea open(*netmail);
+  ASSERT_EQ(netmail->Count(), 1);
+  const std::unique_ptr<TMail> request = netmail->ReadMessage(0);
+  EXPECT_EQ(request->StoredToName(), "AreaFix");
+  EXPECT_NE(std::string(request->Text()).find("%LIST"), std::string::npos);
+}
+
+// A user who names neither the system nor the origin gets both derived
+// from the name given, never the program's placeholders.
+TEST(DesktopFirstStart, WithoutSystemNameAndOriginBothComeFromTheUsersName) {
+  TTempDir home;
+  const TProfile profile = FreshProfile(home);
+  user = [&](QWidget*, QWidget* assistant) {
+    WalkToReport(assistant, {}, {});
+    Click(assistant, "BtnClose");
+  };
+  EXPECT_EQ(RunFresh(profile), 0);
+  EXPECT_FALSE(user) << "the assistant never appeared";
+  TSettingsModel stored(profile);
+  stored.LoadSettings();
+  EXPECT_EQ(stored.Mailer().Name, "Erika Muster's point");
+  EXPECT_EQ(stored.Mailer().Sysop, "Erika Muster");
+  ASSERT_GE(stored.TextGroups().Count(), 1);
+  EXPECT_EQ(stored.TextGroups().GroupAt(0)->Origins, std::vector<std::u16string>{u"Erika Muster's point"});
 }
 
 TEST(DesktopFirstStart, CancellingLeavesTheProgramUsableAndAsksAgainNextTime) {

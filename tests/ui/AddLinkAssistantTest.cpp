@@ -74,7 +74,12 @@ TEST_F(AddLinkAssistant, ANewUserReachesAWorkingUplinkInOnePass) {
   Next(w);
 
   EXPECT_EQ(Child<QLineEdit>(w, "Sysop")->text(), QStringLiteral("Erika Muster"));
-  EXPECT_EQ(Child<QLineEdit>(w, "Sysopaddress")->text(), QStringLiteral("2:240/2188.X"));
+  // The own address is left to the user, its form shown, no fault claimed.
+  auto* own = Child<QLineEdit>(w, "Sysopaddress");
+  EXPECT_TRUE(own->text().isEmpty());
+  EXPECT_TRUE(own->placeholderText().contains(QStringLiteral("Node.Point"))) << own->placeholderText().toStdString();
+  for (TEntryReason* reason : own->parentWidget()->findChildren<TEntryReason*>())
+    EXPECT_TRUE(reason->text().isEmpty()) << reason->text().toStdString();
   EXPECT_FALSE(NextEnabled(w));
   Type(w, "Sysopaddress", QStringLiteral("2:240/2188.12"));
   Type(w, "SystemName", QStringLiteral(" Erikas Point "));

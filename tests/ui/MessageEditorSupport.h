@@ -30,8 +30,19 @@ public:
     Questions << QString::fromStdU16String(text);
     return Answer;
   }
+  // Takes the choice captioned `Choice` ("&" left out); the safe one when empty.
+  size_t AskChoice(const std::u16string& text, const std::vector<std::u16string>& choices, size_t safe) override {
+    Questions << QString::fromStdU16String(text);
+    Choices.clear();
+    for (const std::u16string& c : choices) Choices << QString::fromStdU16String(c).remove(QLatin1Char('&'));
+    SafeChoice = Choices.at(static_cast<qsizetype>(safe));
+    const qsizetype taken = Choices.indexOf(Choice);
+    return taken < 0 ? safe : static_cast<size_t>(taken);
+  }
   bool Answer = false;
-  QStringList Errors, Infos, Questions;
+  QString Choice;
+  QStringList Errors, Infos, Questions, Choices;
+  QString SafeChoice;
 };
 
 class TEditorSubject : public TAssistantSubject {

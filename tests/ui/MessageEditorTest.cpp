@@ -1,6 +1,7 @@
 // The message editor on its own: what it stores for new netmail and
 // echomail, copies, a change, the character set, the address as typed, and
 // a save that fails.
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -83,7 +84,9 @@ TEST_F(MessageEditorTest, TheReceiverAddressIsCheckedAsTypedAndABadOneIsNotSent)
     const char* Typed;
     bool Right;
   } cases[] = {{"2:240/1", true}, {"2:240/1.5", true}, {"2:0/1", false}, {"0:240/1", false},
-               {"2:123/70000", false}, {"2:240", false}, {"abc", false}, {"", false}};
+               {"2:123/70000", false}, {"2:240", false}, {"abc", false},
+               // Empty claims no fault (nothing typed yet); saving still refuses it.
+               {"", true}};
   for (const auto& c : cases) {
     Type(editor, "DestAddress", QString::fromLatin1(c.Typed));
     EXPECT_EQ(reason->Right(), c.Right) << c.Typed << ": " << reason->text().toStdString();
@@ -180,7 +183,9 @@ TEST_F(MessageEditorTest, AChangeReplacesTheOwnMessageAndKeepsItsArea) {
   EXPECT_EQ(text.find("alter Text"), std::string::npos) << text;
 }
 
-TEST_F(MessageEditorTest, ChangesAreDiscardedOnlyWhenTheUserSaysSo) {
+// Closing a changed message offers to save it as a draft, to discard it or
+// to go on writing; going on is the default, and only "Verwerfen" loses it.
+TEST_F(MessageEditorTest, ClosingAChangedMessageOffersDraftDiscardAndCancel) {
   TMessageEditor* editor = Open(NewIn("FIDO.GER"));
   EXPECT_FALSE(editor->Modified());
   editor->close();  // nothing typed: closes without asking
@@ -189,14 +194,69 @@ TEST_F(MessageEditorTest, ChangesAreDiscardedOnlyWhenTheUserSaysSo) {
   EXPECT_TRUE(editors->Editors().empty());
 
   editor = Open(NewIn("FIDO.GER"));
-  TextOf(editor)->setPlainText(QStringLiteral("angefangen"));
-  notifier.Answer = false;
+  Write(editor, QStringLiteral("Entwurf"), QStringLiteral("angefangen"));
+  EXPECT_FALSE(editors->CloseAll());  // nobody chose: the safe answer
+  EXPECT_EQ(notifier.Choices,
+            (QStringList{QStringLiteral("Entwurf speichern"), QStringLiteral("Verwerfen"), QStringLiteral("Abbrechen")}));
+  EXPECT_EQ(notifier.SafeChoice, QStringLiteral("Abbrechen"));
+  notifier.Choice = QStringLiteral("Abbrechen");
   EXPECT_FALSE(editors->CloseAll());
-  EXPECT_EQ(notifier.Questions, QStringList{QStringLiteral("Wollen Sie diese Mail wirklich verwerfen?")});
-  notifier.Answer = true;
+  EXPECT_EQ(Count("FIDO.GER"), 0);
+
+  notifier.Choice = QStringLiteral("Entwurf speichern");
+  QPointer<TMessageEditor> watched = editor;
+  editor->close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !watched || !watched->Saving(); }, 20000));
+  FreeClosedWindows();
+  EXPECT_TRUE(editors->Editors().empty());
+  ASSERT_EQ(Count("FIDO.GER"), 1) << "kept as unsent mail, to be changed later";
+  EXPECT_NE(StoredText("FIDO.GER", 0).find("angefangen"), std::string::npos);
+
+  editor = Open(NewIn("FIDO.GER"));
+  TextOf(editor)->setPlainText(QStringLiteral("verworfen"));
+  notifier.Choice = QStringLiteral("Verwerfen");
   EXPECT_TRUE(editors->CloseAll());
   FreeClosedWindows();
   EXPECT_TRUE(editors->Editors().empty());
+  EXPECT_EQ(Count("FIDO.GER"), 1);
+}
+
+// Keys do what they do in other editors: Ctrl+Del deletes the next word
+// and never offers to discard; Ctrl+Shift+N and Ctrl+Shift+E switch
+// between netmail and echomail.
+TEST_F(MessageEditorTest, KeysDeleteWordsAndSwitchTheMode) {
+  TMessageEditor* editor = Open(NewIn("FIDO.GER"));
+  QApplication::setActiveWindow(editor);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+  TextOf(editor)->setPlainText(QStringLiteral("eins zwei"));
+  TextOf(editor)->moveCursor(QTextCursor::Start);
+  TextOf(editor)->setFocus();
+  QTest::keyClick(TextOf(editor), Qt::Key_Delete, Qt::ControlModifier);
+  EXPECT_EQ(TextOf(editor)->toPlainText(), QStringLiteral("zwei"));
+  EXPECT_TRUE(notifier.Questions.isEmpty());
+  EXPECT_TRUE(Child<QAction>(editor, "AcDiscard")->shortcut().isEmpty());
+
+  QTest::keyClick(TextOf(editor), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(editor->Draft().Mode, TDraftMode::Netmail);
+  // Echomail's "Alle" is no netmail receiver, and the empty address shows
+  // no error before anything is typed.
+  EXPECT_TRUE(Child<QLineEdit>(editor, "DestName")->text().isEmpty());
+  auto* reason = editor->findChild<TEntryReason*>();
+  ASSERT_NE(reason, nullptr);
+  EXPECT_TRUE(reason->text().isEmpty()) << reason->text().toStdString();
+  QTest::keyClick(TextOf(editor), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(editor->Draft().Mode, TDraftMode::Echomail);
+  EXPECT_EQ(editor->Draft().Area, "FIDO.GER");
+}
+
+TEST_F(MessageEditorTest, AfterSendingTheNoteSaysWhereTheMessageWaits) {
+  QStringList notes;
+  QObject::connect(editors.get(), &TOpenEditors::Sent, [&](const QString& note) { notes << note; });
+  TMessageEditor* editor = Open(NewIn("FIDO.GER"));
+  Write(editor, QStringLiteral("Hallo"), QStringLiteral("Text"));
+  ASSERT_TRUE(SendAndWait(editor));
+  ASSERT_EQ(notes.size(), 1);
+  EXPECT_EQ(notes[0], QStringLiteral("Die Nachricht liegt ungesendet in FIDO.GER; der nächste Poll sendet sie."));
 }
 
 TEST_F(MessageEditorTest, ChoosingTheWriteAreaSwitchesModeAndUplinkAndRefusesBadMail) {

@@ -7,8 +7,10 @@
 #include "app/ExportSetup.h"
 #include "app/MailerSetup.h"
 #include "app/PlaceholderUplink.h"
+#include "app/PointIdentity.h"
 #include "app/TossSetup.h"
 #include "app/SettingsModel.h"
+#include "areamgr/AreafixMail.h"
 #include "core/TextHelpers.h"
 #include "core/UserNotifier.h"
 #include "msgbase/model/Mail.h"
@@ -210,17 +212,34 @@ TAddLinkAssistant* TDesktopWindows::OpenAddLinkAssistant(QWidget* parent) {
   QObject::connect(assistant, &TAddLinkAssistant::LinkAdded, &window_, [this, assistant](TNetLink* link) {
     const std::string sysop = Utf16ToUtf8(link->Sysop);
     if (model_.Settings().Names.empty()) model_.Settings().Names.push_back(sysop);
-    if (model_.Mailer().Sysop == DefaultMailerSysop) {
-      model_.Mailer().Sysop = sysop;
-      model_.Mailer().Name = TMailerCfg(sysop).Name;
-    }
-    if (const QString system = assistant->SystemName(); !system.isEmpty()) model_.Mailer().Name = system.toStdString();
-    if (const QString origin = assistant->Origin(); !origin.isEmpty())
-      SetFirstOrigin(model_.TextGroups(), link->Sysop, origin.toStdU16String());
+    SetPointIdentity(model_, sysop, assistant->SystemName().toStdString(), assistant->Origin().toStdU16String());
+    if (model_.Mailer().Sysop == DefaultMailerSysop) model_.Mailer().Sysop = sysop;
+    QObject::connect(assistant, &TAddLinkAssistant::NextStepChosen, &window_,
+                     [this, assistant, link](TNextStep step) { DoNextStep(step, *assistant, link); });
     LinkAdded(*link);
   });
   assistant->show();
   return assistant;
+}
+
+void TDesktopWindows::DoNextStep(TNextStep step, TAddLinkAssistant& assistant, const TNetLink* link) {
+  switch (step) {
+    case TNextStep::Poll: window_.Action(TMainCommand::AcPoll)->trigger(); break;
+    case TNextStep::Subscribe: window_.Action(TMainCommand::AcShowEchoAreaMananger)->trigger(); break;
+    case TNextStep::RequestAreaList: {
+      // The uplink may have gone meanwhile; it is looked up, never followed.
+      const int position = model_.Uplinks().IndexOfObject(link);
+      TRequestResult result;
+      if (position >= 0) {
+        result = QueueRequests(model_.EchoAreas(), model_.Uplinks(), model_.Areas(),
+                               {TRobotRequest{.Uplink = position, .List = true}});
+        window_.SaveConfiguration();
+        window_.RefreshMessageList();
+      }
+      assistant.ShowAreaListRequest(result.Status == TRequestStatus::Queued);
+      break;
+    }
+  }
 }
 
 void TDesktopWindows::LinkAdded(TNetLink& link) {
@@ -237,6 +256,7 @@ void TDesktopWindows::LinkAdded(TNetLink& link) {
   else
     ReplacePlaceholderUplink(model_.Uplinks(), model_.Areas(), link);
   window_.SaveConfiguration();
+  window_.UplinksChanged();
 }
 
 void TDesktopWindows::KillLink(TNetLink& link) {

@@ -16,6 +16,7 @@
 #include "ui/main/MessageListWindow.h"
 
 class TAddLinkAssistant;
+enum class TNextStep;
 class TNetLink;
 class TProcWin;
 class TSettingsDialog;
@@ -51,6 +52,8 @@ private:
   void ConnectFileCommands();
   void KillLink(TNetLink& link);
   void LinkAdded(TNetLink& link);
+  // A next step the add-link assistant offers after `link` was made.
+  void DoNextStep(TNextStep step, TAddLinkAssistant& assistant, const TNetLink* link);
 
   TSettingsModel& model_;
   TCharsetRegistry charsets_;

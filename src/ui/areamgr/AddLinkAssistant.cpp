@@ -25,6 +25,9 @@ const TMsgText Texts[] = {
     {"MSG_NoHost", u"Diese Mailbox kennt keinen Host: bitte geben Sie ihn beim Uplink an."},
     {"MSG_PasswordSet", u"gesetzt"},
     {"MSG_PasswordNone", u"keins"},
+    {"MSG_AreaListRequested", u"Die Anfrage nach der Arealiste liegt als Netmail bereit; der nächste Poll sendet sie."},
+    {"MSG_AreaListNotRequested", u"Die Anfrage nach der Arealiste konnte nicht gespeichert werden (NETMAIL fehlt "
+                                 u"oder ist belegt); versuchen Sie es später im Echoareamanager."},
 };
 const TsmlMsgLangRes Messages("TAddLinkAssistant", Texts);
 
@@ -92,12 +95,7 @@ TAddLinkAssistant::TAddLinkAssistant(TLinkList& links, TMBList& mailboxes, const
   AddPage(BuildPasswordPage());
   AddPage(BuildRobotPage());
   AddPage(BuildSummaryPage());
-  QWidget* report = NewPage(QStringLiteral("Report"));
-  AddTitle(report, QStringLiteral("LblTitleReport"), QStringLiteral("Fertig"));
-  AddText(report, QStringLiteral("LblReport"),
-          QStringLiteral("Das Verbindung wurde erfolgreich erzeugt. Sie können den Assistenten jetzt schließen."));
-  EndPage(report);
-  AddPage(report, true);
+  AddPage(BuildReportPage(), true);
 
   sysop_->setText(FirstUserName(settings));
   FillMailboxes();
@@ -105,7 +103,7 @@ TAddLinkAssistant::TAddLinkAssistant(TLinkList& links, TMBList& mailboxes, const
 
   auto* lang = new TsmlFormLangRes(this, "TAddLinkAssistant");
   lang->IgnoreControls = {QStringLiteral("Mailbox"), QStringLiteral("LblStep"), QStringLiteral("LblMailboxNote"),
-                          QStringLiteral("LblSummaryRows")};
+                          QStringLiteral("LblSummaryRows"), QStringLiteral("LblNextStepNote")};
   lang->Retranslate = [this] {
     RefreshEntryReasons(this);
     FillMailboxes();
@@ -126,6 +124,10 @@ void TAddLinkAssistant::SetPointTexts(const QString& system, const QString& orig
 QString TAddLinkAssistant::SystemName() const { return system_->text().trimmed(); }
 
 QString TAddLinkAssistant::Origin() const { return origin_->text().trimmed(); }
+
+void TAddLinkAssistant::ShowAreaListRequest(bool stored) {
+  nextStepNote_->setText(Msg(stored ? "MSG_AreaListRequested" : "MSG_AreaListNotRequested"));
+}
 
 QWidget* TAddLinkAssistant::BuildWelcomePage() {
   QWidget* page = NewPage(QStringLiteral("Welcome"));
@@ -199,7 +201,10 @@ QWidget* TAddLinkAssistant::BuildSysopPage() {
   sysop_ = AddField(page, QStringLiteral("Sysop"), QStringLiteral("Ihr Name in diesem Netz:"));
   sysopReason_ = AddReason(page, new TEntryReason(sysop_, NameReason, page));
   sysopAddress_ = AddField(page, QStringLiteral("Sysopaddress"), QStringLiteral("Ihre Adresse (Point):"));
-  AddReason(page, WatchAddress(sysopAddress_, page));
+  // Left empty with its form as the placeholder: a prefilled "2:240/1.X"
+  // would be an error shown before anything is typed.
+  sysopAddress_->setPlaceholderText(QStringLiteral("Zone:Netz/Node.Point, z.B. 2:240/2188.12"));
+  AddReason(page, WatchAddress(sysopAddress_, page, TEmptyAddress::Quiet));
   system_ = AddField(page, QStringLiteral("SystemName"), QStringLiteral("Name Ihres Systems:"));
   system_->setPlaceholderText(QStringLiteral("z.B. Ankes Point"));
   origin_ = AddField(page, QStringLiteral("Origin"), QStringLiteral("Origin-Zeile unter Ihren Echomails:"));
@@ -237,6 +242,31 @@ QWidget* TAddLinkAssistant::BuildSummaryPage() {
           QStringLiteral("Bitte prüfen Sie die Angaben. \"Weiter >\" legt die Verbindung an."));
   summary_ = AddText(page, QStringLiteral("LblSummaryRows"), QString());
   summary_->setTextFormat(Qt::PlainText);
+  EndPage(page);
+  return page;
+}
+
+QWidget* TAddLinkAssistant::BuildReportPage() {
+  QWidget* page = NewPage(QStringLiteral("Report"));
+  AddTitle(page, QStringLiteral("LblTitleReport"), QStringLiteral("Fertig"));
+  AddText(page, QStringLiteral("LblReport"),
+          QStringLiteral("Die Verbindung ist angelegt. Als Nächstes holen Sie Ihre Mail ab, fragen Ihren Uplink "
+                         "nach der Liste seiner Areas und bestellen die Areas, die Sie lesen möchten:"));
+  const struct {
+    const char* name;
+    const char* caption;
+    TNextStep step;
+  } steps[] = {{"BtnPollNow", "Jetzt pollen", TNextStep::Poll},
+               {"BtnRequestAreaList", "Arealiste beim Uplink anfordern", TNextStep::RequestAreaList},
+               {"BtnSubscribe", "Areas bestellen ...", TNextStep::Subscribe}};
+  for (const auto& s : steps) {
+    auto* button = new QPushButton(QString::fromUtf8(s.caption), page);
+    button->setObjectName(QString::fromLatin1(s.name));
+    button->setAutoDefault(false);
+    page->layout()->addWidget(button);
+    connect(button, &QPushButton::clicked, this, [this, step = s.step] { emit NextStepChosen(step); });
+  }
+  nextStepNote_ = AddText(page, QStringLiteral("LblNextStepNote"), QString());
   EndPage(page);
   return page;
 }
@@ -325,10 +355,6 @@ void TAddLinkAssistant::PageEntered(int page) {
     UpdateMailboxNote();
     break;
   }
-  case SysopPage:
-    sysopAddress_->setText(QString::fromStdString(AddrToStr(BossAddr(AddressOf(uplinkAddress_)))) +
-                           QStringLiteral(".X"));
-    break;
   case SummaryPage: FillSummary(); break;
   case ReportPage: CreateLink(); break;
   default: break;

@@ -6,7 +6,8 @@
 // one for this uplink unless the user picks one, with a line saying what a
 // mailbox is); the user's name and point address there, the system's name
 // and the origin line; the packet and session passwords; the AreaFix and
-// FileScan passwords; a summary; then the report.
+// FileScan passwords; a summary; then the report, which offers the next
+// steps: poll now, ask the uplink for its area list, subscribe to areas.
 //
 // Addresses are taken only in their full form with zone and net above 0;
 // an empty address field shows its form as a placeholder, the reason is
@@ -16,7 +17,9 @@
 // name, else "Sysop". Entering the last page appends the uplink (robots
 // "AreaFix" and "FileScan", every other field at its default) to the
 // uplink list, together with the mailbox made for it, and tells LinkAdded;
-// the caller saves the configuration and takes SystemName and Origin.
+// the caller saves the configuration and takes SystemName and Origin. A
+// next step chosen is told by NextStepChosen; the caller does it and says
+// with ShowAreaListRequest whether the request for the area list was stored.
 //
 // Non-modal; it frees itself when it closes.
 #include <QString>
@@ -33,6 +36,8 @@ class TMailBox;
 class TNetLink;
 struct TSettings;
 
+enum class TNextStep { Poll, RequestAreaList, Subscribe };
+
 class TAddLinkAssistant : public TAssistant {
   Q_OBJECT
 public:
@@ -45,9 +50,13 @@ public:
   // As entered, blanks trimmed; empty keeps what the program had.
   QString SystemName() const;
   QString Origin() const;
+  // Below the next steps: the request for the area list is stored and goes
+  // with the next poll, or it could not be stored.
+  void ShowAreaListRequest(bool stored);
 
 signals:
   void LinkAdded(TNetLink* link);
+  void NextStepChosen(TNextStep step);
 
 protected:
   void PageEntered(int page) override;
@@ -62,6 +71,7 @@ private:
   QWidget* BuildPasswordPage();
   QWidget* BuildRobotPage();
   QWidget* BuildSummaryPage();
+  QWidget* BuildReportPage();
   void FillMailboxes();
   void AddMailbox();
   // The mailbox chosen; null for a new one made for this uplink.
@@ -99,4 +109,5 @@ private:
   QLineEdit* areaFix_;
   QLineEdit* fileScan_;
   QLabel* summary_;
+  QLabel* nextStepNote_;
 };

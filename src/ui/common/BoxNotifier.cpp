@@ -1,6 +1,8 @@
 #include "ui/common/BoxNotifier.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
+#include <algorithm>
 
 #include "ui/common/MainTexts.h"
 
@@ -31,6 +33,19 @@ void TBoxNotifier::ShowError(const std::u16string& text) {
 
 void TBoxNotifier::ShowInfo(const std::u16string& text) {
   ShowMessageBox(owner_, QMessageBox::Information, Title, QString::fromStdU16String(text), QMessageBox::Ok);
+}
+
+size_t TBoxNotifier::AskChoice(const std::u16string& text, const std::vector<std::u16string>& choices,
+                               size_t safe) {
+  QMessageBox box(QMessageBox::Question, Title, QString::fromStdU16String(text), QMessageBox::NoButton, owner_);
+  std::vector<QPushButton*> buttons;
+  for (const std::u16string& choice : choices)
+    buttons.push_back(box.addButton(QString::fromStdU16String(choice), QMessageBox::ActionRole));
+  box.setDefaultButton(buttons.at(safe));
+  box.setEscapeButton(buttons.at(safe));
+  box.exec();
+  const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+  return chosen == buttons.end() ? safe : static_cast<size_t>(chosen - buttons.begin());
 }
 
 bool TBoxNotifier::AskYesNo(const std::u16string& text) {

@@ -14,6 +14,8 @@ public:
   void ShowError(const std::u16string& text) override;
   void ShowInfo(const std::u16string& text) override;
   bool AskYesNo(const std::u16string& text) override;
+  // One button per choice, in order; the safe one is the default and Escape's.
+  size_t AskChoice(const std::u16string& text, const std::vector<std::u16string>& choices, size_t safe) override;
 
 private:
   QWidget* owner_;

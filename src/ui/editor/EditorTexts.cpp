@@ -11,7 +11,12 @@ const TMsgText Texts[] = {
     {"Msg_None", u"Keine"},
     {"Msg_Caption", u"Nachricht: %s"},
     {"Msg_NewMessage", u"Neue Nachricht"},
-    {"Msg_ConfirmDiscard", u"Wollen Sie diese Mail wirklich verwerfen?"},
+    {"Msg_ConfirmClose", u"Diese Mail ist noch nicht gespeichert. Als Entwurf speichern (ungesendet, der nächste "
+                         u"Poll sendet sie), verwerfen oder weiterschreiben?"},
+    {"Msg_SaveDraft", u"Entwurf &speichern"},
+    {"Msg_StoredForPoll", u"Die Nachricht liegt ungesendet in %s; der nächste Poll sendet sie."},
+    {"Msg_Discard", u"&Verwerfen"},
+    {"Msg_Cancel", u"Abbrechen"},
     {"Msg_Saving", u"Speichere neue Mails ..."},
     {"Msg_MissingSubject", u"Bitte geben Sie einen Betreff für diese Mail an"},
     {"Msg_MissingReceiver", u"Bitte geben Sie einen Empfänger für diese Mail an"},

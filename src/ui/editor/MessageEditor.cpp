@@ -148,7 +148,8 @@ void TMessageEditor::CreateActions() {
     return a;
   };
   send_ = action("AcSend", QStringLiteral("Senden"), "Ctrl+S", [this] { Send(); });
-  QAction* discard = action("AcDiscard", QStringLiteral("&Verwerfen"), "Ctrl+Del", [this] { close(); });
+  // No key of its own: Ctrl+Del deletes the next word in every other editor.
+  QAction* discard = action("AcDiscard", QStringLiteral("&Verwerfen"), "", [this] { close(); });
   QMenu* message = menuBar()->addMenu(QStringLiteral("&Nachricht"));
   message->setObjectName(QStringLiteral("MnMessage"));
   message->addActions({send_, discard});
@@ -200,11 +201,11 @@ void TMessageEditor::CreateActions() {
     MarkModified();
   });
 
-  echomail_ = action("AcEchomail", QStringLiteral("Echomail"), "", [this] {
+  echomail_ = action("AcEchomail", QStringLiteral("Echomail"), "Ctrl+Shift+E", [this] {
     SetMode(TDraftMode::Echomail);
     MarkModified();
   });
-  netmail_ = action("AcNetmail", QStringLiteral("Netmail"), "", [this] {
+  netmail_ = action("AcNetmail", QStringLiteral("Netmail"), "Ctrl+Shift+N", [this] {
     SetMode(TDraftMode::Netmail);
     MarkModified();
   });
@@ -273,7 +274,9 @@ QWidget* TMessageEditor::CreateHeader() {
 
   destName_ = Edit("DestName");
   destAddress_ = Edit("DestAddress");
-  addressReason_ = WatchAddress(destAddress_, header);
+  // Empty, the address claims no fault: netmail mode shows no error before
+  // anything is typed.
+  addressReason_ = WatchAddress(destAddress_, header, TEmptyAddress::Quiet);
   gatewayLabel_ = FixedLabel("LblGateway", QStringLiteral("via Gateway "));
   replyAddr_ = Edit("ReplyAddr");
   auto* toRow = new QHBoxLayout;
@@ -372,6 +375,7 @@ void TMessageEditor::FillAreaBoxes() {
 void TMessageEditor::ShowDraft() {
   origName_->setText(Q(draft_.FromName));
   destName_->setText(Q(draft_.ToName));
+  if (draft_.Command == TDraftCommand::New && draft_.Mode == TDraftMode::Echomail) allReceiver_ = destName_->text();
   destAddress_->setText(QString::fromStdString(draft_.ToAddress));
   replyAddr_->setText(Q(draft_.ReplyAddr));
   subject_->setText(Q(draft_.Subject));
@@ -494,6 +498,8 @@ void TMessageEditor::SetMode(TDraftMode mode) {
   (mode == TDraftMode::Netmail ? netmail_ : echomail_)->setChecked(true);
   if (mode == TDraftMode::Netmail) {
     draft_.Area = NetmailName;
+    // Echomail's greeting to everybody is no netmail receiver.
+    if (!allReceiver_.isEmpty() && destName_->text() == allReceiver_) destName_->clear();
     AddressTyped(destAddress_->text());
   } else {
     draft_.Area = draft_.EchoArea;
@@ -754,6 +760,9 @@ void TMessageEditor::SaveFinished(const TSaveResult& result) {
   for (const std::string& name : skipped_)
     Notifier().ShowError(U16(EditorText("Msg_CopySkipped", {QString::fromStdString(name)})));
   modified_ = false;
+  const TArea* stored = context_.Areas.FindByName(result.Area);
+  const QString where = stored && context_.AreaName ? context_.AreaName(*stored) : QString::fromStdString(result.Area);
+  emit Sent(EditorText("Msg_StoredForPoll", {where}));
   close();
 }
 
@@ -765,9 +774,24 @@ void TMessageEditor::ShowReason(const QString& reason) {
 TUserNotifier& TMessageEditor::Notifier() const { return context_.Notifier ? *context_.Notifier : UserNotifier(); }
 
 void TMessageEditor::closeEvent(QCloseEvent* event) {
-  if (saving_ || (modified_ && !Notifier().AskYesNo(U16(EditorText("Msg_ConfirmDiscard"))))) {
+  if (saving_) {
     event->ignore();
     return;
+  }
+  if (modified_) {
+    // Cancel, which loses nothing, is the default; discarding is never.
+    enum { SaveDraft, Discard, Cancel };
+    const size_t choice =
+        Notifier().AskChoice(U16(EditorText("Msg_ConfirmClose")),
+                             {U16(EditorText("Msg_SaveDraft")), U16(EditorText("Msg_Discard")),
+                              U16(EditorText("Msg_Cancel"))},
+                             Cancel);
+    if (choice != Discard) {
+      event->ignore();
+      // Stored as unsent mail, it can be reopened from its area ("Ändern").
+      if (choice == SaveDraft) Send();
+      return;
+    }
   }
   WriteRegistryBytes(context_.Registry, FormKey, "Placement", saveGeometry());
   event->accept();

@@ -15,8 +15,9 @@
 // - A stored message closes the window and is announced (Stored) for every
 //   area that got it; a change whose old message went meanwhile is stored
 //   as a new one and said so.
-// - Closing with changes asks first; the window's placement is kept in
-//   "Forms\MessageEditor".
+// - Closing with changes offers to save the draft (stored as unsent mail,
+//   as "Senden" does), to discard it or to go on writing, the default; the
+//   window's placement is kept in "Forms\MessageEditor".
 //
 // The window speaks the current language: its language resource (section
 // "TMessageEditor") names the fixed texts, the rest comes from EditorTexts.h.
@@ -86,6 +87,9 @@ public:
 signals:
   // `area` got the message or one of its copies.
   void Stored(TArea* area);
+  // The message is stored as unsent mail: `note` says where, and that the
+  // next poll sends it, for the status line.
+  void Sent(const QString& note);
   void SavingEnded();
 
 protected:
@@ -144,6 +148,8 @@ private:
   QComboBox* uplinkBox_ = nullptr;
   QLineEdit* origName_ = nullptr;
   QLineEdit* destName_ = nullptr;
+  // The receiver a new echomail starts with ("All"); empty for other drafts.
+  QString allReceiver_;
   QLineEdit* destAddress_ = nullptr;
   TEntryReason* addressReason_ = nullptr;
   QLabel* gatewayLabel_ = nullptr;

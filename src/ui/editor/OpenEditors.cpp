@@ -19,6 +19,7 @@ TMessageEditor* TOpenEditors::Open(TDraft draft) {
   editors_.push_back(editor);
   connect(editor, &QObject::destroyed, this, [this, editor] { std::erase(editors_, editor); });
   connect(editor, &TMessageEditor::Stored, this, &TOpenEditors::Stored);
+  connect(editor, &TMessageEditor::Sent, this, &TOpenEditors::Sent);
   connect(editor, &TMessageEditor::SavingEnded, this, &TOpenEditors::SavingEnded);
   editor->ShowEditor();
   return editor;

@@ -34,6 +34,8 @@ public:
 
 signals:
   void Stored(TArea* area);
+  // A message is stored as unsent mail; `note` says where.
+  void Sent(const QString& note);
   void SavingEnded();
 
 private:

@@ -94,6 +94,9 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
     RefreshAreaNode(area);
     if (area == area_) RefreshMessageList();
   });
+  // Where the message went, for 15 s over the area's counts.
+  connect(editors_, &TOpenEditors::Sent, this,
+          [this](const QString& note) { statusBar()->showMessage(note, 15000); });
   TrackWork(editors_, &TOpenEditors::SavingEnded, [this] { return editors_->Saving(); });
   // A new default character set of the area shown changes how its messages read.
   areas_.OnSettingsChanged = [this](TArea& area, const TAreaSettings& before) {

@@ -114,6 +114,9 @@ public:
   // While there is no mailbox, "Pollen ..." stays disabled too.
   using TPollSetup = TMailWorkController::TPollSetup;
   void SetPollSetup(std::function<TPollSetup()> setup);
+  // The uplinks or mailboxes changed: the commands that need them (the
+  // poll among them) follow at once, not only when a menu is next opened.
+  void UplinksChanged() { UpdateCommands(); }
   // "Pollen ...": the first mailbox, after a scan.
   void PollMailbox(int index) { mailWork_->PollMailbox(index); }
   TMailerWindow* MailerWindow() const { return mailWork_->MailerWindow(); }

@@ -58,7 +58,14 @@ TSettingsGeneralPage::TSettingsGeneralPage(const TSettingsLists& lists, const TS
   encoding_ = new QComboBox(encodingBox);
   encoding_->setObjectName(QStringLiteral("DefaultEncoding"));
   (new TTNTCharsetComboController(lists_.Charsets, this))->Attach(encoding_);
-  (new QVBoxLayout(encodingBox))->addWidget(encoding_);
+  auto* encodingLayout = new QVBoxLayout(encodingBox);
+  encodingLayout->addWidget(encoding_);
+  QLabel* encodingNote = NewLabel(QStringLiteral("EncodingNote"),
+                                  QStringLiteral("Der Zeichensatz, den eine Area in ihren Eigenschaften hat, geht "
+                                                 "diesem vor; neue Areas übernehmen den der Prototyp-Area."),
+                                  encodingBox);
+  encodingNote->setWordWrap(true);
+  encodingLayout->addWidget(encodingNote);
   connect(encoding_, &QComboBox::activated, this, [this] { EncodingChosen(); });
 
   for (QWidget* box : {languageBox, prototypeBox, reportBox, encodingBox}) layout->addWidget(box);
