@@ -3,6 +3,7 @@
 // a save that fails.
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStatusBar>
 
@@ -119,6 +120,45 @@ TEST_F(MessageEditorTest, TheCharsetChosenIsStoredAndOneThatCannotHoldTheTextOff
   const std::string text = StoredText("FIDO.GER", 0);
   EXPECT_NE(text.find("\x01" "CHRS: UTF-8 4\r"), std::string::npos) << text;
   EXPECT_NE(text.find("Das kostet 5 \xE2\x82\xAC."), std::string::npos) << text;
+}
+
+// What the user types is what is stored, in every character set that holds
+// it, also in an area that asks for umlauts to be spelled out; "€" that
+// IBM PC and Latin-1 lack takes the offered UTF-8 and stays as typed too.
+TEST_F(MessageEditorTest, TypedUmlautsSharpSAndEuroAreStoredAsTyped) {
+  TAreaSettings asking = fido->Settings();
+  asking.NoUmlaute = asking.NoSZ = true;
+  fido->SetSettings(asking);
+  const QString typed = QStringLiteral("Grüße äöü ß"), euro = QStringLiteral(" €");
+  const struct {
+    uint8_t charset;
+    QString text;
+    uint8_t stored;
+  } cases[] = {{meIBMPC, typed, meIBMPC},       {meLatin1, typed, meLatin1},   {meUTF8, typed + euro, meUTF8},
+               {meIBMPC, typed + euro, meUTF8}, {meLatin1, typed + euro, meUTF8}};
+  notifier.Answer = true;  // UTF-8, when offered, is taken
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(i);
+    TMessageEditor* editor = Open(NewIn("FIDO.GER"));
+    Type(editor, "Subject", QStringLiteral("Umlaute"));
+    TextOf(editor)->clear();
+    TextOf(editor)->setFocus();
+    // Key events with their text, as a keyboard layout with these letters sends them.
+    for (const QChar ch : c.text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(TextOf(editor), &press);
+      QApplication::sendEvent(TextOf(editor), &release);
+    }
+    ChooseCharset(editor, c.charset);
+    ASSERT_TRUE(SendAndWait(editor));
+    ASSERT_EQ(Count("FIDO.GER"), static_cast<int>(i) + 1);
+    TOpenArea open(*fido);
+    const std::unique_ptr<TMail> mail = fido->ReadMessage(static_cast<int>(i));
+    EXPECT_EQ(mail->Header.Charset, c.stored);
+    EXPECT_EQ(mail->TextLines(true), std::vector<std::u16string>{c.text.toStdU16String()});
+  }
 }
 
 TEST_F(MessageEditorTest, ACharsetChosenFromTheMenuIsShownAndStored) {
