@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QTextBlock>
 #include <QLineEdit>
 #include <QStatusBar>
 
 #include "MessageEditorSupport.h"
 #include "msgbase/text/Charset.h"
+#include "msgbase/text/TextGroup.h"
 #include "ui/areamgr/EntryReason.h"
 
 namespace {
@@ -159,6 +161,37 @@ TEST_F(MessageEditorTest, TypedUmlautsSharpSAndEuroAreStoredAsTyped) {
     EXPECT_EQ(mail->Header.Charset, c.stored);
     EXPECT_EQ(mail->TextLines(true), std::vector<std::u16string>{c.text.toStdU16String()});
   }
+}
+
+// A new message shows its greeting filled, not "Hallo %newdestfirst,", and
+// the greeting follows the receiver until the user changes the line.
+TEST_F(MessageEditorTest, TheTemplatesNamesAreFilledAndFollowTheNamesTyped) {
+  auto group = std::make_unique<TTextGroup>();
+  group->NewHeader = {u"Hallo %newdestfirst,", u""};
+  group->NewFooter = {u"", u"Gruß %neworigfirst"};
+  texts.AddTextGroup(std::move(group));
+  TMessageEditor* editor = Open(NewIn("FIDO.GER"));
+  auto line = [&](int number) { return TextOf(editor)->document()->findBlockByNumber(number).text(); };
+  EXPECT_EQ(line(0), QStringLiteral("Hallo Alle,"));
+  EXPECT_EQ(line(3), QStringLiteral("Gruß Tom"));
+  EXPECT_FALSE(editor->Modified());
+
+  Type(editor, "DestName", QStringLiteral("Fritz Node"));
+  Type(editor, "OrigName", QStringLiteral("Anna Point"));
+  EXPECT_EQ(line(0), QStringLiteral("Hallo Fritz,"));
+  EXPECT_EQ(line(3), QStringLiteral("Gruß Anna"));
+  // A greeting the user rewrote is the user's.
+  QTextCursor greeting(TextOf(editor)->document()->findBlockByNumber(0));
+  greeting.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  greeting.insertText(QStringLiteral("Moin Fritz,"));
+  Type(editor, "DestName", QStringLiteral("Erika Muster"));
+  EXPECT_EQ(line(0), QStringLiteral("Moin Fritz,"));
+
+  Type(editor, "Subject", QStringLiteral("Gruß"));
+  ASSERT_TRUE(SendAndWait(editor));
+  TOpenArea open(*fido);
+  EXPECT_EQ(fido->ReadMessage(0)->TextLines(true),
+            (std::vector<std::u16string>{u"Moin Fritz,", u"", u"", u"Gruß Anna"}));
 }
 
 TEST_F(MessageEditorTest, ACharsetChosenFromTheMenuIsShownAndStored) {

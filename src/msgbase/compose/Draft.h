@@ -69,7 +69,8 @@ struct TDraft {
   // MSGID value of the message answered; stored as the REPLY kludge.
   std::string Reply;
   // The text, one line per entry, without line ends. New-message macros
-  // ("%newdestfirst" ...) stay until the message is stored.
+  // ("%newdestfirst" ...) stay until the message is stored (the editor
+  // shows the name macros filled).
   std::vector<std::u16string> Lines;
   // Where the writer's own text goes in Lines: after the template header
   // (and an answer's quote), before the footer.

@@ -199,17 +199,23 @@ std::unique_ptr<TMail> THBMail::Build() {
   return mail;
 }
 
+std::u16string ExpandNameMacros(std::u16string_view line, const std::u16string& toName,
+                                const std::u16string& fromName) {
+  return ExpandMacroList(line, {
+      {u"%newdestname", toName},
+      {u"%neworigname", fromName},
+      {u"%newdestfirst", FirstWord(toName)},
+      {u"%neworigfirst", FirstWord(fromName)},
+  });
+}
+
 std::u16string THBMail::ExpandNewMacros(std::u16string_view line) const {
   TMsgDateTime now = Now();
-  return ExpandMacroList(line, {
+  return ExpandMacroList(ExpandNameMacros(line, ToName, FromName), {
       {u"%neworigaddr", Utf8ToUtf16(AddrToStr(OrigAddr))},
       {u"%newdestaddr", Utf8ToUtf16(AddrToStr(DestAddr))},
-      {u"%newdestname", ToName},
-      {u"%neworigname", FromName},
       {u"%newsubject", Subject},
       {u"%newarea", TargetArea ? Utf8ToUtf16(TargetArea->Name) : std::u16string()},
-      {u"%newdestfirst", FirstWord(ToName)},
-      {u"%neworigfirst", FirstWord(FromName)},
       {u"%storedate", ShortDateText(now)},
       {u"%storetime", TimeText(now)},
       {u"%storeday", DayNameText(now)},

@@ -72,6 +72,12 @@ public:
   std::unique_ptr<TMail> BuildExpanded();
 };
 
+// `line` with the name macros of a new message (%newdestname,
+// %newdestfirst, %neworigname, %neworigfirst) filled in; the editor shows
+// them filled as soon as the names are known. Other text stays.
+std::u16string ExpandNameMacros(std::u16string_view line, const std::u16string& toName,
+                                const std::u16string& fromName);
+
 // The message that stands in for one whose stored bytes cannot be read; its
 // BodyPos is -1.
 std::unique_ptr<TMail> BuildFormatErrorMail(const TTargetArea& area);

@@ -29,6 +29,7 @@
 #include "core/TextHelpers.h"
 #include "core/UserNotifier.h"
 #include "msgbase/compose/DraftSave.h"
+#include "msgbase/model/HBMail.h"
 #include "msgbase/storage/AreaList.h"
 #include "msgbase/text/Charset.h"
 #include "ui/areamgr/EntryReason.h"
@@ -123,6 +124,8 @@ TMessageEditor::TMessageEditor(const TEditorContext& context, TDraft draft, QWid
   connect(text_, &QPlainTextEdit::textChanged, this, &TMessageEditor::MarkModified);
   connect(text_, &QPlainTextEdit::cursorPositionChanged, this, &TMessageEditor::UpdateStatus);
   connect(subject_, &QLineEdit::textChanged, this, &TMessageEditor::UpdateTitle);
+  for (QLineEdit* name : {destName_, origName_})
+    connect(name, &QLineEdit::textChanged, this, &TMessageEditor::RefillTemplate);
   connect(destAddress_, &QLineEdit::textEdited, this, &TMessageEditor::AddressTyped);
   connect(writeArea_, &QComboBox::activated, this, &TMessageEditor::AreaChosen);
   connect(uplinkBox_, &QComboBox::activated, this, &TMessageEditor::UplinkChosen);
@@ -394,7 +397,11 @@ void TMessageEditor::ShowDraft() {
   // An answer without a footer gets a line after its quote to write on.
   if (draft_.TextLine == draft_.Lines.size() && !draft_.Lines.empty()) draft_.Lines.emplace_back();
   QStringList lines;
-  for (const std::u16string& line : draft_.Lines) lines << Q(line);
+  for (const std::u16string& line : draft_.Lines) {
+    const QString shown = Q(ExpandNameMacros(line, draft_.ToName, draft_.FromName));
+    if (shown != Q(line)) filled_.push_back({line, shown});
+    lines << shown;
+  }
   text_->setPlainText(lines.join(QLatin1Char('\n')));
   // The mode brings its own area and uplink; the draft's are set after it.
   const std::string area = draft_.Area;
@@ -458,6 +465,21 @@ void TMessageEditor::UpdateCopiesSummary() {
   copiesSummary_->setText(names.isEmpty() ? EditorText("Msg_None")
                                           : EditorText("Msg_Copies", {QString::number(names.size())}) +
                                                 QStringLiteral(": ") + names.join(QStringLiteral(", ")));
+}
+
+void TMessageEditor::RefillTemplate() {
+  for (TFilledLine& line : filled_) {
+    const QString shown = Q(ExpandNameMacros(line.Template, U16(destName_->text()), U16(origName_->text())));
+    if (shown == line.Shown) continue;
+    for (QTextBlock block = text_->document()->begin(); block.isValid(); block = block.next()) {
+      if (block.text() != line.Shown) continue;
+      QTextCursor cursor(block);
+      cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+      cursor.insertText(shown);
+      line.Shown = shown;
+      break;
+    }
+  }
 }
 
 void TMessageEditor::UpdateTitle() {

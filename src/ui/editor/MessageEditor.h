@@ -15,6 +15,8 @@
 // - A stored message closes the window and is announced (Stored) for every
 //   area that got it; a change whose old message went meanwhile is stored
 //   as a new one and said so.
+// - The template's name macros ("Hallo %newdestfirst,") are shown filled
+//   and follow the receiver and sender names until the user changes the line.
 // - Closing with changes offers to save the draft (stored as unsent mail,
 //   as "Senden" does), to discard it or to go on writing, the default; the
 //   window's placement is kept in "Forms\MessageEditor".
@@ -105,6 +107,10 @@ private:
   void UpdateStatus();
   void UpdateCopiesSummary();
   void UpdateTitle();
+  // Fills the template's name macros anew after a name changed, in the
+  // lines that still read as they were filled (a line the user changed
+  // stays as it is).
+  void RefillTemplate();
   void MarkModified();
 
   void SetMode(TDraftMode mode);
@@ -150,6 +156,12 @@ private:
   QLineEdit* destName_ = nullptr;
   // The receiver a new echomail starts with ("All"); empty for other drafts.
   QString allReceiver_;
+  // A template line with name macros and the text it is shown with now.
+  struct TFilledLine {
+    std::u16string Template;
+    QString Shown;
+  };
+  std::vector<TFilledLine> filled_;
   QLineEdit* destAddress_ = nullptr;
   TEntryReason* addressReason_ = nullptr;
   QLabel* gatewayLabel_ = nullptr;
