@@ -129,7 +129,9 @@ void TListUpdate::UnpackFrom(const fs::path& directory, const std::string& patte
     const std::string name = it->path().filename().string();
     if (::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0 || IsMailFileName(name)) continue;
     std::error_code typeError;
-    if (it->is_regular_file(typeError) && (inbound || !IsDone(it->path()))) archives.push_back(it->path());
+    // A link is never followed: only a regular file is an archive here.
+    if (it->symlink_status(typeError).type() == fs::file_type::regular && (inbound || !IsDone(it->path())))
+      archives.push_back(it->path());
   }
   std::sort(archives.begin(), archives.end());
   for (const fs::path& archive : archives) {
@@ -196,7 +198,9 @@ std::vector<fs::path> TListUpdate::ListFilesOf(const fs::path& work, const fs::p
   std::vector<fs::path> lists;
   for (const fs::path& file : files) {
     std::error_code typeError;
-    if (fs::is_regular_file(file, typeError) && IsDayFileName(file.filename().string(), base))
+    // An archive's link is never taken for a list: it could name any file.
+    if (fs::symlink_status(file, typeError).type() == fs::file_type::regular &&
+        IsDayFileName(file.filename().string(), base))
       lists.push_back(file);
     else
       Log("MSG_ArchiveFileSkipped", {file.filename().string(), archive.filename().string(), base});

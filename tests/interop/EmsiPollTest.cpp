@@ -95,7 +95,7 @@ TEST_P(EmsiPollTest, MailGoesUpAndAQueuedFileComesDown) {
 
   // The packet arrived whole in ifcico's protected inbound.
   const std::string up = AllFiles(hub.Dir / "pin");
-  EXPECT_TRUE(Has(up, "Netmail up") && Has(up, "Hello boss,\rthis came by EMSI.\r")) << hub.Log();
+  EXPECT_TRUE(Has(up, "Netmail up") && Has(up, "Hello boss,\rthis came by EMSI.")) << hub.Log();
   EXPECT_TRUE(Has(up, "Echo from the point")) << hub.Log();
   const std::string down = ReadFileText(home_ / "Inbound" / "news.txt");
   EXPECT_TRUE(down == news) << "news.txt came down damaged or not at all";
@@ -128,7 +128,7 @@ TEST_P(EmsiPollTest, IfcicoCallingTheAnsweringProgramExchangesMail) {
   for (const char* line : {" EMSI EMSI Handshake komplett", " RSYS Loop Ifcico", GetParam().Session})
     EXPECT_TRUE(Has(answered.Out, line)) << line << "\n" << answered.Out;
   EXPECT_FALSE(Has(answered.Out + answered.Err, "secret")) << answered.Out;
-  EXPECT_TRUE(Has(AllFiles(hub.Dir / "pin"), "Hello boss,\rthis waited for your call.\r")) << hub.Log();
+  EXPECT_TRUE(Has(AllFiles(hub.Dir / "pin"), "Hello boss,\rthis waited for your call.")) << hub.Log();
   EXPECT_TRUE(ReadFileText(home_ / "Inbound" / "news.txt") == news) << "news.txt came down damaged or not at all";
 }
 

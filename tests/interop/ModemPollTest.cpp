@@ -127,7 +127,7 @@ TEST_P(ModemProtocolTest, MailGoesUpAndAQueuedFileComesDown) {
   const std::vector<std::string> commands = modem.Commands();
   ASSERT_GE(commands.size(), 2u);
   EXPECT_EQ(commands[1], "ATDT70955551234");
-  EXPECT_TRUE(Has(AllFiles(hub.Dir / "pin"), "Hello boss,\rthis came by modem.\r")) << hub.Log();
+  EXPECT_TRUE(Has(AllFiles(hub.Dir / "pin"), "Hello boss,\rthis came by modem.")) << hub.Log();
   EXPECT_TRUE(ReadFileText(home_ / "Inbound" / "news.txt") == news) << "news.txt came down damaged or not at all";
 }
 

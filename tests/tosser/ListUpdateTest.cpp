@@ -113,6 +113,22 @@ TEST_F(ListUpdate, PatternsTakeNeitherMailNorOtherNames) {
   }
 }
 
+// A link named like a list archive is never followed, wherever it lies:
+// it could lead to any file of the user's.
+TEST_F(ListUpdate, ALinkNamedLikeAnArchiveIsNotTaken) {
+  lists_config_.NodeLists[0].ListArea = "NODELIST";
+  fs::create_directories(filebase_ / "NODELIST");
+  const fs::path elsewhere = dir_.Path() / "elsewhere.zip";
+  Zip(elsewhere, "NODELIST.061", MakeList(61, Nodes));
+  const fs::path links[] = {inbound_ / "NODELIST.Z61", lists_ / "NODELIST.Z62",
+                            filebase_ / "NODELIST" / "NODELIST.Z63"};
+  for (const fs::path& link : links) fs::create_symlink(elsewhere, link);
+  EXPECT_FALSE(Run().Unpacked) << log_;
+  EXPECT_TRUE(fs::exists(elsewhere));
+  EXPECT_TRUE(fs::is_symlink(inbound_ / "NODELIST.Z61"));
+  for (const char* list : {"NODELIST.061", "NODELIST.062", "NODELIST.063"}) EXPECT_FALSE(fs::exists(lists_ / list));
+}
+
 TEST_F(ListUpdate, ADamagedArchiveIsTriedOnce) {
   std::string damaged = "PK\x03\x04 not really a zip";
   WriteFileText(inbound_ / "NODEDIFF.Z08", damaged);
