@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 
+#include "PeerCheck.h"
 #include "Process.h"
 #include "TempDir.h"
 #include "core/TextHelpers.h"
@@ -80,12 +81,8 @@ const TFidoAddr Point{2, 5020, 1042, 7};
 class CrashmailExportTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (::access(CrashmailProgram, X_OK) != 0) {
-      const char* ci = std::getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true")
-        FAIL() << CrashmailProgram << " is missing: install the Debian package crashmail (scripts/setup)";
+    if (!HavePeer(CrashmailProgram, "crashmail"))
       GTEST_SKIP() << CrashmailProgram << " is not installed (Debian package crashmail); run scripts/setup";
-    }
     base_ = dir_.Path() / "base";
     fs::create_directories(base_);
     areas_.SetDirectory(base_);

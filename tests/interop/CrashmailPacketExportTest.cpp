@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 
+#include "PeerCheck.h"
 #include "Process.h"
 #include "TempDir.h"
 #include "core/AtomicFile.h"
@@ -48,12 +49,8 @@ std::set<std::pair<std::string, std::string>> MsgArea(const fs::path& dir) {
 class CrashmailPacketExportTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (::access(CrashmailProgram, X_OK) != 0) {
-      const char* ci = std::getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true")
-        FAIL() << CrashmailProgram << " is missing: install the Debian package crashmail (scripts/setup)";
+    if (!HavePeer(CrashmailProgram, "crashmail"))
       GTEST_SKIP() << CrashmailProgram << " is not installed (Debian package crashmail); run scripts/setup";
-    }
   }
 
   // A message as the tosser stores it in the base.

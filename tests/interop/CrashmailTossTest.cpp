@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "PeerCheck.h"
 #include "Process.h"
 #include "tosser/TossFixture.h"
 
@@ -15,14 +16,6 @@ namespace {
 
 using namespace tosstest;
 namespace fs = std::filesystem;
-
-bool HavePeer(const char* program, const char* package) {
-  if (::access(program, X_OK) == 0) return true;
-  const char* ci = std::getenv("CI");
-  if (ci != nullptr && std::string(ci) == "true")
-    ADD_FAILURE() << program << " is missing: install the Debian package " << package << " (scripts/setup)";
-  return false;
-}
 
 class CrashmailToss : public ::testing::Test, public TTossProfile {
 protected:

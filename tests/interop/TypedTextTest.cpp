@@ -13,6 +13,7 @@
 #include <map>
 
 #include "FileText.h"
+#include "PeerCheck.h"
 #include "Process.h"
 #include "TempDir.h"
 #include "app/PointProfile.h"
@@ -77,12 +78,8 @@ std::string DecodedBody(const std::string& text) {
 class TypedTextTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (::access(CrashmailProgram, X_OK) != 0) {
-      const char* ci = std::getenv("CI");
-      if (ci != nullptr && std::string(ci) == "true")
-        FAIL() << CrashmailProgram << " is missing: install the Debian package crashmail (scripts/setup)";
+    if (!HavePeer(CrashmailProgram, "crashmail"))
       GTEST_SKIP() << CrashmailProgram << " is not installed (Debian package crashmail); run scripts/setup";
-    }
     home_ = dir_.Path() / "point";
     hub_ = dir_.Path() / "hub";
     fs::create_directories(home_);
