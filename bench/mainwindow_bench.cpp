@@ -87,6 +87,9 @@ struct TDemoLanguage {
   // The message that shows what the reading pane draws.
   std::u16string StyledFrom, StyledTo, StyledSubject, StyledText;
   std::string AttachedFile;
+  // The people of the profile: the uplink's sysop, the user and the address book.
+  std::u16string UplinkSysop, UplinkName, PointName, PointSystem;
+  std::vector<std::u16string> Friends;  // a point of the net, a node, a friend by e-mail only
 };
 
 const TDemoLanguage GermanDemo{
@@ -110,7 +113,12 @@ const TDemoLanguage GermanDemo{
     u"Ja, sie läuft bei mir _ohne Probleme_. Die Markierungen *fett*, /kursiv/ und\r"
     u"_unterstrichen_ werden mit \"Textstyles\" hervorgehoben; 2*3*4 und a/b/c bleiben.\r\r"
     u"Gruß, Anke\r",
-    "Urlaubsbilder.zip"};
+    "Urlaubsbilder.zip",
+    u"Bernd Boss",
+    u"Boss 2:240/1",
+    u"Paul Punkt",
+    u"Pauls Point",
+    {u"Anna Beispiel", u"Klaus Knoten", u"Maria Muster"}};
 
 const TDemoLanguage EnglishDemo{
     &English,
@@ -133,7 +141,12 @@ const TDemoLanguage EnglishDemo{
     u"Yes, it runs here _without any trouble_. The marks *bold*, /italic/ and\r"
     u"_underlined_ are shown with \"Text styles\"; 2*3*4 and a/b/c stay as they are.\r\r"
     u"Regards, Anke\r",
-    "holiday-pictures.zip"};
+    "holiday-pictures.zip",
+    u"Bill Baker",
+    u"Uplink 2:240/1",
+    u"Paul Point",
+    u"Paul's point",
+    {u"Anna Smith", u"Ken Knight", u"Mary Sample"}};
 
 std::string DemoFolderLayout(const TDemoLanguage& language) {
   return std::string(R"xml(<?xml version="1.0" encoding="UTF-8"?>
@@ -177,7 +190,7 @@ void AddStyledMessage(TArea& area, const TDemoLanguage& language) {
 
 // Two auto-send jobs for the settings pictures: the echo's rules on the
 // first of every month, and a yearly netmail, switched off.
-void AddDemoJobs(TAutoSendJobs& jobs, const std::filesystem::path& dir, bool german) {
+void AddDemoJobs(TAutoSendJobs& jobs, const std::filesystem::path& dir, bool german, const std::u16string& uplinkSysop) {
   const std::filesystem::path rules = dir / (german ? "regeln.txt" : "rules.txt");
   WriteFileAtomically(rules, german ? "Bitte bleibt beim Thema.\n" : "Please stay on topic.\n");
   TAutoSendJob posting;
@@ -192,9 +205,10 @@ void AddDemoJobs(TAutoSendJobs& jobs, const std::filesystem::path& dir, bool ger
   posting.Active = true;
   jobs.AddJob(posting);
   TAutoSendJob reminder;
-  reminder.Name = german ? u"Glückwunsch an Bernd" : u"Birthday wishes to Bernd";
+  const std::u16string firstName = uplinkSysop.substr(0, uplinkSysop.find(u' '));
+  reminder.Name = (german ? u"Glückwunsch an " : u"Birthday wishes to ") + firstName;
   reminder.Area = "NETMAIL";
-  reminder.Receiver = u"Bernd Boss";
+  reminder.Receiver = uplinkSysop;
   reminder.RecAddr = "2:240/1";
   reminder.Subject = german ? u"Alles Gute!" : u"Happy birthday!";
   reminder.MailText = rules.string();
@@ -241,21 +255,21 @@ int MakeDemoProfile(const std::filesystem::path& dir, const std::string& languag
   // The uplink is polled through the boss's mailbox, so the settings and the
   // add-link assistant show a working point.
   auto boss = std::make_unique<TMailBox>();
-  boss->Name = u"Boss 2:240/1";
-  boss->Sysop = u"Bernd Boss";
+  boss->Name = language.UplinkName;
+  boss->Sysop = language.UplinkSysop;
   boss->Address.SetAsString("2:240/1");
   boss->Flags = "INA:boss.example.org,IBN";
   model.Mailboxes().AddMailBox(std::move(boss));
   TNetLink& uplink = *model.Uplinks().Item(0);
-  uplink.Name = u"Boss 2:240/1";
-  model.Uplinks().SetName(0, u"Boss 2:240/1");
+  uplink.Name = language.UplinkName;
+  model.Uplinks().SetName(0, language.UplinkName);
   uplink.UplinkAddress = {2, 240, 1, 0};
   uplink.SysopAddress = {2, 240, 1234, 5};
-  uplink.Sysop = u"Paul Punkt";
+  uplink.Sysop = language.PointName;
   uplink.Session = "demo";
   uplink.Mailbox = 0;
-  model.Settings().Names = {"Paul Punkt"};
-  SetFirstOrigin(model.TextGroups(), u"Paul Punkt", u"Demo point");
+  model.Settings().Names = {Utf16ToUtf8(language.PointName)};
+  SetFirstOrigin(model.TextGroups(), language.PointName, language.PointSystem);
   for (const char* name : {"FIDO.CHAT", "RU.LINUX", "CZ.DEBIAN", "ENET.LONGSUBJECTS"}) {
     TArea& area = *areas.FindByName(name);
     TAreaSettings settings = area.Settings();
@@ -278,11 +292,11 @@ int MakeDemoProfile(const std::filesystem::path& dir, const std::string& languag
   TNodeListProcessor({{{"NODELIST", "", 2}}, {}}, model.Settings().FTSLists, model.Settings().HBLists, nullptr).Compile();
   // The address book: the boss, two points of the net and a friend by e-mail only.
   TGroup& book = model.Contacts().Book;
-  book.AddFriend({u"Bernd Boss", u"bernd@boss.example.org", {2, 240, 1, 0}, {}});
-  book.AddFriend({u"anna Beispiel", u"", {2, 240, 1234, 7}, {}});
-  book.AddFriend({u"Klaus Knoten", u"klaus@example.net", {2, 240, 77, 0}, {}});
-  book.AddFriend({u"Maria Muster", u"maria@example.com", {}, {}});
-  AddDemoJobs(model.Jobs(), dir, languageName == "Deutsch");
+  book.AddFriend({language.UplinkSysop, u"sysop@uplink.example.org", {2, 240, 1, 0}, {}});
+  book.AddFriend({language.Friends[0], u"", {2, 240, 1234, 7}, {}});
+  book.AddFriend({language.Friends[1], u"node77@example.net", {2, 240, 77, 0}, {}});
+  book.AddFriend({language.Friends[2], u"friend@example.com", {}, {}});
+  AddDemoJobs(model.Jobs(), dir, languageName == "Deutsch", language.UplinkSysop);
   model.SaveSettings();
   std::printf("demo profile written to %s\n", dir.c_str());
   return 0;

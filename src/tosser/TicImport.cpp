@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "comm/Secrets.h"
 #include "core/AtomicFile.h"
 #include "core/Crc32.h"
 #include "core/InboundNames.h"
@@ -186,7 +187,7 @@ void TTicImport::ImportTic(const fs::path& inbound, TInboundIndex& index, const 
   }
   if (uplink == nullptr)
     return say("MSG_TICNotFromUplink", {Wide(ticName), Wide(tic.From), Wide(tic.Origin), Wide(tic.File)});
-  const bool passwordHolds = Upper(uplink->Password) == Upper(tic.Pw);
+  const bool passwordHolds = SameSecret(Upper(uplink->Password), Upper(tic.Pw));
   // Without a password session anybody may claim to be the uplink: only its
   // password proves it.
   if (fromUnprotected && (uplink->Password.empty() || !passwordHolds))
