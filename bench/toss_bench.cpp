@@ -1,8 +1,9 @@
 // Import benchmark: generated packets (echomail over many areas with
 // realistic bodies, some netmail, some duplicates) imported into a fresh
 // profile by "harbinet toss" as users run it, by the import in process, and
-// the same packets tossed by crashmail into a JAM message base. Each toss
-// runs in a child process, so its time and peak memory are its own.
+// the same packets tossed by crashmail into a JAM message base, whose bases
+// "harbinet import-base" then takes into a fresh profile. Each toss and the
+// import run in a child process, so their time and peak memory are their own.
 // Usage: toss_bench [MESSAGES] [AREAS] [PER_PACKET] [BATCH_MB] [HARBINET]
 // (default 50000 over 50, 250 messages a packet, the import's own batch
 // size, the built program; PER_PACKET = MESSAGES makes one big packet; the
@@ -266,6 +267,14 @@ int main(int argc, char** argv) {
     std::printf("crashmail:     %8.0f messages/s  (%.2f s, %.2f s CPU, peak memory %ld KB, status %d)\n",
                 total / their.Seconds, their.Seconds, their.CpuSeconds, their.PeakKb, their.Status);
     std::printf("time harbinet toss / crashmail: %.2f\n", program.Seconds / their.Seconds);
+    // The bases crashmail wrote, taken into a fresh profile as a user who
+    // switches takes his old bases along.
+    const fs::path moved = root / "moved";
+    fs::create_directories(moved);
+    const TProgramRun import =
+        RunMeasured({harbinet, "--home", moved.string(), "--quiet", "import-base", "--jam", (theirs / "jam").string()});
+    std::printf("import-base:   %8.0f messages/s  (%.2f s, %.2f s CPU, peak memory %ld KB%s)\n",
+                total / import.Seconds, import.Seconds, import.CpuSeconds, import.PeakKb, import.Ran ? "" : ", FAILED");
   } else {
     std::printf("crashmail is not installed (Debian package crashmail): no comparison\n");
   }

@@ -1,7 +1,8 @@
 // Flow files as another program may leave them: read, one line's file
 // removed, a line appended. Reading never yields an empty line or a line
 // end; a removal leaves exactly the lines naming other files and keeps the
-// previous version beside it; an append keeps every line and adds the new
+// previous version beside it (a file left without lines goes, with that
+// version); an append keeps every line and adds the new
 // one last. Every input syncs files: TMPDIR on a memory file system
 // (/dev/shm) runs it many times faster.
 #include <cstddef>
@@ -45,7 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& line : lines)
       if (FlowLinePath(flow, ParseFlowLine(line).Path) != named) now.push_back(line);
     Check(ReadFlowLines(flow) == now);
-    Check(Bytes(old) == original);
+    // A flow file left with nothing to send goes, with its previous version.
+    if (now.empty())
+      Check(!fs::exists(flow) && !fs::exists(old));
+    else
+      Check(Bytes(old) == original);
   }
   const TFlowLine added{TDisposition::Delete, "/out/00010002.pkt"};
   AppendFlowLines(flow, {added});

@@ -33,6 +33,11 @@ constexpr int DefaultBinkPPort = 24554, DefaultEmsiPort = 60179;
 
 const TMsgText Texts[] = {
     {"MSG_Usage", u"Aufruf: harbinet answer [--emsi] [--listen [HOST:]PORT] [--tls [--plain [HOST:]PORT]] [--once]"},
+    {"MSG_BadListen", u"%s: \"%s\" ist kein [HOST:]PORT mit einem Port von 1 bis 65535"},
+    {"MSG_NeedsListen", u"%s braucht [HOST:]PORT"},
+    {"MSG_UnknownArgument", u"unbekanntes Argument %s; siehe harbinet answer --help"},
+    {"MSG_PlainNeedsTls", u"--plain gilt nur zusammen mit --tls"},
+    {"MSG_TlsNeedsBinkP", u"--tls gilt nur für BinkP, nicht mit --emsi"},
     {"MSG_CannotListen", u"auf %s:%s kann nicht gewartet werden (belegt oder keine Adresse dieses Rechners)"},
     {"MSG_Listening", u"Warte auf Anrufe auf %s:%s"},
     {"MSG_TurnedAway", u"Anruf von %s abgewiesen: zu viele Sitzungen"},
@@ -399,27 +404,32 @@ int RunAnswerCommand(const std::vector<std::string>& args, const TProfile& profi
   std::optional<TListenAddress> plain;
   bool once = false, tls = false;
   TMailerProtocol protocol = TMailerProtocol::BinkP;
+  const auto refuse = [&err](const char* key, const std::vector<std::string>& values = {}) {
+    ErrorLine(err, ConsoleText(Messages, key, values));
+    return ExitUsage;
+  };
   for (size_t i = 0; i < args.size(); ++i) {
-    std::optional<TListenAddress> parsed;
-    if (args[i] == "--once") {
+    const std::string& word = args[i];
+    if (word == "--once") {
       once = true;
-    } else if (args[i] == "--emsi") {
+    } else if (word == "--emsi") {
       protocol = TMailerProtocol::Emsi;
-    } else if (args[i] == "--tls") {
+    } else if (word == "--tls") {
       tls = true;
-    } else if (args[i] == "--plain" && i + 1 < args.size() && (parsed = ParseListen(args[++i]))) {
-      plain = *parsed;
-    } else if (args[i] == "--listen" && i + 1 < args.size() && (parsed = ParseListen(args[++i]))) {
-      listen = *parsed;
+    } else if (word == "--plain" || word == "--listen") {
+      if (i + 1 == args.size()) return refuse("MSG_NeedsListen", {word});
+      const std::optional<TListenAddress> parsed = ParseListen(args[++i]);
+      if (!parsed) return refuse("MSG_BadListen", {word, args[i]});
+      if (word == "--plain")
+        plain = *parsed;
+      else
+        listen = *parsed;
     } else {
-      ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
-      return ExitUsage;
+      return refuse("MSG_UnknownArgument", {word});
     }
   }
-  if ((plain && !tls) || (tls && protocol == TMailerProtocol::Emsi)) {
-    ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
-    return ExitUsage;
-  }
+  if (plain && !tls) return refuse("MSG_PlainNeedsTls");
+  if (tls && protocol == TMailerProtocol::Emsi) return refuse("MSG_TlsNeedsBinkP");
   if (listen.Port == 0)
     listen.Port = tls ? TMailBox::DefaultTlsPort : protocol == TMailerProtocol::Emsi ? DefaultEmsiPort : DefaultBinkPPort;
   if (plain && plain->Port == 0) plain->Port = DefaultBinkPPort;

@@ -16,6 +16,7 @@ const TMsgText Texts[] = {
     {"MSG_Usage", u"Aufruf: harbinet areafix [--uplink ADRESSE] +AREA|-AREA|%%LIST|%%QUERY|%%UNLINKED|%%HELP|"
                   u"%%RESCAN|%%PAUSE|%%RESUME ..."},
     {"MSG_BadTag", u"\"%s\" kann keine Area benennen"},
+    {"MSG_UnknownWord", u"\"%s\" ist weder +AREA noch -AREA noch einer der Befehle; siehe harbinet areafix --help"},
     {"MSG_NoSuchUplink", u"Es gibt keinen Uplink mit der Adresse %s"},
     {"MSG_NoActiveUplink", u"Es gibt keinen aktiven Uplink"},
     {"MSG_NoAreafixPassword", u"Der Uplink %s hat kein AreaFix-Passwort, und ohne es lehnt sein Robot die Netmail ab; "
@@ -55,7 +56,7 @@ bool ParseRequest(const std::vector<std::string>& words, TRobotRequest& request,
       }
       request.Orders.push_back({tag, word[0] == '+'});
     } else {
-      ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
+      ErrorLine(err, ConsoleText(Messages, "MSG_UnknownWord", {word}));
       return false;
     }
   }

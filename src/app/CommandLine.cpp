@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "app/ConsoleText.h"
@@ -25,35 +26,45 @@ const TMsgText Texts[] = {
      u"  --home VERZ         VERZ als Profil verwenden (Konfiguration und Daten);\n"
      u"                      dasselbe wie HARBINET_HOME zu setzen\n"
      u"  --lang NAME         nur für diesen Aufruf die Sprache NAME sprechen (die\n"
-     u"                      Datei lang_NAME.ini); dasselbe wie HARBINET_LANG zu\n"
-     u"                      setzen. Sonst gilt die im Profil gewählte Sprache\n"
-     u"  --quiet             nichts auf die Standardausgabe schreiben, wenn der Befehl\n"
-     u"                      gelingt (für cron); Fehler und liegengebliebene Dateien\n"
-     u"                      stehen weiter auf stderr, und misslingt er, folgt der\n"
-     u"                      Bericht auf der Standardausgabe\n"
+     u"                      Datei lang_NAME.ini; en und de stehen für English und\n"
+     u"                      Deutsch); dasselbe wie HARBINET_LANG zu setzen. Sonst\n"
+     u"                      gilt die im Profil gewählte Sprache\n"
+     u"  --quiet             keinen Bericht auf die Standardausgabe schreiben, wenn\n"
+     u"                      der Befehl gelingt (für cron); Fehler und\n"
+     u"                      liegengebliebene Dateien stehen weiter auf stderr, und\n"
+     u"                      misslingt er, folgt der Bericht auf der\n"
+     u"                      Standardausgabe. Die Antwort einer Abfrage (area list,\n"
+     u"                      area read, search, config show, config export -,\n"
+     u"                      nodelist lookup) erscheint trotzdem\n"
      u"  --wait SEKUNDEN     so lange auf einen anderen Befehl oder eine angenommene\n"
      u"                      Sitzung warten, die das Profil hält (sonst 60); auf das\n"
      u"                      Programmfenster wird nie gewartet\n"
-     u"  --help              diesen Text zeigen\n"
+     u"  --help              diesen Text zeigen; nach einem Befehl nur dessen Teil\n"
      u"  --version           die Version des Programms zeigen"},
     {"MSG_UsageCommands",
      u"Befehle:\n"
      u"  setup --address ADRESSE --name NAME --uplink ADRESSE --host HOST[:PORT]\n"
      u"        [--protocol binkp|emsi|telnet] [--network NAME] [--system NAME]\n"
      u"        [--origin TEXT] [--password-file DATEI] [--plain-password]\n"
+     u"        [--from-binkd DATEI] [--from-crashmail DATEI]\n"
      u"                      den Point ohne Anzeige einrichten wie der Assistent:\n"
      u"                      eigene Adresse und Name, der Uplink mit Host und\n"
      u"                      Protokoll. Session-, Paket- und AreaFix-Passwort (je\n"
      u"                      eine Zeile) kommen aus DATEI, sonst von der\n"
      u"                      Standardeingabe oder werden ohne Echo erfragt. Das\n"
      u"                      Session-Passwort geht nur als CRAM-MD5-Antwort, mit\n"
-     u"                      --plain-password auch im Klartext (unsicher)\n"
+     u"                      --plain-password auch im Klartext (unsicher).\n"
+     u"                      --from-binkd und --from-crashmail nehmen eigene\n"
+     u"                      Adresse, Name, Uplink mit Host und Port, die\n"
+     u"                      Passwörter und die Areas aus der Konfiguration\n"
+     u"                      dieser Programme; was nicht ging, wird genannt\n"
      u"  config show         Identität, Uplinks mit Mailboxen und Verzeichnisse\n"
      u"                      zeigen (ohne Passwörter)\n"
      u"  config export DATEI die Konfiguration als REGEDIT4-Datei schreiben\n"
      u"                      (- für die Standardausgabe)\n"
      u"  config import DATEI einen Registry-Export (REGEDIT4 oder Windows Registry\n"
-     u"                      Editor 5.00) in die Konfiguration übernehmen\n"
+     u"                      Editor 5.00) in die Konfiguration übernehmen (- von\n"
+     u"                      der Standardeingabe)\n"
      u"  toss [--unprotected]\n"
      u"                      den Inbound (Bundles und Pakete) in die Nachrichtenbasis\n"
      u"                      importieren und den Bericht ausgeben; mit --unprotected\n"
@@ -83,11 +94,23 @@ const TMsgText Texts[] = {
      u"                      ungelesene, sonst die letzte. Der Text wird nach UTF-8\n"
      u"                      umgewandelt; Kludge-Zeilen beginnen mit @\n"
      u"  area catchup AREA   alle Nachrichten der AREA als gelesen markieren\n"
-     u"  maintain [--optimise] [AREA ...]\n"
+     u"  maintain [--dry-run] [--optimise|--optimize] [AREA ...]\n"
      u"                      die Areas mit automatischem Aufräumen (oder die\n"
      u"                      genannten) nach Alter und Anzahl aufräumen, mit\n"
      u"                      --optimise danach die Bodydateien verdichten; je Area\n"
-     u"                      die entfernten Nachrichten und freien Bytes ausgeben\n"
+     u"                      die entfernten Nachrichten und freien Bytes ausgeben;\n"
+     u"                      mit --dry-run nur sagen, wie viele gingen\n"
+     u"  import-base --jam PFAD | --squish PFAD | --msg VERZ [--area AREA] [--dry-run]\n"
+     u"                      eine JAM- oder Squish-Basis (PFAD ohne Endung, oder ein\n"
+     u"                      Verzeichnis mit solchen) oder ein *.MSG-Verzeichnis\n"
+     u"                      eines anderen Programms in die Area ihres Namens (oder\n"
+     u"                      AREA) übernehmen: Kludges, SEEN-BY, PATH, Gelesen- und\n"
+     u"                      Gesendet-Marken bleiben; schon vorhandene Nachrichten\n"
+     u"                      (gleiche MSGID und Datum) werden übersprungen,\n"
+     u"                      beschädigte genannt. --dry-run zählt nur\n"
+     u"  export-base --jam VERZ [AREA ...]\n"
+     u"                      die Areas (ohne AREA alle mit Nachrichten) als neue\n"
+     u"                      JAM-Basen in VERZ schreiben, für andere Programme\n"
      u"  post --area AREA --to NAME [--to-addr ADRESSE] --subject TEXT [--from NAME]\n"
      u"       [--charset NAME] [--file DATEI] [--allow-empty] [--template]\n"
      u"                      eine neue Nachricht als ungesendete Mail in die AREA\n"
@@ -203,6 +226,29 @@ TCommandLine TCommandLine::Parse(int argc, char** argv) {
 
 std::string TCommandLine::ErrorText() const {
   return ConsoleText(Messages, "MSG_SeeHelp", {ConsoleText(Messages, Error, {ErrorArgument})});
+}
+
+std::optional<std::string> CommandHelpText(const std::string& command) {
+  // An entry of the command list starts on a line indented by two blanks
+  // with the command's name; its further lines are indented deeper.
+  const std::string list = ConsoleText(Messages, "MSG_UsageCommands");
+  std::string entries;
+  bool inEntry = false;
+  for (size_t at = 0; at < list.size();) {
+    size_t end = list.find('\n', at);
+    if (end == std::string::npos) end = list.size();
+    const std::string_view line(list.data() + at, end - at);
+    at = end + 1;
+    if (line.size() > 2 && line.starts_with("  ") && line[2] != ' ') {
+      const std::string_view rest = line.substr(2);
+      inEntry = rest.substr(0, rest.find(' ')) == command;
+    } else if (!line.starts_with("  ")) {
+      inEntry = false;
+    }
+    if (inEntry) entries.append(line).append("\n");
+  }
+  if (entries.empty()) return std::nullopt;
+  return ConsoleText(Messages, "MSG_UsageSynopsis") + "\n\n" + entries;
 }
 
 std::string UsageText() {

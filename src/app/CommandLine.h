@@ -29,3 +29,6 @@ struct TCommandLine {
 
 // The text of --help in the current language.
 std::string UsageText();
+// The synopsis and the entries of --help for `command` ("area": every area
+// command); none for a name that is no command.
+std::optional<std::string> CommandHelpText(const std::string& command);

@@ -7,6 +7,7 @@
 #include "app/ConsoleText.h"
 #include "app/SettingsModel.h"
 #include "mailer/MailBoxFlags.h"
+#include "msgbase/storage/AreaList.h"
 
 namespace {
 const TMsgText Texts[] = {
@@ -24,6 +25,15 @@ const TMsgText Texts[] = {
     {"MSG_Mailbox", u"Mailbox:        %s, Host %s, Port %s, %s"},
     {"MSG_MailboxNoHost", u"Mailbox:        %s, ohne Host"},
     {"MSG_NoMailbox", u"Mailbox:        keine"},
+    {"MSG_TlsOff", u"TLS:            aus"},
+    {"MSG_TlsPinned", u"TLS:            Port %s, Zertifikat %s"},
+    {"MSG_TlsUnpinned", u"TLS:            Port %s, Zertifikat noch nicht festgehalten"},
+    {"MSG_Areas", u"Areas (automatisches Aufräumen)"},
+    {"MSG_AreaLimits", u"%s: Höchstalter %s, Höchstzahl %s"},
+    {"MSG_AreaNotMaintained", u"%s: wird nicht aufgeräumt"},
+    {"MSG_Days", u"%s Tage"},
+    {"MSG_Messages", u"%s Nachrichten"},
+    {"MSG_NoLimit", u"keins"},
     {"MSG_Directories", u"Verzeichnisse"},
     {"MSG_Messagebase", u"Nachrichtenbasis: %s"},
     {"MSG_Inbound", u"Inbound:          %s"},
@@ -64,6 +74,33 @@ void PrintMailbox(const TMBList& boxes, const TNetLink& link, std::ostream& out)
   }
   const std::string port = connection.Port.empty() ? DefaultPort(connection.Protocol) : connection.Port;
   Line(out, 4, "MSG_Mailbox", {Utf16ToUtf8(box.Name), connection.Host, port, ProtocolText(connection.Protocol)});
+  if (!box.Tls)
+    Line(out, 4, "MSG_TlsOff");
+  else if (box.TlsPinned.empty())
+    Line(out, 4, "MSG_TlsUnpinned", {std::to_string(box.TlsPort)});
+  else
+    Line(out, 4, "MSG_TlsPinned", {std::to_string(box.TlsPort), box.TlsPinned});
+}
+
+// What automatic maintenance ("harbinet maintain") keeps of each area.
+void PrintAreaLimits(TAreaList& areas, std::ostream& out) {
+  Line(out, 0, "MSG_Areas");
+  for (int i = 0; i < areas.Count(); ++i) {
+    const TArea& area = *areas.Item(i);
+    if (area.Type() == AreaType::Separator) continue;
+    const std::string name = Utf16ToUtf8(TAreaList::ListName(area.Name()));
+    const TAreaSettings settings = area.Settings();
+    if (!settings.Maintain) {
+      Line(out, 2, "MSG_AreaNotMaintained", {name});
+      continue;
+    }
+    const auto limit = [](bool applies, int32_t value, const char* unit) {
+      return applies ? ConsoleText(Messages, unit, {std::to_string(value)}) : ConsoleText(Messages, "MSG_NoLimit");
+    };
+    Line(out, 2, "MSG_AreaLimits",
+         {name, limit(settings.ApplyAge, settings.MaxAge, "MSG_Days"),
+          limit(settings.ApplyNumber, settings.MaxNumber, "MSG_Messages")});
+  }
 }
 }  // namespace
 
@@ -91,4 +128,6 @@ void PrintConfigSummary(TSettingsModel& model, std::ostream& out) {
   Line(out, 2, "MSG_Inbound", {settings.Inbound});
   Line(out, 2, "MSG_Outbound", {settings.Outbound});
   Line(out, 2, "MSG_Nodelists", {settings.FTSLists});
+
+  PrintAreaLimits(model.Areas(), out);
 }

@@ -14,9 +14,12 @@
 #include "app/ConfigSummary.h"
 #include "app/ConsoleText.h"
 #include "app/ExitStatus.h"
+#include "app/ExportBaseCommand.h"
 #include "app/HeadlessNotifier.h"
+#include "app/ImportBaseCommand.h"
 #include "app/LanguageChoice.h"
 #include "app/MaintainCommand.h"
+#include "app/NewProfile.h"
 #include "app/NodelistCommands.h"
 #include "app/PlaceholderUplink.h"
 #include "app/PollCommand.h"
@@ -51,6 +54,7 @@ const TMsgText Texts[] = {
     {"MSG_AlreadyRunning", u"Das Profil %s ist in Benutzung: %s hält es; bitte zuerst beenden"},
     {"MSG_ProfileInUse", u"Das Profil %s ist in Benutzung: %s hält es noch"},
     {"MSG_CannotLockProfile", u"Das Profil kann nicht gesperrt werden: %s"},
+    {"MSG_NoProfile", u"kein Profil in %s; führen Sie harbinet setup aus"},
     {"MSG_NoUplinkYet", u"Es ist noch kein Uplink eingerichtet; richten Sie ihn mit \"harbinet setup\" oder unter "
                         u"Optionen > Uplinks ein"},
 };
@@ -73,18 +77,22 @@ int ConfigExport(const TProfile& profile, const std::string& file, std::ostream&
   return ExitDone;
 }
 
-int ConfigImport(const TProfile& profile, const std::string& file, std::ostream& out, std::ostream& err) {
+// "-" reads the export from standard input.
+int ConfigImport(const TProfile& profile, const std::string& file, std::istream& input, std::ostream& out,
+                 std::ostream& err) {
   std::error_code ec;
-  if (std::filesystem::is_directory(file, ec)) {
+  if (file != "-" && std::filesystem::is_directory(file, ec)) {
     ErrorLine(err, ConsoleText(Messages, "MSG_IsDirectory", {file}));
     return ExitFailed;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::ifstream opened;
+  if (file != "-") opened.open(file, std::ios::binary);
+  std::istream& in = file == "-" ? input : opened;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad() || (file != "-" && !opened.is_open())) {
     ErrorLine(err, ConsoleText(Messages, "MSG_CannotRead", {file}));
     return ExitFailed;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   TWinRegistry registry;
   registry.Load(profile.ConfigFile());
   try {
@@ -138,6 +146,8 @@ std::optional<int> UsageError(const std::vector<std::string>& command, std::opti
   if (name == "maintain") return MaintainUsageError(args, err);
   if (name == "poll") return PollUsageError(args, err);
   if (name == "search") return SearchUsageError(args, err);
+  if (name == "import-base") return ImportBaseUsageError(args, err);
+  if (name == "export-base") return ExportBaseUsageError(args, err);
   if (name == "nodelist" || name == "answer") return std::nullopt;
   std::string words;
   for (const std::string& word : command) words += (words.empty() ? "" : " ") + word;
@@ -159,7 +169,7 @@ int RunLocked(const std::vector<std::string>& command, std::optional<TSetupReque
   const std::string& name = command[0];
   const std::vector<std::string> args(command.begin() + 1, command.end());
   if (name == "config" && command[1] == "export") return ConfigExport(profile, command[2], out, err);
-  if (name == "config" && command[1] == "import") return ConfigImport(profile, command[2], out, err);
+  if (name == "config" && command[1] == "import") return ConfigImport(profile, command[2], std::cin, out, err);
   if (name == "nodelist") return RunNodelistCommand(args, profile, std::cin, out, err);
 
   TSettingsModel model(profile);
@@ -171,6 +181,8 @@ int RunLocked(const std::vector<std::string>& command, std::optional<TSetupReque
   if (name == "area") return RunAreaCommand(args, model, out, err);
   if (name == "maintain") return RunMaintainCommand(args, model, out, err);
   if (name == "search") return RunSearchCommand(args, model, out, err);
+  if (name == "import-base") return RunImportBaseCommand(args, model, out, err);
+  if (name == "export-base") return RunExportBaseCommand(args, model, out, err);
   if (name == "setup") return RunSetupCommand(std::move(*setup), model, std::cin, out, err);
   if ((name == "post" || name == "areafix" || name == "scan" || name == "poll" || name == "hatch" ||
        name == "autosend") &&
@@ -193,12 +205,11 @@ int RunLocked(const std::vector<std::string>& command, std::optional<TSetupReque
   model.SaveSettings();
   return status;
 }
-}  // namespace
 
-int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& profile,
-                       std::chrono::milliseconds wait, std::ostream& out, std::ostream& err) {
-  std::optional<TSetupRequest> setup;
-  if (const std::optional<int> usage = UsageError(command, setup, err)) return *usage;
+// Runs a command whose usage was checked on a profile that is there, or
+// that the command may make.
+int RunOnProfile(const std::vector<std::string>& command, std::optional<TSetupRequest>& setup,
+                 const TProfile& profile, std::chrono::milliseconds wait, std::ostream& out, std::ostream& err) {
   THeadlessNotifier notifier(err);
   TInstalledNotifier installed(notifier);
   // The desktop program holds the profile for its whole run: no waiting.
@@ -230,4 +241,22 @@ int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& 
     ErrorLine(err, e.what());
     return ExitFailed;
   }
+}
+}  // namespace
+
+int RunHeadlessCommand(const std::vector<std::string>& command, const TProfile& profile,
+                       std::chrono::milliseconds wait, std::ostream& out, std::ostream& err) {
+  std::optional<TSetupRequest> setup;
+  if (const std::optional<int> usage = UsageError(command, setup, err)) return *usage;
+  if (ProfileExists(profile)) return RunOnProfile(command, setup, profile, wait, out, err);
+  const bool makesProfile = command[0] == "setup" || (command[0] == "config" && command[1] == "import");
+  if (!makesProfile) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_NoProfile", {profile.ConfigDir.string()}));
+    return ExitUsage;
+  }
+  // A new profile that the command could not finish leaves nothing behind.
+  TNewProfileUndo undo(profile);
+  const int status = RunOnProfile(command, setup, profile, wait, out, err);
+  if (status == ExitDone) undo.Keep();
+  return status;
 }

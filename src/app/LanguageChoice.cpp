@@ -26,8 +26,13 @@ std::string TLanguageChoice::RefusedText() const {
 
 TLanguageChoice ChooseLanguage(const std::optional<std::string>& option, const std::optional<std::string>& environment,
                                const std::optional<std::string>& stored, const std::vector<std::string>& shipped) {
-  const auto find = [&shipped](const std::string& name) {
-    return std::ranges::find(shipped, AsciiLower(name), [](const std::string& s) { return AsciiLower(s); });
+  // The short codes name the two languages that come with the program.
+  const auto full = [](const std::string& name) {
+    const std::string lower = AsciiLower(name);
+    return lower == "de" ? std::string(BuiltInLanguage) : lower == "en" ? std::string(EnglishLanguage) : name;
+  };
+  const auto find = [&shipped, &full](const std::string& name) {
+    return std::ranges::find(shipped, AsciiLower(full(name)), [](const std::string& s) { return AsciiLower(s); });
   };
   TLanguageChoice choice;
   for (const auto& [source, name] : {std::pair{"--lang", &option}, std::pair{"HARBINET_LANG", &environment}}) {

@@ -85,7 +85,10 @@ void PostMailerReport(TSettingsModel& model, const TReportMessage& report) {
 }
 
 void PostSessionReport(TSettingsModel& model, const TPollTarget& target, const TPollOutcome& outcome,
-                       const std::vector<std::u16string>& lines) {
-  if (lines.empty()) return;
-  PostMailerReport(model, MailerReport(target, outcome, lines, ReportAddress(model)));
+                       const std::vector<std::u16string>& lines, bool unwatched) {
+  const bool failed = outcome.End != TPollEnd::Completed;
+  if (lines.empty() || (!failed && !outcome.FilesReceived && !outcome.FilesSent)) return;
+  TReportMessage report = MailerReport(target, outcome, lines, ReportAddress(model));
+  report.Read = unwatched && !failed;
+  PostMailerReport(model, report);
 }

@@ -27,6 +27,8 @@ bool RememberCertificate(TMailBox* box, const TPollOutcome& outcome);
 TFidoAddr ReportAddress(TSettingsModel& model);
 // Posts `report` into REPORT when the settings ask for mailer reports.
 void PostMailerReport(TSettingsModel& model, const TReportMessage& report);
-// Posts the session report into REPORT when the settings ask for it.
+// Posts the session report into REPORT when the settings ask for it and
+// the session failed or moved files; `unwatched` (a command's session)
+// stores it as read unless the session failed.
 void PostSessionReport(TSettingsModel& model, const TPollTarget& target, const TPollOutcome& outcome,
-                       const std::vector<std::u16string>& lines);
+                       const std::vector<std::u16string>& lines, bool unwatched = false);

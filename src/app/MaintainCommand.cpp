@@ -10,12 +10,15 @@
 
 namespace {
 constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
-const std::string OptimiseSwitch = "--optimise";
+// Both spellings are taken.
+bool IsOptimiseSwitch(const std::string& word) { return word == "--optimise" || word == "--optimize"; }
+const std::string DryRunSwitch = "--dry-run";
 
 const TMsgText Texts[] = {
-    {"MSG_Usage", u"Aufruf: harbinet maintain [--optimise] [AREA ...]"},
+    {"MSG_Usage", u"Aufruf: harbinet maintain [--dry-run] [--optimise|--optimize] [AREA ...]"},
     {"MSG_NoSuchArea", u"Es gibt keine Area \"%s\"; siehe harbinet area list"},
     {"MSG_Done", u"%s: %d Nachrichten entfernt, %s Bytes frei"},
+    {"MSG_WouldRemove", u"%s: %d Nachrichten würden entfernt"},
     {"MSG_Busy", u"%s: wird gerade benutzt, übersprungen"},
     {"MSG_Failed", u"%s: kann nicht bearbeitet werden. %s"},
 };
@@ -42,7 +45,7 @@ std::optional<std::vector<TArea*>> NamedAreas(TAreaList& list, const std::vector
 
 std::optional<int> MaintainUsageError(const std::vector<std::string>& args, std::ostream& err) {
   const bool misplaced = std::any_of(args.begin(), args.end(), [](const std::string& word) {
-    return word.starts_with("-") && word != OptimiseSwitch;
+    return word.starts_with("-") && !IsOptimiseSwitch(word) && word != DryRunSwitch;
   });
   if (!misplaced) return std::nullopt;
   ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
@@ -53,8 +56,9 @@ int RunMaintainCommand(const std::vector<std::string>& args, TSettingsModel& mod
                        std::ostream& err) {
   if (const std::optional<int> usage = MaintainUsageError(args, err)) return *usage;
   std::vector<std::string> names = args;
-  std::erase(names, OptimiseSwitch);
-  TAreaRunWork work{.Maintain = true, .OnlyMaintained = names.empty(), .Compact = names.size() != args.size()};
+  const bool compact = std::erase_if(names, IsOptimiseSwitch) > 0;
+  const bool dryRun = std::erase(names, DryRunSwitch) > 0;
+  TAreaRunWork work{.Maintain = true, .OnlyMaintained = names.empty(), .Compact = compact, .DryRun = dryRun};
   std::vector<TArea*> areas;
   if (names.empty()) {
     for (int i = 0; i < model.Areas().Count(); ++i) areas.push_back(model.Areas().Item(i));
@@ -68,6 +72,10 @@ int RunMaintainCommand(const std::vector<std::string>& args, TSettingsModel& mod
     const std::string name = Utf8Name(*step.Area);
     switch (step.Kind) {
       case TAreaStepKind::Done: {
+        if (dryRun) {
+          out << ConsoleText(Messages, "MSG_WouldRemove", {name, std::to_string(step.Removed)}) << "\n";
+          break;
+        }
         const uint64_t freed = step.BytesBefore - std::min(step.BytesBefore, step.BytesAfter);
         out << ConsoleText(Messages, "MSG_Done", {name, std::to_string(step.Removed), std::to_string(freed)}) << "\n";
         break;

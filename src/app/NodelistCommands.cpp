@@ -104,9 +104,14 @@ int Compile(const std::vector<std::string>& args, const TProfile& profile, std::
   update.IndexDir = indexDir;
   update.Filebase = config.Settings.Filebase;
   update.Limits = limits;
+  // The report goes out once the run has ended: on standard error when the
+  // run failed, since its lines then say why.
+  std::string report;
   TListUpdate lists(std::move(update), &config.Packers,
-                    [&](const std::u16string& line) { out << Utf16ToUtf8(line) << "\n"; });
-  return lists.Run(true).Complete ? ExitDone : ExitFailed;
+                    [&](const std::u16string& line) { report += Utf16ToUtf8(line) + "\n"; });
+  const bool complete = lists.Run(true).Complete;
+  (complete ? out : err) << report << std::flush;
+  return complete ? ExitDone : ExitFailed;
 }
 
 std::string Shown(std::string_view text) { return Utf16ToUtf8(DisplayText(text)); }

@@ -8,6 +8,7 @@
 #include "app/SettingsModel.h"
 #include "core/TextHelpers.h"
 #include "mailwork/PollTargets.h"
+#include "outbound/Outbound.h"
 
 namespace {
 const TMsgText Texts[] = {
@@ -15,6 +16,7 @@ const TMsgText Texts[] = {
     {"MSG_NotAnAddress", u"%s ist keine FidoNet-Adresse"},
     {"MSG_NoMailbox", u"Es ist keine Mailbox eingerichtet"},
     {"MSG_UnknownAddr", u"%s ist weder eine Mailbox noch in der Nodeliste"},
+    {"MSG_MailStays", u"die Sitzung mit %s endete, aber %s Dateien für %s warten noch im Outbound"},
     {"MSG_NoHost", u"Der Uplink %s hat keinen Host; tragen Sie ihn mit harbinet setup oder unter Optionen > "
                    u"Mailboxen ein"},
 };
@@ -52,5 +54,14 @@ int RunPollCommand(const std::vector<std::string>& args, TSettingsModel& model, 
     ErrorLine(err, MissingText(model, address, args.empty() ? std::string() : args[0]));
     return ExitFailed;
   }
-  return PollInConsole(model, *target, out, err) ? ExitDone : ExitFailed;
+  if (!PollInConsole(model, *target, out, err)) return ExitFailed;
+  // A poll that left the mail for the called system where it was did not
+  // do its job, however the session ended.
+  const TSettings& settings = model.Settings();
+  TOutbound outbound(settings.Outbound, static_cast<uint16_t>(settings.Zone));
+  const size_t waiting = outbound.SendList({target->Address}).size();
+  if (waiting == 0) return ExitDone;
+  const std::string who = target->SystemName + " (" + AddrToStr(target->Address) + ")";
+  ErrorLine(err, ConsoleText(Messages, "MSG_MailStays", {who, std::to_string(waiting), AddrToStr(target->Address)}));
+  return ExitFailed;
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <ostream>
 
 #include "app/ConsoleText.h"
@@ -38,7 +39,10 @@ const TMsgText Texts[] = {
     {"MSG_BadAddress", u"Die Empfängeradresse \"%s\" ist ungültig"},
     {"MSG_MissingSubject", u"Der Betreff ist leer"},
     {"MSG_MissingReceiver", u"Der Empfänger ist leer"},
-    {"MSG_CharsetCannotHold", u"Der Zeichensatz %s kann das Zeichen \"%s\" nicht darstellen"},
+    {"MSG_CharsetCannotHold", u"Der Zeichensatz %s kann das Zeichen \"%s\" nicht darstellen; mit --charset UTF-8 "
+                              u"geht der Text, wie er ist"},
+    {"MSG_NotUtf8", u"Der Text ist kein gültiges UTF-8 (Zeile %d); bitte als UTF-8 speichern oder umwandeln, z.B. "
+                    u"mit iconv"},
     {"MSG_Locked", u"Die Area %s bleibt gesperrt; nichts gespeichert"},
     {"MSG_Damaged", u"Die Area %s kann nicht gelesen werden; nichts gespeichert"},
     {"MSG_WriteFailed", u"Die Nachricht kann nicht in %s gespeichert werden; nichts gespeichert"},
@@ -69,8 +73,22 @@ bool ParseOptions(const std::vector<std::string>& args, TOptions& options) {
   return options.contains("--area") && options.contains("--to") && options.contains("--subject");
 }
 
-// The lines of a UTF-8 text; a line end at the very end starts no further line.
-bool ReadText(const TOptions& options, std::istream& in, std::vector<std::u16string>& lines) {
+// The number (from 1) of the first line of `bytes` that is not valid UTF-8;
+// none when all of it is.
+std::optional<size_t> FirstNonUtf8Line(const std::string& bytes) {
+  size_t number = 1;
+  for (std::string_view line : SplitAnyLines(bytes)) {
+    if (Utf16ToUtf8(Utf8ToUtf16(line)) != line) return number;
+    ++number;
+  }
+  return std::nullopt;
+}
+
+// The lines of a UTF-8 text; a line end at the very end starts no further
+// line. A text that is not valid UTF-8 gives no lines and its first such
+// line in `badLine`.
+bool ReadText(const TOptions& options, std::istream& in, std::vector<std::u16string>& lines,
+              std::optional<size_t>& badLine) {
   std::string bytes;
   if (auto file = options.find("--file"); file != options.end()) {
     std::ifstream stream(file->second, std::ios::binary);
@@ -80,6 +98,7 @@ bool ReadText(const TOptions& options, std::istream& in, std::vector<std::u16str
   } else {
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  if ((badLine = FirstNonUtf8Line(bytes))) return true;
   for (std::string_view line : SplitAnyLines(bytes)) lines.push_back(Utf8ToUtf16(line));
   if (!lines.empty() && lines.back().empty() && (bytes.ends_with('\n') || bytes.ends_with('\r'))) lines.pop_back();
   return true;
@@ -161,8 +180,13 @@ int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, 
   }
   const uint8_t charset = options.contains("--charset") ? CharsetByName(options["--charset"]) : 0;
   std::vector<std::u16string> text;
-  if (!ReadText(options, in, text)) {
+  std::optional<size_t> badLine;
+  if (!ReadText(options, in, text, badLine)) {
     ErrorLine(err, ConsoleText(Messages, "MSG_CannotRead", {options["--file"]}));
+    return ExitFailed;
+  }
+  if (badLine) {
+    ErrorLine(err, ConsoleText(Messages, "MSG_NotUtf8", {std::to_string(*badLine)}));
     return ExitFailed;
   }
 
@@ -201,7 +225,9 @@ int RunPostCommand(const std::vector<std::string>& args, TSettingsModel& model, 
   TSaveResult result = StoreDraft(PrepareDraftSave(draft, areas, uplinks), LockTimeout);
   if (!result.Stored()) {
     ErrorLine(err, RefusalText(result, draft, areaName));
-    return result.Status == TSaveStatus::MissingSubject || result.Status == TSaveStatus::MissingReceiver
+    // What the command line gave wrong is a usage error, as everywhere.
+    return result.Status == TSaveStatus::MissingSubject || result.Status == TSaveStatus::MissingReceiver ||
+                   result.Status == TSaveStatus::BadAddress
                ? ExitUsage
                : ExitFailed;
   }

@@ -78,7 +78,7 @@ bool TProfileHold::Take(std::stop_token stop, const std::string& session) {
   }
   if (!scan) return true;
   try {
-    RunScanCommand(*model_, out_, err_, true);
+    RunScanCommand(*model_, out_, err_);
   } catch (const std::exception& e) {
     // What stayed unsent waits for the next session; this one goes on.
     ErrorLine(err_, e.what());

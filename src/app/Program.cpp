@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <cstdlib>
@@ -50,6 +51,15 @@ std::optional<std::string> EnvironmentLanguage() {
   if (!value || !*value) return std::nullopt;
   return value;
 }
+// A command whose output is the answer asked for, not a report: --quiet
+// leaves it as it is.
+bool AsksSomething(const std::vector<std::string>& command) {
+  const std::string& name = command.front();
+  const std::string sub = command.size() > 1 ? command[1] : "";
+  return name == "search" || (name == "area" && (sub == "list" || sub == "read")) ||
+         (name == "config" && (sub == "show" || (sub == "export" && command.size() > 2 && command[2] == "-"))) ||
+         (name == "nodelist" && sub == "lookup");
+}
 }  // namespace
 
 int RunProgram(int argc, char** argv, TDesktopRunner runDesktop) {
@@ -79,12 +89,21 @@ int RunProgram(int argc, char** argv, TDesktopRunner runDesktop) {
     std::cout << UsageText();
     return ExitDone;
   }
+  // "harbinet COMMAND ... --help": that command's part of the help ("-h"
+  // would be an AreaFix command).
+  if (!line.Command.empty() && std::ranges::find(line.Command, "--help") != line.Command.end()) {
+    if (const std::optional<std::string> help = CommandHelpText(line.Command.front())) {
+      std::cout << *help;
+      return ExitDone;
+    }
+  }
   if (handOver) return HandOverToDesktop(argv);
   InitSerial(TimeSerialStart(std::time(nullptr)));
   if (line.Command.empty()) return runDesktop(line, profile, argv[0]);
   FixLocalZone();
   const std::chrono::seconds wait(line.Wait.value_or(DefaultProfileWait));
-  if (!line.Quiet) return RunHeadlessCommand(line.Command, profile, wait, std::cout, std::cerr);
+  if (!line.Quiet || AsksSomething(line.Command))
+    return RunHeadlessCommand(line.Command, profile, wait, std::cout, std::cerr);
   // The answering side runs for days: a quiet one keeps no report.
   if (line.Command.front() == "answer") {
     std::ostream none(nullptr);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <ostream>
 #include <unordered_set>
+#include <utility>
 
 #include "app/ConsoleText.h"
 #include "app/SettingsModel.h"
@@ -18,6 +19,11 @@ constexpr std::chrono::seconds BusyWait{30};
 
 const TMsgText Texts[] = {
     {"MSG_Usage", u"Aufruf: harbinet request ADRESSE NAME [NAME ...] [--password PASSWORT]"},
+    {"MSG_BadAddress", u"\"%s\" ist keine vollständige FidoNet-Adresse (Zone:Netz/Node[.Point]); siehe harbinet "
+                       u"request --help"},
+    {"MSG_NotOneWord", u"\"%s\" ist kein Wort (Dateinamen und Passwörter haben keine Leer- oder Steuerzeichen); "
+                       u"siehe harbinet request --help"},
+    {"MSG_UnknownOption", u"unbekannte Option %s; siehe harbinet request --help"},
     {"MSG_Queued", u"Request an %s: %s wartet auf den nächsten Poll (%s)"},
     {"MSG_Busy", u"Der Outbound von %s ist belegt (%s); der Request wurde nicht gespeichert"},
     {"MSG_Failed", u"Konnte Request nicht speichern: %s"},
@@ -40,24 +46,34 @@ bool OneWord(const std::string& text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 32; });
 }
 
-std::optional<TRequestArgs> ParseArgs(const std::vector<std::string>& args) {
+// The request the arguments ask for; none when they ask for none, with the
+// reason (the message and its argument) in `problem`.
+std::optional<TRequestArgs> ParseArgs(const std::vector<std::string>& args,
+                                      std::pair<const char*, std::string>* problem = nullptr) {
+  const auto refuse = [problem](const char* key, const std::string& word) {
+    if (problem) *problem = {key, word};
+    return std::nullopt;
+  };
   TRequestArgs parsed;
   bool hasAddress = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
     if (word == "--password") {
-      if (i + 1 == args.size() || !OneWord(args[i + 1])) return std::nullopt;
+      if (i + 1 == args.size()) return refuse("MSG_Usage", {});
+      if (!OneWord(args[i + 1])) return refuse("MSG_NotOneWord", args[i + 1]);
       parsed.Password = args[++i];
-    } else if (word.starts_with("--") || !OneWord(word)) {
-      return std::nullopt;
+    } else if (word.starts_with("--")) {
+      return refuse("MSG_UnknownOption", word);
+    } else if (!OneWord(word)) {
+      return refuse("MSG_NotOneWord", word);
     } else if (!hasAddress) {
-      if (!StrToAddr(word, parsed.Address) || AddrToStr(parsed.Address) != word) return std::nullopt;
+      if (!StrToAddr(word, parsed.Address) || AddrToStr(parsed.Address) != word) return refuse("MSG_BadAddress", word);
       hasAddress = true;
     } else {
       parsed.Names.push_back(word);
     }
   }
-  if (parsed.Names.empty()) return std::nullopt;
+  if (parsed.Names.empty()) return refuse("MSG_Usage", {});
   return parsed;
 }
 
@@ -76,8 +92,9 @@ std::vector<std::string> Joined(std::vector<std::string> waiting, const TRequest
 }  // namespace
 
 std::optional<int> RequestUsageError(const std::vector<std::string>& args, std::ostream& err) {
-  if (ParseArgs(args)) return std::nullopt;
-  ErrorLine(err, ConsoleText(Messages, "MSG_Usage"));
+  std::pair<const char*, std::string> problem;
+  if (ParseArgs(args, &problem)) return std::nullopt;
+  ErrorLine(err, ConsoleText(Messages, problem.first, {problem.second}));
   return ExitUsage;
 }
 

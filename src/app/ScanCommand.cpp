@@ -24,10 +24,10 @@ private:
 };
 }  // namespace
 
-int RunScanCommand(TSettingsModel& model, std::ostream& out, std::ostream& err, bool reportOnlyWork) {
+int RunScanCommand(TSettingsModel& model, std::ostream& out, std::ostream& err) {
   TPrintingView view(out);
   TExportConfig config = ExportConfigFrom(model);
-  config.ReportOnlyWork = reportOnlyWork;
+  config.ReportRead = true;
   TExportRun run(config, ExportContextFrom(model), view);
   run.Run({});
   if (run.Succeeded()) return ExitDone;

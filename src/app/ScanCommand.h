@@ -9,6 +9,6 @@
 
 class TSettingsModel;
 
-// With `reportOnlyWork` the report message is posted only when mail was
-// exported or left unsent.
-int RunScanCommand(TSettingsModel& model, std::ostream& out, std::ostream& err, bool reportOnlyWork = false);
+// The report message is posted only when mail was exported or left unsent,
+// and stored as read when nothing failed.
+int RunScanCommand(TSettingsModel& model, std::ostream& out, std::ostream& err);

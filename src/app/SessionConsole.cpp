@@ -1,6 +1,11 @@
 #include "app/SessionConsole.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
 #include <ostream>
+#include <utility>
 
 #include "app/ConsoleText.h"
 #include "app/ExitStatus.h"
@@ -15,6 +20,10 @@
 namespace {
 const TMsgText Texts[] = {
     {"MSG_NoUplink", u"keine aktive Verbindung (Uplink) eingerichtet"},
+    {"MSG_Sending", u"sende %s: %s von %s kB, %s kB/s"},
+    {"MSG_Receiving", u"empfange %s: %s von %s kB, %s kB/s"},
+    {"MSG_SentAt", u"%s: %s kB gesendet, %s kB/s"},
+    {"MSG_ReceivedAt", u"%s: %s kB empfangen, %s kB/s"},
     {"MSG_NoTransport", u"%s ist nicht über TCP/IP erreichbar (kein IBN-, IFC- oder ITN-Flag mit Host)"},
     {"MSG_NodeBusy", u"%s ist belegt: ein anderes Programm hält seine Dateien im Outbound"},
     {"MSG_ConnectFailed", u"keine Verbindung zu %s; die Mail bleibt im Outbound"},
@@ -27,6 +36,11 @@ const TMsgText Texts[] = {
                           u"oder mit harbinet setup ... --plain-password, wenn Sie das Risiko tragen wollen"},
 };
 const TsmlMsgLangRes Messages("TSessionConsole", Texts);
+
+// A terminal takes a few updates a second; more would only cost.
+constexpr std::chrono::milliseconds ProgressInterval{200};
+
+std::string Kilobytes(int64_t bytes) { return std::to_string((std::max<int64_t>(bytes, 0) + 1023) / 1024); }
 
 // The remote's words as the session log shows them.
 std::string Escaped(const std::string& text) {
@@ -67,8 +81,7 @@ public:
 
 protected:
   // Mail that stays unsent is named in the scan's report; the poll goes on.
-  // A scan that found nothing posts no report.
-  void Scan() override { RunScanCommand(model_, out_, err_, true); }
+  void Scan() override { RunScanCommand(model_, out_, err_); }
 
   TPollOutcome Poll() override {
     TSessionConsole console(out_);
@@ -82,7 +95,7 @@ protected:
   }
 
   void SessionEnded(const TPollOutcome& outcome, bool known) override {
-    if (known) PostSessionReport(model_, target_, outcome, lines_);
+    if (known) PostSessionReport(model_, target_, outcome, lines_, true);
     if (outcome.End != TPollEnd::Completed) ErrorLine(err_, PollFailureText(target_, outcome));
   }
 
@@ -97,9 +110,42 @@ private:
 };
 }  // namespace
 
+TSessionConsole::TSessionConsole(std::ostream& out)
+    : out_(out), terminal_(&out == &std::cout && ::isatty(STDOUT_FILENO) == 1) {}
+
+void TSessionConsole::ClearProgress() {
+  if (std::exchange(shown_, false)) out_ << "\r\x1b[K";
+}
+
 void TSessionConsole::LogLine(const std::u16string& line) {
   std::lock_guard lock(mutex_);
+  ClearProgress();
   out_ << Utf16ToUtf8(line) << "\n" << std::flush;
+}
+
+void TSessionConsole::Progress(bool receiving, const TQLProgress& progress) {
+  if (!terminal_) return;
+  const bool through = progress.FileSize > 0 && progress.CurrentPosition >= progress.FileSize;
+  const auto now = std::chrono::steady_clock::now();
+  std::lock_guard lock(mutex_);
+  if (!through && shown_ && now - lastShown_ < ProgressInterval) return;
+  lastShown_ = now;
+  const std::string name = Escaped(progress.FileName);
+  const std::string rate = Kilobytes(progress.Rate);
+  const std::string file = (receiving ? "<" : ">") + progress.FileName;
+  if (through && through_ == file) return;
+  ClearProgress();
+  if (through) {
+    through_ = file;
+    out_ << ConsoleText(Messages, receiving ? "MSG_ReceivedAt" : "MSG_SentAt",
+                        {name, Kilobytes(progress.FileSize), rate})
+         << "\n" << std::flush;
+    return;
+  }
+  out_ << ConsoleText(Messages, receiving ? "MSG_Receiving" : "MSG_Sending",
+                      {name, Kilobytes(progress.CurrentPosition), Kilobytes(progress.FileSize), rate})
+       << std::flush;
+  shown_ = true;
 }
 
 bool PollInConsole(TSettingsModel& model, const TPollTarget& target, std::ostream& out, std::ostream& err) {

@@ -4,6 +4,7 @@
 // headless commands run them: the scan and the toss as `scan` and `toss`
 // run them, the session's report, and its outcome as one line on the error
 // stream when the session did not end normally.
+#include <chrono>
 #include <iosfwd>
 #include <mutex>
 #include <string>
@@ -13,14 +14,26 @@
 
 class TSettingsModel;
 
+// When `out` is the program's standard output and that is a terminal, the
+// file in transfer is shown on one line that each step rewrites, left
+// standing with its rate once the file is through; elsewhere (a pipe, a
+// file, cron) only the log lines are written.
 class TSessionConsole : public TMailerView {
 public:
-  explicit TSessionConsole(std::ostream& out) : out_(out) {}
+  explicit TSessionConsole(std::ostream& out);
   void LogLine(const std::u16string& line) override;
+  void Progress(bool receiving, const TQLProgress& progress) override;
 
 private:
+  // Takes the progress line off the terminal; the caller holds mutex_.
+  void ClearProgress();
+
   std::mutex mutex_;
   std::ostream& out_;
+  const bool terminal_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point lastShown_{};
+  std::string through_;  // the last file whose end was shown, by direction and name
 };
 
 // Scans, polls `target` and does what follows the session. True when the

@@ -18,13 +18,16 @@ const TMsgText Texts[] = {
     {"MSG_Usage",
      u"Aufruf: harbinet setup --address ADRESSE --name NAME --uplink ADRESSE --host HOST[:PORT] "
      u"[--protocol binkp|emsi|telnet] [--network NAME] [--system NAME] [--origin TEXT] [--password-file DATEI] "
-     u"[--plain-password]"},
+     u"[--plain-password] [--from-binkd DATEI] [--from-crashmail DATEI]"},
     {"MSG_BadAddress", u"%s: \"%s\" ist keine vollständige Adresse (Zone:Netz/Node[.Point])"},
     {"MSG_BadHost", u"--host: \"%s\" ist kein Host (Name oder IP, dahinter wahlweise :Port von 1 bis 65535)"},
     {"MSG_BadProtocol", u"--protocol: \"%s\" ist keines von binkp, emsi, telnet"},
     {"MSG_PlainPassword", u"Warnung: das Session-Passwort geht im Klartext an einen Uplink, der kein CRAM-MD5 "
                           u"anbietet; wer unter seinem Host antwortet (ein falscher DNS-Eintrag, eine falsche Route "
                           u"genügt), erhält es und kann als dieser Point pollen"},
+    {"MSG_NoSessionPassword", u"Warnung: kein Session-Passwort für den Uplink %s; jeder, der sich als er ausgibt, "
+                              u"kann Mail von diesem Point abholen und ihm Mail unterschieben; geben Sie es mit "
+                              u"--password-file oder auf der Standardeingabe an"},
     {"MSG_CannotReadPasswords", u"Die Passwortdatei %s kann nicht gelesen werden; nichts wurde eingerichtet"},
 };
 const TsmlMsgLangRes Messages("TSetupCommand", Texts);
@@ -57,7 +60,8 @@ int MailboxFor(TMBList& boxes, const TFidoAddr& uplink) {
 std::optional<TSetupRequest> ParseSetupCommand(const std::vector<std::string>& args, std::ostream& err) {
   std::map<std::string, std::string> options;
   static const char* const Known[] = {"--address", "--name",   "--uplink", "--host",         "--protocol",
-                                      "--network", "--system", "--origin", "--password-file"};
+                                      "--network", "--system", "--origin", "--password-file",
+                                      "--from-binkd", "--from-crashmail"};
   bool plainPassword = false;
   for (size_t i = 0; i < args.size();) {
     if (args[i] == "--plain-password" && !plainPassword) {
@@ -71,6 +75,12 @@ std::optional<TSetupRequest> ParseSetupCommand(const std::vector<std::string>& a
     }
     options[args[i]] = args[i + 1];
     i += 2;
+  }
+  std::optional<TForeignSetup> foreign;
+  if (options.contains("--from-binkd") || options.contains("--from-crashmail")) {
+    foreign = ReadForeignSetup(options["--from-binkd"], options["--from-crashmail"], err);
+    if (!foreign) return std::nullopt;
+    FillSetupOptions(*foreign, options);
   }
   for (const char* required : {"--address", "--name", "--uplink", "--host"}) {
     if (!options.contains(required) || TrimBlanks(options[required]).empty()) {
@@ -103,12 +113,15 @@ std::optional<TSetupRequest> ParseSetupCommand(const std::vector<std::string>& a
   if (options.contains("--origin")) request.Origin = options["--origin"];
   if (options.contains("--password-file")) request.PasswordFile = options["--password-file"];
   request.PlainPassword = plainPassword;
+  request.Foreign = std::move(foreign);
   return request;
 }
 
 int RunSetupCommand(TSetupRequest request, TSettingsModel& model, std::istream& in, std::ostream& out,
                     std::ostream& err) {
-  if (!ReadSetupPasswords(request.PasswordFile, in, err, request.Passwords)) {
+  if (request.Foreign) {
+    request.Passwords = request.Foreign->Passwords;
+  } else if (!ReadSetupPasswords(request.PasswordFile, in, err, request.Passwords)) {
     ErrorLine(err, ConsoleText(Messages, "MSG_CannotReadPasswords", {*request.PasswordFile}));
     return ExitFailed;
   }
@@ -154,8 +167,11 @@ int RunSetupCommand(TSetupRequest request, TSettingsModel& model, std::istream& 
   link->Mailbox = boxIndex;
   link->Active = true;
   if (added) ReplacePlaceholderUplink(links, model.Areas(), *link);
+  if (request.Foreign) ApplyForeignSetup(*request.Foreign, model, links.IndexOfObject(link), out, err);
 
   model.SaveConfiguration();
+  if (request.Passwords.Session.empty())
+    ErrorLine(err, ConsoleText(Messages, "MSG_NoSessionPassword", {AddrToStr(request.Uplink)}));
   PrintConfigSummary(model, out);
   return ExitDone;
 }

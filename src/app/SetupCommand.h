@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ForeignSetup.h"
 #include "app/PasswordInput.h"
 #include "core/FidoAddr.h"
 #include "mailer/MailBoxFlags.h"
@@ -29,6 +30,9 @@ struct TSetupRequest {
   // The session password may go in plain text to an uplink without CRAM-MD5.
   bool PlainPassword = false;
   TSetupPasswords Passwords;
+  // What --from-binkd and --from-crashmail took from those files; their
+  // passwords replace the password input.
+  std::optional<TForeignSetup> Foreign;
 };
 
 // The request the arguments make; none after a usage error, said on `err`.

@@ -38,7 +38,9 @@ private:
 
 int RunTossCommand(TSettingsModel& model, std::ostream& out, std::ostream& err, bool unprotected) {
   TPrintingView view(out);
-  TTossRun run(TossConfigFrom(model, unprotected), TossContextFrom(model), view);
+  TTossConfig config = TossConfigFrom(model, unprotected);
+  config.ReportRead = true;
+  TTossRun run(std::move(config), TossContextFrom(model), view);
   run.Run({});
   view.PrintToSysop();
   if (!run.StoreFailure().empty()) ErrorLine(err, Utf16ToUtf8(run.StoreFailure()));

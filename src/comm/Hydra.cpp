@@ -630,12 +630,13 @@ void TQLHydra::Packet(const THPacket& packet) {
       }
       break;
     case THType::DevData:
-      // No chat here: the message goes to the debug log, acknowledged once.
+      // Handed to the owner and acknowledged once; a repeat is only acknowledged.
       if (lastDevData_ != HNumberAt(payload, 0)) {
         lastDevData_ = HNumberAt(payload, 0);
         const std::string_view rest = payload.substr(std::min<size_t>(4, payload.size()));
-        Events().Debug("DEVDATA for " + std::string(rest.substr(0, 3)) + ": " +
-                       std::string(rest.substr(std::min<size_t>(3, rest.size()))));
+        const std::string_view device = rest.substr(0, 3), data = rest.substr(std::min<size_t>(3, rest.size()));
+        Events().Debug("DEVDATA for " + std::string(device) + ": " + std::string(data));
+        Events().DeviceData(device, data);
       }
       SendPacket(THType::DevDataAck, HNumber(HNumberAt(payload, 0)));
       break;

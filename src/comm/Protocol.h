@@ -113,6 +113,9 @@ public:
   virtual void ProtocolState(TQLProtocolState /*state*/) {}
   virtual void FileSystemError(TQLPFSError /*error*/) {}
   virtual void Debug(std::string_view /*text*/) {}
+  // Data the remote sent to one of its devices (Hydra's DEVDATA, such as
+  // "MSG" for a chat line), once per packet.
+  virtual void DeviceData(std::string_view /*device*/, std::string_view /*data*/) {}
   // Remote input left out to keep the session bounded: once per kind and
   // session, with the number of items left out.
   virtual void InputCut(TQLCut /*what*/, int64_t /*count*/) {}

@@ -42,12 +42,16 @@ bool WaitReady(int fd, short events, int wake, std::optional<TClock::time_point>
   }
 }
 
-bool ConnectWithin(int fd, const addrinfo& address, int wake, TClock::time_point deadline) {
-  if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return true;
-  if (errno != EINPROGRESS || !WaitReady(fd, POLLOUT, wake, deadline)) return false;
+// 0 when connected, else the error: ETIMEDOUT when the deadline passed
+// (or the wait was woken).
+int ConnectWithin(int fd, const addrinfo& address, int wake, TClock::time_point deadline) {
+  if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return 0;
+  if (errno != EINPROGRESS) return errno;
+  if (!WaitReady(fd, POLLOUT, wake, deadline)) return ETIMEDOUT;
   int error = 0;
   socklen_t length = sizeof error;
-  return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+  return error;
 }
 
 bool SendAll(int fd, TTlsStream* tls, std::string_view bytes, int wake) {
@@ -122,6 +126,11 @@ std::string TQLTCP::TlsFailure() {
   return tlsFailure_;
 }
 
+TQLTCP::TConnectFailure TQLTCP::ConnectFailure() {
+  std::lock_guard lock(StateLock());
+  return connectFailure_;
+}
+
 template <class F>
 void TQLTCP::StartConnector(uint64_t generation, F body) {
   connector_ = std::jthread([this, generation, body] {
@@ -139,6 +148,7 @@ void TQLTCP::DoConnect() {
   wake_.Reset();
   tlsPeer_ = {};
   tlsFailure_.clear();
+  connectFailure_ = TConnectFailure::None;
   const auto deadline = TClock::now() + connectTimeout_;
   if (accepted_ >= 0) {
     const int fd = std::exchange(accepted_, -1);
@@ -173,27 +183,40 @@ void TQLTCP::Secure(uint64_t generation, int fd, const std::string& host, TClock
 
 void TQLTCP::ConnectThread(uint64_t generation, const std::string& host, int port,
                            std::chrono::steady_clock::time_point deadline) {
-  if (port < 1 || port > 65535) return Report(generation, S::Idle, {TQLDeviceEvent::InvalidRemote});
+  if (port < 1 || port > 65535) return Failed(generation, TConnectFailure::None, {TQLDeviceEvent::InvalidRemote});
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_protocol = IPPROTO_TCP;
   addrinfo* found = nullptr;
   if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0 || !found) {
-    return Report(generation, S::Idle, {TQLDeviceEvent::InvalidRemote});
+    return Failed(generation, TConnectFailure::HostNotFound, {TQLDeviceEvent::InvalidRemote});
   }
   std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> addresses(found, ::freeaddrinfo);
   bool madeSocket = false;
+  // The reason of the last address tried; passing the deadline is timing out.
+  TConnectFailure why = TConnectFailure::TimedOut;
   for (const addrinfo* address = found; address && TClock::now() < deadline; address = address->ai_next) {
     int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
     if (fd < 0) continue;
     madeSocket = true;
-    if (ConnectWithin(fd, *address, wake_.Fd(), deadline))
-      return tlsContext_ ? Secure(generation, fd, host, deadline) : Connected(generation, fd);
+    const int error = ConnectWithin(fd, *address, wake_.Fd(), deadline);
+    if (error == 0) return tlsContext_ ? Secure(generation, fd, host, deadline) : Connected(generation, fd);
     ::close(fd);
+    why = error == ECONNREFUSED ? TConnectFailure::Refused
+          : error == ETIMEDOUT  ? TConnectFailure::TimedOut
+                                : TConnectFailure::Unreachable;
   }
-  if (madeSocket) return Report(generation, S::Idle);
+  if (madeSocket) return Failed(generation, why);
   Report(generation, S::Idle, {TQLDeviceEvent::DeviceUnavailable});
+}
+
+void TQLTCP::Failed(uint64_t generation, TConnectFailure why, std::initializer_list<TQLDeviceEvent> events) {
+  {
+    std::lock_guard lock(StateLock());
+    if (generation == generation_) connectFailure_ = why;
+  }
+  Report(generation, S::Idle, events);
 }
 
 void TQLTCP::Report(uint64_t generation, TQLDeviceState state, std::initializer_list<TQLDeviceEvent> events) {

@@ -57,6 +57,9 @@ public:
   // Of the last connection: what its handshake showed, or why it failed.
   TTlsPeer TlsPeer();
   std::string TlsFailure();
+  // Why the last connect ended without a connection (None: it did not).
+  enum class TConnectFailure { None, HostNotFound, Refused, TimedOut, Unreachable };
+  TConnectFailure ConnectFailure();
 
 protected:
   void DoConnect() override;
@@ -78,6 +81,8 @@ private:
   // the socket `fd` (-1: none yet) and reports the connection
   // `generation` lost. Nothing escapes a thread of the device.
   void Broken(uint64_t generation, int fd, const char* thread);
+  // The connection `generation` could not be made, for `why`.
+  void Failed(uint64_t generation, TConnectFailure why, std::initializer_list<TQLDeviceEvent> events = {});
   // Under the lock: a state change for the connection `generation`, unless
   // the device has ended it meanwhile. Events are raised first.
   void Report(uint64_t generation, TQLDeviceState state, std::initializer_list<TQLDeviceEvent> events = {});
@@ -100,6 +105,7 @@ private:
   std::shared_ptr<TTlsStream> tls_;  // the connection's, shared with its threads
   TTlsPeer tlsPeer_;
   std::string tlsFailure_;
+  TConnectFailure connectFailure_ = TConnectFailure::None;
 
   std::mutex writerMutex_;
   std::condition_variable writerDone_;

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "core/AtomicFile.h"
-#include "core/CodePages.h"
 #include "core/Log.h"
 #include "core/TextHelpers.h"
+#include "core/Utf8OrAnsi.h"
 
 namespace {
 // Language files are a few hundred kilobytes; anything far larger is not one.
@@ -25,15 +25,6 @@ std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
   return s;
-}
-
-std::u16string Decoded(std::string_view bytes) {
-  std::u16string wide = Utf8ToUtf16(bytes);
-  if (Utf16ToUtf8(wide) == bytes) return wide;
-  std::u16string ansi;
-  ansi.reserve(bytes.size());
-  for (char c : bytes) ansi.push_back(Cp1252Unicode[static_cast<unsigned char>(c)]);
-  return ansi;
 }
 
 std::u16string_view Unquoted(std::u16string_view v) {
@@ -105,7 +96,7 @@ TLangFile TLangFile::Load(const std::filesystem::path& path) {
 TLangFile TLangFile::Parse(std::string_view bytes, std::filesystem::path path) {
   TLangFile file(std::move(path));
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  std::u16string text = Decoded(bytes);
+  std::u16string text = Utf8OrAnsiToUtf16(bytes);
   TSection* current = nullptr;
   size_t pos = 0;
   while (pos <= text.size()) {

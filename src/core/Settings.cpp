@@ -9,6 +9,7 @@
 
 #include "core/Language.h"
 #include "core/Log.h"
+#include "core/Utf8OrAnsi.h"
 #include "core/WinRegistry.h"
 
 namespace {
@@ -215,7 +216,7 @@ void TSettings::LoadPaths(const TWinRegistry& reg, const std::string& programDir
 void TSettings::LoadGateway(const TWinRegistry& reg) {
   GatewayEnabled = reg.ReadBool(GatewayKey, "Enabled", false);
   GatewayAddress = reg.ReadString(GatewayKey, "Address", "");
-  GatewayName = reg.ReadString(GatewayKey, "Name", "");
+  GatewayName = Utf8OrAnsi(reg.ReadString(GatewayKey, "Name", ""));
 }
 
 void TSettings::LoadFonts(const TWinRegistry& reg) {
@@ -232,7 +233,8 @@ void TSettings::LoadNames(const TWinRegistry& reg) {
   Names.clear();
   int32_t count = reg.ReadCount("Names", "Name");
   for (int32_t n = 1; n <= count; ++n) {
-    std::string name = reg.ReadString("Names", "Name" + std::to_string(n), "Sysop");
+    // A Windows configuration keeps the names in its ANSI code page.
+    std::string name = Utf8OrAnsi(reg.ReadString("Names", "Name" + std::to_string(n), "Sysop"));
     if (name != "SysopNames") Names.push_back(name);
   }
 }

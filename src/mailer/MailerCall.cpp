@@ -143,6 +143,7 @@ TPollOutcome TMailerCall::Poll(const TPollTarget& target, std::stop_token stop) 
     TPollOutcome outcome = Attempt(target, transport, modemLine, attempt, stop);
     if (outcome.End != TPollEnd::ConnectFailed || redialsLeft <= 0 || deviceUnavailable_) return outcome;
     log_.Add("FAIL", "MSG_Redial", {U(std::to_string(options_.ReDialWait.count()))});
+    if (view_) view_->Redialling(options_.ReDialWait);
     if (!Pause(options_.ReDialWait, stop)) {
       log_.Add("USRD", "MSG_USRD");
       return Ended(TPollEnd::Stopped);
@@ -170,6 +171,7 @@ TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& t
     device.SetSettings(modem.Line);
     device.SetLockDirectory(modem.LockDirectory);
     device.SetRemote(DialString(number));
+    if (view_) view_->Dialling(modemLine);
     return Dial(device, session, stop);
   }
   TQLTelnetBinaryFilter telnet;
@@ -188,11 +190,20 @@ TPollOutcome TMailerCall::Attempt(const TPollTarget& target, const TTransport& t
   device.SetHangupTimeout(options_.HangupGrace);
   device.SetRemote(transport.Host);
   device.SetPort(tls ? target.Tls.Port : transport.Port);
+  if (view_) view_->Dialling("TCP/IP");
   return Dial(device, session, stop, tls ? &target.Tls : nullptr);
 }
 
 TPollOutcome TMailerCall::Dial(TQLDevice& device, TMailerSession& session, std::stop_token stop,
                                const TTlsTarget* tls) {
+  // The view may switch the device's log while the device is in use.
+  struct TInUse {
+    TMailerView* View;
+    ~TInUse() {
+      if (View) View->DeviceInUse(nullptr);
+    }
+  } inUse{view_};
+  if (view_) view_->DeviceInUse(&device.Log());
   deviceUnavailable_ = false;
   log_.Add("HOST", "MSG_HOST", {U(device.Description())});
   TStateWaiter waiter(device);
@@ -204,16 +215,12 @@ TPollOutcome TMailerCall::Dial(TQLDevice& device, TMailerSession& session, std::
     return Ended(TPollEnd::Stopped);
   }
   if (device.State() != TQLDeviceState::Connected) {
-    if (const std::optional<TQLDeviceEvent> reason = waiter.Reason()) {
-      const TTransportLine line = ReasonLine(*reason);
-      log_.Add(line.Code, line.Key);
-      deviceUnavailable_ = *reason == TQLDeviceEvent::DeviceUnavailable;
-    }
-    if (auto* tcp = dynamic_cast<TQLTCP*>(&device))
-      if (const std::string failure = tcp->TlsFailure(); !failure.empty())
-        log_.Add("FAIL", "MSG_TlsFailed", {U(failure)});
+    const std::optional<TQLDeviceEvent> reason = waiter.Reason();
+    deviceUnavailable_ = reason == TQLDeviceEvent::DeviceUnavailable;
+    TPollOutcome outcome = Ended(TPollEnd::ConnectFailed);
+    outcome.Reason = Utf16ToUtf8(LogConnectFailure(device, reason));
     log_.Add("FAIL", "MSG_ConnectFailed");
-    return Ended(TPollEnd::ConnectFailed);
+    return outcome;
   }
   std::string certificate;
   if (tls) {
@@ -225,6 +232,31 @@ TPollOutcome TMailerCall::Dial(TQLDevice& device, TMailerSession& session, std::
   TPollOutcome outcome = Run(device, session, stop, modem ? modem->Rate() : 0);
   outcome.Certificate = certificate;
   return outcome;
+}
+
+std::u16string TMailerCall::LogConnectFailure(TQLDevice& device, std::optional<TQLDeviceEvent> reason) {
+  // The line that says why, and its text for the outcome.
+  const auto say = [this](std::string_view code, std::string_view key, const std::vector<std::u16string>& args) {
+    log_.Add(code, key, args);
+    return TMailerLog::Text(key, args);
+  };
+  if (auto* tcp = dynamic_cast<TQLTCP*>(&device)) {
+    if (const std::string failure = tcp->TlsFailure(); !failure.empty())
+      return say("FAIL", "MSG_TlsFailed", {U(failure)});
+    switch (tcp->ConnectFailure()) {
+      case TQLTCP::TConnectFailure::HostNotFound: return say("IREM", "MSG_HostNotFound", {U(tcp->Remote())});
+      case TQLTCP::TConnectFailure::Refused: return say("FAIL", "MSG_ConnRefused", {U(tcp->Description())});
+      case TQLTCP::TConnectFailure::TimedOut:
+        return say("TOUT", "MSG_ConnTimedOut",
+                   {U(tcp->Description()),
+                    U(MailerDuration(std::chrono::duration_cast<std::chrono::seconds>(options_.ConnectTimeout)))});
+      case TQLTCP::TConnectFailure::Unreachable: return say("FAIL", "MSG_Unreachable", {U(tcp->Description())});
+      case TQLTCP::TConnectFailure::None: break;
+    }
+  }
+  if (!reason) return TMailerLog::Text("MSG_ConnectFailed");
+  const TTransportLine line = ReasonLine(*reason);
+  return say(line.Code, line.Key, {});
 }
 
 std::optional<TPollOutcome> TMailerCall::RefuseCertificate(TQLTCP& device, const TTlsTarget& tls,
@@ -294,6 +326,7 @@ TPollOutcome TMailerCall::Run(TQLDevice& device, TMailerSession& session, std::s
                               TMailerAdmission* admission) {
   const auto connected = std::chrono::steady_clock::now();
   log_.Add("CONN", "MSG_Connected");
+  if (view_) view_->Connected();
   if (rate > 0) log_.Add("RATE", "MSG_Rate", {U(std::to_string(rate))});
   TStateWaiter waiter(device);
   std::string failure;  // what broke the session on its thread
@@ -318,6 +351,8 @@ TPollOutcome TMailerCall::Run(TQLDevice& device, TMailerSession& session, std::s
   outcome.ConnectTime = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - connected);
   log_.Add("TIME", "MSG_ConnectTime", {U(MailerDuration(outcome.ConnectTime))});
   outcome.FilesReceived = session.FilesReceived();
+  outcome.FilesSent = session.FilesSent() > 0;
+  outcome.Received = session.Received();
   outcome.End = stopped ? TPollEnd::Stopped : failure.empty() ? EndOf(session.End()) : TPollEnd::Broken;
   outcome.Reason = failure.empty() ? session.EndText() : failure;
   outcome.Secure = session.Secure();

@@ -66,7 +66,11 @@ struct TPollOutcome {
   bool Connected = false;
   std::chrono::seconds ConnectTime{0};
   bool FilesReceived = false;
-  std::string Reason;  // the protocol's words for Refused and Broken
+  bool FilesSent = false;
+  std::vector<TReceivedFile> Received;  // in the order they came
+  // The protocol's words for Refused and Broken; for ConnectFailed why
+  // the last attempt failed (host not found, refused, timed out, TLS).
+  std::string Reason;
   // Whether a password protected the session, and the remote's first
   // address served (answering: one its password proved).
   bool Secure = false;
@@ -125,6 +129,9 @@ private:
   // told when the protocol has ended.
   TPollOutcome Run(TQLDevice& device, TMailerSession& session, std::stop_token stop, int rate = 0,
                    TMailerAdmission* admission = nullptr);
+  // Logs why `device` could not connect (`reason`: the device's own
+  // word, if any) and gives that text.
+  std::u16string LogConnectFailure(TQLDevice& device, std::optional<TQLDeviceEvent> reason);
   // Judges the certificate of the connected TLS `device`; the outcome
   // when the session must not go on (the device is idle again then).
   std::optional<TPollOutcome> RefuseCertificate(TQLTCP& device, const TTlsTarget& tls, std::string& certificate);

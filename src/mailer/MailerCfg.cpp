@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/TextHelpers.h"
+#include "core/Utf8OrAnsi.h"
 #include "core/WinRegistry.h"
 
 namespace {
@@ -68,10 +69,10 @@ void TMailerCfg::Load(const TWinRegistry& store, const std::string& key, const s
   ReDials = store.ReadInteger(key, "ReDials", defaults.ReDials);
   ReDialWait = store.ReadInteger(key, "ReDialWait", defaults.ReDialWait);
   SendDummy = store.ReadBool(key, "SendDummy", defaults.SendDummy);
-  Location = store.ReadString(key, "Location", defaults.Location);
-  Name = store.ReadString(key, "Name", defaults.Name);
+  Location = Utf8OrAnsi(store.ReadString(key, "Location", defaults.Location));
+  Name = Utf8OrAnsi(store.ReadString(key, "Name", defaults.Name));
   Phone = store.ReadString(key, "Phone", defaults.Phone);
-  Sysop = store.ReadString(key, "Sysop", defaults.Sysop);
+  Sysop = Utf8OrAnsi(store.ReadString(key, "Sysop", defaults.Sysop));
   ZedZap = store.ReadBool(key, "ZedZap", defaults.ZedZap);
   Hydra = store.ReadBool(key, "Hydra", defaults.Hydra);
   AllowUnprotected = store.ReadBool(key, "AllowUnprotected", defaults.AllowUnprotected);

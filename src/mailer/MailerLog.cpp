@@ -63,12 +63,16 @@ const TMsgText Texts[] = {
     {"MSG_BSTA", u"Batchanfang"},
     {"MSG_SEND", u"Datei %s wird gesendet (%d Bytes)"},
     {"MSG_SENT", u"Datei %s wurde gesendet"},
+    {"MSG_SENTRate", u"Datei %s wurde gesendet, %d Bytes/s"},
+    {"MSG_SRES", u"Datei %s wird ab Byte %d weiter gesendet"},
     {"MSG_KEEP", u"Datei %s wird behalten"},
     {"MSG_DELE", u"Datei %s wurde gelöscht"},
     {"MSG_TRUN", u"Truncated %s"},
     {"MSG_DoneFailed", u"Datei %s wurde gesendet, konnte aber im Outbound nicht erledigt werden"},
     {"MSG_RECV", u"Datei %s (%d Bytes) wird empfangen"},
     {"MSG_RECD", u"Datei %s wurde empfangen"},
+    {"MSG_RECDRate", u"Datei %s wurde empfangen, %d Bytes/s"},
+    {"MSG_RRES", u"Datei %s wird ab Byte %d weiter empfangen"},
     {"MSG_RSKP", u"Datei %s (%d Bytes) wird beim Empfang übersprungen"},
     {"MSG_SREF", u"Datei %s (%d Bytes) wurde von der Gegenseite abgelehnt"},
     {"MSG_OpenError", u"Konnte Datei %s nicht öffnen"},
@@ -123,6 +127,10 @@ const TMsgText Texts[] = {
     {"MSG_NOAN", u"Keine Antwort"},
     {"MSG_NODV", u"Gerät momentan nicht verfügbar!"},
     {"MSG_IREM", u"Ungültige Adresse oder Telefonnummer"},
+    {"MSG_HostNotFound", u"Host %s nicht gefunden"},
+    {"MSG_ConnRefused", u"%s lehnt die Verbindung ab (kein Mailer an diesem Port?)"},
+    {"MSG_ConnTimedOut", u"%s antwortet nicht (nach %s)"},
+    {"MSG_Unreachable", u"%s ist nicht erreichbar"},
 };
 const TsmlMsgLangRes MessageList("TMailerSession", Texts);
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "comm/BinkPAuth.h"
+#include "comm/DeviceLog.h"
 #include "core/AtomicFile.h"
 #include "core/TextHelpers.h"
 #include "outbound/FlowFile.h"
@@ -351,7 +352,10 @@ void TMailerSession::RxFile(std::string& /*localName*/, TQLAccept& accept) {
 }
 
 void TMailerSession::Sent(const TQLFileInfo& file) {
-  log_.Add("SENT", "MSG_SENT", {U(file.Name)});
+  if (txRate_ > 0)
+    log_.Add("SENT", "MSG_SENTRate", {U(file.Name), Number(txRate_)});
+  else
+    log_.Add("SENT", "MSG_SENT", {U(file.Name)});
   auto given = std::find_if(given_.begin(), given_.end(),
                             [&](const TGiven& g) { return !g.Acknowledged && g.Name == file.Name; });
   if (given == given_.end()) return log_.Add("WARN", "MSG_DELERR", {U(file.Name)});
@@ -383,14 +387,19 @@ void TMailerSession::FileEvent(TQLFileEvent event, const TQLFileInfo& file) {
   switch (event) {
     case TQLFileEvent::FileSend:
       sendDone_ = false;
+      txRate_ = 0;
       return log_.Add("SEND", "MSG_SEND", {U(file.Name), Number(file.Size)});
     case TQLFileEvent::FileSent: return Sent(file);
     case TQLFileEvent::FileReceive:
       receiveDone_ = false;
+      rxRate_ = 0;
       return log_.Add("RECV", "MSG_RECV", {U(file.Name), Number(file.Size)});
-    case TQLFileEvent::FileReceived:
-      ++received_;
-      return log_.Add("RECD", "MSG_RECD", {U(std::filesystem::path(file.Stored).filename().string())});
+    case TQLFileEvent::FileReceived: {
+      const std::string name = std::filesystem::path(file.Stored).filename().string();
+      received_.push_back({name, file.Size});
+      if (rxRate_ > 0) return log_.Add("RECD", "MSG_RECDRate", {U(name), Number(rxRate_)});
+      return log_.Add("RECD", "MSG_RECD", {U(name)});
+    }
     case TQLFileEvent::FileRemotelySkipped: return log_.Add("RSKP", "MSG_RSKP", {U(file.Name), Number(file.Size)});
     case TQLFileEvent::FileRemotelyRefused: return log_.Add("SREF", "MSG_SREF", {U(file.Name), Number(file.Size)});
     default: return;
@@ -409,6 +418,8 @@ void TMailerSession::Notice(TQLNotice notice) {
       RecordSent();
       if (!std::exchange(sendDone_, true)) log_.Add("SDON", "MSG_SDON");
       return;
+    case TQLNotice::RxResume: rxResumed_ = true; return;
+    case TQLNotice::TxResume: txResumed_ = true; return;
     case TQLNotice::ReceiveBatchComplete:
       if (!std::exchange(receiveDone_, true)) log_.Add("RDON", "MSG_RDON");
       return;
@@ -431,11 +442,17 @@ void TMailerSession::BatchEnded() {
 
 void TMailerSession::RxProgress(const TQLProgress& progress) {
   rxPosition_ = progress.CurrentPosition;
+  rxRate_ = progress.Rate;
+  if (std::exchange(rxResumed_, false))
+    log_.Add("RRES", "MSG_RRES", {U(progress.FileName), Number(progress.StartPosition)});
   if (view_) view_->Progress(true, progress);
 }
 
 void TMailerSession::TxProgress(const TQLProgress& progress) {
   txPosition_ = progress.CurrentPosition;
+  txRate_ = progress.Rate;
+  if (std::exchange(txResumed_, false))
+    log_.Add("SRES", "MSG_SRES", {U(progress.FileName), Number(progress.StartPosition)});
   if (view_) view_->Progress(false, progress);
 }
 
@@ -482,6 +499,17 @@ void TMailerSession::FileSystemError(TQLPFSError error) {
 void TMailerSession::InputCut(TQLCut what, int64_t count) {
   if (what == TQLCut::Addresses) return log_.Add("WARN", "MSG_TooManyAKAs", {Number(count)});
   log_.Add("WARN", "MSG_TextsCut", {Number(count)});
+}
+
+void TMailerSession::Debug(std::string_view text) {
+  DebugLog(text);
+  if (view_ && view_->ProtocolDetails()) log_.AddText("DEBG", U(std::string(text)));
+}
+
+void TMailerSession::DeviceData(std::string_view device, std::string_view data) {
+  // A chat line may end in the NUL of its C string.
+  while (!data.empty() && data.back() == '\0') data.remove_suffix(1);
+  if (device == "MSG") log_.AddText("HMSG", U(std::string(data)));
 }
 
 void TMailerSession::Nul(std::string_view text) {

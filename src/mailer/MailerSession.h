@@ -51,6 +51,7 @@
 #include <vector>
 
 #include "comm/BinkP.h"
+#include "comm/DeviceLog.h"
 #include "comm/Emsi.h"
 #include "core/FidoAddr.h"
 #include "mailer/MailerFiles.h"
@@ -100,6 +101,12 @@ struct TMailerSetup {
   TReceiveLimits Protected, Unprotected;
 };
 
+// A file received into the inbound: its final name there and its size.
+struct TReceivedFile {
+  std::string Name;
+  int64_t Size = 0;
+};
+
 // The window's or console's view of a session; the log lines go through
 // TMailerLogView. Called on the session's thread.
 class TMailerView : public TMailerLogView {
@@ -107,6 +114,16 @@ public:
   void LogLine(const std::u16string& /*line*/) override {}
   virtual void RemoteInfo(const std::string& /*system*/, const std::string& /*sysop*/, const std::string& /*mailer*/) {}
   virtual void Progress(bool /*receiving*/, const TQLProgress& /*progress*/) {}
+  // A call goes out by `device`: "TCP/IP", or the modem's name.
+  virtual void Dialling(const std::string& /*device*/) {}
+  virtual void Connected() {}
+  // The next call of the poll starts after `wait`.
+  virtual void Redialling(std::chrono::seconds /*wait*/) {}
+  // Whether the protocol's debug lines go into the log (asked per line).
+  virtual bool ProtocolDetails() const { return false; }
+  // The log of the call's device while the device is in use, then null:
+  // the view may switch it on and off meanwhile (it is thread-safe).
+  virtual void DeviceInUse(TQLDeviceLog* /*log*/) {}
 };
 
 // The answering side's word on a caller that has logged in, and the note
@@ -169,7 +186,8 @@ public:
   TSessionEnd End() const;
   // The protocol's words on why it ended.
   const std::string& EndText() const;
-  bool FilesReceived() const { return received_ > 0; }
+  bool FilesReceived() const { return !received_.empty(); }
+  const std::vector<TReceivedFile>& Received() const { return received_; }
   int FilesSent() const { return sent_; }
   // Whether a password protected the session.
   bool Secure() const;
@@ -192,6 +210,8 @@ public:
   void ProtocolError(TQLProtocolError error) override;
   void FileSystemError(TQLPFSError error) override;
   void InputCut(TQLCut what, int64_t count) override;
+  void Debug(std::string_view text) override;
+  void DeviceData(std::string_view device, std::string_view data) override;
   void TxFile(std::string& path, std::string& alias) override;
   void RxFile(std::string& localName, TQLAccept& accept) override;
   void Error(std::string_view text) override;
@@ -259,11 +279,15 @@ private:
   std::vector<TGiven> given_;
   std::set<std::filesystem::path> acknowledged_;  // not yet recorded
   std::string remoteSystem_, remoteSysop_, remoteMailer_;
-  int received_ = 0, sent_ = 0;
+  std::vector<TReceivedFile> received_;
+  int sent_ = 0;
   // A direction's completion is logged once, and again only after a later
   // batch moved a file that way (BinkP's closing empty batches say nothing).
   bool sendDone_ = false, receiveDone_ = false;
   bool tooManyFilesLogged_ = false;
   int batches_ = 0;  // ended
   int64_t rxPosition_ = 0, txPosition_ = 0;  // as the last progress gave them
+  int64_t rxRate_ = 0, txRate_ = 0;          // of the file in transfer, bytes a second
+  // A resume was announced: the next progress names the file and the offset.
+  bool rxResumed_ = false, txResumed_ = false;
 };

@@ -21,11 +21,15 @@ std::optional<TPollTarget> ChoosePollTarget(TMBList& boxes, const std::string& n
                                             const std::optional<TFidoAddr>& address) {
   if (!address) return boxes.Count() == 0 ? std::nullopt : std::optional(MailboxTarget(*boxes.Item(0)));
   if (const TMailBox* box = MailboxOf(boxes, *address)) return MailboxTarget(*box);
+  return NodelistTarget(nodelistIndex, *address);
+}
+
+std::optional<TPollTarget> NodelistTarget(const std::string& nodelistIndex, TFidoAddr address) {
   TNodelistLookup reader;
   reader.SetIndexDirectory(nodelistIndex);
-  const int pos = reader.Count() == 0 ? -1 : reader.FindAddress(*address);
+  const int pos = reader.Count() == 0 ? -1 : reader.FindAddress(address);
   if (pos < 0) return std::nullopt;
   const TMiscFields misc = SplitMisc(reader.MiscAt(pos));
-  return TPollTarget{Utf16ToUtf8(DisplayText(reader.NameAt(pos))), *address, {"+" + misc.Phone},
+  return TPollTarget{Utf16ToUtf8(DisplayText(reader.NameAt(pos))), address, {"+" + misc.Phone},
                      misc.Flags.empty() ? "X75,V32,V32b" : misc.Flags, {}};
 }

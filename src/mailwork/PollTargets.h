@@ -13,6 +13,10 @@ class TMBList;
 TPollTarget MailboxTarget(const TMailBox& box);
 // The first mailbox with `address`; null when none.
 TMailBox* MailboxOf(TMBList& boxes, TFidoAddr address);
+// The entry of the nodelist index in `nodelistIndex` for `address` (system
+// name with blanks for underscores, its phone with "+" in front, its
+// flags); none when the index does not list it.
+std::optional<TPollTarget> NodelistTarget(const std::string& nodelistIndex, TFidoAddr address);
 // Without `address` the first mailbox. With it the first mailbox with that
 // address, else the entry of the nodelist index in `nodelistIndex` (system
 // name with blanks for underscores, its phone with "+" in front, its flags).

@@ -277,7 +277,11 @@ TDiffOutcome TNodeListProcessor::ApplyNextDiff(const TListInfo& list, bool point
   // previous backup in the same rename.
   const fs::path backup = Sibling(current->Path, ".OLD");
   fs::rename(current->Path, backup, ec);
-  if (ec) Log("MSG_ErrorRenamingFile", {NameOf(current->Path), NameOf(backup), ec.message()});
+  // The user's list file gets another name: the log says so.
+  if (ec)
+    Log("MSG_ErrorRenamingFile", {NameOf(current->Path), NameOf(backup), ec.message()});
+  else
+    Log("MSG_RenamedToOLD", {NameOf(current->Path), NameOf(backup)});
   fs::remove(diffFile, ec);
   SyncDirectory(listDir_);
   Log("MSG_Combined", {NameOf(current->Path), NameOf(diffFile), NameOf(newFile)});

@@ -111,7 +111,14 @@ bool RemoveFlowLines(const fs::path& flowFile, const std::set<fs::path>& files) 
     Disk().Remove(oldTemp);
     if (Disk().Link(flowFile, oldTemp) != 0) fs::copy_file(flowFile, oldTemp, fs::copy_options::overwrite_existing);
     if (Disk().Rename(oldTemp, old) != 0) throw EIoError("rename", oldTemp, errno);
-    WriteFileAtomically(flowFile, kept);
+    if (!kept.empty()) {
+      WriteFileAtomically(flowFile, kept);
+      return true;
+    }
+    // Everything listed went out: an empty list and its previous version
+    // would only clutter the outbound.
+    if (Disk().Remove(flowFile) != 0 && errno != ENOENT) throw EIoError("remove", flowFile, errno);
+    Disk().Remove(old);
     return true;
   } catch (const std::exception& e) {
     LogWarning("Flow file " + flowFile.string() + " could not be rewritten: " + e.what());

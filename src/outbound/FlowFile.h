@@ -3,7 +3,8 @@
 // outbound. Other programs share these files, so every change is whole:
 // an append writes complete lines in one write and syncs them, a removal
 // writes the new version beside the file, syncs it and renames it over the
-// old one, keeping the previous version as "<flow file>.old".
+// old one, keeping the previous version as "<flow file>.old". A list whose
+// last line went is removed together with its previous version.
 #include <filesystem>
 #include <functional>
 #include <set>

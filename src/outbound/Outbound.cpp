@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/AtomicFile.h"
 #include "core/Disk.h"
 #include "core/Log.h"
 #include "outbound/FlowFile.h"
@@ -164,9 +165,7 @@ fs::path TOutbound::ZoneDirectoryPath(uint16_t zone) const {
   return baseDir_.parent_path() / ZoneDirectoryName(baseDir_.filename().string(), zone);
 }
 
-fs::path TOutbound::FlowFilePath(const TFidoAddr& address) const {
-  return OwnFilePath({address.Zone, address.Net, address.Node, 0}, ".flo");
-}
+fs::path TOutbound::FlowFilePath(const TFidoAddr& address) const { return OwnFilePath(address, ".flo"); }
 
 fs::path TOutbound::OwnPlacePath(const TFidoAddr& address) const {
   const fs::path zone = ZoneDirectoryPath(address.Zone);
@@ -181,8 +180,15 @@ fs::path TOutbound::BusyFlagPath(const TFidoAddr& address) const {
   return OwnPlacePath(address) / OwnFileName(address, ".bsy");
 }
 
+fs::path TOutbound::MakeOwnPlace(const TFidoAddr& address) {
+  GetDirectory(address.Zone);
+  const fs::path place = OwnPlacePath(address);
+  if (!CreateDirectories(place)) throw EIoError("create the directory", place, errno);
+  return place;
+}
+
 void TOutbound::AddToFlow(const TFidoAddr& address, const std::vector<TFlowLine>& lines) {
-  CreateDirectories(GetDirectory(address.Zone).Path());
+  MakeOwnPlace(address);
   AppendFlowLines(FlowFilePath(address), lines);
 }
 

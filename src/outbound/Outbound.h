@@ -123,8 +123,9 @@ public:
 
   // The directory of `zone` by name; nothing is created.
   std::filesystem::path ZoneDirectoryPath(uint16_t zone) const;
-  // The node's normal flow file: an existing one of any case, else the
-  // lower-case name. The point of the address is not used.
+  // The address's normal flow file in its own place: an existing one of
+  // any case, else the lower-case name. A point's lies in its boss's point
+  // directory, where the send list for that point looks.
   std::filesystem::path FlowFilePath(const TFidoAddr& address) const;
   // Where the address's own files lie: the zone directory for a node, the
   // point directory in it for a point. Nothing is created.
@@ -135,7 +136,10 @@ public:
   // The busy flag of the address's own place (a point's lies in its point
   // directory, where other mailers look for it).
   std::filesystem::path BusyFlagPath(const TFidoAddr& address) const;
-  // Appends `lines` to the node's flow file, making the zone directory when
+  // OwnPlacePath, with the zone directory and a point's directory made
+  // when missing. Throws EIoError when they cannot be made.
+  std::filesystem::path MakeOwnPlace(const TFidoAddr& address);
+  // Appends `lines` to the address's flow file, making its place when
   // needed. Throws EIoError when they are not on the disk.
   void AddToFlow(const TFidoAddr& address, const std::vector<TFlowLine>& lines);
 

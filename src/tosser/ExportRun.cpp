@@ -115,7 +115,7 @@ void TExportRun::Run(std::stop_token stop) {
   AddReport("MSG_TotalTossed", {ExportCount("MSG_CountMessages", counters_.All())});
   Caption("MSG_Done");
   AddReport("MSG_End");
-  if (config_.ReportExport && (!config_.ReportOnlyWork || counters_.All() > 0 || !Succeeded())) PostExportReport();
+  if (config_.ReportExport && (counters_.All() > 0 || !Succeeded())) PostExportReport();
 }
 
 void TExportRun::RunPasses() {
@@ -267,6 +267,7 @@ bool TExportRun::Send(TArea& area, TOutPacket& packet, const std::vector<TPicked
   fs::path file;
   try {
     const fs::path directory = outbound_->GetDirectory(destination.Zone).Path();
+    outbound_->MakeOwnPlace(destination);
     const fs::path flag = outbound_->BusyFlagPath(destination);
     busy = TBusyFlag::Acquire(flag, config_.BusyWait, stop_);
     if (!busy) {
@@ -454,5 +455,6 @@ void TExportRun::PostExportReport() {
   report.Lines = report_;
   report.Origin = ExportText("MSG_REPORTORIGIN");
   report.Address = config_.ReportAddress;
+  report.Read = config_.ReportRead && Succeeded();
   PostReport(*context_.Areas, report, view_);
 }

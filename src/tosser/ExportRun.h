@@ -47,10 +47,12 @@ struct TExportConfig {
   std::filesystem::path Outbound;
   uint16_t Zone = 2;  // served by the outbound directory itself
   std::vector<TExportUplink> Uplinks;  // in list order: areas name them by position
-  bool ReportExport = true;
   // The report message is posted only when mail was exported or an error
-  // left some unsent (an export run before every answered session).
-  bool ReportOnlyWork = false;
+  // left some unsent.
+  bool ReportExport = true;
+  // A run without a watcher (a command): its report is stored as read
+  // unless the run failed.
+  bool ReportRead = false;
   TFidoAddr ReportAddress;
   std::chrono::milliseconds AreaLockDeadline = std::chrono::minutes(5);
   // How long a node's busy flag held by another program is waited for.

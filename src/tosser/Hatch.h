@@ -6,7 +6,7 @@
 // sends both (the TIC is deleted after sending, the file when asked).
 //
 // A failed hatch leaves nothing behind: the TIC is written under a
-// temporary name and takes its final name (eight hexadecimal digits, never
+// temporary name and takes its final name (eight lower-case hexadecimal digits, never
 // one in use) only when complete, and it is removed again when the flow
 // file cannot be written.
 #include <filesystem>
@@ -31,7 +31,7 @@ struct THatchRequest {
   bool KillSource = false;  // the file is deleted after it was sent
 };
 
-// Hatches the file; returns the TIC's path. Throws EHarbinet ("Datei
-// existiert nicht!", "Datei kann nicht gelesen werden!") or EIoError; the
+// Hatches the file; returns the TIC's path. Throws EHarbinet (the file is
+// missing or cannot be read, said in the user's language) or EIoError; the
 // outbound is then as it was.
 std::filesystem::path Hatch(TOutbound& outbound, const THatchUplink& uplink, const THatchRequest& request);

@@ -281,6 +281,7 @@ TListUpdateResult RunListUpdateWithReport(const TListUpdateStepConfig& config, b
   return result;
 }
 
-void TListUpdateStep::AfterToss(TTossView& view, const TReportLine& report, std::stop_token stop) {
-  RunListUpdateWithReport(config_, false, view, report, stop);
+bool TListUpdateStep::AfterToss(TTossView& view, const TReportLine& report, std::stop_token stop) {
+  const TListUpdateResult result = RunListUpdateWithReport(config_, false, view, report, stop);
+  return result.Unpacked || result.Compiled || !result.Complete;
 }

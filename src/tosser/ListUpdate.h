@@ -117,7 +117,7 @@ TListUpdateResult RunListUpdateWithReport(const TListUpdateStepConfig& config, b
 class TListUpdateStep : public TAfterTossStep {
 public:
   explicit TListUpdateStep(TListUpdateStepConfig config) : config_(std::move(config)) {}
-  void AfterToss(TTossView& view, const TReportLine& report, std::stop_token stop) override;
+  bool AfterToss(TTossView& view, const TReportLine& report, std::stop_token stop) override;
 
 private:
   TListUpdateStepConfig config_;

@@ -29,7 +29,7 @@ TArea* PostReport(TAreaList& areas, const TReportMessage& report, TAreaListOwner
   builder.WithPid = false;
   builder.WithSeenBy = true;
   builder.Charset = meUTF8;
-  builder.Status = MailStatus::Unread;
+  builder.Status = report.Read ? 0 : MailStatus::Unread;
   builder.Lines = report.Lines;
   std::unique_ptr<TMail> mail = builder.Build();
   bool stored = false;

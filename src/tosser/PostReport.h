@@ -12,7 +12,7 @@ class TAreaListOwner;
 // How long posting waits for the REPORT area's exclusive lock.
 inline constexpr std::chrono::minutes ReportLockDeadline{1};
 
-// Builds the message (UTF-8, unread, SEEN-BY line, no tear line and no PID),
+// Builds the message (UTF-8, unread unless `report.Read`, SEEN-BY line, no tear line and no PID),
 // appends it to REPORT under the area's exclusive lock (waiting at most
 // ReportLockDeadline; then the report is not stored and the user is told)
 // and stores it at once. A missing REPORT area is created first, through `owner` where the

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 
 #include "core/Crc32.h"
@@ -69,6 +70,8 @@ TTicFile ParseTic(std::string_view text) {
     else if (keyword == "desc") tic.Desc = std::string(rest);
     else if (keyword == "ldesc") tic.LDesc.emplace_back(rest);
     else if (keyword == "created") tic.CreatedBy = CreatedBy(rest);
+    else if (keyword == "path") tic.Path.push_back(TrimLeftCtl(TrimRightCtl(rest)));
+    else if (keyword == "seenby") tic.Seenby.push_back(Word(rest));
   }
   return tic;
 }
@@ -93,8 +96,24 @@ std::string TicText(const TTicFile& tic, const std::vector<std::string>& descrip
   line("Desc ", description.empty() ? std::string_view() : std::string_view(description.front()));
   for (const std::string& d : description) line("LDesc ", d);
   line("Created by ", tic.CreatedBy);
+  for (const std::string& entry : tic.Path) line("Path ", entry);
+  for (const std::string& entry : tic.Seenby) line("Seenby ", entry);
   if (!tic.Pw.empty()) line("Pw ", tic.Pw);
   return text;
+}
+
+std::string TicPathEntry(std::string_view address, int64_t when) {
+  const std::time_t t = static_cast<std::time_t>(when);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  // The names are English whatever the locale, as other systems read them.
+  static constexpr const char* Days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* Months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char words[64];
+  std::snprintf(words, sizeof words, "%s %s %02d %02d:%02d:%02d %d UTC", Days[utc.tm_wday % 7], Months[utc.tm_mon % 12],
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, utc.tm_year + 1900);
+  return std::string(address) + " " + std::to_string(when) + " " + words;
 }
 
 std::optional<uint32_t> FileCrc32(const std::filesystem::path& file) {

@@ -27,6 +27,10 @@ struct TTicFile {
   std::string Desc;
   std::vector<std::string> LDesc;
   std::string CreatedBy;
+  // The systems the file passed, oldest first, and those that have it: the
+  // values as they stand after "Path" and "Seenby".
+  std::vector<std::string> Path;
+  std::vector<std::string> Seenby;
   std::string Pw;
 
   // The description file's lines: the long description, or the short one
@@ -41,9 +45,14 @@ TTicFile ParseTic(std::string_view text);
 // The text hatching writes: Area, File, To, From, Origin, Crc (eight
 // upper-case hexadecimal digits), Size, Date, Replaces and Magic when set,
 // Desc (the first description line), one LDesc per description line,
-// Created by, Pw when set. Description lines are written with one blank
-// after the keyword.
+// Created by, one Path and one Seenby line per entry, Pw when set.
+// Description lines are written with one blank after the keyword.
 std::string TicText(const TTicFile& tic, const std::vector<std::string>& description);
+
+// A Path entry for the system `address` at `when`: the address, the
+// seconds since 1970 and the same time in words, UTC
+// ("2:5020/1042.7 1700000000 Tue Nov 14 22:13:20 2023 UTC").
+std::string TicPathEntry(std::string_view address, int64_t when);
 
 // The CRC-32 of a file's content, read block by block; none when it cannot
 // be read.

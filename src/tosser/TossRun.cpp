@@ -128,13 +128,22 @@ void TTossRun::Run(std::stop_token stop) {
     Finish();
     Totals();
   }
-  if (context_.AfterToss && !stop.stop_requested())
-    context_.AfterToss->AfterToss(view_, [this](const std::u16string& text) { AddReport(text); }, stop);
+  const size_t lines = report_.size();
+  if (context_.AfterToss && !stop.stop_requested() &&
+      !context_.AfterToss->AfterToss(view_, [this](const std::u16string& text) { AddReport(text); }, stop))
+    routineLines_ += report_.size() - lines;
   AddReport("MSG_Complete");
   Caption("MSG_Done");
   ShowCounters();
   view_.TossFinished(counters_);
-  if (config_.ReportImport) PostImportReport();
+  if (config_.ReportImport && !Idle(stop)) PostImportReport();
+}
+
+bool TTossRun::Idle(std::stop_token stop) const {
+  // "MSG_Begin", "MSG_TotalStats" and "MSG_Complete": what every run says.
+  constexpr size_t EveryRunsLines = 3;
+  return !stop.stop_requested() && Succeeded() && counters_.Packets == 0 &&
+         report_.size() <= EveryRunsLines + routineLines_;
 }
 
 void TTossRun::ClearInboundDirNames() {
@@ -699,5 +708,6 @@ void TTossRun::PostImportReport() {
   report.Lines = report_;
   report.Origin = TossText("MSG_REPORTORIGIN");
   report.Address = config_.ReportAddress;
+  report.Read = config_.ReportRead && Succeeded();
   PostReport(*context_.Areas, report, view_);
 }

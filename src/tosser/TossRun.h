@@ -76,6 +76,9 @@ struct TTossConfig {
   bool ProcessTics = true;
   std::vector<std::string> SysopNames;
   bool ReportImport = true;
+  // A run without a watcher (a command): its report is stored as read
+  // unless the run failed.
+  bool ReportRead = false;
   TFidoAddr ReportAddress;  // sender address of the report message
   // Messages read are stored whenever this many bytes of them wait.
   size_t BatchBytes = size_t{32} << 20;
@@ -199,6 +202,9 @@ private:
   // False when the file is still in the inbound.
   bool MoveToBackup(TUnit& unit);
   void Totals();
+  // Nothing came in and nothing went wrong: the report would hold only its
+  // routine lines, so none is posted.
+  bool Idle(std::stop_token stop) const;
   void PostImportReport();
 
   TTossConfig config_;
@@ -210,6 +216,8 @@ private:
   TTossCounters counters_;
   std::vector<std::u16string> report_;
   bool succeeded_ = true;
+  // Report lines of an after-toss step that did nothing.
+  size_t routineLines_ = 0;
   std::vector<std::string> leftInInbound_;
   std::vector<TDamagedFile> damaged_;
 

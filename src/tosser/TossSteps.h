@@ -37,7 +37,9 @@ class TAfterTossStep {
 public:
   virtual ~TAfterTossStep() = default;
   // `view` is where the area list may be changed (a missing REPORT area).
-  virtual void AfterToss(TTossView& view, const TReportLine& report, std::stop_token stop) = 0;
+  // Whether the step did or failed anything: otherwise its report lines are
+  // routine and no reason to post the import's report.
+  virtual bool AfterToss(TTossView& view, const TReportLine& report, std::stop_token stop) = 0;
 };
 
 // What the filters may ask of the run that applies them (the import or the

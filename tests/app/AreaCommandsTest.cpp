@@ -56,6 +56,7 @@ void CreateProfile(const fs::path& home) {
 
 TEST(AreaCommands, ListOnAProfileNeverOpenedShowsTheFixedAreas) {
   TTempDir home;
+  CreateEmptyProfile(home.Path());
   TProcessResult result = Harbinet(home.Path(), {"area", "list"});
   ASSERT_EQ(result.Status, 0) << result.Err;
   EXPECT_EQ(result.Out,

@@ -75,11 +75,11 @@ TEST(AreafixCommand, RefusesWhatItCannotQueue) {
   } const cases[] = {
       {{"areafix"}, 2, "Aufruf: harbinet areafix"},
       {{"areafix", "--uplink"}, 2, "Aufruf: harbinet areafix"},
-      {{"areafix", "TEST.ONE"}, 2, "Aufruf: harbinet areafix"},
+      {{"areafix", "TEST.ONE"}, 2, "\"TEST.ONE\" ist weder +AREA noch -AREA noch einer der Befehle"},
       {{"areafix", "+A\x01" "B"}, 2, "kann keine Area benennen"},
       {{"areafix", "+bad tag"}, 2, "\"BAD TAG\" kann keine Area benennen"},
       {{"areafix", "+TEST.ONE", "-x"}, 2, "\"X\" kann keine Area benennen"},
-      {{"areafix", "%NOSUCH"}, 2, "Aufruf: harbinet areafix"},
+      {{"areafix", "%NOSUCH"}, 2, "\"%NOSUCH\" ist weder +AREA noch -AREA noch einer der Befehle"},
       {{"areafix", "--uplink", "9:9/9", "+TEST.ONE"}, 1, "keinen Uplink mit der Adresse 9:9/9"},
   };
   for (const TCase& c : cases) {

@@ -44,8 +44,13 @@ TEST(AutosendCommand, RunTwiceInADayPostsOnce) {
   for (int run = 0; run < 2; ++run) {
     TProcessResult sent = Harbinet(home.Path(), {"autosend"});
     ASSERT_EQ(sent.Status, 0) << sent.Out << sent.Err;
-    EXPECT_EQ(sent.Out, run == 0 ? "Autoversandjob Regeln in RU.FIDO gespeichert\n" : "") << run;
+    EXPECT_EQ(sent.Out, run == 0 ? "Autoversandjob Regeln in RU.FIDO gespeichert\n" : "kein Autoversandjob ist fällig\n")
+        << run;
   }
+  // Nothing due is a success like any other: --quiet says nothing.
+  const TProcessResult quiet = RunProcess({Program, "--home", home.Path().string(), "--quiet", "autosend"}, {BuiltInTexts});
+  EXPECT_EQ(quiet.Status, 0);
+  EXPECT_EQ(quiet.Out + quiet.Err, "");
   TSettingsModel model(TProfile::Locate(home.Path(), home.Path() / "install"));
   model.LoadSettings();
   EXPECT_EQ(CountIn(model, "RU.FIDO"), 1);

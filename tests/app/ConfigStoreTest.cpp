@@ -10,6 +10,7 @@
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
 #include "app/SettingsModel.h"
+#include "core/TextHelpers.h"
 
 namespace fs = std::filesystem;
 
@@ -127,6 +128,40 @@ TEST(ConfigCommands, Utf16ImportKeepsEveryCharacter) {
   r = RunHarbinet(home.Path(), {"config", "import", import.string()});
   ASSERT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(RunHarbinet(home.Path(), {"config", "export", "-"}).Out, first.Out);
+}
+
+// A Windows configuration keeps its accents in each form a Windows system
+// exports it: UTF-16 ("Windows Registry Editor Version 5.00") and REGEDIT4 in
+// the ANSI code page, as well as REGEDIT4 in UTF-8 as this system writes it.
+TEST(ConfigCommands, AccentedNamesSurviveEveryExportForm) {
+  const std::u16string body = u"\r\n\r\n[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Names]\r\n"
+                              u"\"Count\"=dword:00000001\r\n\"Name1\"=\"W\u00efndows Point\"\r\n"
+                              u"[HKEY_CURRENT_USER\\Software\\Fallowmere\\Harbinet\\Mailer]\r\n"
+                              u"\"Name\"=\"B\u00fcro \u20ac\"\r\n";
+  std::string ansi = "REGEDIT4";
+  for (char16_t c : body) ansi += c == u'\u00ef' ? '\xEF' : c == u'\u00fc' ? '\xFC' : c == u'\u20ac' ? '\x80' : static_cast<char>(c);
+  const struct {
+    const char* Form;
+    std::string Bytes;
+    bool FromStandardInput;
+  } forms[] = {
+      {"UTF-16", Utf16LeFileText(u"Windows Registry Editor Version 5.00" + body), false},
+      {"REGEDIT4 Windows-1252", ansi, false},
+      {"REGEDIT4 UTF-8", "REGEDIT4" + Utf16ToUtf8(body), false},
+      {"UTF-16 on standard input", Utf16LeFileText(u"Windows Registry Editor Version 5.00" + body), true},
+  };
+  for (const auto& form : forms) {
+    TTempDir home, other;
+    const fs::path file = other.Path() / "import.reg";
+    WriteFileText(file, form.Bytes);
+    auto r = form.FromStandardInput
+                 ? RunProcess({Program, "--home", home.Path().string(), "config", "import", "-"}, {BuiltInTexts}, file)
+                 : RunHarbinet(home.Path(), {"config", "import", file.string()});
+    ASSERT_EQ(r.Status, 0) << form.Form << r.Err;
+    auto show = RunHarbinet(home.Path(), {"config", "show"});
+    EXPECT_NE(show.Out.find("Name:             W\u00efndows Point\n"), std::string::npos) << form.Form << show.Out;
+    EXPECT_NE(show.Out.find("System:           B\u00fcro \u20ac\n"), std::string::npos) << form.Form << show.Out;
+  }
 }
 
 // A counted list whose Count has no items behind it loads no phantom items,

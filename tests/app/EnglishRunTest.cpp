@@ -97,6 +97,8 @@ TEST_F(EnglishRun, EveryHeadlessCommandWithFaultsSpeaksEnglish) {
            {"areafix", "+SOME.ECHO"},
            {"poll", "2:5020/1042"},
            {"poll", "2:9/9"},
+           {"hatch", "--area", "FILES", (home / "missing.zip").string()},
+           {"request", "2:50x", "FILES"},
        })
     Run(home, args);
 

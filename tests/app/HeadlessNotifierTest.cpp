@@ -46,6 +46,7 @@ TEST(HeadlessNotifier, OneLineEachAndNoForEveryQuestion) {
 
 TEST(HeadlessNotifier, ACommandPrintsTheQuestionItAnswersNo) {
   TTempDir home;
+  CreateEmptyProfile(home.Path());
   fs::create_directories(home.Path() / "Msgbase");
   std::ofstream(home.Path() / "Msgbase" / "Other.PackedBody");
   TProcessResult r = RunProcess({Program, "--home", home.Path().string(), "area", "list"}, {BuiltInTexts});

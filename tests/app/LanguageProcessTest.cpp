@@ -102,6 +102,7 @@ TEST(Language, TheFirstStartStoresTheLocaleLanguageAndLaterRunsKeepIt) {
   TInstall install;
   AddMarkedLanguages(install);
   TTempDir home;
+  CreateEmptyProfile(home.Path());
   const fs::path store = home.Path() / "harbinet.reg";
   TProcessResult first = install.Run(home.Path(), {"area", "list"}, {"LC_ALL=de_DE.UTF-8"});
   ASSERT_EQ(first.Status, 0) << first.Err;
@@ -122,6 +123,7 @@ TEST(Language, TheFirstStartStoresTheLocaleLanguageAndLaterRunsKeepIt) {
 
   // What a first start with --lang stores is the locale's language.
   TTempDir other;
+  CreateEmptyProfile(other.Path());
   EXPECT_EQ(install.Run(other.Path(), {"--lang", "Option", "area", "list"}).Status, 0);
   EXPECT_NE(ReadFileText(other.Path() / "harbinet.reg").find("\"Language\"=\"English\""), std::string::npos);
 

@@ -36,6 +36,13 @@ void CreateProfile(const fs::path& home) {
 TEST(MaintainCommand, MaintainsTheAreasThatAskForItOrTheNamedOnes) {
   TTempDir home;
   CreateProfile(home.Path());
+  // A dry run says what would go and takes nothing away.
+  TProcessResult dry = Harbinet(home.Path(), {"maintain", "--dry-run"});
+  ASSERT_EQ(dry.Status, 0) << dry.Err;
+  EXPECT_NE(dry.Out.find("RU.FIDO: 4 Nachrichten würden entfernt\n"), std::string::npos) << dry.Out;
+  EXPECT_EQ(dry.Out.find("QUIET"), std::string::npos) << dry.Out;
+  EXPECT_NE(Harbinet(home.Path(), {"area", "list"}).Out.find("RU.FIDO  echomail            6          1\n"),
+            std::string::npos);
   TProcessResult all = Harbinet(home.Path(), {"maintain"});
   ASSERT_EQ(all.Status, 0) << all.Err;
   EXPECT_NE(all.Out.find("RU.FIDO: 4 Nachrichten entfernt, "), std::string::npos) << all.Out;
@@ -46,7 +53,7 @@ TEST(MaintainCommand, MaintainsTheAreasThatAskForItOrTheNamedOnes) {
 
   // Named, with compaction: the space of the removed messages comes back.
   const auto before = fs::file_size(home.Path() / "Msgbase/QUIET.PackedBody");
-  TProcessResult named = Harbinet(home.Path(), {"maintain", "--optimise", "quiet"});
+  TProcessResult named = Harbinet(home.Path(), {"maintain", "--optimize", "quiet"});
   ASSERT_EQ(named.Status, 0) << named.Err;
   EXPECT_NE(named.Out.find("QUIET: 4 Nachrichten entfernt, "), std::string::npos) << named.Out;
   EXPECT_EQ(named.Out.find("RU.FIDO"), std::string::npos) << named.Out;
@@ -63,7 +70,7 @@ TEST(MaintainCommand, RefusesUnknownAreasAndSwitches) {
     std::string error;
   } cases[] = {
       {{"maintain", "RU.FIDO", "NOWHERE"}, 1, "Es gibt keine Area \"NOWHERE\""},
-      {{"maintain", "--optimize"}, 2, "Aufruf: harbinet maintain [--optimise] [AREA ...]"},
+      {{"maintain", "--optimized"}, 2, "Aufruf: harbinet maintain [--dry-run] [--optimise|--optimize] [AREA ...]"},
   };
   for (const Case& c : cases) {
     TProcessResult result = Harbinet(home.Path(), c.args);

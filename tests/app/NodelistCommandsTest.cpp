@@ -15,6 +15,12 @@ namespace fs = std::filesystem;
 namespace {
 class NodelistCommands : public ::testing::Test {
 protected:
+  // A profile with the default settings.
+  void SetUp() override { CreateProfile(); }
+  void CreateProfile() {
+    fs::create_directories(home_.Path());
+    TWinRegistry().Save(home_.Path() / "harbinet.reg");
+  }
   TProcessResult Harbinet(std::vector<std::string> args, const fs::path& input = "/dev/null") {
     args.insert(args.begin(), {Program, "--home", home_.Path().string(), "nodelist"});
     return RunProcess(args, {BuiltInTexts}, input);
@@ -105,6 +111,14 @@ TEST_F(NodelistCommands, CompileNamedListsBetweenOtherDirectories) {
   EXPECT_EQ(Harbinet({"compile", "--index"}).Status, 2);
 }
 
+// A compile that fails says why on standard error, where scripts look.
+TEST_F(NodelistCommands, ACompileThatFailsSaysWhyOnStandardError) {
+  TProcessResult compile = Harbinet({"compile", "FOOLIST"});
+  EXPECT_EQ(compile.Status, 1);
+  EXPECT_TRUE(Has(compile.Err, "FOOLIST")) << compile.Out << compile.Err;
+  EXPECT_EQ(compile.Out, "");
+}
+
 TEST_F(NodelistCommands, LookupWithoutAnIndexSaysSo) {
   TProcessResult lookup = Harbinet({"lookup", "2:123/5"});
   EXPECT_EQ(lookup.Status, 1);
@@ -158,13 +172,14 @@ TEST_F(NodelistCommands, ANewListBeyondTheLimitsIsSetAsideAndTheCurrentOneStays)
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     fs::remove_all(home_.Path());
+    CreateProfile();
     CompileFirstList();
     SetLimits(c.Megabytes, c.Entries);
     WriteFileText(lists_ / "NODELIST.008", c.List);
     TProcessResult compile = Harbinet({"compile"});
-    EXPECT_EQ(compile.Status, 1) << compile.Out;
-    EXPECT_TRUE(Has(compile.Out, c.Reason)) << compile.Out;
-    EXPECT_TRUE(Has(compile.Out, "liegt jetzt als " + (Refused() / "NODELIST.008").string())) << compile.Out;
+    EXPECT_EQ(compile.Status, 1) << compile.Out << compile.Err;
+    EXPECT_TRUE(Has(compile.Err, c.Reason)) << compile.Err;
+    EXPECT_TRUE(Has(compile.Err, "liegt jetzt als " + (Refused() / "NODELIST.008").string())) << compile.Err;
     EXPECT_TRUE(fs::exists(Refused() / "NODELIST.008"));
     EXPECT_FALSE(fs::exists(lists_ / "NODELIST.008"));
     ExpectFirstListInUse();
@@ -178,8 +193,8 @@ TEST_F(NodelistCommands, AListBeyondTheLimitsKeepsThePreviousIndex) {
   SetLimits(50, 3);
   TProcessResult compile = Harbinet({"compile"});
   EXPECT_EQ(compile.Status, 1);
-  EXPECT_TRUE(Has(compile.Out, "NODELIST.001 brächte mehr als 3 Einträge")) << compile.Out;
-  EXPECT_TRUE(Has(compile.Out, "der bisherige Index bleibt")) << compile.Out;
+  EXPECT_TRUE(Has(compile.Err, "NODELIST.001 brächte mehr als 3 Einträge")) << compile.Err;
+  EXPECT_TRUE(Has(compile.Err, "der bisherige Index bleibt")) << compile.Err;
   // Set aside, so that the next compile does not stumble over it again.
   EXPECT_TRUE(fs::exists(Refused() / "NODELIST.001"));
   EXPECT_TRUE(Has(Harbinet({"lookup", "2:123/5"}).Out, "2:123/5\tMy BBS"));
@@ -206,10 +221,10 @@ TEST_F(NodelistCommands, AListArchiveGivesItsListAndNothingElse) {
   packertest::WriteZip(inbound / "NODELIST.Z22", {{"NODELIST.022", std::string(3 << 20, '\n')}});
   const auto before = std::distance(fs::directory_iterator(lists_), fs::directory_iterator());
   compile = Harbinet({"compile"});
-  EXPECT_EQ(compile.Status, 1) << compile.Out;
-  EXPECT_TRUE(Has(compile.Out, "NODELIST.Z15 enthält 21 Dateien; ein Listenarchiv enthält eine Liste, höchstens 8"))
-      << compile.Out;
-  EXPECT_TRUE(Has(compile.Out, "NODELIST.Z22 entpackt zu mehr als 2 MB")) << compile.Out;
+  EXPECT_EQ(compile.Status, 1) << compile.Out << compile.Err;
+  EXPECT_TRUE(Has(compile.Err, "NODELIST.Z15 enthält 21 Dateien; ein Listenarchiv enthält eine Liste, höchstens 8"))
+      << compile.Err;
+  EXPECT_TRUE(Has(compile.Err, "NODELIST.Z22 entpackt zu mehr als 2 MB")) << compile.Err;
   EXPECT_EQ(std::distance(fs::directory_iterator(lists_), fs::directory_iterator()), before);
   EXPECT_TRUE(fs::exists(Refused() / "NODELIST.Z15"));
   EXPECT_TRUE(fs::exists(Refused() / "NODELIST.Z22"));
@@ -233,6 +248,7 @@ TEST_F(NodelistCommands, ADifferenceFileBeyondTheLimitOrEmptyingTheListIsRefused
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.What);
     fs::remove_all(home_.Path());
+    CreateProfile();
     CompileFirstList();
     SetLimits(1, 500000);
     const std::string old = ReadFileText(lists_ / "NODELIST.001");
@@ -242,8 +258,8 @@ TEST_F(NodelistCommands, ADifferenceFileBeyondTheLimitOrEmptyingTheListIsRefused
     commands.insert(commands.end(), c.NewLines.begin(), c.NewLines.end());
     WriteFileText(lists_ / "NODEDIFF.008", HeaderOf(old) + ListBody(commands));
     TProcessResult compile = Harbinet({"compile"});
-    EXPECT_EQ(compile.Status, 1) << compile.Out;
-    EXPECT_TRUE(Has(compile.Out, c.Reason)) << compile.Out;
+    EXPECT_EQ(compile.Status, 1) << compile.Out << compile.Err;
+    EXPECT_TRUE(Has(compile.Err, c.Reason)) << compile.Err;
     EXPECT_TRUE(fs::exists(Refused() / "NODEDIFF.008"));
     EXPECT_FALSE(fs::exists(lists_ / "NODELIST.008"));
     EXPECT_EQ(ReadFileText(lists_ / "NODELIST.001"), old);
@@ -255,5 +271,8 @@ TEST_F(NodelistCommands, ADifferenceFileBeyondTheLimitOrEmptyingTheListIsRefused
   EXPECT_EQ(forced.Status, 0) << forced.Out;
   EXPECT_TRUE(Has(forced.Out, "hat nur 0 Einträge statt bisher 4; sie wird wie verlangt verwendet")) << forced.Out;
   EXPECT_EQ(ReadFileText(lists_ / "NODELIST.008"), MakeList(8, {}));
+  // The user's old list keeps its content under another name, and says so.
+  EXPECT_TRUE(Has(forced.Out, "NODELIST.001 in NODELIST.OLD umbenannt")) << forced.Out;
+  EXPECT_TRUE(fs::exists(lists_ / "NODELIST.OLD"));
 }
 }  // namespace

@@ -71,6 +71,7 @@ TEST_F(PlaceholderUplink, OtherListsStayAsTheyAre) {
 // the uplink, and nothing is queued.
 TEST(PlaceholderUplinkProcess, CommandsThatWriteMailRefuseUntilAnUplinkIsSetUp) {
   TTempDir home;
+  CreateEmptyProfile(home.Path());
   const std::vector<std::string> commands[] = {
       {"areafix", "%LIST"},
       {"post", "--area", "NETMAIL", "--to", "Sysop", "--to-addr", "2:3/4", "--subject", "Hallo"},

@@ -4,6 +4,7 @@
 // new-message templates, NETMAIL and the echo area RU.FIDO (CP866 by
 // default), both fed by the uplink.
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "areamgr/LinkList.h"
@@ -57,5 +58,17 @@ inline void StoreJobs(const std::filesystem::path& home, const std::vector<TAuto
   TWinRegistry store;
   store.Load(home / "harbinet.reg");
   jobs.Save(store);
+  store.Save(home / "harbinet.reg");
+}
+
+// The first uplink's FileScan password (the file-echo robot's, "Pw" of TIC
+// files).
+inline void SetFileScanPassword(const std::filesystem::path& home, const std::string& password) {
+  TWinRegistry store;
+  store.Load(home / "harbinet.reg");
+  TLinkList links;
+  links.Load(store);
+  links.Item(0)->FileScan = password;
+  links.Save(store);
   store.Save(home / "harbinet.reg");
 }

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
+#include <regex>
 #include <thread>
 #include <utility>
 
@@ -38,7 +40,9 @@ protected:
   }
   // The point ("geheim") polls the hub answering one call with
   // `hubPassword`, over BinkP or EMSI; the poll's and the answer's results.
-  std::pair<TProcessResult, TProcessResult> PollTheHub(const std::string& hubPassword, bool emsi = false) {
+  // With `terminal` the poll's standard output is a terminal (script(1)).
+  std::pair<TProcessResult, TProcessResult> PollTheHub(const std::string& hubPassword, bool emsi = false,
+                                                       bool terminal = false) {
     const uint16_t port = FreeLoopbackPort();
     ConfigurePoll(point_.Path(), Uplink, Point, "geheim", port, emsi ? "IFC" : "IBN");
     ConfigurePoll(hub_.Path(), Point, Uplink, hubPassword, 0);
@@ -47,7 +51,11 @@ protected:
     if (emsi) answer.push_back("--emsi");
     TProcess hub(answer, {BuiltInTexts});
     for (int i = 0; i < 400 && !ListeningOnLoopback(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    TProcessResult poll = Harbinet(point_.Path(), {"poll"});
+    TProcessResult poll =
+        terminal ? RunProcess({"/usr/bin/script", "-qec", Program + " --home " + point_.Path().string() + " poll",
+                               "/dev/null"},
+                              {BuiltInTexts})
+                 : Harbinet(point_.Path(), {"poll"});
     return {poll, hub.Wait(std::chrono::seconds(30))};
   }
   size_t Queued() const {
@@ -67,12 +75,28 @@ TEST_F(PollCommand, ThePointsMailReachesTheAnsweringUplinkAndIsTossedThere) {
                            " PASS Benutze Sessionpasswort", " SEND ", " SENT ", " DELE ", " DISC "})
     EXPECT_TRUE(Has(poll.Out, line)) << line << "\n" << poll.Out;
   EXPECT_FALSE(Has(poll.Out + poll.Err + answered.Out + answered.Err, "geheim"));
-  EXPECT_EQ(Queued(), 0u);
+  EXPECT_FALSE(Has(poll.Out, "\r")) << "no progress line where standard output is no terminal";
+  // Everything went: no empty flow file and no previous version of it stay.
+  for (const auto& e : fs::recursive_directory_iterator(point_.Path() / "Outbound"))
+    EXPECT_FALSE(e.path().extension() == ".flo" || e.path().extension() == ".old") << e.path();
   EXPECT_TRUE(Has(answered.Out, " RECD ")) << answered.Out;
   TProcessResult read = Harbinet(hub_.Path(), {"area", "read", "NETMAIL", "1"});
   EXPECT_TRUE(Has(read.Out, "Hallo Boss")) << read.Out << read.Err;
   TProcessResult report = Harbinet(point_.Path(), {"area", "read", "REPORT", "2"});
   EXPECT_TRUE(Has(report.Out, "Connected to Uplink(2:240/5853)")) << report.Out << report.Err;
+}
+
+// On a terminal each file shows its progress on one line that the next
+// step rewrites, and its size and rate once it is through.
+TEST_F(PollCommand, OnATerminalEachFileShowsItsProgressAndRate) {
+  const fs::path big = point_.Path() / "big.bin";
+  WriteFileText(big, std::string(300000, 'x'));
+  fs::create_directories(point_.Path() / "Outbound");
+  std::ofstream(point_.Path() / "Outbound" / "00f016dd.flo", std::ios::app) << big.string() << "\n";
+  const auto [poll, answered] = PollTheHub("geheim", false, true);
+  ASSERT_EQ(poll.Status, 0) << poll.Out << poll.Err;
+  EXPECT_TRUE(std::regex_search(poll.Out, std::regex("big\\.bin: 293 kB gesendet, [0-9]+ kB/s\r?\n"))) << poll.Out;
+  EXPECT_TRUE(Has(answered.Out, " RECD Datei big.bin wurde empfangen")) << answered.Out;
 }
 
 TEST_F(PollCommand, AnEmsiPollReachesTheUplinkAnsweringEmsi) {
@@ -83,6 +107,35 @@ TEST_F(PollCommand, AnEmsiPollReachesTheUplinkAnsweringEmsi) {
     EXPECT_TRUE(Has(poll.Out, line)) << line << "\n" << poll.Out;
   EXPECT_FALSE(Has(poll.Out + poll.Err + answered.Out + answered.Err, "geheim"));
   EXPECT_EQ(Queued(), 0u);
+  TProcessResult read = Harbinet(hub_.Path(), {"area", "read", "NETMAIL", "1"});
+  EXPECT_TRUE(Has(read.Out, "Hallo Boss")) << read.Out << read.Err;
+}
+
+// An uplink that is itself a point (2:240/5853.7): the scan lists the packet
+// in that point's own flow file in its boss's point directory, and the poll
+// sends it there; nothing stays queued after a poll that reports success.
+TEST_F(PollCommand, AnUplinkThatIsAPointGetsItsMail) {
+  constexpr TFidoAddr PointUplink{2, 240, 5853, 7};
+  const uint16_t port = FreeLoopbackPort();
+  ConfigurePoll(point_.Path(), PointUplink, Point, "geheim", port);
+  ConfigurePoll(hub_.Path(), Point, PointUplink, "geheim", 0);
+  const TProcessResult scan = Harbinet(point_.Path(), {"scan"});
+  ASSERT_EQ(scan.Status, 0) << scan.Out << scan.Err;
+  const fs::path pointFlow = point_.Path() / "Outbound" / PointDirectoryName(240, 5853) / "00000007.flo";
+  ASSERT_TRUE(fs::exists(pointFlow)) << scan.Out;
+  EXPECT_GT(fs::file_size(pointFlow), 0u);
+  EXPECT_EQ(Queued(), 0u) << "nothing in the boss's own flow file";
+
+  TProcess hub({Program, "--home", hub_.Path().string(), "answer", "--listen", "127.0.0.1:" + std::to_string(port),
+                "--once"},
+               {BuiltInTexts});
+  for (int i = 0; i < 400 && !ListeningOnLoopback(port); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  const TProcessResult poll = Harbinet(point_.Path(), {"poll"});
+  const TProcessResult answered = hub.Wait(std::chrono::seconds(30));
+  ASSERT_EQ(poll.Status, 0) << poll.Out << poll.Err;
+  EXPECT_TRUE(Has(poll.Out, " SENT ")) << poll.Out;
+  EXPECT_TRUE(Has(answered.Out, " RECD ")) << answered.Out << answered.Err;
+  EXPECT_FALSE(fs::exists(pointFlow) && fs::file_size(pointFlow) > 0) << poll.Out;
   TProcessResult read = Harbinet(hub_.Path(), {"area", "read", "NETMAIL", "1"});
   EXPECT_TRUE(Has(read.Out, "Hallo Boss")) << read.Out << read.Err;
 }
@@ -268,7 +321,10 @@ TEST_F(PollCommand, APollThatCannotBeDoneSaysWhyAndKeepsTheMail) {
       {{"poll", "2:240/9999"}, 1, "harbinet: 2:240/9999 ist weder eine Mailbox noch in der Nodeliste\n"},
       {{"poll", "Boss"}, 2, "harbinet: Boss ist keine FidoNet-Adresse\n"},
       {{"poll", "2:240/5853", "more"}, 2, "harbinet: Aufruf: harbinet poll [ADRESSE]\n"},
-      {{"answer", "--listen", "127.0.0.1:0"}, 2, "harbinet: Aufruf: harbinet answer"},
+      {{"answer", "--listen", "127.0.0.1:0"}, 2, "harbinet: --listen: \"127.0.0.1:0\" ist kein [HOST:]PORT"},
+      {{"answer", "--listen", ":99999"}, 2, "harbinet: --listen: \":99999\" ist kein [HOST:]PORT"},
+      {{"answer", "--plain", "24554"}, 2, "harbinet: --plain gilt nur zusammen mit --tls\n"},
+      {{"answer", "--loud"}, 2, "harbinet: unbekanntes Argument --loud"},
   };
   for (const Case& c : cases) {
     TProcessResult run = Harbinet(point_.Path(), c.args);

@@ -106,7 +106,8 @@ TEST(PostCommand, AnOriginTheAreasCharsetCannotHoldIsRefused) {
   TProcessResult post =
       Harbinet(home.Path(), {"post", "--area", "RU.FIDO", "--to", "Bob", "--subject", "Leer", "--allow-empty"});
   EXPECT_EQ(post.Status, 1);
-  EXPECT_EQ(post.Err, "harbinet: Der Zeichensatz CP866 kann das Zeichen \"ü\" nicht darstellen\n");
+  EXPECT_EQ(post.Err, "harbinet: Der Zeichensatz CP866 kann das Zeichen \"ü\" nicht darstellen; mit --charset UTF-8 "
+                      "geht der Text, wie er ist\n");
   EXPECT_TRUE(post.Out.empty());
 }
 
@@ -117,16 +118,24 @@ TEST(PostCommand, RefusalsAreOneLineAndStoreNothing) {
   const std::string missing = (home.Path() / "missing.txt").string();
   const std::string blank = (home.Path() / "blank.txt").string();
   std::ofstream(blank) << " \n\t\n";
+  const std::string dash = (home.Path() / "dash.txt").string();
+  std::ofstream(dash) << "Preis \u2013 5 \u20ac\n";
+  const std::string latin1 = (home.Path() / "latin1.txt").string();
+  std::ofstream(latin1) << "Hallo\nGr\xFC\xDF" "e\n";
   struct Case {
     std::vector<std::string> args;
     int status;
     std::string error;
   } cases[] = {
       {{"--area", "NOWHERE", "--to", "A", "--subject", "S", "--file", file}, 1, "Es gibt keine Area \"NOWHERE\""},
-      {{"--area", "NETMAIL", "--to", "A", "--to-addr", "2:123/70000", "--subject", "S", "--file", file}, 1,
+      {{"--area", "NETMAIL", "--to", "A", "--to-addr", "2:123/70000", "--subject", "S", "--file", file}, 2,
        "Die Empfängeradresse \"2:123/70000\" ist ungültig"},
-      {{"--area", "NETMAIL", "--to", "A", "--to-addr", "nonsense", "--subject", "S", "--file", file}, 1,
+      {{"--area", "NETMAIL", "--to", "A", "--to-addr", "nonsense", "--subject", "S", "--file", file}, 2,
        "Die Empfängeradresse \"nonsense\" ist ungültig"},
+      {{"--area", "NETMAIL", "--to", "A", "--to-addr", "2:240/2", "--subject", "S", "--file", dash}, 1,
+       "kann das Zeichen \"\u2013\" nicht darstellen; mit --charset UTF-8 geht der Text, wie er ist"},
+      {{"--area", "NETMAIL", "--to", "A", "--to-addr", "2:240/2", "--subject", "S", "--file", latin1}, 1,
+       "Der Text ist kein gültiges UTF-8 (Zeile 2)"},
       {{"--area", "RU.FIDO", "--to", "A", "--subject", "S", "--charset", "LATIN-1", "--file", file}, 1,
        "Der Zeichensatz Latin-1 kann das Zeichen \"П\" nicht darstellen"},
       {{"--area", "RU.FIDO", "--to", "A", "--subject", "S", "--file", missing}, 1, "kann nicht gelesen werden"},

@@ -129,7 +129,7 @@ TEST(ProfilePaths, ACopiedProfileTossesIntoItsOwnMessageBase) {
     SCOPED_TRACE(c.what);
     TTempDir root, cwd;
     const fs::path home = root.Path() / "home", home2 = root.Path() / "home2";
-    fs::create_directories(home);
+    CreateEmptyProfile(home);
     if (c.absoluteDefaults)
       WriteBytes(home / "harbinet.reg", PathsConfig({{"Inbound", (home / "Inbound").string() + "/"},
                                                      {"Messagebase", (home / "Msgbase").string() + "/"},

@@ -8,6 +8,7 @@
 
 #include "FileText.h"
 #include "LockProbe.h"
+#include "PointProfile.h"
 #include "Process.h"
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
@@ -28,6 +29,31 @@ TEST(Program, HelpVersionAndBadArguments) {
   auto unknown = RunProcess({Program, "--home", home.Path().string(), "frobnicate"}, {BuiltInTexts});
   EXPECT_EQ(unknown.Status, 2);
   EXPECT_NE(unknown.Err.find("unbekannter Befehl \"frobnicate\""), std::string::npos) << unknown.Err;
+}
+
+// "harbinet COMMAND --help" shows that command's part of the help, with no
+// profile needed; the short language codes choose the language.
+TEST(Program, EveryCommandHasItsHelpAndLanguagesTheirCodes) {
+  TTempDir parent;
+  const fs::path home = parent.Path() / "none";
+  for (const char* command : {"setup", "config", "toss", "scan", "autosend", "poll", "answer", "area", "maintain",
+                              "post", "hatch", "request", "areafix", "nodelist", "search"}) {
+    auto help = RunProcess({Program, "--home", home.string(), command, "--help"}, {BuiltInTexts});
+    EXPECT_EQ(help.Status, 0) << command << help.Err;
+    EXPECT_EQ(help.Out.rfind("Aufruf: harbinet ", 0), 0u) << help.Out;
+    EXPECT_NE(help.Out.find(std::string("\n  ") + command + " "), std::string::npos) << help.Out;
+    EXPECT_EQ(help.Out.find("\n  config show"), std::string(command) == "config" ? help.Out.find("\n  config")
+                                                                                   : std::string::npos)
+        << command << " shows only its own entries";
+  }
+  EXPECT_EQ(RunProcess({Program, "--home", home.string(), "area", "read", "X", "--help"}, {BuiltInTexts}).Out,
+            RunProcess({Program, "--home", home.string(), "area", "--help"}, {BuiltInTexts}).Out);
+  EXPECT_FALSE(fs::exists(home));
+  for (const auto& [code, usage] : {std::pair{"en", "Usage: harbinet"}, std::pair{"DE", "Aufruf: harbinet"}}) {
+    auto help = RunProcess({Program, "--lang", code, "--help"});
+    EXPECT_EQ(help.Status, 0) << code << help.Err;
+    EXPECT_EQ(help.Out.rfind(usage, 0), 0u) << code;
+  }
 }
 
 TEST(Program, WithoutAReachableDisplayItSaysSoInOneLine) {
@@ -122,19 +148,26 @@ TEST(Program, ConfigExportAndImportThroughTheCommandLine) {
   EXPECT_EQ(ReadFileText(home.Path() / "harbinet.reg"), store);
 }
 
-// --quiet: a run that went well prints nothing on standard output, so cron
+// --quiet: a run that went well prints no report on standard output, so cron
 // mails only when something needs the user; a failed run says why on
-// standard error and prints its report after all.
+// standard error and prints its report after all. The answer to a query is
+// no report: it is printed all the same.
 TEST(Program, QuietRunsPrintNothingWhenAllWentWell) {
   TTempDir home;
+  CreatePointProfile(home.Path());
   const std::string h = home.Path().string();
-  for (const std::vector<std::string>& command : {std::vector<std::string>{"area", "list"}, {"toss"}}) {
+  for (const std::vector<std::string>& command :
+       {std::vector<std::string>{"toss"}, {"scan"}, {"area", "list"}, {"config", "show"}, {"config", "export", "-"}}) {
+    const bool query = command[0] != "toss" && command[0] != "scan";
     std::vector<std::string> args{Program, "--home", h, "--quiet"};
     args.insert(args.end(), command.begin(), command.end());
     auto quiet = RunProcess(args, {BuiltInTexts});
-    EXPECT_EQ(quiet.Status, 0) << quiet.Err;
-    EXPECT_EQ(quiet.Out, "") << command[0];
+    args.erase(args.begin() + 3);
+    auto loud = RunProcess(args, {BuiltInTexts});
+    EXPECT_EQ(quiet.Status, loud.Status) << command[0];
+    EXPECT_EQ(quiet.Out, query ? loud.Out : "") << command[0];
     EXPECT_EQ(quiet.Err, "") << command[0];
+    EXPECT_FALSE(loud.Out.empty()) << command[0];
   }
   fs::create_directories(home.Path() / "Inbound");
   WriteFileText(home.Path() / "Inbound" / "short.pkt", "too short for a header");

@@ -3,6 +3,7 @@
 // (German) texts, so its runs speak the built-in language whatever the
 // locale the tests run in.
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,3 +19,10 @@ inline TProcessResult Harbinet(const std::filesystem::path& home, std::vector<st
 }
 
 inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A profile as a first start leaves it before anything is set: the
+// configuration file, with nothing in it yet.
+inline void CreateEmptyProfile(const std::filesystem::path& home) {
+  std::filesystem::create_directories(home);
+  std::ofstream(home / "harbinet.reg", std::ios::binary) << "REGEDIT4\r\n\r\n";
+}

@@ -42,10 +42,11 @@ TEST(RequestCommand, RefusesWithoutWritingAnything) {
   };
   const std::vector<TCase> cases = {
       {{"request", "2:123/456"}, 2, "Aufruf: harbinet request"},
-      {{"request", "123/456", "FILES"}, 2, "Aufruf: harbinet request"},
+      {{"request", "123/456", "FILES"}, 2, "\"123/456\" ist keine vollständige FidoNet-Adresse"},
+      {{"request", "2:50x", "FILES"}, 2, "\"2:50x\" ist keine vollständige FidoNet-Adresse"},
       {{"request", "2:123/456", "FILES", "--password"}, 2, "Aufruf: harbinet request"},
-      {{"request", "2:123/456", "--force", "FILES"}, 2, "Aufruf: harbinet request"},
-      {{"request", "2:123/456", "TWO WORDS"}, 2, "Aufruf: harbinet request"},
+      {{"request", "2:123/456", "--force", "FILES"}, 2, "unbekannte Option --force"},
+      {{"request", "2:123/456", "TWO WORDS"}, 2, "\"TWO WORDS\" ist kein Wort"},
   };
   for (const TCase& c : cases) {
     TProcessResult run = Harbinet(home.Path(), c.Args);

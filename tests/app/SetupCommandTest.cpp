@@ -13,6 +13,8 @@
 #include "areamgr/LinkList.h"
 #include "core/WinRegistry.h"
 #include "mailer/MBList.h"
+#include "mailer/PollProfile.h"
+#include "msgbase/storage/AreaList.h"
 
 namespace fs = std::filesystem;
 
@@ -133,15 +135,36 @@ TEST(SetupCommand, UsageErrorsTouchNoProfile) {
   }
 }
 
-TEST(SetupCommand, PasswordFileThatCannotBeReadChangesNothing) {
+// A setup that fails leaves no profile skeleton, in a directory that was
+// there or one it would have made; every other command refuses a directory
+// without a profile instead of making one (a mistyped --home).
+TEST(SetupCommand, AFailedSetupLeavesNothingAndOnlySetupMakesAProfile) {
   TTempDir home;
+  const fs::path unmade = home.Path() / "profile";
   for (const fs::path& file : {home.Path() / "missing", home.Path()}) {
     TProcessResult run = Harbinet(home.Path(), With(SetupArgs, {"--password-file", file.string()}));
     EXPECT_EQ(run.Status, 1) << run.Out;
     EXPECT_TRUE(Has(run.Err, "Die Passwortdatei " + file.string() + " kann nicht gelesen werden")) << run.Err;
+    EXPECT_TRUE(fs::is_empty(home.Path())) << file;
+    run = Harbinet(unmade, With(SetupArgs, {"--password-file", file.string()}));
+    EXPECT_EQ(run.Status, 1) << run.Out;
+    EXPECT_FALSE(fs::exists(unmade)) << file;
   }
-  TProcessResult show = Harbinet(home.Path(), {"config", "show"});
-  EXPECT_TRUE(Has(show.Out, "2:3/4")) << show.Out;
+  const std::vector<std::string> commands[] = {{"config", "show"}, {"config", "export", "-"}, {"scan"},
+                                               {"toss"}, {"poll"}, {"area", "list"}, {"maintain"},
+                                               {"autosend"}, {"nodelist", "list"},
+                                               {"answer", "--listen", "127.0.0.1:0", "--once"}};
+  for (const std::vector<std::string>& args : commands) {
+    TProcessResult run = Harbinet(unmade, args);
+    EXPECT_EQ(run.Status, 2) << args[0];
+    EXPECT_EQ(run.Err, "harbinet: kein Profil in " + unmade.string() + "; führen Sie harbinet setup aus\n") << args[0];
+    EXPECT_FALSE(fs::exists(unmade)) << args[0];
+  }
+  // Set up with no password at all: it works, with a warning.
+  TProcessResult bare = Harbinet(unmade, SetupArgs);
+  ASSERT_EQ(bare.Status, 0) << bare.Err;
+  EXPECT_TRUE(Has(bare.Err, "harbinet: Warnung: kein Session-Passwort für den Uplink 2:5020/1042;")) << bare.Err;
+  EXPECT_EQ(Harbinet(unmade, {"config", "show"}).Status, 0);
 }
 
 // "config import" of a directory says so plainly.
@@ -172,4 +195,35 @@ TEST(SetupCommand, DerivesTheSystemNameAndOriginFromTheUsersName) {
   ASSERT_EQ(kept.Status, 0) << kept.Err;
   EXPECT_TRUE(Has(kept.Out, "System:           Am Deich\n")) << kept.Out;
   EXPECT_TRUE(Has(kept.Out, "Origin:           Grüße vom Deich\n")) << kept.Out;
+}
+
+// "config show" names what "maintain" would go by, area by area, and each
+// mailbox's TLS, so nothing is deleted by a limit no command shows.
+TEST(SetupCommand, ConfigShowNamesTheAreaLimitsAndTls) {
+  TTempDir home;
+  ASSERT_EQ(Harbinet(home.Path(), SetupArgs).Status, 0);
+  WriteMailboxTls(home.Path(), {true, 24553, "AB:CD:EF", "", ""});
+  {
+    TWinRegistry store;
+    store.Load(home.Path() / "harbinet.reg");
+    TAreaList areas;
+    areas.Load(store, home.Path() / "Msgbase/", 1, 2);
+    TAreaSettings bad = areas.FindByName("BAD")->Settings();
+    bad.MaxAge = 30;
+    bad.ApplyNumber = false;
+    areas.FindByName("BAD")->SetSettings(bad);
+    TAreaSettings netmail = areas.FindByName("NETMAIL")->Settings();
+    netmail.Maintain = false;
+    areas.FindByName("NETMAIL")->SetSettings(netmail);
+    areas.Save(store);
+    store.Save(home.Path() / "harbinet.reg");
+  }
+  TProcessResult show = Harbinet(home.Path(), {"config", "show"});
+  ASSERT_EQ(show.Status, 0) << show.Err;
+  for (const char* line : {"    TLS:            Port 24553, Zertifikat AB:CD:EF\n", "Areas (automatisches Aufräumen)\n",
+                           "  NETMAIL: wird nicht aufgeräumt\n", "  BAD: Höchstalter 30 Tage, Höchstzahl keins\n",
+                           "  DUPES: Höchstalter 90 Tage, Höchstzahl 1000 Nachrichten\n"})
+    EXPECT_TRUE(Has(show.Out, line)) << line << show.Out;
+  WriteMailboxTls(home.Path(), {false, 24553, "", "", ""});
+  EXPECT_TRUE(Has(Harbinet(home.Path(), {"config", "show"}).Out, "    TLS:            aus\n"));
 }

@@ -89,6 +89,7 @@ void ExpectKeptAsDamaged(const fs::path& home, const std::string& name, const st
 
 TEST(TossCommand, ImportsAFreshProfilesInboundAndPrintsTheReport) {
   TTempDir home;
+  CreateEmptyProfile(home.Path());
   // A fresh profile's uplink is 2:3/4.
   TPacketHeader header = SamplePacketHeader();
   header.OrigNet = 3;
@@ -132,6 +133,7 @@ TEST(TossCommand, UsesTheDuplicateRingOfTheSettingsModel) {
 
 TEST(TossCommand, FailsAndNamesEveryFileThatAnErrorLeftInTheInbound) {
   TTempDir home;
+  CreateEmptyProfile(home.Path());
   const fs::path inbound = home.Path() / "Inbound";
   fs::create_directories(inbound);
   TPacketHeader header = SamplePacketHeader();

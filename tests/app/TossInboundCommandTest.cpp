@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FileText.h"
+#include "PointProfile.h"
 #include "ProgramUnderTest.h"
 #include "TempDir.h"
 #include "areamgr/LinkList.h"
@@ -43,16 +44,6 @@ void Announce(const fs::path& inbound, const std::string& tic, const std::string
   ReplaceFirst(text, "Origin 2:5020/1\r", "Origin " + Uplink + "\r");
   ReplaceFirst(text, "Pw secret", "Pw " + pw);
   WriteFileText(inbound / tic, text);
-}
-
-void SetFileScanPassword(const fs::path& home, const std::string& password) {
-  TWinRegistry store;
-  store.Load(home / "harbinet.reg");
-  TLinkList links;
-  links.Load(store);
-  links.Item(0)->FileScan = password;
-  links.Save(store);
-  store.Save(home / "harbinet.reg");
 }
 
 TEST(TossInbound, AFileHoldingTheNameOfAnImportDirectoryIsMovedAsideAndTheTossGoesOn) {

@@ -73,6 +73,9 @@ std::string DataFrom(const std::vector<THPacket>& packets, int64_t from) {
 class TEvents : public TRecordingEvents {
 public:
   void Debug(std::string_view text) override { Lines.push_back("Debug " + std::string(text)); }
+  void DeviceData(std::string_view device, std::string_view data) override {
+    Lines.push_back("DeviceData " + std::string(device) + " " + std::string(data));
+  }
 };
 
 struct Side {
@@ -452,6 +455,7 @@ TEST(Hydra, RepeatedInitDevDataAndIdleAreAnsweredAsTheyNeed) {
   ASSERT_EQ(s.Sent(), "NN");
   EXPECT_EQ(HNumberAt(s.Last[1].Payload, 0), 7);
   EXPECT_EQ(s.Owner.Starting("Debug DEVDATA"), std::vector<std::string>{"Debug DEVDATA for MSG: hello"});
+  EXPECT_EQ(s.Owner.Starting("DeviceData"), std::vector<std::string>{"DeviceData MSG hello"}) << "once, not per repeat";
 }
 
 TEST(Hydra, TheTransmitWindowHoldsDataUntilAcknowledged) {

@@ -199,10 +199,13 @@ TEST(TcpDevice, RemoteHangUpDeliversTheLastBytesAndEnds) {
   EXPECT_EQ(client.Log.Events(), (std::vector<E>{E::Connecting, E::Connected, E::Disconnecting, E::Disconnected}));
 }
 
+using F = TQLTCP::TConnectFailure;
+
 struct TFailureCase {
   const char* What;
   std::string Remote;  // "closed": a port nobody listens on
   std::vector<E> Events;
+  F Why;
 };
 
 TEST(TcpDevice, ConnectionsThatCannotBeMadeFailWithTheirReason) {
@@ -211,17 +214,29 @@ TEST(TcpDevice, ConnectionsThatCannotBeMadeFailWithTheirReason) {
   int closedPort = closed.Port();
   closed.Close();
   for (const TFailureCase& c :
-       {TFailureCase{"refused", Local(closedPort), {E::Connecting, E::ConnectFailed}},
-        TFailureCase{"unknown host", "no-such-host.invalid:24554", {E::Connecting, E::InvalidRemote, E::ConnectFailed}},
+       {TFailureCase{"refused", Local(closedPort), {E::Connecting, E::ConnectFailed}, F::Refused},
+        TFailureCase{"unknown host", "no-such-host.invalid:24554", {E::Connecting, E::InvalidRemote, E::ConnectFailed},
+                     F::HostNotFound},
         TFailureCase{"port above 65535", "127.0.0.1:" + std::to_string(65536 + closedPort),
-                     {E::Connecting, E::InvalidRemote, E::ConnectFailed}},
-        TFailureCase{"port 0", "127.0.0.1:0", {E::Connecting, E::InvalidRemote, E::ConnectFailed}}}) {
+                     {E::Connecting, E::InvalidRemote, E::ConnectFailed}, F::None},
+        TFailureCase{"port 0", "127.0.0.1:0", {E::Connecting, E::InvalidRemote, E::ConnectFailed}, F::None}}) {
     TClient client(c.Remote);
     client.Device.Connect();
     ASSERT_TRUE(client.Log.WaitFor(E::ConnectFailed)) << c.What;
     EXPECT_EQ(client.Log.Events(), c.Events) << c.What;
     EXPECT_EQ(client.Device.State(), S::Idle) << c.What;
+    EXPECT_EQ(client.Device.ConnectFailure(), c.Why) << c.What;
   }
+  // The next connect starts without the last one's reason.
+  TTestServer open;
+  ASSERT_TRUE(open.Ok());
+  TClient client(Local(closedPort));
+  client.Device.Connect();
+  ASSERT_TRUE(client.Log.WaitFor(E::ConnectFailed));
+  client.Device.SetRemote(Local(open.Port()));
+  client.Device.Connect();
+  ASSERT_TRUE(client.Log.WaitFor(E::Connected));
+  EXPECT_EQ(client.Device.ConnectFailure(), F::None);
 }
 
 // A listener whose queue is full never completes a handshake: the connect
@@ -241,6 +256,7 @@ TEST(TcpDevice, AHangingConnectEndsByTimeOutOrCancel) {
   ASSERT_TRUE(client.Log.WaitFor(E::ConnectFailed));
   if (client.Log.Events() != std::vector<E>{E::Connecting, E::ConnectFailed}) GTEST_SKIP() << "the listener accepted";
   EXPECT_GE(std::chrono::steady_clock::now() - started, 290ms);
+  EXPECT_EQ(client.Device.ConnectFailure(), TQLTCP::TConnectFailure::TimedOut);
 
   TEventLog events;
   started = std::chrono::steady_clock::now();

@@ -25,7 +25,7 @@ def run(*args, home=None):
         env["XDG_CONFIG_HOME"] = os.path.join(home, "config")
         env["XDG_DATA_HOME"] = os.path.join(home, "data")
     return subprocess.run([os.path.join(BIN, "harbinet"), *args], capture_output=True, text=True, timeout=120,
-                          env=env)
+                          env=env, stdin=subprocess.DEVNULL)
 
 
 class InstalledProgram(unittest.TestCase):
@@ -58,6 +58,9 @@ class InstalledProgram(unittest.TestCase):
         self.assertTrue(result.stdout.startswith("Installed usage: harbinet"), result.stdout[:200])
 
     def test_toss_in_english_on_a_fresh_profile(self):
+        setup = run("--lang", "English", "setup", "--address", "2:5020/1042.7", "--name", "Anna Point",
+                    "--uplink", "2:5020/1042", "--host", "127.0.0.1", home=self.home)
+        self.assertEqual(setup.returncode, 0, setup.stdout + setup.stderr)
         result = run("--lang", "English", "toss", home=self.home)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         output = result.stdout + result.stderr

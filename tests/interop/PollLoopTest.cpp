@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <csignal>
@@ -282,10 +283,58 @@ TEST_F(PollLoopTest, FailedPollsKeepTheMailAndABrokenFileIsCompletedNextTime) {
   EXPECT_TRUE(ReadFileText(hub_ / "in" / "big.bin") == big) << Logs();
   EXPECT_TRUE(std::regex_search(Logs(), std::regex("receiving big.bin \\(3145728 byte\\(s\\), off [1-9]")))
       << "resumed, not sent again: " << Logs();
+  // Our log says where the file went on from, and its rate once through.
+  EXPECT_TRUE(std::regex_search(poll.Out, std::regex(" SRES Datei big\\.bin wird ab Byte [1-9][0-9]* weiter gesendet\n")))
+      << poll.Out;
+  EXPECT_TRUE(std::regex_search(poll.Out, std::regex(" SENT Datei big\\.bin wurde gesendet, [1-9][0-9]* Bytes/s\n")))
+      << poll.Out;
   EXPECT_EQ(Queued(), 0u);
   EXPECT_TRUE(fs::exists(bigFile)) << "listed without ^: kept";
   ASSERT_EQ(Crashmail().Status, 0);
   EXPECT_TRUE(Has(MsgArea("netmail"), "Queued")) << Logs();
+}
+
+// An uplink that is itself a point (binkd as 2:5020/1042.7, this program
+// its point .8): the mail goes through the uplink's own flow file in its
+// boss's point directory and leaves with the poll, which ends only when
+// it went; the file binkd has for us continues from the part a broken
+// session left, and the log says from where.
+TEST_F(PollLoopTest, AnUplinkThatIsAPointGetsItsMailAndAResumeIsLogged) {
+  constexpr TFidoAddr PointUplink{2, 5020, 1042, 7}, OwnPoint{2, 5020, 1042, 8};
+  ConfigurePoll(home_, PointUplink, OwnPoint, "secret", port_);
+  std::string config = ReadFileText(hub_ / "binkd.cfg");
+  config = std::regex_replace(config, std::regex("address 2:5020/1042@"), "address 2:5020/1042.7@");
+  config = std::regex_replace(config, std::regex("node 2:5020/1042\\.7@"), "node 2:5020/1042.8@");
+  WriteFileText(hub_ / "binkd.cfg", config);
+  WriteFileText(dir_.Path() / "up.txt", "Hello, point uplink.\n");
+  Post({"--area", "NETMAIL", "--to", "Test Sysop", "--to-addr", "2:5020/1042.7", "--subject", "To the point uplink",
+        "--file", (dir_.Path() / "up.txt").string()});
+  std::mt19937 random(8);
+  std::string bytes(300000, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  const fs::path offered = dir_.Path() / "files" / "offer.bin";
+  fs::create_directories(offered.parent_path());
+  WriteFileText(offered, bytes);
+  struct stat st {};
+  ASSERT_EQ(::stat(offered.c_str(), &st), 0);
+  fs::create_directories(hub_ / "outb" / "139c0412.pnt");
+  WriteFileText(hub_ / "outb" / "139c0412.pnt" / "00000008.flo", offered.string() + "\n");
+  fs::create_directories(home_ / "Inbound");
+  // The part a broken session with this uplink left (parts are kept per remote).
+  WriteFileText(home_ / "Inbound" / ("offer.bin.300000." + std::to_string(st.st_mtime) + ".2-5020-1042-7.part"),
+                bytes.substr(0, 123456));
+  ASSERT_NO_FATAL_FAILURE(StartBinkd());
+
+  TProcessResult poll = Harbinet({"poll"});
+  ASSERT_EQ(poll.Status, 0) << poll.Out << poll.Err << Logs();
+  bool packetArrived = false;
+  for (const auto& entry : fs::directory_iterator(hub_ / "in"))
+    packetArrived = packetArrived || entry.path().extension() == ".pkt";
+  EXPECT_TRUE(packetArrived) << poll.Out << Logs();
+  for (const auto& entry : fs::recursive_directory_iterator(home_ / "Outbound"))
+    EXPECT_NE(entry.path().extension(), ".flo") << entry.path() << " left after the poll";
+  EXPECT_TRUE(ReadFileText(home_ / "Inbound" / "offer.bin") == bytes) << poll.Out;
+  EXPECT_TRUE(Has(poll.Out, " RRES Datei offer.bin wird ab Byte 123456 weiter empfangen\n")) << poll.Out;
 }
 
 // Many small files each way in one poll: every one arrives once, none is

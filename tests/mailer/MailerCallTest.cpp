@@ -121,6 +121,36 @@ TEST(MailerCall, ARefusedConnectionIsRedialledThenFails) {
   EXPECT_FALSE(fs::exists(leaf.Outbound / "139c0412.bsy"));
 }
 
+// A call that cannot be made says why in the log and in the outcome: not
+// "invalid address" for a host that is not found.
+TEST(MailerCall, AFailedConnectionSaysWhy) {
+  TTempDir dir;
+  TMailerSetup leaf = SiteSetup(dir.Path() / "leaf", Hub, Leaf);
+  int port;
+  {
+    TTestServer closed;
+    port = closed.Port();
+  }
+  const std::string refused = "127.0.0.1:" + std::to_string(port);
+  struct Case {
+    std::string flags, line, reason;
+  } cases[] = {
+      {"INA:127.0.0.1,IBN:" + std::to_string(port), " FAIL " + refused + " lehnt die Verbindung ab",
+       refused + " lehnt die Verbindung ab"},
+      {"INA:no-such-host.invalid,IBN", " IREM Host no-such-host.invalid nicht gefunden",
+       "Host no-such-host.invalid nicht gefunden"},
+  };
+  for (const Case& c : cases) {
+    TMailerCall call(leaf, {}, nullptr);
+    const TPollOutcome outcome = call.Poll(Target(c.flags));
+    const std::string log = AllLines(call.Log());
+    EXPECT_EQ(outcome.End, TPollEnd::ConnectFailed) << log;
+    EXPECT_NE(log.find(c.line), std::string::npos) << log;
+    EXPECT_EQ(outcome.Reason.rfind(c.reason, 0), 0u) << outcome.Reason;
+    EXPECT_EQ(log.find("Ungültige Adresse"), std::string::npos) << log;
+  }
+}
+
 TEST(MailerCall, AFatalProtocolErrorHangsUpThoughTheRemoteStaysConnected) {
   TTempDir dir;
   TMailerSetup leaf = SiteSetup(dir.Path() / "leaf", Hub, Leaf);

@@ -340,6 +340,28 @@ TEST_P(MailerSessionTest, AFlowFileThatCannotBeRewrittenKeepsItsLinesAndSaysSo) 
   for (const std::string& name : FileNames(dir_.Path() / "leaf/out")) EXPECT_FALSE(name.ends_with(".bsy")) << name;
 }
 
+// The protocol's debug lines reach the log only while the view asks for
+// them, and never carry the session password.
+class TDetailsView : public TMailerView {
+public:
+  bool ProtocolDetails() const override { return Details; }
+  bool Details = false;
+};
+
+TEST_P(MailerSessionTest, ProtocolDetailsAreLoggedOnlyWhenAsked) {
+  TDetailsView view;
+  leafView_ = &view;
+  for (const bool details : {false, true}) {
+    view.Details = details;
+    leafLog_.Clear();
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(leafEnd_, TSessionEnd::Completed) << AllLines(leafLog_);
+    const std::string log = AllLines(leafLog_);
+    EXPECT_EQ(log.find(" DEBG ") != std::string::npos, details) << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Protocols, MailerSessionTest, ::testing::Values(BinkPCase, EmsiCase, HydraCase),
                          [](const auto& info) { return std::string(info.param.Name); });
 
@@ -432,19 +454,38 @@ INSTANTIATE_TEST_SUITE_P(Protocols, EmsiSessionTest, ::testing::Values(EmsiCase)
 
 // The same address twice in the remote's EMSI_DAT (with and without its
 // domain) is served once and said so.
+// A calling EMSI session fed the remote's words directly.
+struct TFedSession {
+  TTempDir Dir;
+  TMailerSetup Setup = [this] {
+    TMailerSetup setup;
+    setup.Inbound = Dir.Path() / "in";
+    setup.Outbound = Dir.Path() / "out";
+    return setup;
+  }();
+  TMailerLog Log;
+  TMailerSession Session{Setup, Log, nullptr, TMailerRole::Caller, TMailerProtocol::Emsi};
+};
+
 TEST(EmsiRemoteData, AnAddressGivenTwiceIsWarnedOfAndUsedOnce) {
-  TTempDir dir;
-  TMailerSetup setup;
-  setup.Inbound = dir.Path() / "in";
-  setup.Outbound = dir.Path() / "out";
-  TMailerLog log;
-  TMailerSession session(setup, log, nullptr, TMailerRole::Caller, TMailerProtocol::Emsi);
+  TFedSession fed;
   TEmsiData data;
   data.Addresses = {"2:5020/1042@fidonet", "2:5020/1042", "2:5020/1"};
-  session.RemoteData(data);
-  const std::string lines = AllLines(log);
+  fed.Session.RemoteData(data);
+  const std::string lines = AllLines(fed.Log);
   EXPECT_NE(lines.find(" WARN Warnung: Die AKA 2:5020/1042 ist doppelt!"), std::string::npos) << lines;
   EXPECT_EQ(lines.find("AKA 2:5020/1 "), std::string::npos) << lines;
+}
+
+// A Hydra chat line is logged as HMSG without its closing NUL, escaped
+// like any remote text; data for other devices is not logged.
+TEST(HydraChat, AChatLineIsLoggedAsHmsg) {
+  TFedSession fed;
+  fed.Session.DeviceData("MSG", std::string("Hallo\x1b[2J Welt") + '\0');
+  fed.Session.DeviceData("CON", "not a chat");
+  const std::string lines = AllLines(fed.Log);
+  EXPECT_NE(lines.find(" HMSG Hallo\\x1b[2J Welt\n"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("not a chat"), std::string::npos) << lines;
 }
 
 }  // namespace

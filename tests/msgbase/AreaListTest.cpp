@@ -8,6 +8,7 @@
 #include "core/UserNotifier.h"
 #include "core/WinRegistry.h"
 #include "msgbase/storage/AreaList.h"
+#include "msgbase/storage/AreaListOrder.h"
 #include "msgbase/text/TextGroupList.h"
 
 namespace fs = std::filesystem;
@@ -445,4 +446,28 @@ TEST_F(AreaList, FilesOfTheEarlierFormatGoOncePerProfile) {
   TAreaList again;
   again.Load(store, dir.Path(), 0, 2);
   EXPECT_TRUE(fs::exists(dir.Path() / "FIDO.Header"));
+}
+
+TEST_F(AreaList, SortingKeepsTheFixedAreasAndSortsEachStretchBetweenSeparators) {
+  StoreAreas(store, {Stored("NETMAIL", "NETMAIL", AreaType::Netmail), Stored("BAD", "BADMAIL", AreaType::Badmail),
+                     Stored("DUPES", "DUPES", AreaType::Dupes), Stored("Z", "Z", AreaType::Echomail),
+                     Stored("a", "a", AreaType::Echomail), Stored("Y", "Y", AreaType::Echomail),
+                     Stored("!SEP!", "Separator", AreaType::Separator), Stored("C", "C", AreaType::Echomail),
+                     Stored("B", "B", AreaType::Echomail), Stored("!SEP!", "Separator", AreaType::Separator)});
+  list.Load(store, dir.Path(), 0, 2);
+  list.AddSeparator();
+  SortAreaList(list);
+  // Case counts: "Z" comes before "a".
+  EXPECT_EQ(Names(list), (std::vector<std::string>{"NETMAIL", "BAD", "DUPES", "Y", "Z", "a", "!SEP!", "B", "C", "!SEP!",
+                                                   "!SEP!"}));
+  EXPECT_EQ(list.FindByName("b"), list.Item(7)) << "the index follows the new order";
+  EXPECT_EQ(list.Item(10)->Type(), AreaType::Separator);
+  EXPECT_EQ(list.Item(10)->BasePath().filename(), "Separator");
+
+  // Fewer than five entries stay as they are.
+  TAreaList small;
+  small.SetDirectory(dir.Path());
+  for (const char* name : {"D", "C", "B", "A"}) small.AddAreaSilently(name, name, AreaType::Echomail, -1);
+  SortAreaList(small);
+  EXPECT_EQ(Names(small), (std::vector<std::string>{"D", "C", "B", "A"}));
 }

@@ -70,16 +70,31 @@ TEST(DisplayListTest, NavigationMovesWithinTheDisplayOrder) {
   EXPECT_EQ(empty.Last(), -1);
 }
 
-TEST(DisplayListTest, NextWithFlagsSearchesAreaOrderIgnoringTheFilter) {
+TEST(DisplayListTest, NextWithFlagsFollowsTheShownOrderAroundItsEnd) {
   using namespace MailStatus;
   std::vector<TMailHeader> r{ListEntry("a", "b", "s", 0, 0, 0, Unread), ListEntry("a", "b", "s"),
                              ListEntry("a", "b", "s", 0, 0, 0, ToUser),
                              ListEntry("a", "b", "s", 0, 0, 0, Unread | ToUser)};
-  EXPECT_EQ(NextWithFlags(r, -1, Unread), 0);
-  EXPECT_EQ(NextWithFlags(r, 0, Unread), 3);
-  EXPECT_EQ(NextWithFlags(r, 0, ToUser), 2);
-  EXPECT_EQ(NextWithFlags(r, 2, Unread | ToUser), 3);
-  EXPECT_EQ(NextWithFlags(r, 3, Unread), -1);
+  const std::vector<int> newestFirst{3, 2, 1, 0};
+  const std::vector<int> filtered{2, 1, 0};  // 3 is hidden
+  struct Case {
+    const char* Name;
+    std::vector<int> Order;
+    int Current;
+    uint16_t Flags;
+    int Next;
+  } cases[] = {
+      {"down the rows, not up the area order", newestFirst, 2, Unread, 0},
+      {"past the last row, from the top", newestFirst, 0, Unread, 3},
+      {"nothing shown yet: from the top", newestFirst, -1, Unread, 3},
+      {"both flags", newestFirst, 3, Unread | ToUser, -1},
+      {"to the user", newestFirst, 3, ToUser, 2},
+      {"a hidden message is not gone to", filtered, 2, Unread, 0},
+      {"the shown one is no next", filtered, 0, Unread, -1},
+      {"shown but filtered away: from the top", filtered, 3, Unread, 0},
+      {"an empty list", {}, -1, Unread, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NextWithFlags(c.Order, r, c.Current, c.Flags), c.Next) << c.Name;
 }
 
 TEST(DisplayListTest, FollowUpRowPrefersTheNextUnselectedRow) {

@@ -95,7 +95,9 @@ TEST(MessageListCommandsTest, DeleteRemovesTheMessagesAndNamesTheOneShownNext) {
     view.Reload(&area, {}, TSortKey::DateReceived, false, u"an");
     ASSERT_EQ(view.DisplayOrder(c.Threads), c.Threads ? (std::vector<int>{0, 2, 1}) : (std::vector<int>{0, 1, 2}));
 
-    EXPECT_EQ(DeleteMessages(view, std::vector<int>{0}, 0, c.Threads), c.FollowUp);
+    std::optional<TDeleteOutcome> deleted = DeleteMessages(view, std::vector<int>{0}, 0, c.Threads);
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(deleted->FollowUp, c.FollowUp);
     ASSERT_EQ(area.Count(), 2);
     EXPECT_NE(std::string(area.ReadMessage(0)->Text()).find("second"), std::string::npos);
     EXPECT_EQ(area.Counters().UnreadCount, 2);
@@ -113,11 +115,61 @@ TEST(MessageListCommandsTest, DeleteLeavesAnAreaSomeoneElseHoldsAsItWas) {
   TAreaView view;
   view.Reload(&area, {}, TSortKey::DateReceived, false, u"an");
   ASSERT_TRUE(area.TryLock(false));  // an import reading it
-  EXPECT_EQ(DeleteMessages(view, std::vector<int>{0}, 0, false), std::nullopt);
+  EXPECT_FALSE(DeleteMessages(view, std::vector<int>{0}, 0, false));
   EXPECT_EQ(area.Count(), 1);
   EXPECT_FALSE(area.GetEntry(0).Has(MailStatus::Deleted));
   EXPECT_EQ(area.Lock().Holders(), 1);
   area.Unlock();
+  area.Close();
+}
+
+// A delete taken back after maintenance compacted the body file: the
+// messages come back with their texts, flags, arrival dates and the
+// character set the user gave them; a locked area refuses and keeps the undo.
+TEST(MessageListCommandsTest, DeletedMessagesComeBackAsTheyWereEvenAfterCompaction) {
+  using namespace MailStatus;
+  TTempDir dir;
+  TArea area("ECHO", dir.Path() / "ECHO");
+  ASSERT_TRUE(area.Open());
+  area.AddMessage(AreaMail("first", Unread | ToUser, "00000001"));
+  area.AddMessage(AreaMail("second", 0, "00000002"));
+  area.AddMessage(AreaMail("third", Unread, "00000003"));
+  ASSERT_TRUE(area.Flush(false));
+  TMailHeader forced = area.GetEntry(0);
+  forced.Charset = 9;
+  forced.DateArrived = 86400;
+  area.SetEntry(0, forced);
+  const TMailHeader before0 = area.GetEntry(0), before1 = area.GetEntry(1);
+  TAreaView view;
+  view.Reload(&area, {}, TSortKey::DateReceived, false, u"an");
+  std::optional<TDeleteOutcome> deleted = DeleteMessages(view, std::vector<int>{0, 1}, 0, false);
+  ASSERT_TRUE(deleted);
+  ASSERT_EQ(deleted->Removed.size(), 2u);
+  ASSERT_EQ(area.Count(), 1);
+  ASSERT_TRUE(area.TryLock(true));
+  ASSERT_TRUE(area.CompactBody());
+  // Someone holds the area: nothing comes back yet, and the undo stays possible.
+  EXPECT_FALSE(RestoreMessages(area, deleted->Removed));
+  area.Unlock();
+  EXPECT_EQ(area.Count(), 1);
+
+  std::optional<std::vector<int>> restored = RestoreMessages(area, deleted->Removed);
+  ASSERT_TRUE(restored);
+  EXPECT_EQ(*restored, (std::vector<int>{1, 2}));
+  ASSERT_EQ(area.Count(), 3);
+  EXPECT_NE(std::string(area.ReadMessage(0)->Text()).find("third"), std::string::npos);
+  EXPECT_NE(std::string(area.ReadMessage(1)->Text()).find("first"), std::string::npos);
+  EXPECT_NE(std::string(area.ReadMessage(2)->Text()).find("second"), std::string::npos);
+  for (auto [index, entry] : {std::pair{1, before0}, std::pair{2, before1}}) {
+    const TMailHeader now = area.GetEntry(index);
+    EXPECT_EQ(now.Status, entry.Status) << index;
+    EXPECT_EQ(now.Charset, entry.Charset) << index;
+    EXPECT_EQ(now.DateArrived, entry.DateArrived) << index;
+    EXPECT_EQ(now.DateWritten, entry.DateWritten) << index;
+  }
+  EXPECT_EQ(area.Counters().UnreadCount, 2);
+  EXPECT_EQ(area.Counters().UnreadToUserCount, 1);
+  EXPECT_FALSE(area.Lock().IsLocked());
   area.Close();
 }
 

@@ -99,11 +99,14 @@ protected:
 
 TEST_F(OutboundTest, AddToFlowMakesTheZoneDirectoryAndLowerCaseFlowFile) {
   TOutbound outbound(Base(), 2);
-  outbound.AddToFlow({3, 123, 1, 5}, {{TDisposition::Delete, "/x/0000abcd.pkt"}});
+  outbound.AddToFlow({3, 123, 1, 0}, {{TDisposition::Delete, "/x/0000abcd.pkt"}});
   const fs::path flow = dir_.Path() / "outbound.003" / "007b0001.flo";
   EXPECT_EQ(Read(flow), "^/x/0000abcd.pkt\r\n");
   outbound.AddToFlow({2, 5020, 1042, 0}, {{TDisposition::Keep, "/x/a.txt"}, {TDisposition::Truncate, "/x/b"}});
   EXPECT_EQ(Read(Base() / "139c0412.flo"), "/x/a.txt\r\n#/x/b\r\n");
+  // A point's flow file goes into its boss's point directory, made now.
+  outbound.AddToFlow({3, 123, 1, 5}, {{TDisposition::Delete, "/x/0000abce.pkt"}});
+  EXPECT_EQ(Read(dir_.Path() / "outbound.003" / "007b0001.pnt" / "00000005.flo"), "^/x/0000abce.pkt\r\n");
 
   outbound.Rescan();
   ASSERT_EQ(outbound.Directories().size(), 2u);
@@ -159,8 +162,9 @@ TEST_F(OutboundTest, SentFileLeavesItsLinesAndKeepsThePreviousFlowFile) {
   done = DoneAfterSending(list, {news});
   ASSERT_EQ(done.size(), 1u);
   EXPECT_TRUE(done[0].second);
-  EXPECT_TRUE(fs::exists(flow));
-  EXPECT_EQ(fs::file_size(flow), 0u);
+  // The last line sent: no empty list and no previous version stay.
+  EXPECT_FALSE(fs::exists(flow));
+  EXPECT_FALSE(fs::exists(fs::path(flow.string() + ".old")));
   EXPECT_EQ(fs::file_size(news), 0u);  // truncated, not deleted
 }
 
@@ -253,8 +257,9 @@ TEST_F(OutboundTest, APointsFilesAreItsOwnInItsPointDirectory) {
   EXPECT_EQ(outbound.OwnFilePath({2, 5020, 1043, 7}, ".req"), Base() / "139C0413.PNT" / "00000007.REQ");
   EXPECT_EQ(outbound.OwnFilePath({3, 5020, 1042, 65535}, ".req"),
             dir_.Path() / "outbound.003" / "139c0412.pnt" / "0000ffff.req");
-  // Flow files stay the boss's: a point's mail goes through its boss.
-  EXPECT_EQ(outbound.FlowFilePath({2, 5020, 1042, 7}), Base() / "139c0412.flo");
+  // A point's flow file lies beside its other files, where its send list
+  // looks.
+  EXPECT_EQ(outbound.FlowFilePath({2, 5020, 1042, 7}), points / "00000007.flo");
 }
 
 TEST_F(OutboundTest, WithdrawingKeepsTheFileUnlessAsked) {
@@ -272,7 +277,7 @@ TEST_F(OutboundTest, WithdrawingKeepsTheFileUnlessAsked) {
   }
   EXPECT_TRUE(fs::exists(keep));
   EXPECT_FALSE(fs::exists(drop));
-  EXPECT_EQ(fs::file_size(Base() / "139c0412.flo"), 0u);
+  EXPECT_FALSE(fs::exists(Base() / "139c0412.flo"));
 }
 
 TEST_F(OutboundTest, AFlowFileThatCannotBeReadWhollyIsNotRewritten) {

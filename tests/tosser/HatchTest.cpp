@@ -48,15 +48,18 @@ TEST_F(HatchTest, WritesTheTicAndBothFlowLines) {
   const fs::path ticPath = Hatch(outbound, uplink, request);
   EXPECT_EQ(ticPath.parent_path(), outbound.ZoneDirectoryPath(2));
   EXPECT_EQ(ticPath.extension(), ".tic");
+  EXPECT_EQ(ticPath.stem().string(), AsciiLower(ticPath.stem().string()));
   EXPECT_EQ(ticPath.stem().string().size(), 8u);
 
   const std::string text = ReadFileText(ticPath);
   char crc[9];
   std::snprintf(crc, sizeof crc, "%08X", Crc32(content.data(), content.size()));
-  EXPECT_EQ(text, "Area MYFILES\r\nFile prog.zip\r\nTo   2:5020/1\r\nFrom 2:5020/1042.3\r\nOrigin 2:5020/1042.3\r\nCrc " +
-                      std::string(crc) + "\r\nSize 200004\r\nDate 1700000000\r\nReplaces prog.old\r\nMagic PROG\r\n" +
-                      "Desc Gr\x94\xE1" "e line\r\nLDesc Gr\x94\xE1" "e line\r\nLDesc second\r\nCreated by " +
-                      std::string(ProgramId) + "\r\nPw FsPass\r\n");
+  const std::string head = "Area MYFILES\r\nFile prog.zip\r\nTo   2:5020/1\r\nFrom 2:5020/1042.3\r\nOrigin 2:5020/1042.3\r\nCrc " +
+                           std::string(crc) + "\r\nSize 200004\r\nDate 1700000000\r\nReplaces prog.old\r\nMagic PROG\r\n" +
+                           "Desc Gr\x94\xE1" "e line\r\nLDesc Gr\x94\xE1" "e line\r\nLDesc second\r\nCreated by " +
+                           std::string(ProgramId) + "\r\nPath 2:5020/1042.3 ";
+  EXPECT_EQ(text.substr(0, head.size()), head);
+  EXPECT_TRUE(text.ends_with(" UTC\r\nSeenby 2:5020/1042.3\r\nSeenby 2:5020/1\r\nPw FsPass\r\n")) << text;
 
   const std::vector<std::string> flow = ReadFlowLines(outbound.FlowFilePath(uplink.Address));
   EXPECT_EQ(flow, (std::vector<std::string>{"^" + fs::absolute(file).string(), "^" + ticPath.string()}));

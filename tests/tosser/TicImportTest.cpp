@@ -55,6 +55,9 @@ TEST(TicFormat, ChecksValuesAreReadOrLeftUnset) {
   EXPECT_EQ(tic.Date, 1700000000);
   EXPECT_EQ(tic.From, "2:5020/1");
   EXPECT_EQ(tic.Pw, "Secret");
+  tic = ParseTic("Path 2:5020/1 1700000000 Tue Nov 14 22:13:20 2023 UTC\r\nSEENBY 2:5020/1\r\nSeenby 2:5020/2\r\n");
+  EXPECT_EQ(tic.Path, std::vector<std::string>{TicPathEntry("2:5020/1", 1700000000)});
+  EXPECT_EQ(tic.Seenby, (std::vector<std::string>{"2:5020/1", "2:5020/2"}));
   tic = ParseTic("Crc xyz\r\nSize 12k\r\n");
   EXPECT_FALSE(tic.Crc);
   EXPECT_FALSE(tic.Size);

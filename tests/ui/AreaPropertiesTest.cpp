@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -8,6 +9,11 @@
 #include <QSpinBox>
 
 #include "LanguageTestHelpers.h"
+#include "msgbase/StoredMessage.h"
+#include "msgbase/model/Mail.h"
+#include "msgbase/maintain/AreaMaintenance.h"
+#include "msgbase/storage/AreaGuards.h"
+#include "ui/msgbase/SrchMaskProperties.h"
 #include "PropertiesWindowSubjects.h"
 #include "msgbase/text/CharsetNames.h"
 #include "ui/msgbase/CharsetComboController.h"
@@ -123,4 +129,75 @@ TEST_F(AreaPropertiesWindow, TitleTabsLabelsAndChoicesFollowTheLanguage) {
   EXPECT_EQ(echo->Settings().Uplink, -1);
   EXPECT_EQ(echo->Settings().DefaultEncoding, meCP850);
   window->close();
+}
+
+namespace {
+// The mask editor the button `button` of `window` opens.
+TSrchMaskProperties* OpenMaskEditor(QWidget* window, const char* button) {
+  Click(window, button);
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* editor = qobject_cast<TSrchMaskProperties*>(top); editor && editor->isVisible()) return editor;
+  for (auto* editor : window->findChildren<TSrchMaskProperties*>())
+    if (editor->isVisible()) return editor;
+  ADD_FAILURE() << "no mask editor open";
+  return nullptr;
+}
+
+int CountOf(TArea& area) {
+  TOpenArea open(area);
+  return area.Count();
+}
+}  // namespace
+
+TEST_F(AreaPropertiesWindow, MaintenanceDeletesByTheMaskTheUserEdited) {
+  // Three unread messages, of which the area keeps at most one: the default
+  // mask protects unread ones.
+  TAreaSettings s = echo->Settings();
+  s.ApplyAge = false;
+  s.MaxNumber = 1;
+  echo->SetSettings(s);
+  for (int i = 0; i < 3; ++i) {
+    auto mail = std::make_unique<TMail>(StoredBytes("M" + std::to_string(i)), TMailHeader{});
+    mail->Header.Status = MailStatus::Unread;
+    echo->AddMessage(std::move(mail));
+  }
+  ASSERT_TRUE(echo->Flush(false));
+  const auto maintain = [this] {
+    EXPECT_TRUE(echo->TryLock(true));
+    MaintainArea(*echo, TodayLocal());
+    echo->Unlock();
+  };
+  maintain();
+  EXPECT_EQ(CountOf(*echo), 3);
+
+  TAreaProperties* window = Open(*echo);
+  TSrchMaskProperties* mask = OpenMaskEditor(window, "MaintainMask");
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(mask->windowTitle(), QStringLiteral("Löschmaske der Area FIDO.GER"));
+  ChooseEntry(mask, "FlagUnread", 2);  // "Egal"
+  Click(mask, "OkBtn");
+  maintain();
+  EXPECT_EQ(CountOf(*echo), 1);
+
+  TSrchMaskProperties* display = OpenMaskEditor(window, "DisplayMask");
+  ASSERT_NE(display, nullptr);
+  EXPECT_EQ(display->windowTitle(), QStringLiteral("Anzeigefilter der Area FIDO.GER"));
+  display->close();
+  window->close();
+}
+
+TEST_F(AreaPropertiesWindow, TheMasksOfThePrototypeReachNewAreas) {
+  TAreaProperties* window = TAreaProperties::ShowForPrototype(areas, uplinks, texts, charsets);
+  TSrchMaskProperties* mask = OpenMaskEditor(window, "MaintainMask");
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(mask->windowTitle(), QStringLiteral("Löschmaske der Area Prototyp"));
+  ChooseEntry(mask, "FlagHold", 1);  // "Gesetzt": only held messages may go
+  Click(mask, "OkBtn");
+  window->close();
+
+  TArea* added = areas.AddAreaSilently("NEW.AREA", "", AreaType::Echomail, -1);
+  ASSERT_NE(added, nullptr);
+  const TSearchRequest request = MaintenanceMaskOf(*added);
+  EXPECT_EQ(request.FlagMask & MailStatus::Hold, uint32_t{MailStatus::Hold});
+  EXPECT_EQ(request.FlagValues & MailStatus::Hold, uint32_t{MailStatus::Hold});
 }

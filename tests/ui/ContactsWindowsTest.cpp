@@ -101,6 +101,23 @@ TEST_F(ContactsWindows, TheTabListsContactsByNameWithoutRegardToCaseAndFollowsEv
   EXPECT_EQ(saves, 1);
 }
 
+TEST_F(ContactsWindows, TheTabShowsNameAddressAndEMailAndSortsByTheColumnClicked) {
+  ShowContactsTab();
+  const QStringList headers{view->headerItem()->text(0), view->headerItem()->text(1), view->headerItem()->text(2)};
+  EXPECT_EQ(headers, (QStringList{"Name", "Adresse", "E-Mail"}));
+  QStringList shown;
+  for (int i = 0; i < view->topLevelItemCount(); ++i)
+    for (int c = 0; c < 3; ++c) shown << view->topLevelItem(i)->text(c);
+  // A contact without an address shows none, not "0:0/0".
+  EXPECT_EQ(shown, (QStringList{"Anna", "2:240/7", "anna@example.org", "bert", "21:1/5", "", "Carl", "",
+                                "carl@example.org"}));
+  QHeaderView* header = view->header();
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                    QPoint(header->sectionViewportPosition(TContactsView::ColAddress) + 5, header->height() / 2));
+  // Addresses in their order, not as texts ("21:1/5" after "2:240/7").
+  EXPECT_EQ(Rows(), (QStringList{"Carl", "Anna", "bert"}));
+}
+
 TEST_F(ContactsWindows, TheContextMenuOffersOnlyANewContactAwayFromAContact) {
   ShowContactsTab();
   using C = TMainCommand;
@@ -238,12 +255,22 @@ TEST_F(ContactsWindows, WritingToAContactOpensANetmailThroughTheBestMatchingUpli
   draft = window->Editors()->Editors().back()->Draft();
   EXPECT_TRUE(draft.UseGateway);
   EXPECT_EQ(draft.ReplyAddr, u"carl@example.org");
+  // With the gateway of the settings it is addressed to the gateway, under its receiver name.
+  settings.GatewayEnabled = true;
+  settings.GatewayAddress = "2:240/2188";
+  settings.GatewayName = "UUCP";
+  window->Action(TMainCommand::AcWriteToContact)->trigger();
+  ASSERT_EQ(window->Editors()->Editors().size(), 3u);
+  draft = window->Editors()->Editors().back()->Draft();
+  EXPECT_EQ(draft.ToAddress, "2:240/2188");
+  EXPECT_EQ(draft.ToName, u"UUCP");
+  EXPECT_EQ(draft.ReplyAddr, u"carl@example.org");
 
   // Without an active uplink there is none to write through.
   for (int i = 0; i < links.Count(); ++i) links.Item(i)->Active = false;
   window->Action(TMainCommand::AcWriteToContact)->trigger();
   EXPECT_EQ(notifier.Infos.back(), QStringLiteral("Kein passender Uplink für die neue Nachricht."));
-  EXPECT_EQ(window->Editors()->Editors().size(), 2u);
+  EXPECT_EQ(window->Editors()->Editors().size(), 3u);
   window->Editors()->CloseAll();
 }
 

@@ -26,21 +26,22 @@ inline std::shared_ptr<const TLangFile> Language(std::string_view ini) {
   return std::make_shared<const TLangFile>(TLangFile::Parse(ini));
 }
 
-// The language in which every text of `window`'s section, its widgets' and
-// its message lists', is its built-in text after LanguageMark.
+// The language in which every text of `window`'s section (its widgets') and
+// of every message list is its built-in text after LanguageMark.
 inline std::shared_ptr<const TLangFile> MarkedLanguage(QWidget* window) {
   auto* res = window->findChild<TsmlFormLangRes*>(QString(), Qt::FindDirectChildrenOnly);
   EXPECT_NE(res, nullptr);
   if (!res) return std::make_shared<const TLangFile>();
-  const std::string& section = res->Section();
   TLangFile builtIn;
   const TLangSwitches create{.AutoCreateMode = true, .IgnoreEmptyString = true};
   res->Apply(builtIn, create);
-  for (const TsmlMsgLangRes* list : TsmlMsgLangRes::All())
-    if (list->Section() == section) list->AutoCreate(builtIn, create);
+  // Every message list, not only the window's own: shared widgets inside
+  // it (a certificate warning, say) speak through lists of their own.
+  for (const TsmlMsgLangRes* list : TsmlMsgLangRes::All()) list->AutoCreate(builtIn, create);
   auto marked = std::make_shared<TLangFile>();
-  for (const std::string& key : builtIn.Keys(section))
-    marked->Add(section, key, LanguageMark.toStdU16String() + builtIn.Value(section, key));
+  for (const std::string& name : builtIn.Sections())
+    for (const std::string& key : builtIn.Keys(name))
+      marked->Add(name, key, LanguageMark.toStdU16String() + builtIn.Value(name, key));
   return marked;
 }
 

@@ -8,7 +8,7 @@ constexpr uint32_t Day = 86400;
 constexpr uint32_t Friday = 1710511509;
 }  // namespace
 
-TEST(ListDatesTest, ColumnDatesAreFixedWhateverTheLocale) {
+TEST(ListDatesTest, ColumnDatesFollowTheBuiltInPattern) {
   EXPECT_EQ(ColumnDateText(Friday), u"15.03.2024 14:05");
   EXPECT_EQ(ColumnDateText(0), u"?");
 }

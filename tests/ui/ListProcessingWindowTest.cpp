@@ -1,6 +1,7 @@
 // The nodelist processing window: a forced update compiles the index, shows
 // its stamped report and posts it; while the import holds the inbound it
-// waits, and "Abbrechen" or the window's end stops it there.
+// waits, and "Abbrechen" or the window's end stops it there. In automatic
+// mode the timer's looks take lists from wherever they were placed.
 #include "ui/nodelist/ListProcessingWindow.h"
 
 #include <gtest/gtest.h>
@@ -128,5 +129,57 @@ TEST_F(ListProcessingWindow, TheWindowsEndStopsAWaitingUpdate) {
   window.reset();
   importRuns.unlock();
   EXPECT_EQ(IndexCount(), 0);
+}
+
+TEST_F(ListProcessingWindow, InAutomaticModeTheTimerTakesListsPlacedAnywhereWithoutShowingItself) {
+  bool automatic = true, mailerBusy = false;
+  TProcWin window([this] { return Config(); });
+  QStringList news;
+  QObject::connect(&window, &TProcWin::ListsUpdated, [&](const QString& text) { news << text; });
+  // At start: the list archive the user placed in the list directory is
+  // taken, without an import.
+  packertest::WriteZip(lists / "NODELIST.Z02",
+                       {{"NODELIST.002", MakeList(2, {"Zone,2,Europe,Here,Zone_Sysop,-Unpublished-,300,CM"})}});
+  window.StartAutomatic({[&] { return automatic; }, [&] { return mailerBusy; }});
+  EXPECT_TRUE(window.Running());
+  EXPECT_FALSE(window.isVisible());
+  ASSERT_TRUE(WaitFor([&] { return !window.Running(); }));
+  EXPECT_EQ(IndexCount(), 1);
+  EXPECT_EQ(news, QStringList{QStringLiteral("Die Node- und Pointlisten wurden aktualisiert!")});
+  const QStringList report = window.ReportLines();
+  ASSERT_FALSE(report.isEmpty());
+
+  // Nothing new: the look changes nothing and keeps the last report.
+  window.Tick();
+  ASSERT_TRUE(WaitFor([&] { return !window.Running(); }));
+  EXPECT_EQ(window.ReportLines(), report);
+  EXPECT_EQ(news.size(), 1);
+
+  // Manual mode, or a mailer session: no look at all.
+  packertest::WriteZip(inbound / "NODELIST.Z09",
+                       {{"NODELIST.009", MakeList(9, {"Zone,2,Europe,Here,Zone_Sysop,-Unpublished-,300,CM",
+                                                      "Host,5020,Net_5020,Moscow,Host_Sysop,-Unpublished-,300,CM"})}});
+  for (const auto& [on, busy] : {std::pair{false, false}, std::pair{true, true}}) {
+    automatic = on;
+    mailerBusy = busy;
+    window.Tick();
+    EXPECT_FALSE(window.Running()) << on << busy;
+  }
+  // An import holds the inbound: the look gives way at once, the next one
+  // takes the archive.
+  automatic = true;
+  mailerBusy = false;
+  {
+    std::unique_lock importRuns(InboundMutex());
+    window.Tick();
+    ASSERT_TRUE(WaitFor([&] { return !window.Running(); }));
+    EXPECT_TRUE(fs::exists(inbound / "NODELIST.Z09"));
+  }
+  window.Tick();
+  ASSERT_TRUE(WaitFor([&] { return !window.Running(); }));
+  EXPECT_FALSE(fs::exists(inbound / "NODELIST.Z09"));
+  EXPECT_EQ(IndexCount(), 2);
+  EXPECT_NE(window.ReportLines(), report);
+  EXPECT_FALSE(window.isVisible());
 }
 }  // namespace

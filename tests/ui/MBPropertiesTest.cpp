@@ -14,6 +14,7 @@
 #include "core/WinRegistry.h"
 #include "mailer/MailBoxFlags.h"
 #include "ui/areamgr/EntryReason.h"
+#include "ui/mailer/CertificateWarning.h"
 
 namespace {
 
@@ -173,7 +174,11 @@ TEST_F(MBPropertiesWindow, TlsShowsThePinnedCertificateAndAcceptsAnOfferedOneOnl
   EXPECT_EQ(Child<QSpinBox>(window, "TlsPort")->value(), 24600);
   EXPECT_EQ(Child<QLineEdit>(window, "TlsFingerprint")->text(), QStringLiteral("AA:BB"));
   EXPECT_TRUE(Child<QLineEdit>(window, "TlsFingerprint")->isReadOnly());
-  EXPECT_TRUE(Child<QLabel>(window, "TlsOfferedNote")->text().contains(QStringLiteral("CC:DD")));
+  // The offered certificate is a warning: the pinned fingerprint above the
+  // offered one.
+  EXPECT_FALSE(Child<TCertificateWarning>(window, "TlsOfferedNote")->isHidden());
+  EXPECT_EQ(Child<QLabel>(window, "StoredFingerprint")->text(), QStringLiteral("AA:BB"));
+  EXPECT_EQ(Child<QLabel>(window, "ShownFingerprint")->text(), QStringLiteral("CC:DD"));
 
   Type(window, "Sysop", QStringLiteral("Other Sysop"));
   Click(window, "BtnApply");
@@ -192,7 +197,7 @@ TEST_F(MBPropertiesWindow, TlsShowsThePinnedCertificateAndAcceptsAnOfferedOneOnl
 
   Box().TlsPinned.clear();
   window = Open();
-  EXPECT_TRUE(Child<QLabel>(window, "TlsOfferedNote")->isHidden());
+  EXPECT_TRUE(Child<TCertificateWarning>(window, "TlsOfferedNote")->isHidden());
   EXPECT_TRUE(Child<QPushButton>(window, "BtnAcceptCertificate")->isHidden());
   Box().TlsPinned = "EE:FF";  // a poll pins while the window is open
   Type(window, "Sysop", QStringLiteral("Third Sysop"));

@@ -11,8 +11,13 @@ bool On(const TMainWindowState& s, TMainCommand c) { return CommandStates(s)[sta
 TEST(MainCommandsTest, MessageCommandsFollowAreaAndMessage) {
   using C = TMainCommand;
   TMainWindowState none;
-  for (C c : {C::AcDelete, C::AcMarkRead, C::AcShowNextUnread, C::AcMarkAllRead}) EXPECT_FALSE(On(none, c));
+  for (C c : {C::AcDelete, C::AcMarkRead, C::AcShowNext, C::AcMarkAllRead, C::AcUndoDelete})
+    EXPECT_FALSE(On(none, c));
   EXPECT_TRUE(On(none, C::AcClose));
+  // Next unread goes on to the next area with unread mail from anywhere.
+  EXPECT_TRUE(On(none, C::AcShowNextUnread));
+  none.CanUndoDelete = true;
+  EXPECT_TRUE(On(none, C::AcUndoDelete));
 
   TMainWindowState echo;
   echo.HasArea = true;
@@ -112,6 +117,10 @@ TEST(MainCommandsTest, CommandsStillWaitingForTheirWindowsStayOff) {
   EXPECT_FALSE(On(s, C::AcPoll)) << "without a mailbox";
   s.CanPoll = true;
   EXPECT_TRUE(On(s, C::AcPoll));
+  EXPECT_FALSE(On(s, C::AcPollNode)) << "without a nodelist to choose the node from";
+  s.HasNodelist = true;
+  EXPECT_TRUE(On(s, C::AcPollNode));
+  EXPECT_EQ(CommandInfo(C::AcPollNode).Menu, TMainMenu::Fidonet);
   for (C output : {C::AcSave, C::AcPrint, C::AcExportPkt, C::AcUUDecode, C::AcUseAsAreaLists}) {
     s.SelectedMessages = 1;
     EXPECT_TRUE(On(s, output)) << CommandInfo(output).Name;

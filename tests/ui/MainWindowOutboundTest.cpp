@@ -18,9 +18,12 @@
 #include "core/WinRegistry.h"
 #include "msgbase/text/CharsetRegistry.h"
 #include "msgbase/text/TextGroupList.h"
+#include "msgbase/StoredMessage.h"
 #include "outbound/FlowFile.h"
+#include "outbound/OutPacket.h"
 #include "ui/main/MessageListWindow.h"
 #include "ui/main/OutboundRows.h"
+#include "ui/main/OutboundView.h"
 #include "ui/tosser/ExportWindow.h"
 
 namespace {
@@ -118,20 +121,23 @@ protected:
 
 TEST_F(MainWindowOutboundTest, ListsRequestsAndListedFilesThatExistWithTheirTypeAndAction) {
   const std::vector<QStringList> expected = {
-      {"0badf00d.pkt", "60 Bytes", "Normal", "Mail Bundle", "Delete", QString::fromStdString(packet)},
-      {"0badf00d.we1", "6 Bytes", "Normal", "Archived Mail Bundle", "Delete",
+      // No packet to read, so no count of messages.
+      {"0badf00d.pkt", "60 Bytes", "", "Normal", "Mail Bundle", "Delete", QString::fromStdString(packet)},
+      {"0badf00d.we1", "6 Bytes", "", "Normal", "Archived Mail Bundle", "Delete",
        QString::fromStdString((p.Outbound / "0badf00d.we1").string())},
-      {"hatch.tic", "3 Bytes", "Normal", ".TIC File", "Delete", QString::fromStdString((files / "hatch.tic").string())},
-      {"report.txt", "6 Bytes", "Normal", "Dateianhang", "Truncate",
+      {"hatch.tic", "3 Bytes", "", "Normal", ".TIC File", "Delete",
+       QString::fromStdString((files / "hatch.tic").string())},
+      {"report.txt", "6 Bytes", "", "Normal", "Dateianhang", "Truncate",
        QString::fromStdString((files / "report.txt").string())},
-      {"attach.zip", "3 Bytes", "Normal", "Dateianhang", "Keep", QString::fromStdString(attached)},
-      {"139c0412.req", "7 Bytes", "", "File Request", "Delete", QString::fromStdString(request)},
+      {"attach.zip", "3 Bytes", "", "Normal", "Dateianhang", "Keep", QString::fromStdString(attached)},
+      {"139c0412.req", "7 Bytes", "", "", "File Request", "Delete", QString::fromStdString(request)},
   };
   // One node, with its files and their total under it.
   ASSERT_EQ(view->topLevelItemCount(), 1);
   EXPECT_EQ(view->topLevelItem(0)->text(0), QStringLiteral("2:5020/1042"));
   EXPECT_EQ(view->topLevelItem(0)->text(1), QStringLiteral("85 Bytes"));
-  EXPECT_EQ(view->topLevelItem(0)->text(2), QStringLiteral("6 Dateien"));
+  EXPECT_EQ(view->topLevelItem(0)->text(TOutboundView::ColMessages), QString());
+  EXPECT_EQ(view->topLevelItem(0)->text(TOutboundView::ColFlavour), QStringLiteral("6 Dateien"));
   const std::vector<QTreeWidgetItem*> items = FileItems();
   ASSERT_EQ(items.size(), expected.size());
   for (size_t i = 0; i < items.size(); ++i) {
@@ -149,6 +155,27 @@ TEST_F(MainWindowOutboundTest, ListsRequestsAndListedFilesThatExistWithTheirType
   window->Action(TMainCommand::AcRescan)->trigger();
   EXPECT_FALSE(Rows().contains(QStringLiteral("hatch.tic")));
   EXPECT_EQ(FileItems().size(), 5u);
+}
+
+TEST_F(MainWindowOutboundTest, EachMailPacketTellsHowManyMessagesWaitAndTheNodeTheirSum) {
+  // Node 2:5020/1043 waits for two packets of the exporter, with two and one messages.
+  const TFidoAddr own{2, 5020, 1042, 1}, node{2, 5020, 1043, 0};
+  std::string lines;
+  for (int messages : {2, 1}) {
+    TOutPacket out(own, node, "");
+    for (int i = 0; i < messages; ++i) out.AddMail(std::make_unique<TMail>(StoredBytes("Hello\r"), TMailHeader{}));
+    lines += "^" + out.WriteToDirectory(p.Outbound).string() + "\r\n";
+  }
+  WriteFileText(p.Outbound / "139c0413.flo", lines);
+  window->Action(TMainCommand::AcRescan)->trigger();
+  const QList<QTreeWidgetItem*> nodes = view->findItems(QStringLiteral("2:5020/1043"), Qt::MatchExactly);
+  ASSERT_EQ(nodes.size(), 1);
+  EXPECT_EQ(nodes[0]->text(TOutboundView::ColMessages), QStringLiteral("3"));
+  ASSERT_EQ(nodes[0]->childCount(), 2);
+  QStringList counts;
+  for (int i = 0; i < 2; ++i) counts << nodes[0]->child(i)->text(TOutboundView::ColMessages);
+  counts.sort();
+  EXPECT_EQ(counts, (QStringList{"1", "2"}));
 }
 
 TEST_F(MainWindowOutboundTest, NotSendingRemovesTheLineAndDeletesTheFileOnlyWhenAskedTo) {

@@ -197,9 +197,13 @@ TEST_F(MessageEditorTest, TheTemplatesNamesAreFilledAndFollowTheNamesTyped) {
 TEST_F(MessageEditorTest, ACharsetChosenFromTheMenuIsShownAndStored) {
   TMessageEditor* editor = Open(NewIn("FIDO.GER"));
   Write(editor, QStringLiteral("Akzente"), QStringLiteral("Café"));
+  // The status names where the character set came from.
+  const QLabel* status = editor->statusBar()->findChildren<QLabel*>()[0];
+  EXPECT_EQ(status->text(), QStringLiteral("Kodierung: %1 (Einstellung der Area)")
+                                .arg(QString::fromStdU16String(CharsetDisplayName(meIBMPC))));
   ChooseCharset(editor, meLatin1);
-  EXPECT_EQ(editor->statusBar()->findChildren<QLabel*>()[0]->text(),
-            QStringLiteral("Kodierung: ") + QString::fromStdU16String(CharsetDisplayName(meLatin1)));
+  EXPECT_EQ(status->text(),
+            QStringLiteral("Kodierung: %1 (gewählt)").arg(QString::fromStdU16String(CharsetDisplayName(meLatin1))));
   ASSERT_TRUE(SendAndWait(editor));
   const std::string text = StoredText("FIDO.GER", 0);
   EXPECT_NE(text.find("\x01" "CHRS: LATIN-1 2\r"), std::string::npos) << text;

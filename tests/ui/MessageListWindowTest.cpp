@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "ListMessage.h"
 #include "QtApp.h"
 #include "TempDir.h"
 #include "areamgr/LinkList.h"
@@ -56,23 +57,6 @@ public:
   bool Answer = true;
 };
 
-std::unique_ptr<TMail> Message(const std::string& from, const std::string& subject, uint32_t written, uint16_t status,
-                               const std::string& msgId, const std::string& reply = "") {
-  std::string text = "\x01MSGID: 2:240/1 " + msgId + "\r";
-  if (!reply.empty()) text += "\x01REPLY: 2:240/1 " + reply + "\r";
-  text += "Text of " + subject + "\r";
-  std::string bytes = {2, 0, 1, 0, 10, 0, 0x7B, 0, (char)0xD2, 0x04, 0x01, 0x00, 0, 0};
-  std::string date = "01 Jan 24  12:00:00";
-  date.resize(PackedDateSize, '\0');
-  bytes += date + "All" + '\0' + from + '\0' + subject + '\0' + text + '\0';
-  auto mail = std::make_unique<TMail>(bytes, TMailHeader{});
-  mail->ParseIds();
-  mail->RefreshNames();
-  mail->Header.DateWritten = written;
-  mail->Header.Status = status;
-  return mail;
-}
-
 // An area list with ECHO (five messages, two threads, three unread),
 // a separator and OTHER (one unread message).
 class MessageListWindowTest : public ::testing::Test {
@@ -85,15 +69,15 @@ protected:
     TArea* other = areas.AddAreaSilently("OTHER", "OTHER", AreaType::Echomail, -1);
     using namespace MailStatus;
     echo->Open();
-    echo->AddMessage(Message("Ann", "Alpha", 1000, 0, "00000001"));
-    echo->AddMessage(Message("Bob", "Re: Alpha", 2000, Unread, "00000002", "00000001"));
-    echo->AddMessage(Message("Cid", "Beta", 3000, Unread | ToUser, "00000003"));
-    echo->AddMessage(Message("Dan", "Re: Beta", 4000, 0, "00000004", "00000003"));
-    echo->AddMessage(Message("Eve", "Re: Alpha", 5000, Unread, "00000005", "00000002"));
+    echo->AddMessage(ListMessage("Ann", "Alpha", 1000, 0, "00000001"));
+    echo->AddMessage(ListMessage("Bob", "Re: Alpha", 2000, Unread, "00000002", "00000001"));
+    echo->AddMessage(ListMessage("Cid", "Beta", 3000, Unread | ToUser, "00000003"));
+    echo->AddMessage(ListMessage("Dan", "Re: Beta", 4000, 0, "00000004", "00000003"));
+    echo->AddMessage(ListMessage("Eve", "Re: Alpha", 5000, Unread, "00000005", "00000002"));
     ASSERT_TRUE(echo->Flush(false));
     echo->Close();
     other->Open();
-    other->AddMessage(Message("Fay", "Gamma", 6000, Unread, "00000006"));
+    other->AddMessage(ListMessage("Fay", "Gamma", 6000, Unread, "00000006"));
     ASSERT_TRUE(other->Flush(false));
     other->Close();
     window = std::make_unique<TMessageListWindow>(areas, uplinks, textGroups, charsets, registry, settings);
@@ -151,12 +135,13 @@ TEST_F(MessageListWindowTest, KeyboardNavigatesMessagesAndAreas) {
   EXPECT_EQ(window->CurrentIndex(), 3);
   Press(reading, Qt::Key_Left);
   EXPECT_EQ(window->CurrentIndex(), 4);
-  // Next unread searches area order after the current message.
+  // Next unread goes down the rows shown, from the last one around to the
+  // top, past 4 and 3, which are read.
   window->GotoMessage(0);
   Press(window->MessageList(), Qt::Key_Space);
-  EXPECT_EQ(window->CurrentIndex(), 1);
-  Press(window->MessageList(), Qt::Key_Space);
   EXPECT_EQ(window->CurrentIndex(), 2);
+  Press(window->MessageList(), Qt::Key_Space);
+  EXPECT_EQ(window->CurrentIndex(), 1);
   // Next area skips the separator.
   Press(window->MessageList(), Qt::Key_Down, Qt::ControlModifier);
   EXPECT_EQ(window->CurrentArea(), areas.FindByName("OTHER"));
@@ -176,10 +161,10 @@ TEST_F(MessageListWindowTest, SingleKeysReadWithoutCtrlAndTheFolderTreeKeepsItsL
   // N is the next unread message, in the thread view too.
   window->GotoMessage(0);
   Press(window->MessageList(), Qt::Key_N);
-  EXPECT_EQ(window->CurrentIndex(), 1);
+  EXPECT_EQ(window->CurrentIndex(), 2);
   window->Action(TMainCommand::MnShowTree)->trigger();
   Press(window->findChild<QTreeView*>(QStringLiteral("ThreadView")), Qt::Key_N);
-  EXPECT_EQ(window->CurrentIndex(), 2);
+  EXPECT_EQ(window->CurrentIndex(), 1);
   window->Action(TMainCommand::MnShowList)->trigger();
   // Reading has left ECHO without unread mail; one message unread again.
   window->Action(TMainCommand::AcMarkUnread)->trigger();
@@ -281,6 +266,29 @@ TEST_F(MessageListWindowTest, CleanUpOfTheChosenAreasAsksAndThenRunsTheirMainten
   // The two read messages went; the default clean-up mask keeps unread mail.
   TOpenArea open(*Echo());
   EXPECT_EQ(Echo()->Count(), 3);
+}
+
+TEST_F(MessageListWindowTest, TheFolderMenuAppendsSeparatorsAndSortsTheAreasBetweenThem) {
+  auto* folderMenu = window->menuBar()->findChild<QMenu*>(QStringLiteral("MnFolder"));
+  ASSERT_NE(folderMenu, nullptr);
+  QAction* addSeparator = window->Action(TMainCommand::AcAddSeparator);
+  QAction* sort = window->Action(TMainCommand::AcSortAreas);
+  EXPECT_TRUE(folderMenu->actions().contains(addSeparator));
+  EXPECT_TRUE(folderMenu->actions().contains(sort));
+  ASSERT_TRUE(addSeparator->isEnabled() && sort->isEnabled());
+  int saves = 0;
+  window->SetConfigurationHooks({.SettingsWindow = nullptr, .SaveConfiguration = [&] { ++saves; }});
+
+  addSeparator->trigger();
+  areas.AddAreaSilently("B.AREA", "B.AREA", AreaType::Echomail, -1);
+  areas.AddAreaSilently("A.AREA", "A.AREA", AreaType::Echomail, -1);
+  sort->trigger();
+  std::vector<std::string> names;
+  for (int i = 0; i < areas.Count(); ++i) names.push_back(areas.Item(i)->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"ECHO", "!SEP!", "OTHER", "!SEP!", "A.AREA", "B.AREA"}));
+  EXPECT_EQ(areas.Item(3)->Type(), AreaType::Separator);
+  EXPECT_EQ(saves, 2) << "each change is stored at once";
+  EXPECT_TRUE(notifier.Infos.isEmpty());
 }
 
 TEST_F(MessageListWindowTest, TheDisplayMaskFiltersTheListAndTheFilterButtonSaysHowMany) {
@@ -401,7 +409,7 @@ TEST_F(MessageListWindowTest, ClosingWaitsForRunningWork) {
 TEST_F(MessageListWindowTest, WorkersRefreshThroughQueuedCalls) {
   window->SelectArea(Echo());
   std::thread toss([this] {
-    Echo()->AddMessage(Message("Gus", "Delta", 7000, MailStatus::Unread, "00000007"));
+    Echo()->AddMessage(ListMessage("Gus", "Delta", 7000, MailStatus::Unread, "00000007"));
     Echo()->Flush(false);
     QMetaObject::invokeMethod(window.get(), "RefreshMessageList", Qt::QueuedConnection);
   });
@@ -413,8 +421,8 @@ TEST_F(MessageListWindowTest, WorkersRefreshThroughQueuedCalls) {
 TEST_F(MessageListWindowTest, ReplyCyclesAreReportedOnceAndEveryMessageStays) {
   TArea* loop = areas.AddAreaSilently("LOOP", "LOOP", AreaType::Echomail, -1);
   loop->Open();
-  loop->AddMessage(Message("A", "x", 100, 0, "0000000a", "0000000b"));
-  loop->AddMessage(Message("B", "x", 200, 0, "0000000b", "0000000a"));
+  loop->AddMessage(ListMessage("A", "x", 100, 0, "0000000a", "0000000b"));
+  loop->AddMessage(ListMessage("B", "x", 200, 0, "0000000b", "0000000a"));
   ASSERT_TRUE(loop->Flush(false));
   loop->Close();
   window->SelectArea(loop);
@@ -427,7 +435,7 @@ TEST_F(MessageListWindowTest, AtStartTheShownMessageIsTheHighlightedRowInView) {
   TArea* big = areas.AddAreaSilently("BIG", "BIG", AreaType::Echomail, -1);
   big->Open();
   for (int i = 0; i < 300; ++i)
-    big->AddMessage(Message("Ann", "Subject " + std::to_string(i), 10000 + 60 * static_cast<uint32_t>(i), 0,
+    big->AddMessage(ListMessage("Ann", "Subject " + std::to_string(i), 10000 + 60 * static_cast<uint32_t>(i), 0,
                             QString::number(0x100 + i, 16).rightJustified(8, '0').toStdString()));
   ASSERT_TRUE(big->Flush(false));
   big->SetLastRead(150);
@@ -555,7 +563,7 @@ TEST_F(MainWindowLayoutTest, TheHeaderMenuShowsAndHidesColumnsAndTheChoiceIsKept
 TEST_F(MainWindowLayoutTest, NetmailShowsTheAddressesBesideTheNamesAndEchomailDoesNot) {
   TArea* netmail = areas.AddAreaSilently("NETMAIL", "NETMAIL", AreaType::Netmail, -1);
   netmail->Open();
-  std::unique_ptr<TMail> mail = Message("Ann", "Routed", 1000, 0, "00000009");
+  std::unique_ptr<TMail> mail = ListMessage("Ann", "Routed", 1000, 0, "00000009");
   mail->Header.OrigAddr = {2, 240, 1, 0};
   mail->Header.DestAddr = {2, 240, 1, 42};
   netmail->AddMessage(std::move(mail));
@@ -594,7 +602,7 @@ TEST_F(MainWindowLayoutTest, ARestoredWindowIsClampedToTheScreen) {
 
 TEST_F(MainWindowLayoutTest, TheFolderPaneFitsCommonTagsAndTellsTheWholeName) {
   auto* tree = static_cast<TFolderTreeView*>(window->FolderTree());
-  EXPECT_EQ(tree->textElideMode(), Qt::ElideMiddle);
+  EXPECT_EQ(tree->textElideMode(), Qt::ElideRight);
   const QModelIndex echo = tree->FolderModel().IndexOfArea(areas.FindByName("ECHO"));
   ASSERT_TRUE(echo.isValid());
   EXPECT_EQ(echo.data(Qt::ToolTipRole).toString(), QStringLiteral("ECHO"));

@@ -16,10 +16,12 @@
 #include "TempDir.h"
 #include "nodelist/NodeListProcessor.h"
 #include "nodelist/NodelistFixtures.h"
+#include "mailer/MBList.h"
 #include "nodelist/NodelistLookup.h"
 #include "ui/QtApp.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 #include "ui/nodelist/NodelistResultsModel.h"
+#include "ui/nodelist/NodeMailbox.h"
 
 namespace fs = std::filesystem;
 
@@ -157,5 +159,47 @@ TEST_F(NodelistLookupWindow, TheContextEntriesHandTheFocusedNodeToTheirHooks) {
   EXPECT_EQ(chosen[0].Address, (TFidoAddr{1, 1001, 0, 0}));
   EXPECT_EQ(chosen[0].Sysop, QStringLiteral("Host Sysop 0"));
   EXPECT_EQ(chosen[0].Remark, QStringLiteral("Ist Sysop von ") + chosen[0].Name);
+}
+
+TEST_F(NodelistLookupWindow, AddingAResultToTheMailboxesTakesItsAddressNamesNumberAndFlags) {
+  TNodelistLookupWindow w(reader_);
+  auto* add = w.findChild<QAction*>(QStringLiteral("AcAddMailbox"));
+  ASSERT_NE(add, nullptr);
+  EXPECT_FALSE(add->isVisible()) << "no entry without a hook";
+  TMBList mailboxes;
+  w.SetNodeActions({.AddMailbox = [&](const TNodeChoice& node) { mailboxes.AddMailBox(MailboxFromNode(node)); }});
+  EXPECT_TRUE(add->isVisible());
+  w.SetCriteria({1, 1001, -1, -1, "", "", "", ""});
+  w.show();
+  WaitForSearch(w);
+  auto* list = w.findChild<QTreeView*>(QStringLiteral("ResultList"));
+  list->setCurrentIndex(w.Results().index(1, 0));
+  add->trigger();
+
+  ASSERT_EQ(mailboxes.Count(), 1);
+  const TMailBox& box = *mailboxes.Item(0);
+  const TNodelistResultsModel& row = w.Results();
+  EXPECT_EQ(box.Address.Address(), w.FocusedNode().Address);
+  EXPECT_EQ(QString::fromStdU16String(box.Name), row.Text(1, TNodelistResultsModel::ColName).replace('_', ' '));
+  EXPECT_EQ(mailboxes.Name(0), box.Name);
+  EXPECT_EQ(QString::fromStdU16String(box.Sysop), row.Text(1, TNodelistResultsModel::ColSysop).replace('_', ' '));
+  EXPECT_EQ(box.Numbers, (std::vector<std::string>{row.Text(1, TNodelistResultsModel::ColPhone).toStdString()}));
+  EXPECT_EQ(box.Flags, row.Text(1, TNodelistResultsModel::ColFlags).toStdString());
+  EXPECT_TRUE(box.Filelist.empty());
+}
+
+TEST(NodeMailbox, OnlyANumberThatCanBeDialledBecomesTheMailboxsNumber) {
+  const struct {
+    const char* Phone;
+    std::vector<std::string> Numbers;
+  } cases[] = {{"49-30-1234", {"49-30-1234"}}, {"-Unpublished-", {}}, {"000-0-0", {}}, {"", {}}};
+  for (const auto& c : cases) {
+    TNodeChoice node;
+    node.Phone = QString::fromLatin1(c.Phone);
+    node.Flags = QStringLiteral("CM,IBN,INA:bbs.example");
+    const std::unique_ptr<TMailBox> box = MailboxFromNode(node);
+    EXPECT_EQ(box->Numbers, c.Numbers) << c.Phone;
+    EXPECT_EQ(box->Flags, "CM,IBN,INA:bbs.example");
+  }
 }
 }  // namespace

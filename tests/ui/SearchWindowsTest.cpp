@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include "TempDir.h"
 #include "UiTestHelpers.h"
@@ -150,8 +153,8 @@ std::unique_ptr<TMail> Stored(uint8_t charset, const std::u16string& from, const
   return mail;
 }
 
-// ECHO (three messages, one in CP866), a separator and RU (one in UTF-8),
-// shown in the main window.
+// ECHO (three messages, one in CP866), a separator, RU (one in UTF-8) and
+// NETMAIL (one), shown in the main window.
 class MainWindowSearchTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -166,6 +169,9 @@ protected:
     ASSERT_TRUE(echo->Flush(false));
     ru->AddMessage(Stored(meUTF8, u"Ольга", u"Delta", u"ЖУРНАЛ", 4));
     ASSERT_TRUE(ru->Flush(false));
+    TArea* netmail = areas.AddAreaSilently("NETMAIL", "NETMAIL", AreaType::Netmail, -1);
+    netmail->AddMessage(Stored(meLatin1, u"Bernd Boss", u"Epsilon", u"Journal der Woche", 5));
+    ASSERT_TRUE(netmail->Flush(false));
     window = std::make_unique<TMessageListWindow>(areas, uplinks, textGroups, charsets, registry, settings);
     window->SetNotifier(&notifier);
     window->SelectArea(echo);
@@ -223,6 +229,42 @@ TEST_F(MainWindowSearchTest, TheAssistantListsHitsThatOpenTheirMessages) {
   emit results->itemActivated(results->topLevelItem(0), 0);
   EXPECT_EQ(window->CurrentArea(), areas.FindByName("ECHO"));
   EXPECT_EQ(window->CurrentIndex(), 1);
+}
+
+// The criteria stay beside the hits, one bar shows the progress, folders
+// and hits name an area as the folder tree does, the columns fit their
+// texts, and the window is not kept above the main window.
+TEST_F(MainWindowSearchTest, TheAssistantShowsCriteriaBesideHitsInTheFolderTreesNames) {
+  TSearchAssistent& assistant = SearchFor(QStringLiteral("journal"), {"NETMAIL", "RU"});
+  const QString netmail = window->AreaDisplayName(areas.FindByName("NETMAIL"));
+  ASSERT_NE(netmail, QStringLiteral("NETMAIL"));
+  QStringList folders;
+  for (int i = 0; i < assistant.AreaList()->count(); ++i) folders << assistant.AreaList()->item(i)->text();
+  EXPECT_TRUE(folders.contains(netmail)) << folders.join(u',').toStdString();
+  EXPECT_FALSE(folders.contains(QStringLiteral("NETMAIL")));
+
+  auto* results = Child<QTreeWidget>(&assistant, QStringLiteral("LvResults"));
+  ASSERT_EQ(results->topLevelItemCount(), 1);
+  EXPECT_EQ(results->topLevelItem(0)->text(0), netmail);
+  for (int column = 0; column < 4; ++column)
+    EXPECT_GE(results->columnWidth(column), results->header()->sectionSizeHint(column)) << column;
+  const QFontMetrics metrics(results->font());
+  EXPECT_GE(results->columnWidth(1), metrics.horizontalAdvance(results->topLevelItem(0)->text(1))) << "date";
+
+  EXPECT_TRUE(assistant.TextField(3)->isVisible()) << "the criteria beside the hits";
+  EXPECT_TRUE(results->isVisible());
+  const QList<QProgressBar*> bars = assistant.findChildren<QProgressBar*>();
+  ASSERT_EQ(bars.size(), 1);
+  EXPECT_EQ(bars[0]->value(), bars[0]->maximum());
+
+  EXPECT_FALSE(assistant.windowFlags() & Qt::WindowStaysOnTopHint);
+  ASSERT_NE(assistant.windowHandle(), nullptr);
+  EXPECT_EQ(assistant.windowHandle()->transientParent(), nullptr);
+
+  // A new search clears the hits and keeps the criteria.
+  Click(&assistant, QStringLiteral("BtNewSearch"));
+  EXPECT_EQ(results->topLevelItemCount(), 0);
+  EXPECT_EQ(assistant.TextField(3)->text(), QStringLiteral("journal"));
 }
 
 TEST_F(MainWindowSearchTest, AHitWhoseMessageWentSaysSoAndOneThatMovedIsFound) {

@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
 
@@ -41,6 +42,7 @@
 #include "ui/msgbase/CharsetComboController.h"
 #include "ui/msgbase/TextGroupPage.h"
 #include "ui/settings/SettingsListDefinitionsPage.h"
+#include "ui/settings/SettingsPageList.h"
 
 namespace {
 
@@ -104,9 +106,9 @@ protected:
     return window.get();
   }
   QWidget* Page(const QString& title) {
-    auto* tabs = Child<QTabWidget>(window.get(), "PageControl");
-    for (int i = 0; i < tabs->count(); ++i)
-      if (tabs->tabText(i) == title) return tabs->widget(i);
+    TSettingsPageList* pages = window->findChild<TSettingsPageList*>();
+    for (int i = 0; i < pages->Count(); ++i)
+      if (pages->Title(i) == title) return pages->Page(i);
     ADD_FAILURE() << title.toStdString();
     return nullptr;
   }
@@ -139,16 +141,62 @@ protected:
 };
 
 TEST_F(SettingsDialog, HasThePagesOfTheSettingsThereAre) {
-  EXPECT_EQ(TabTexts(Open()), (QStringList{"Allgemein", "Automatisierung", "Anzeige", "Filter", "Nodelisten", "Pointlisten",
+  Open();
+  QStringList titles;
+  for (int i = 0; i < List("PageControl")->count(); ++i) titles << List("PageControl")->item(i)->text();
+  EXPECT_EQ(titles, (QStringList{"Allgemein", "Automatisierung", "Anzeige", "Filter", "Nodelisten", "Pointlisten",
                                            "Packer", "Textgruppen", "Tosser", "Verbindungen", "Mailboxen",
                                            "Verzeichnisse"}));
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Optionen"));
   EXPECT_NE(qobject_cast<TTextGroupPage*>(Page("Textgruppen")), nullptr);
 }
 
-// Reports, automatic processes and the tosser's choices: shown, taken by OK
-// (and written at once), left by Abbrechen.
+// Every page is one click or one key away, whatever the window's size: the
+// list beside the pages shows each name whole, and the keys step through
+// the pages from any field, wrapping around.
+TEST_F(SettingsDialog, PagesAreChosenFromTheListOrStepwiseByKeys) {
+  Open();
+  window->resize(420, 300);
+  QApplication::setActiveWindow(window.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QListWidget* list = List("PageControl");
+  auto* pages = window->findChild<TSettingsPageList*>();
+  list->scrollToBottom();
+  EXPECT_LE(list->sizeHintForColumn(0), list->viewport()->width());
+  EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(list->item(list->count() - 1))));
+
+  list->setCurrentRow(list->count() - 1);
+  EXPECT_EQ(pages->CurrentPage(), Page("Verzeichnisse"));
+  Child<QLineEdit>(window.get(), "PathInbound")->setFocus();
+  const struct {
+    Qt::Key Key;
+    Qt::KeyboardModifiers Modifiers;
+    const char* Shown;
+  } steps[] = {{Qt::Key_Tab, Qt::ControlModifier, "Allgemein"},
+               {Qt::Key_PageDown, Qt::ControlModifier, "Automatisierung"},
+               {Qt::Key_PageDown, Qt::ControlModifier, "Anzeige"},
+               {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "Automatisierung"},
+               {Qt::Key_PageUp, Qt::ControlModifier, "Allgemein"},
+               {Qt::Key_PageUp, Qt::ControlModifier, "Verzeichnisse"}};
+  for (const auto& step : steps) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : window.get(), step.Key, step.Modifiers);
+    EXPECT_EQ(pages->CurrentPage(), Page(step.Shown)) << step.Shown;
+    EXPECT_EQ(list->currentItem()->text(), QString::fromUtf8(step.Shown));
+  }
+}
+
+// Reports, automatic processes, the tosser's choices and the limits: shown,
+// taken by OK (and written at once), left by Abbrechen.
 TEST_F(SettingsDialog, PlainValuesAreShownTakenByOkAndLeftByCancel) {
+  const struct {
+    const char* Spin;
+    int32_t TSettings::*Value;
+  } limits[] = {{"MaxNewAreas", &TSettings::MaxNewAreas},
+                {"MaxAutoAnswers", &TSettings::MaxAutoAnswers},
+                {"MaxListMB", &TSettings::MaxListMB},
+                {"MaxListEntries", &TSettings::MaxListEntries}};
+  for (const auto& limit : limits) settings.*limit.Value = 7;
   settings.ReportExport = false;
   settings.Maintain = 2;
   settings.Optimize = 3;
@@ -170,8 +218,13 @@ TEST_F(SettingsDialog, PlainValuesAreShownTakenByOkAndLeftByCancel) {
   EXPECT_EQ(Index("Dupes"), 2);
   EXPECT_EQ(Child<QSpinBox>(window.get(), "Zone")->value(), 3);
   EXPECT_EQ(Child<QPlainTextEdit>(window.get(), "Names")->toPlainText(), QStringLiteral("Ann Point\nAnn"));
+  for (const auto& limit : limits) {
+    EXPECT_EQ(Child<QSpinBox>(window.get(), limit.Spin)->value(), 7) << limit.Spin;
+    EXPECT_FALSE(Child<QLabel>(window.get(), QString::fromLatin1(limit.Spin) + "Help")->text().isEmpty());
+  }
 
-  auto change = [this] {
+  auto change = [this, &limits] {
+    for (const auto& limit : limits) Child<QSpinBox>(window.get(), limit.Spin)->setValue(9);
     Child<QCheckBox>(window.get(), "ReportImport")->setChecked(false);
     Child<QCheckBox>(window.get(), "ReportExport")->setChecked(true);
     Choose("Maintain", 1);
@@ -193,6 +246,7 @@ TEST_F(SettingsDialog, PlainValuesAreShownTakenByOkAndLeftByCancel) {
   EXPECT_EQ(settings.Diff, 1);
   EXPECT_EQ(settings.Zone, 3);
   EXPECT_EQ(settings.Names, (std::vector<std::string>{"Ann Point", "Ann"}));
+  EXPECT_EQ(settings.MaxListEntries, 7);
 
   Open();  // shows the stored values again
   EXPECT_EQ(Index("Maintain"), 2);
@@ -212,6 +266,52 @@ TEST_F(SettingsDialog, PlainValuesAreShownTakenByOkAndLeftByCancel) {
   EXPECT_EQ(settings.Dupes, 1);
   EXPECT_EQ(settings.Zone, 21);
   EXPECT_EQ(settings.Names, (std::vector<std::string>{"Bob Point", "Bob"}));
+  for (const auto& limit : limits) EXPECT_EQ(settings.*limit.Value, 9) << limit.Spin;
+}
+
+// The gateway switch enables the address and the receiver switch, which
+// enables the name; a gateway switched on needs an address, and without the
+// receiver switch the name is stored empty.
+TEST_F(SettingsDialog, TheGatewayIsSetOnTheConnectionsPageAndNeedsAnAddressWhenOn) {
+  Open();
+  QWidget* page = Page("Verbindungen");
+  auto* enabled = Child<QCheckBox>(page, "GatewayEnabled");
+  auto* nameUsed = Child<QCheckBox>(page, "GatewayNameUsed");
+  auto* address = Child<QLineEdit>(page, "GatewayAddress");
+  auto* name = Child<QLineEdit>(page, "GatewayName");
+  EXPECT_FALSE(address->isEnabled());
+  EXPECT_FALSE(nameUsed->isEnabled());
+  Click(window.get(), "BtnOK");
+  EXPECT_EQ(saves, 1) << "a gateway switched off needs nothing";
+
+  Open();
+  enabled->click();
+  EXPECT_TRUE(address->isEnabled());
+  EXPECT_FALSE(name->isEnabled());
+  nameUsed->click();
+  EXPECT_TRUE(name->isEnabled());
+  Type(page, "GatewayAddress", QStringLiteral("gateway"));
+  Type(page, "GatewayName", QStringLiteral(" UUCP "));
+  window->findChild<TSettingsPageList*>()->SetCurrentIndex(0);
+  Click(window.get(), "BtnOK");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(window->findChild<TSettingsPageList*>()->CurrentPage(), page);
+  EXPECT_FALSE(Child<QLabel>(page, "GatewayAddressReason")->text().isEmpty());
+
+  Type(page, "GatewayAddress", QStringLiteral("2:240/2188"));
+  Click(window.get(), "BtnOK");
+  EXPECT_EQ(saves, 2);
+  EXPECT_TRUE(settings.GatewayEnabled);
+  EXPECT_EQ(settings.GatewayAddress, "2:240/2188");
+  EXPECT_EQ(settings.GatewayName, "UUCP");
+
+  Open();
+  EXPECT_TRUE(nameUsed->isChecked());
+  EXPECT_EQ(name->text(), QStringLiteral("UUCP"));
+  nameUsed->click();
+  Click(window.get(), "BtnOK");
+  EXPECT_EQ(settings.GatewayName, "");
 }
 
 TEST_F(SettingsDialog, ConfigurationThatCannotBeWrittenKeepsTheWindowOpen) {
@@ -289,13 +389,14 @@ TEST_F(SettingsDialog, DisplayChoicesApplyAtOnceAndCancelGivesThemBack) {
   window->ChooseColour = [](TColorValue) { return std::optional<TColorValue>(0x0000FFu); };
   window->ChooseFont = [](const TFontSetting&) { return std::optional<TFontSetting>(TFontSetting{"Serif", 14, 0, 1}); };
   auto choose = [this] {
-    for (const char* button : {"ReaderBackground", "ReaderText", "ReaderQuote", "ReaderKludge", "ReaderFont"})
+    for (const char* button : {"ReaderBackground", "ReaderText", "ReaderQuote", "ReaderKludge", "ReaderFont",
+                               "EditorBackground", "EditorText", "EditorQuote", "EditorFont"})
       Click(window.get(), button);
     auto* encoding = Child<QComboBox>(window.get(), "DefaultEncoding");
     ChooseEntry(window.get(), "DefaultEncoding", encoding->findData(int(meCP866)));
   };
   choose();
-  EXPECT_EQ(redisplays, 6);
+  EXPECT_EQ(redisplays, 10);
   EXPECT_EQ(settings.XBGCol, 0x0000FFu);
   EXPECT_EQ(settings.XTextCol, 0x0000FFu);
   EXPECT_EQ(settings.XQuoteCol, 0x0000FFu);
@@ -303,9 +404,15 @@ TEST_F(SettingsDialog, DisplayChoicesApplyAtOnceAndCancelGivesThemBack) {
   EXPECT_EQ(settings.MailreaderFont.Name, "Serif");
   EXPECT_EQ(settings.MailreaderFont.Size, 14);
   EXPECT_EQ(settings.DefaultMsgEncoding, meCP866);
+  for (TColorValue editor : {settings.XEditorBGCol, settings.XEditorFGCol, settings.XEditorQuoteCol})
+    EXPECT_EQ(editor, 0x0000FFu);
+  EXPECT_EQ(settings.MaileditorFont.Name, "Serif");
 
   Click(window.get(), "BtnCancel");
-  EXPECT_EQ(redisplays, 7);
+  EXPECT_EQ(redisplays, 11);
+  EXPECT_EQ(settings.XEditorBGCol, stored.XEditorBGCol);
+  EXPECT_EQ(settings.XEditorQuoteCol, stored.XEditorQuoteCol);
+  EXPECT_EQ(settings.MaileditorFont.Name, stored.MaileditorFont.Name);
   EXPECT_EQ(settings.XBGCol, stored.XBGCol);
   EXPECT_EQ(settings.XQuoteCol, stored.XQuoteCol);
   EXPECT_EQ(settings.MailreaderFont.Name, stored.MailreaderFont.Name);
@@ -317,6 +424,7 @@ TEST_F(SettingsDialog, DisplayChoicesApplyAtOnceAndCancelGivesThemBack) {
   choose();
   Click(window.get(), "BtnOK");
   EXPECT_EQ(settings.XKludgeCol, 0x0000FFu);
+  EXPECT_EQ(settings.XEditorFGCol, 0x0000FFu);
   EXPECT_EQ(settings.DefaultMsgEncoding, meCP866);
   EXPECT_EQ(saves, 1);
 }
@@ -468,11 +576,11 @@ TEST_F(SettingsDialog, DirectoriesAreCheckedAsTypedAndTakenForTheNextStart) {
 
   Type(page, "PathInbound", QStringLiteral("file/in"));
   EXPECT_EQ(reason->text(), QString::fromStdString((profile.DataDir / "file").string()) + " ist kein Verzeichnis");
-  Child<QTabWidget>(window.get(), "PageControl")->setCurrentIndex(0);
+  window->findChild<TSettingsPageList*>()->SetCurrentIndex(0);
   Click(window.get(), "BtnOK");
   EXPECT_TRUE(window->isVisible());
   EXPECT_EQ(saves, 0);
-  EXPECT_EQ(Child<QTabWidget>(window.get(), "PageControl")->currentWidget(), page);
+  EXPECT_EQ(window->findChild<TSettingsPageList*>()->CurrentPage(), page);
   EXPECT_EQ(settings.NextStartPath("Inbound"), "Inbound/");
 
   Type(page, "PathInbound", QStringLiteral("Mail/in"));

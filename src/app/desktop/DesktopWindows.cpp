@@ -23,8 +23,10 @@
 #include "ui/areamgr/KillLinkAssistant.h"
 #include "ui/filereq/FileReqEditor.h"
 #include "ui/mailer/MailerProperties.h"
+#include "ui/mailer/MBProperties.h"
 #include "ui/mailer/MailerWindow.h"
 #include "ui/nodelist/ListProcessingWindow.h"
+#include "ui/nodelist/NodeMailbox.h"
 #include "ui/settings/SettingsDialog.h"
 #include "ui/tosser/ExportWindow.h"
 #include "ui/tosser/HatchAssistant.h"
@@ -68,7 +70,7 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
   window_.SetExportSetup([this] { return std::make_pair(ExportConfigFrom(model_), ExportContextFrom(model_)); });
   window_.SetPollSetup([this] {
     TMessageListWindow::TPollSetup poll{MailerSetupFrom(model_), CallOptionsFrom(model_), {},
-                                        model_.Settings().AutoImportChoice()};
+                                        model_.Settings().AutoImportChoice(), model_.Settings().HBLists};
     for (int i = 0; i < model_.Mailboxes().Count(); ++i)
       poll.Mailboxes.push_back(MailboxTarget(*model_.Mailboxes().Item(i)));
     return poll;
@@ -76,6 +78,8 @@ TDesktopWindows::TDesktopWindows(TSettingsModel& model)
   QObject::connect(window_.Action(TMainCommand::AcMailerSettings), &QAction::triggered, &window_,
                    [this] { TMailerProperties::ShowFor(model_.Mailer(), &window_); });
   TMailerWindow* mailer = window_.MailerWindow();
+  mailer->SetDiagnosticsFiles(model_.Profile().DataDir / "mailer-device.log",
+                              model_.Profile().DataDir / "mailer-debug.log");
   QObject::connect(mailer, &TMailerWindow::SessionFinished, &window_, [this, mailer] {
     PostSessionReport(model_, mailer->LastTarget(), mailer->LastOutcome(), mailer->LastLines());
     // Through the window, which shows a failed write instead of letting it
@@ -115,6 +119,13 @@ void TDesktopWindows::OpenFileReqEditor() {
            [editor, show](const TNodeChoice& node) {
              editor->RequestFromNode(node.Address, node.Name.toStdU16String(), node.Sysop.toStdU16String());
              show();
+           },
+       .AddMailbox =
+           [this](const TNodeChoice& node) {
+             TMBList& mailboxes = model_.Mailboxes();
+             TMailBox* box = mailboxes.Item(mailboxes.AddMailBox(MailboxFromNode(node)));
+             window_.SaveConfiguration();
+             TMBProperties::ShowFor(*box, mailboxes, &window_, &model_.Uplinks());
            }});
   QObject::connect(window_.Action(TMainCommand::AcRequestFilesFromMsg), &QAction::triggered, editor,
                    [this, editor, show] {
@@ -139,6 +150,13 @@ void TDesktopWindows::ConnectFileCommands() {
   QObject::connect(window_.Action(TMainCommand::AcProcessLists), &QAction::triggered, processing_,
                    &TProcWin::BeginProcessing);
   QObject::connect(processing_, &TProcWin::AreaChanged, window_.MailWork(), &TMailWorkController::AreaChanged);
+  // An update the timer started runs unseen: its news reach the user anyway.
+  QObject::connect(processing_, &TProcWin::ListsUpdated, &window_, [this](const QString& text) {
+    if (!processing_->isVisible()) window_.Notifier().ShowInfo(text.toStdU16String());
+  });
+  processing_->StartAutomatic(
+      {.Enabled = [this] { return model_.Settings().DiffChoice() == TListUpdateMode::AfterImport; },
+       .Busy = [this] { return window_.MailerWindow()->Running(); }});
 }
 
 void TDesktopWindows::OpenAreaManagers() {
@@ -181,7 +199,7 @@ TDesktopWindows::~TDesktopWindows() { delete processing_; }
 
 void TDesktopWindows::Show(bool guideFirstStart) {
   window_.show();
-  window_.SelectArea(model_.Areas().FindByName("NETMAIL"));
+  window_.SelectArea(window_.StartArea());
   if (guideFirstStart && HasOnlyPlaceholderUplink(model_.Uplinks()))
     QTimer::singleShot(0, &window_, [this] { OpenAddLinkAssistant(&window_); });
 }

@@ -1,6 +1,7 @@
 #include "msgbase/compose/Compose.h"
 
 #include "core/MsgLangRes.h"
+#include "core/Settings.h"
 #include "core/TextHelpers.h"
 #include "msgbase/compose/QuoteInitials.h"
 #include "msgbase/compose/ReplySubject.h"
@@ -30,10 +31,18 @@ uint8_t WritableCharset(uint8_t code, const TArea& area) {
   return static_cast<uint8_t>(fallback >= meIBMPC && fallback <= meCP10000 ? fallback : int{meIBMPC});
 }
 
+// The character set a stored message names itself (header or CHRS kludge),
+// below meIBMPC when it names none.
+uint8_t OwnCharset(const TMail& mail) {
+  return mail.Header.Charset >= meIBMPC ? mail.Header.Charset : mail.CharsetFromKludges();
+}
+
 // The character set a stored message is read in.
-uint8_t ReadCharset(const TMail& mail, const TArea& fallback) {
-  uint8_t code = mail.Header.Charset >= meIBMPC ? mail.Header.Charset : mail.CharsetFromKludges();
-  return WritableCharset(code, fallback);
+uint8_t ReadCharset(const TMail& mail, const TArea& fallback) { return WritableCharset(OwnCharset(mail), fallback); }
+
+// Where the character set of an answer or change of `mail` comes from.
+TDraft::TCharsetSource ReadCharsetSource(const TMail& mail) {
+  return OwnCharset(mail) >= meIBMPC ? TDraft::TCharsetSource::Message : TDraft::TCharsetSource::Area;
 }
 
 TDraft Prepare(TDraftCommand command, const TArea& area, uint8_t charset, std::optional<TDraftUplink> uplink,
@@ -89,6 +98,7 @@ TComposeResult Answer(TDraftCommand command, const TAnswered& answered, const TA
   uint8_t charset = ReadCharset(mail, target);
   std::u16string subject = ReplySubject(DecodeCharset(mail.StoredSubject(), charset), !target.Settings().NoRex);
   TDraft d = Prepare(command, target, charset, std::move(uplink), std::move(subject), context);
+  d.CharsetSource = ReadCharsetSource(mail);
   d.ToName = std::move(toName);
   d.ToAddress = AddrToStr(toAddr);
   d.Reply = std::string(TrimBlanks(mail.GetKludgeValue("MSGID", "")));
@@ -185,6 +195,7 @@ TComposeResult ComposeForward(const TArea& current, const TAnswered& answered, c
   if (!netmail) return Failed(TComposeError::AreaMissing, NetmailName);
   TDraft d = Prepare(TDraftCommand::Forward, *netmail, context.DisplayCharset, std::move(uplink),
                      DecodeCharset(mail.StoredSubject(), context.DisplayCharset), context);
+  d.CharsetSource = TDraft::TCharsetSource::Shown;
   TArea* echo = EchoAreaOf(mail, context.Areas);
   if (echo) d.EchoArea = echo->Name();
   const TTextGroup* group = GroupOf(echo ? echo : netmail, context);
@@ -195,18 +206,28 @@ TComposeResult ComposeForward(const TArea& current, const TAnswered& answered, c
   return {TComposeError::None, {}, std::move(d)};
 }
 
+std::optional<TMailGateway> MailGatewayOf(const TSettings& settings) {
+  TFidoAddr address;
+  if (!settings.GatewayEnabled || !StrToAddr(TrimBlanks(settings.GatewayAddress), address) || !AddrIsValid(address))
+    return std::nullopt;
+  return TMailGateway{address, Utf8ToUtf16(settings.GatewayNameUsed() ? settings.GatewayName : std::string())};
+}
+
 TComposeResult ComposeToContact(const std::u16string& name, const TFidoAddr& address, const std::u16string& email,
                                 const TArea* current, const TComposeContext& context) {
-  std::optional<TDraftUplink> uplink = context.Uplinks.BestMatch(address);
+  const bool viaGateway = address == TFidoAddr{};
+  const TMailGateway* gateway = viaGateway && context.Gateway ? &*context.Gateway : nullptr;
+  const TFidoAddr dest = gateway ? gateway->Address : address;
+  std::optional<TDraftUplink> uplink = context.Uplinks.BestMatch(dest);
   if (!uplink) return Failed(TComposeError::NoUplink);
   const TArea* netmail = context.Areas.FindByName(NetmailName);
   if (!netmail) return Failed(TComposeError::Nothing);
   TDraft d = Prepare(TDraftCommand::New, *netmail, static_cast<uint8_t>(netmail->Settings().DefaultEncoding),
                      std::move(uplink), {}, context);
-  d.ToName = name;
-  d.ToAddress = AddrToStr(address);
+  d.ToName = gateway && !gateway->Name.empty() ? gateway->Name : name;
+  d.ToAddress = AddrToStr(dest);
   d.ReplyAddr = email;
-  d.UseGateway = address == TFidoAddr{};
+  d.UseGateway = viaGateway;
   if (const TTextGroup* group = GroupOf(current, context)) {
     group->AppendPart(TTextPart::NewHeader, d.Lines);
     d.TextLine = d.Lines.size();
@@ -223,6 +244,7 @@ TComposeResult ComposeChange(const TArea& area, int index, const TMail& mail, co
   uint8_t charset = ReadCharset(mail, area);
   TDraft d = Prepare(TDraftCommand::Change, area, charset, std::move(uplink),
                      DecodeCharset(mail.StoredSubject(), charset), context);
+  d.CharsetSource = ReadCharsetSource(mail);
   d.AllowAreaChange = false;
   d.Replaces = TReplacedMessage{index, area.GetEntry(index)};
   d.Flags = d.Replaces->Record.Status;

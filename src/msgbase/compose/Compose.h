@@ -4,6 +4,7 @@
 // the area's text group templates and, for answers, the quote) or says why
 // it cannot. They read the area list, text groups and uplinks on the thread
 // that owns them, take no lock and change nothing.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,20 @@ class TArea;
 class TAreaList;
 class TMail;
 class TVPTexts;
+struct TSettings;
 
 inline constexpr std::u16string_view DefaultOriginText = u"Original Harbinet Origin";
+
+// The e-mail gateway netmail to an e-mail address goes through: its
+// FidoNet address and the receiver name it wants (empty: the person's).
+struct TMailGateway {
+  TFidoAddr Address;
+  std::u16string Name;
+};
+
+// The gateway the settings name when it is switched on and its address is
+// a complete FidoNet address; none otherwise.
+std::optional<TMailGateway> MailGatewayOf(const TSettings& settings);
 
 struct TComposeContext {
   const TAreaList& Areas;
@@ -24,6 +37,7 @@ struct TComposeContext {
   // The character set the message list shows messages in (a forward is
   // written in it).
   uint8_t DisplayCharset = meIBMPC;
+  std::optional<TMailGateway> Gateway = std::nullopt;
 };
 
 enum class TComposeError {
@@ -63,8 +77,10 @@ TComposeResult ComposeComment(const TAnswered& answered, const TComposeContext& 
 TComposeResult ComposeForward(const TArea& current, const TAnswered& answered, const TComposeContext& context);
 // A netmail to a contact (name, FidoNet address, e-mail address) through
 // the uplink that best matches the address; through a gateway when the
-// contact has no FidoNet address. The new header and footer of `current`'s
-// text group, when it has one. Nothing without a NETMAIL area.
+// contact has no FidoNet address: addressed to the context's gateway (its
+// receiver name, when it wants one) when there is one. The new header and
+// footer of `current`'s text group, when it has one. Nothing without a
+// NETMAIL area.
 TComposeResult ComposeToContact(const std::u16string& name, const TFidoAddr& address, const std::u16string& email,
                                 const TArea* current, const TComposeContext& context);
 // A change of the user's own message `index` of `area` (open: the caller

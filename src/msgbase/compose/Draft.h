@@ -52,6 +52,11 @@ struct TDraft {
   // Character set code of the message (meIBMPC ... meCP10000, meUTF8 for
   // any text); never below meIBMPC.
   uint8_t Charset = meIBMPC;
+  // Where Charset came from: the area's settings, the answered or changed
+  // message's own, the one the list shows the forwarded message in, or the
+  // user's choice in the editor.
+  enum class TCharsetSource { Area, Message, Shown, Chosen };
+  TCharsetSource CharsetSource = TCharsetSource::Area;
   // Status flags: saving keeps Crash, FileAttached and Own and adds Unsent.
   uint16_t Flags = MailStatus::Own | MailStatus::Unsent;
   std::u16string FromName;

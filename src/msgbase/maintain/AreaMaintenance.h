@@ -20,5 +20,8 @@ struct TMaintainResult {
 // The caller holds the area's exclusive lock. `today` is the local day
 // number (TodayLocal).
 TMaintainResult MaintainArea(TArea& area, int64_t today);
+// What MaintainArea would remove now (the deleted records among them),
+// with nothing changed. The caller holds the area's lock.
+TMaintainResult MaintenanceWouldRemove(TArea& area, int64_t today);
 // The area's maintenance mask as a request.
 TSearchRequest MaintenanceMaskOf(const TArea& area);

@@ -24,11 +24,12 @@ void WorkOn(TArea& area, const TAreaRunWork& work, TAreaStep& step) {
     // compaction writes the maintained records as its new index.
     TOpenArea open(area);
     if (Maintains(area, work)) {
-      const TMaintainResult result = MaintainArea(area, TodayLocal());
+      const TMaintainResult result =
+          work.DryRun ? MaintenanceWouldRemove(area, TodayLocal()) : MaintainArea(area, TodayLocal());
       if (!result.Opened) step.Kind = TAreaStepKind::Failed;
       step.Removed = result.Removed;
     }
-    if (work.Compact && step.Kind == TAreaStepKind::Done && !area.CompactBody()) {
+    if (work.Compact && !work.DryRun && step.Kind == TAreaStepKind::Done && !area.CompactBody()) {
       step.Kind = TAreaStepKind::Failed;
       step.Error = "the compaction failed (the log says why); the area's files are as they were";
     }

@@ -25,6 +25,9 @@ struct TAreaRunWork {
   // all areas); off for areas the user chose.
   bool OnlyMaintained = true;
   bool Compact = false;   // compaction of the body file, after maintenance
+  // Maintenance only counts what it would remove (Removed); nothing changes
+  // and nothing is compacted.
+  bool DryRun = false;
   std::chrono::milliseconds LockDeadline = std::chrono::seconds(60);
 };
 

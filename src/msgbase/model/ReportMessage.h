@@ -14,4 +14,8 @@ struct TReportMessage {
   std::vector<std::u16string> Lines;
   std::u16string Origin;  // no origin line when empty
   TFidoAddr Address;      // the sender's address (the user's own)
+  // Stored as read: a report of a run nobody watched that went well, so it
+  // neither counts as unread nor stays protected from the REPORT area's
+  // maintenance.
+  bool Read = false;
 };

@@ -86,9 +86,16 @@ int TDisplayList::Before(int index) const {
   return row < 0 ? -1 : IndexAt(row - 1);
 }
 
-int NextWithFlags(std::span<const TMailHeader> records, int after, uint16_t flags) {
-  for (size_t i = static_cast<size_t>(std::max(after + 1, 0)); i < records.size(); ++i)
-    if (records[i].Has(flags)) return static_cast<int>(i);
+int NextWithFlags(std::span<const int> order, std::span<const TMailHeader> records, int current, uint16_t flags) {
+  const size_t count = order.size();
+  const size_t at = static_cast<size_t>(std::find(order.begin(), order.end(), current) - order.begin());
+  const size_t start = at == count ? 0 : at + 1;
+  for (size_t step = 0; step < count; ++step) {
+    const int index = order[(start + step) % count];
+    if (index != current && index >= 0 && static_cast<size_t>(index) < records.size() &&
+        records[static_cast<size_t>(index)].Has(flags))
+      return index;
+  }
   return -1;
 }
 

@@ -49,9 +49,11 @@ private:
   std::vector<int> rowOf_;
 };
 
-// The first index after `after` in area order whose entry has all `flags`
-// (the display mask is not consulted); -1 when there is none.
-int NextWithFlags(std::span<const TMailHeader> records, int after, uint16_t flags);
+// The next index of `order` (the rows as the user sees them) whose entry in
+// `records` has all `flags`: after `current` to the end, then from the top
+// up to `current`, so nothing shown is passed over; without `current` in
+// `order`, from the top. -1 when no other entry has them.
+int NextWithFlags(std::span<const int> order, std::span<const TMailHeader> records, int current, uint16_t flags);
 
 // The row to show after the selected rows are deleted: the first unselected
 // row after `focusedRow`, else the first unselected one before it, else -1.

@@ -9,14 +9,22 @@
 
 #include "areamgr/AreaListParse.h"
 #include "areamgr/LinkList.h"
+#include "core/MsgLangRes.h"
 #include "ui/common/FormLangRes.h"
+
+namespace {
+const TMsgText Texts[] = {
+    {"Msg_ManualArea", u"Manuell zugefügte Area"},
+};
+const TsmlMsgLangRes Messages("TAreaDescReq", Texts);
+}  // namespace
 
 TAreaDescReq::TAreaDescReq(const TLinkList& links, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("AreaDescReq"));
   setWindowTitle(QStringLiteral("Neue Areabeschreibung"));
   name_ = new QLineEdit(this);
   name_->setObjectName(QStringLiteral("EdName"));
-  description_ = new QLineEdit(QStringLiteral("Manuell zugefügte Area"), this);
+  description_ = new QLineEdit(QString::fromStdU16String(Messages.Msg("Msg_ManualArea")), this);
   description_->setObjectName(QStringLiteral("EdDescription"));
   uplink_ = new QComboBox(this);
   uplink_->setObjectName(QStringLiteral("CbUplink"));

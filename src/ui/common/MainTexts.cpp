@@ -42,6 +42,7 @@ const TMsgText Texts[] = {
     {"Lv_Outbound_Action", u"Action"},
     {"Lv_Outbound_Path", u"Pfad"},
     {"Lv_Outbound_Flavour", u"Art"},
+    {"Lv_Outbound_Messages", u"Nachr."},
     {"Msg_OutboundFileCount", u"%s Dateien"},
     {"Msg_OutboundOneFile", u"1 Datei"},
     {"Msg_Flavour_Immediate", u"Sofort"},
@@ -50,7 +51,12 @@ const TMsgText Texts[] = {
     {"Msg_Flavour_Hold", u"Halten"},
     {"Msg_Flavour_Direct", u"Direkt"},
     {"Lv_Contacts_Name", u"Name"},
+    {"Lv_Contacts_Address", u"Adresse"},
+    {"Lv_Contacts_EMail", u"E-Mail"},
     {"Msg_Bytes", u"Bytes"},
+    {"Msg_PollNodeDlgCaption", u"Pollen bei Node"},
+    {"Msg_NoNodelistEntryFor", u"Die Nodeliste enthält keinen Eintrag für %s"},
+    {"Msg_AreaOrderInUse", u"Die Reihenfolge der Areas kann nicht geändert werden, solange ein Import läuft."},
     {"Msg_OutboundItem_Request", u"File Request"},
     {"Msg_OutboundItem_Bundle", u"Mail Bundle"},
     {"Msg_OutboundItem_AttachedFile", u"Dateianhang"},
@@ -83,6 +89,11 @@ const TMsgText Texts[] = {
     {"Msg_FiltersInUse", u"Die Filter können nicht geändert werden, solange ein Import läuft."},
     {"Msg_ReadingKeys", u"Beim Lesen wirken diese Tasten allein in der Nachrichtenliste und in der Nachricht (die Strg-Tasten stehen in den Menüs):"},
     {"Msg_NoUnreadArea", u"Keine andere Area hat ungelesene Nachrichten."},
+    {"Msg_NoMoreUnreadInArea", u"Keine ungelesenen Nachrichten mehr in diesem Ordner; die Leertaste führt zum nächsten "
+                               u"Ordner mit ungelesener Post."},
+    {"Msg_DeletedUndoHint", u"%d Nachricht(en) gelöscht. Bearbeiten > Löschen rückgängig (Strg+Z) holt sie zurück, "
+                            u"solange dieser Ordner offen bleibt."},
+    {"Msg_UndoDeleteIncomplete", u"Nicht jede gelöschte Nachricht konnte nach %s zurückgeholt werden."},
     // Date patterns (ListDates.h) of the reading pane and, with "SHORT_", of
     // the compact list rows; the day names they show.
     {"DATETIME_Tomorrow", u"'Morgen, 'hh:mm' Uhr'"},
@@ -91,6 +102,7 @@ const TMsgText Texts[] = {
     {"DATETIME_DBYesterday", u"'Vorgestern, 'hh:mm\" Uhr'"},
     {"DATETIME_Weekday", u"dddd, hh:mm 'Uhr'"},
     {"DATETIME_General", u"ddd, dd.mm.yyyy hh:mm 'Uhr'"},
+    {"DATETIME_Column", u"dd.mm.yyyy hh:nn"},
     {"SHORT_DATETIME_Tomorrow", u"'Tomorrow 'hh:mm"},
     {"SHORT_DATETIME_Today", u"hh:mm"},
     {"SHORT_DATETIME_Yesterday", u"'Yesterday 'hh:mm"},

@@ -17,17 +17,26 @@ const TsmlMsgLangRes Messages("TContactsView", Texts);
 
 constexpr int ContactRole = Qt::UserRole;
 
-// A row ordered by its name without regard to case.
+// A row of name, address (empty for none) and e-mail, ordered by the
+// column sorted on: addresses in address order, texts without regard to case.
 class TContactItem : public QTreeWidgetItem {
 public:
   TContactItem(const TFriend* contact, const QString& name) {
-    setText(0, name);
+    setText(TContactsView::ColName, name);
+    if (contact->Address != TFidoAddr{})
+      setText(TContactsView::ColAddress, QString::fromStdString(AddrToStr(contact->Address)));
+    setText(TContactsView::ColEMail, QString::fromStdU16String(contact->EMail));
     setData(0, ContactRole, QVariant::fromValue(reinterpret_cast<quintptr>(contact)));
   }
   const TFriend* Contact() const { return reinterpret_cast<const TFriend*>(data(0, ContactRole).value<quintptr>()); }
   bool operator<(const QTreeWidgetItem& other) const override {
-    const int order = text(0).compare(other.text(0), Qt::CaseInsensitive);
-    return order != 0 ? order < 0 : text(0) < other.text(0);
+    const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+    if (column == TContactsView::ColAddress) {
+      const TFidoAddr mine = Contact()->Address, theirs = static_cast<const TContactItem&>(other).Contact()->Address;
+      if (mine != theirs) return AddrGreater(theirs, mine);
+    }
+    const int order = text(column).compare(other.text(column), Qt::CaseInsensitive);
+    return order != 0 ? order < 0 : text(column) < other.text(column);
   }
 };
 }  // namespace
@@ -37,6 +46,11 @@ QString ContactText(const char* key, const QStringList& args) { return LangText(
 TContactsView::TContactsView(QWidget* parent) : QTreeWidget(parent) {
   setObjectName(QStringLiteral("ContactsView"));
   setRootIsDecorated(false);
+  setColumnCount(ColumnCount);
+  // A common name and the address show whole in the side pane; the e-mail
+  // takes the rest, and the user may widen any column.
+  setColumnWidth(ColName, fontMetrics().averageCharWidth() * 18);
+  header()->setSectionResizeMode(ColAddress, QHeaderView::ResizeToContents);
   setSortingEnabled(true);
   sortByColumn(0, Qt::AscendingOrder);
   setContextMenuPolicy(Qt::CustomContextMenu);

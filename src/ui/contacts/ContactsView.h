@@ -1,7 +1,7 @@
 #pragma once
-// The main window's contacts view: the contacts of the address book by
-// name, ordered without regard to case (a click on the header reverses the
-// order), filled anew on every change of the address book, whoever made it
+// The main window's contacts view: the contacts of the address book with
+// name, address and e-mail, ordered by name without regard to case (a click
+// on a header sorts by that column or reverses the order), filled anew on every change of the address book, whoever made it
 // (a window, the nodelist lookup, the import's filters through the
 // user-interface thread). The current contact stays current across a refill
 // while it exists. The context menu offers the contact commands on a
@@ -22,6 +22,8 @@ QString ContactText(const char* key, const QStringList& args = {});
 class TContactsView : public QTreeWidget {
   Q_OBJECT
 public:
+  enum TColumn { ColName, ColAddress, ColEMail, ColumnCount };
+
   explicit TContactsView(QWidget* parent = nullptr);
   ~TContactsView() override;
   // Shows `book` from now on; it outlives the view.

@@ -4,7 +4,11 @@
 
 namespace {
 const TMsgText Texts[] = {
-    {"Msg_Encoding", u"Kodierung: %s"},
+    {"Msg_Encoding", u"Kodierung: %s (%s)"},
+    {"Msg_EncodingOfArea", u"Einstellung der Area"},
+    {"Msg_EncodingOfMessage", u"wie die Nachricht"},
+    {"Msg_EncodingShown", u"wie angezeigt"},
+    {"Msg_EncodingChosen", u"gewählt"},
     {"Msg_Row", u"Zeile: %d"},
     {"Msg_Col", u"Spalte: %d"},
     {"Msg_Copies", u"In %d Areas"},

@@ -452,7 +452,16 @@ void TMessageEditor::Retranslate() {
 }
 
 void TMessageEditor::UpdateStatus() {
-  statusEncoding_->setText(EditorText("Msg_Encoding", {Q(CharsetDisplayName(draft_.Charset))}));
+  // The source tells the user which setting to change for other messages:
+  // the area's own character set comes before the options' default.
+  const char* source = "Msg_EncodingOfArea";
+  switch (draft_.CharsetSource) {
+    case TDraft::TCharsetSource::Area: break;
+    case TDraft::TCharsetSource::Message: source = "Msg_EncodingOfMessage"; break;
+    case TDraft::TCharsetSource::Shown: source = "Msg_EncodingShown"; break;
+    case TDraft::TCharsetSource::Chosen: source = "Msg_EncodingChosen"; break;
+  }
+  statusEncoding_->setText(EditorText("Msg_Encoding", {Q(CharsetDisplayName(draft_.Charset)), EditorText(source)}));
   const QTextCursor cursor = text_->textCursor();
   statusRow_->setText(EditorText("Msg_Row", {QString::number(cursor.blockNumber() + 1)}));
   statusCol_->setText(EditorText("Msg_Col", {QString::number(cursor.positionInBlock() + 1)}));
@@ -544,6 +553,7 @@ void TMessageEditor::SetUplink(std::optional<TDraftUplink> uplink) {
 
 void TMessageEditor::SetCharset(uint8_t code) {
   draft_.Charset = code;
+  draft_.CharsetSource = TDraft::TCharsetSource::Chosen;
   encodingMenu_->SetCode(code);
   UpdateStatus();
 }

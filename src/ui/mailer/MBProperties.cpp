@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -25,12 +26,14 @@
 #include "mailer/MBList.h"
 #include "mailer/MailBoxFlags.h"
 #include "ui/areamgr/EntryReason.h"
+#include "ui/mailer/CertificateWarning.h"
 
 namespace {
 
 const TMsgText Texts[] = {
     {"Form_Caption", u"Eigenschaften von %s"},
-    {"MSG_TlsOffered", u"Bei der letzten Sitzung zeigte das System ein anderes Zertifikat: %s"},
+    {"MSG_TlsOffered", u"Bei der letzten Sitzung zeigte das System ein anderes Zertifikat. Nehmen Sie es nur an, "
+                       u"wenn der Wechsel erwartet war."},
 };
 const TsmlMsgLangRes Messages("TMBProperties", Texts);
 
@@ -80,7 +83,9 @@ TMBProperties::TMBProperties(TMailBox& box, TMBList& list, QWidget* parent, cons
   layout()->setSizeConstraint(QLayout::SetFixedSize);
   // The ports are numbers, taken as shown; the note on an offered
   // certificate is a message with its fingerprint.
-  FollowLanguage({QStringLiteral("Port"), QStringLiteral("TlsOfferedNote")});
+  FollowLanguage({QStringLiteral("Port"), QStringLiteral("TlsOfferedNote"), QStringLiteral("CertificateHeading"),
+                  QStringLiteral("CertificateWarningIcon"), QStringLiteral("StoredFingerprint"), QStringLiteral("ShownFingerprint"),
+                  QStringLiteral("StoredCaption"), QStringLiteral("ShownCaption")});
   RefreshView();
 }
 
@@ -220,13 +225,13 @@ QWidget* TMBProperties::BuildTlsPage() {
   form->addRow(QStringLiteral("TLS-Port:"), tlsPort_);
   tlsPinned_ = NewEdit("TlsFingerprint", page);
   tlsPinned_->setReadOnly(true);
-  tlsPinned_->setMinimumWidth(tlsPinned_->fontMetrics().horizontalAdvance(QString(95, u'D')));
+  tlsPinned_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  tlsPinned_->setMinimumWidth(tlsPinned_->fontMetrics().horizontalAdvance(QString(96, u'D')));
   tlsPinned_->setPlaceholderText(QStringLiteral("wird bei der ersten Sitzung gespeichert"));
   form->addRow(QStringLiteral("Zertifikat (SHA-256):"), tlsPinned_);
-  tlsOffered_ = NewLabel(QStringLiteral("TlsOfferedNote"), QString(), page);
-  tlsOffered_->setWordWrap(true);
-  tlsOffered_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  form->addRow(QString(), tlsOffered_);
+  tlsOffered_ = new TCertificateWarning(page);
+  tlsOffered_->setObjectName(QStringLiteral("TlsOfferedNote"));
+  form->addRow(tlsOffered_);
   acceptCertificate_ = new QPushButton(QStringLiteral("Neues Zertifikat annehmen"), page);
   acceptCertificate_->setObjectName(QStringLiteral("BtnAcceptCertificate"));
   form->addRow(QString(), acceptCertificate_);
@@ -282,7 +287,8 @@ void TMBProperties::Retranslate() {
 }
 
 void TMBProperties::ShowOfferedNote() {
-  tlsOffered_->setText(Q(Messages.Format("MSG_TlsOffered", {Utf8ToUtf16(offered_)})));
+  tlsOffered_->Retranslate();
+  tlsOffered_->ShowCertificates(Q(Messages.Format("MSG_TlsOffered", {})), tlsPinned_->text().toStdString(), offered_);
 }
 
 bool TMBProperties::StoreValues(TMailBox& b) {

@@ -22,8 +22,9 @@
 //
 // "TLS" holds whether BinkP polls go over TLS and to which port, and the
 // pinned certificate fingerprint (read-only). When a poll met another
-// certificate, a note shows the new fingerprint and "Annehmen" puts it in
-// place of the pinned one, written when the window's values are applied.
+// certificate, a warning shows the pinned and the new fingerprint for
+// comparison and "Annehmen" puts the new one in place of the pinned one,
+// written when the window's values are applied.
 //
 // The window closes itself when its mailbox goes away and refills itself
 // when the mailbox is assigned new values.
@@ -38,6 +39,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
+class TCertificateWarning;
 class TEntryReason;
 class TLinkList;
 class TMBList;
@@ -64,7 +66,7 @@ private:
   QWidget* BuildIpPage();
   QWidget* BuildFilelistPage();
   QWidget* BuildTlsPage();
-  // The note's text for the offered fingerprint, in the current language.
+  // The warning on the offered fingerprint, in the current language.
   void ShowOfferedNote();
   // Shows the EMSI note when the shown values call for it.
   void UpdateEmsiNote();
@@ -95,7 +97,7 @@ private:
   QCheckBox* tls_;
   QSpinBox* tlsPort_;
   QLineEdit* tlsPinned_;
-  QLabel* tlsOffered_;
+  TCertificateWarning* tlsOffered_;
   QPushButton* acceptCertificate_;
   std::string offered_;  // the fingerprint the note shows
 };

@@ -35,9 +35,10 @@ TFolderTreeView::TFolderTreeView(TAreaList& areas, const TLinkList& uplinks, con
 
   setModel(model_);
   setUniformRowHeights(true);
-  // Echo tags differ at their end more often than at their start. A narrow
-  // indent leaves tags two folders deep (a group of favourites) their room.
-  setTextElideMode(Qt::ElideMiddle);
+  // A name cut short keeps its start, which readers scan (the whole name is
+  // the tool tip). A narrow indent leaves tags two folders deep (a group of
+  // favourites) their room.
+  setTextElideMode(Qt::ElideRight);
   setIndentation(14);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setEditTriggers(QAbstractItemView::EditKeyPressed);
@@ -51,11 +52,19 @@ TFolderTreeView::TFolderTreeView(TAreaList& areas, const TLinkList& uplinks, con
   header()->setSectionResizeMode(TFolderTreeModel::ColUnread, QHeaderView::ResizeToContents);
 
   connect(this, &QTreeView::clicked, this, [this](const QModelIndex& index) {
-    if (TArea* area = model_->AreaAt(index)) emit AreaChosen(area);
+    if (TArea* area = model_->AreaAt(index)) Choose(area);
   });
   connect(this, &QTreeView::activated, this, [this](const QModelIndex& index) {
-    if (TArea* area = model_->AreaAt(index)) emit AreaChosen(area);
+    if (TArea* area = model_->AreaAt(index)) Choose(area);
   });
+  openTimer_.setSingleShot(true);
+  openTimer_.setInterval(OpenDelay);
+  connect(&openTimer_, &QTimer::timeout, this, [this] {
+    // A selection widened with Shift or Ctrl is for the area commands.
+    TArea* area = model_->AreaAt(currentIndex());
+    if (area && area != chosen_ && selectionModel()->selectedRows().size() <= 1) Choose(area);
+  });
+  connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TFolderTreeView::OnCurrentChanged);
   connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     UpdateActions();
     emit SelectionChanged();
@@ -87,16 +96,42 @@ void TFolderTreeView::Rebuild() { model_->Rebuild(); }
 void TFolderTreeView::RefreshArea(const TArea* area) { model_->RefreshArea(area); }
 
 void TFolderTreeView::FocusArea(const TArea* area) {
+  chosen_ = area;
   QModelIndex index = model_->IndexOfArea(area);
   if (!index.isValid()) return;
+  ++focusing_;
   selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  --focusing_;
   scrollTo(index);
+}
+
+void TFolderTreeView::Choose(TArea* area) {
+  openTimer_.stop();
+  chosen_ = area;
+  emit AreaChosen(area);
+}
+
+void TFolderTreeView::OnCurrentChanged(const QModelIndex& current) {
+  openTimer_.stop();
+  if (!focusing_ && hasFocus() && model_->AreaAt(current)) openTimer_.start();
 }
 
 std::vector<TArea*> TFolderTreeView::SelectedAreas() const {
   std::vector<TArea*> areas;
   for (const QModelIndex& index : selectionModel()->selectedRows(TFolderTreeModel::ColName))
     if (TArea* area = model_->AreaAt(index)) areas.push_back(area);
+  return areas;
+}
+
+std::vector<TArea*> TFolderTreeView::AreasInTreeOrder() const {
+  std::vector<TArea*> areas;
+  std::vector<const TFolderNode*> pending{&model_->Root()};
+  while (!pending.empty()) {
+    const TFolderNode* node = pending.back();
+    pending.pop_back();
+    if (node->Area) areas.push_back(node->Area);
+    for (auto child = node->Children.rbegin(); child != node->Children.rend(); ++child) pending.push_back(child->get());
+  }
   return areas;
 }
 

@@ -4,13 +4,19 @@
 // sortieren", "Gliederungsordner löschen") in its context menu, renaming in
 // place, and dragging of nodes and dropping of messages.
 //
-// A click on an area node or Enter chooses that area (AreaChosen). The
+// A click on an area node or Enter chooses that area (AreaChosen); moving
+// to an area node with the keys chooses it once the focus has rested there
+// for OpenDelay, so that running down the tree does not open every area on
+// the way, unless the selection was widened (Shift, Ctrl) for the area
+// commands. The
 // commands' enabled states follow the focus and the selection. The tree has
 // its own language resource (section "TFolderTreeView", form name
 // "FolderTree"): the commands' captions and the column captions follow a
 // change of language; folder names are the user's data and stay.
 #include <QList>
+#include <QTimer>
 #include <QTreeView>
+#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -30,6 +36,8 @@ public:
   TFolderTreeView(TAreaList& areas, const TLinkList& uplinks, const std::filesystem::path& layoutFile,
                   TUserNotifier& notifier, QWidget* parent = nullptr);
 
+  static constexpr std::chrono::milliseconds OpenDelay{300};
+
   TFolderTreeModel& FolderModel() const { return *model_; }
   // Where the questions and reports of the tree go from now on.
   void SetNotifier(TUserNotifier& notifier);
@@ -41,10 +49,13 @@ public:
   // RebuildFolderTree: drops nodes of deleted areas, places new areas.
   void Rebuild();
   void RefreshArea(const TArea* area);
-  // Makes the area's node current and scrolls to it.
+  // Makes the area's node current and scrolls to it; this chooses nothing.
   void FocusArea(const TArea* area);
   // The areas of the selected nodes (folders are left out).
   std::vector<TArea*> SelectedAreas() const;
+  // Every area of the tree, from top to bottom as the tree shows them
+  // (collapsed folders included).
+  std::vector<TArea*> AreasInTreeOrder() const;
   QString DisplayName(const TArea* area) const;
   // A width that shows common echo tags (as "Z2.HARDWARE.ANNOUNCE") whole,
   // bold, beside their unread count, in a folder.
@@ -70,6 +81,9 @@ protected:
 
 private:
   void UpdateActions();
+  void Choose(TArea* area);
+  // The focus moved to `current`: its area is chosen after OpenDelay.
+  void OnCurrentChanged(const QModelIndex& current);
   QModelIndex SingleSelectedFolder() const;
 
   TFolderTreeModel* model_;
@@ -79,4 +93,7 @@ private:
   QAction* rename_;
   QAction* sort_;
   QAction* deleteFolder_;
+  QTimer openTimer_;
+  const TArea* chosen_ = nullptr;  // the area last chosen or focused by the owner
+  int focusing_ = 0;               // current changes made by FocusArea
 };

@@ -35,7 +35,7 @@ size_t RunLength(std::u16string_view p, size_t i) {
 
 std::u16string ColumnDateText(uint32_t localSeconds) {
   if (localSeconds == 0) return u"?";
-  return FormatDatePattern(u"dd.mm.yyyy hh:nn", localSeconds);
+  return FormatDatePattern(DatePattern("DATETIME_Column"), localSeconds);
 }
 
 std::string RelativeDateKey(uint32_t localSeconds, uint32_t nowLocalSeconds) {

@@ -1,6 +1,7 @@
 #pragma once
-// Dates of the message list, whatever the locale: the columns show
-// "dd.mm.yyyy hh:mm" ("?" for no date); rows and the compact list use the
+// Dates of the message list: the columns show one fixed pattern of the
+// current language ("DATETIME_Column": "dd.mm.yyyy hh:nn" in German,
+// "yyyy-mm-dd hh:nn" in English; "?" for no date); rows and the compact list use the
 // relative rules (today, yesterday, weekday ...) with date-time patterns of
 // the classic form: hh, nn/mm (minutes after hh), dd, ddd, dddd, mm, yy,
 // yyyy, and text in single or double quotes taken literally. Patterns and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mailwork/PollTargets.h"
 #include "ui/mailer/MailerWindow.h"
 #include "ui/tosser/ExportWindow.h"
 #include "ui/tosser/ImportWindow.h"
@@ -30,14 +31,9 @@ void TMailWorkController::StartImport() {
   importWindow_->StartImport(std::move(config), std::move(context));
 }
 
-void TMailWorkController::StartExport() { StartScan(false); }
-
-void TMailWorkController::StartScan(bool beforePoll) {
+void TMailWorkController::StartExport() {
   if (!exportSetup_ || closing_) return;
   auto [config, context] = exportSetup_();
-  // The scan a poll makes first reports only when it packed mail or
-  // failed: polling with nothing to send leaves no report behind.
-  config.ReportOnlyWork = config.ReportOnlyWork || beforePoll;
   exportWindow_->StartExport(std::move(config), std::move(context));
 }
 
@@ -47,14 +43,35 @@ std::vector<TPollTarget> TMailWorkController::PollTargets() const {
 
 bool TMailWorkController::CanPoll() const { return pollSetup_ && exportSetup_ && !pollSetup_().Mailboxes.empty(); }
 
+bool TMailWorkController::PollAllowed() {
+  if (!pollSetup_ || !exportSetup_ || closing_) return false;
+  return !mailerWindow_->RefuseWhileRunning(qobject_cast<QWidget*>(parent()));
+}
+
 void TMailWorkController::PollMailbox(int index) {
-  if (!pollSetup_ || !exportSetup_ || closing_) return;
+  if (!PollAllowed()) return;
   TPollSetup poll = pollSetup_();
   if (index < 0 || index >= static_cast<int>(poll.Mailboxes.size())) return;
-  poll.Mailboxes = {poll.Mailboxes[static_cast<size_t>(index)]};
+  TPollTarget target = poll.Mailboxes[static_cast<size_t>(index)];
+  StartPoll(std::move(poll), std::move(target));
+}
+
+void TMailWorkController::PollAddress(TFidoAddr address) {
+  if (!PollAllowed()) return;
+  TPollSetup poll = pollSetup_();
+  const auto box = std::find_if(poll.Mailboxes.begin(), poll.Mailboxes.end(),
+                                [address](const TPollTarget& t) { return AddrEqual(t.Address, address); });
+  std::optional<TPollTarget> target =
+      box != poll.Mailboxes.end() ? std::optional(*box) : NodelistTarget(poll.NodelistIndex, address);
+  if (!target) return mailerWindow_->ShowUnknownAddress(qobject_cast<QWidget*>(parent()), address);
+  StartPoll(std::move(poll), std::move(*target));
+}
+
+void TMailWorkController::StartPoll(TPollSetup poll, TPollTarget target) {
+  poll.Mailboxes = {std::move(target)};
   sequence_.emplace(poll.AutoImport);
   pollAfterScan_ = std::move(poll);
-  StartScan(true);
+  StartExport();
 }
 
 void TMailWorkController::StartPendingPoll() {
@@ -71,7 +88,7 @@ void TMailWorkController::FollowSession() {
   const TMailStep next = sequence_->SessionEnded(mailerWindow_->LastOutcome(), true);
   sequence_.reset();
   if (next != TMailStep::Toss || closing_) return;
-  mailerWindow_->hide();
+  // The mailer window stays: it lists the files the import now tosses.
   StartImport();
 }
 

@@ -83,6 +83,7 @@ public:
     TCallOptions Options;
     std::vector<TPollTarget> Mailboxes;
     TAutoImport AutoImport = TAutoImport::Never;
+    std::string NodelistIndex;  // where the nodelist index lies, for PollAddress
   };
   void SetPollSetup(std::function<TPollSetup()> setup) { pollSetup_ = std::move(setup); }
   // The mailboxes a poll may call now, in their order (none without a setup).
@@ -91,6 +92,10 @@ public:
   bool CanPoll() const;
   // Polls the mailbox at `index` of PollTargets after a scan; an index out of range does nothing.
   void PollMailbox(int index);
+  // Polls `address` after a scan: the first mailbox with that address,
+  // else the node as the nodelist lists it; an address neither knows is
+  // told in a box and nothing starts.
+  void PollAddress(TFidoAddr address);
   TMailerWindow* MailerWindow() const { return mailerWindow_; }
 
 signals:
@@ -101,8 +106,10 @@ signals:
   void AllWorkEnded();
 
 private:
-  // The export; before a poll it posts its report only when it did something.
-  void StartScan(bool beforePoll);
+  // Whether a poll may start now; a running session is told in a box.
+  bool PollAllowed();
+  // The export, then `target` with `poll`'s setup.
+  void StartPoll(TPollSetup poll, TPollTarget target);
   void OnWorkFinished();
   // The export has ended: the poll waiting for it, if any, starts.
   void StartPendingPoll();

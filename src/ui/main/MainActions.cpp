@@ -60,7 +60,8 @@ void TMainActions::CreateMenus() {
       // A line before each group of the menu.
       if (command == TMainCommand::AcClose || command == TMainCommand::AcRight ||
           command == TMainCommand::MnShowList || command == TMainCommand::AcShowTextStyles ||
-          command == TMainCommand::AcCopy || command == TMainCommand::AcMarkRead ||
+          command == TMainCommand::AcSearchMsg || command == TMainCommand::AcCopy ||
+          command == TMainCommand::AcMarkRead ||
           command == TMainCommand::AcShowFirst || command == TMainCommand::AcReply ||
           command == TMainCommand::AcShowInbound || command == TMainCommand::AcImport)
         if (!menu->isEmpty()) menu->addSeparator();

@@ -34,6 +34,7 @@ constexpr std::array<TMainCommandInfo, MainCommandCount> Commands{{
     {C::AcShowInbound, "AcShowInbound", u"Show Inbound in Explorer", "", M::Fidonet, false},
     {C::AcShowOutbound, "AcShowOutbound", u"Show Outbound in Explorer", "", M::Fidonet, false},
     {C::AcShowFileBase, "AcShowFileBase", u"Show Filebase in Explorer", "", M::Fidonet, false},
+    {C::AcUndoDelete, "AcUndoDelete", u"&Löschen rückgängig", "Ctrl+Z", M::Edit, false},
     {C::AcSearchMsg, "AcSearchMsg", u"Nachrichten &suchen ...", "Ctrl+Shift+F", M::Edit, false},
     {C::AcSearchInMsg, "AcSearchInMsg", u"Suchen in aktueller Nachricht ...", "Ctrl+F", M::Edit, false},
     {C::AcContinueSearch, "AcContinueSearch", u"&Weitersuchen", "F3", M::Edit, false},
@@ -74,9 +75,12 @@ constexpr std::array<TMainCommandInfo, MainCommandCount> Commands{{
     {C::AcAreaDelete, "AcAreaDelete", u"Nachrichtenordner &löschen", "", M::Folder, false},
     {C::AcAreaProperties, "AcAreaProperties", u"Eigenschaften ...", "", M::Folder, false},
     {C::AcFolderProperties, "AcFolderProperties", u"Eigenschaften ...", "", M::Folder, false},
+    {C::AcAddSeparator, "AcAddSeparator", u"&Trennlinie anfügen", "", M::Folder, false},
+    {C::AcSortAreas, "AcSortAreas", u"Areas &sortieren", "", M::Folder, false},
     {C::AcImport, "AcImport", u"&Import", "F9", M::Fidonet, false},
     {C::AcExport, "AcExport", u"&Export", "F10", M::Fidonet, false},
     {C::AcPoll, "AcPoll", u"&Pollen ...", "F11", M::Fidonet, false},
+    {C::AcPollNode, "AcPollNode", u"Pollen bei N&ode ...", "Shift+F11", M::Fidonet, false},
     {C::AcRequestFile, "AcRequestFile", u"&Request ...", "", M::Fidonet, false},
     {C::AcHatch, "AcHatch", u"&Hatchen ...", "", M::Fidonet, false},
     {C::AcShowNodelistSearch, "AcShowNodelistSearch", u"&Nodelistensuche ...", "Ctrl+L", M::Fidonet, false},
@@ -117,11 +121,13 @@ bool CommandAvailable(TMainCommand command) {
     case C::AcToggleKludges: case C::AcToggleROT13: case C::AcExpandDown: case C::AcInfo: case C::AcShowKeys: case C::AcShowInbound:
     case C::AcShowOutbound: case C::AcShowFileBase: case C::AcCopy: case C::AcSelectAll: case C::AcMarkRead:
     case C::AcMarkUnread: case C::AcMarkAllRead: case C::AcSetEncoding: case C::AcResetEncoding: case C::AcDelete:
+    case C::AcUndoDelete:
     case C::AcShowFirst: case C::AcShowLast: case C::AcShowPrevious: case C::AcShowNext: case C::AcShowNextToSysop:
     case C::AcShowNextUnread: case C::AcShowNextUnreadToSysop: case C::AcNextArea: case C::AcNextUnreadArea: case C::AcAreaCatchup: case C::AcMaintainAreas:
     case C::AcAreaDelete: case C::AcAreaProperties: case C::AcFolderProperties: case C::AcImport:
+    case C::AcAddSeparator: case C::AcSortAreas:
     case C::AcNewMail: case C::AcWriteToAreas: case C::AcReply: case C::AcReplyNetmail: case C::AcComment:
-    case C::AcForward: case C::AcEditMsg: case C::AcExport: case C::AcPoll: case C::AcRemoveFromOutbound:
+    case C::AcForward: case C::AcEditMsg: case C::AcExport: case C::AcPoll: case C::AcPollNode: case C::AcRemoveFromOutbound:
     case C::AcRescan:
     case C::AcShowNodelistSearch: case C::AcShowEchoAreaMananger: case C::AcShowFileAreaMananger:
     case C::AcMailerSettings: case C::AcHatch: case C::AcProcessLists:
@@ -159,8 +165,10 @@ TMainCommandStates CommandStates(const TMainWindowState& s) {
       case C::AcAddContact: return selection && s.HasAddressBook;
       case C::AcNewContact2: case C::AcNewContact: case C::AcWriteToContact: return s.HasAddressBook;
       case C::AcMarkAllRead: case C::AcShowFirst: case C::AcShowLast: case C::AcShowPrevious:
-      case C::AcShowNext: case C::AcShowNextToSysop: case C::AcShowNextUnread: case C::AcShowNextUnreadToSysop:
+      case C::AcShowNext: case C::AcShowNextToSysop: case C::AcShowNextUnreadToSysop:
         return s.HasArea && s.AreaMessages > 0;
+      // Also from an empty area it goes on to the next area with unread mail.
+      case C::AcShowNextUnread: return true;
       case C::AcExpandDown: return s.ThreadView && s.HasArea;
       case C::AcAreaDelete:
         return AnyType(s.SelectedAreaTypes, [](uint8_t t) {
@@ -179,8 +187,10 @@ TMainCommandStates CommandStates(const TMainWindowState& s) {
       case C::AcImport: return s.CanImport;
       case C::AcExport: return s.CanExport;
       case C::AcPoll: return s.CanPoll;
+      case C::AcPollNode: return s.CanPoll && s.HasNodelist;
       case C::AcShowNodelistSearch: return s.HasNodelist;
       case C::AcOptions: return s.HasSettingsWindow;
+      case C::AcUndoDelete: return s.CanUndoDelete;
       default: return true;
     }
   };

@@ -13,15 +13,16 @@ enum class TMainCommand : int {
   AcRight, AcBottom, MnShowList, MnShowTree, AcChangeViewStyle, AcShowTextStyles, AcToggleKludges,
   AcToggleROT13, AcExpandDown, AcInfo, AcShowKeys, AcMailerSettings, AcShowInbound, AcShowOutbound, AcShowFileBase,
   // edit and message
-  AcSearchMsg, AcSearchInMsg, AcContinueSearch, AcCopy, AcSelectAll, AcMarkRead, AcMarkUnread,
+  AcUndoDelete, AcSearchMsg, AcSearchInMsg, AcContinueSearch, AcCopy, AcSelectAll, AcMarkRead, AcMarkUnread,
   AcMarkAllRead, AcSetEncoding, AcResetEncoding, AcUUDecode, AcDelete, AcEditMsg, AcReply, AcReplyNetmail,
   AcComment, AcForward, AcAddContact, AcUseAsAreaList, AcUseAsAreaLists, AcRequestFilesFromMsg,
   AcFilterSender, AcFilterSubject, AcShowFirst, AcShowLast, AcShowPrevious, AcShowNext, AcShowNextToSysop,
   AcShowNextUnread, AcShowNextUnreadToSysop, AcNextArea, AcNextUnreadArea,
   // folder tree
   AcWriteToAreas, AcMaintainAreas, AcAreaCatchup, AcAreaDelete, AcAreaProperties, AcFolderProperties,
+  AcAddSeparator, AcSortAreas,
   // Fidonet
-  AcImport, AcExport, AcPoll, AcRequestFile, AcHatch, AcShowNodelistSearch, AcProcessLists,
+  AcImport, AcExport, AcPoll, AcPollNode, AcRequestFile, AcHatch, AcShowNodelistSearch, AcProcessLists,
   AcShowEchoAreaMananger, AcShowFileAreaMananger,
   // contacts and outbound
   AcWriteToContact, AcDelContact, AcContactProperties, AcRemoveFromOutbound, AcRescan,
@@ -70,6 +71,7 @@ struct TMainWindowState {
   bool CanPoll = false;    // ... and a poll: a mailbox exists
   bool HasNodelist = false;  // it has a nodelist reader
   bool HasSettingsWindow = false;
+  bool CanUndoDelete = false;  // the shown area's last delete can be taken back
 };
 
 // Commands whose work is built into this program version; the others are

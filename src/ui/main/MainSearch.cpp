@@ -13,11 +13,15 @@
 TMainSearch::TMainSearch(TMessageListWindow& window, TAreaList& areas, QTextBrowser& reading)
     : QObject(&window), window_(window), areas_(areas), reading_(reading) {}
 
+TMainSearch::~TMainSearch() { delete assistant_; }
+
 TSearchAssistent& TMainSearch::Assistant() {
   if (!assistant_) {
-    assistant_ = new TSearchAssistent(areas_, &window_);
-    assistant_->setWindowFlag(Qt::Window);
+    // Without a parent window: a dialog with one would stay above it.
+    assistant_ = new TSearchAssistent(areas_);
     assistant_->OnOpen = [this](const TSearchHit& hit) { OpenHit(hit); };
+    assistant_->AreaName = [this](const TArea& area) { return window_.AreaDisplayName(&area); };
+    assistant_->move(window_.frameGeometry().center() - assistant_->rect().center());
   }
   return *assistant_;
 }

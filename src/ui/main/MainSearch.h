@@ -21,8 +21,11 @@ class TMainSearch : public QObject {
   Q_OBJECT
 public:
   TMainSearch(TMessageListWindow& window, TAreaList& areas, QTextBrowser& reading);
+  ~TMainSearch() override;
 
-  // The assistant of the run, made on first use.
+  // The assistant of the run, made on first use: a window of its own, not
+  // kept above the main window (whose messages its hits open), first shown
+  // over the main window's middle.
   TSearchAssistent& Assistant();
   bool Searching() const;
   // Shows the assistant with `areas` (names) checked.

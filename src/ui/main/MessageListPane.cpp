@@ -191,7 +191,9 @@ void TMessageListPane::SetSortOrder(TSortKey key, bool descending) {
 
 void TMessageListPane::UpdateSortControls() {
   sortButton_->setText(MainText("MSG_SortedBy", {SortCaption(sortKey_)}));
-  sortDirButton_->setArrowType(sortDescending_ ? Qt::DownArrow : Qt::UpArrow);
+  // The arrow the list header draws for the same order: Qt's header shows a
+  // descending order with the arrow up.
+  sortDirButton_->setArrowType(sortDescending_ ? Qt::UpArrow : Qt::DownArrow);
   listView_->header()->setSortIndicator(static_cast<int>(sortKey_),
                                         sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
   for (QWidget* w : {static_cast<QWidget*>(sortButton_), static_cast<QWidget*>(sortDirButton_)})

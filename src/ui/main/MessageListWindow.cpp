@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -28,6 +29,7 @@
 #include "ui/common/FormLangRes.h"
 #include "ui/common/MainTexts.h"
 #include "ui/common/RegistryBytes.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/contacts/ContactsView.h"
 #include "ui/editor/OpenEditors.h"
 #include "ui/main/FolderTreeModel.h"
@@ -38,9 +40,11 @@
 #include "ui/main/OutboundView.h"
 #include "ui/main/MainSearch.h"
 #include "ui/main/ReadingView.h"
+#include "ui/main/RowScroll.h"
 #include "ui/main/ThreadModel.h"
 #include "ui/msgbase/AreaMaskEditor.h"
 #include "ui/msgbase/CharsetSubMenuController.h"
+#include "nodelist/NodelistLookup.h"
 #include "ui/nodelist/NodelistLookupWindow.h"
 
 namespace {
@@ -111,9 +115,15 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
   contentSplitter_->addWidget(CreateMessagePane());
   contentSplitter_->addWidget(CreateReadingPane());
   contentSplitter_->setChildrenCollapsible(false);
+  // The list and the reader share a change of the window's size alike.
+  contentSplitter_->setStretchFactor(0, 1);
+  contentSplitter_->setStretchFactor(1, 1);
   mainSplitter_->addWidget(contentSplitter_);
   mainSplitter_->setStretchFactor(0, 0);
   mainSplitter_->setStretchFactor(1, 1);
+  // The folder pane gives way down to a few letters, never out of sight.
+  mainSplitter_->setChildrenCollapsible(false);
+  sideTabs_->setMinimumWidth(sideTabs_->fontMetrics().averageCharWidth() * 6);
   mainSplitter_->setSizes({folderTree_->FittingWidth(), 830});
   setCentralWidget(mainSplitter_);
 
@@ -130,9 +140,10 @@ TMessageListWindow::TMessageListWindow(TAreaList& areas, const TLinkList& uplink
   search_ = new TMainSearch(*this, areas_, *readingView_);
   ConnectCommands();
   ConnectContactCommands();
+  CreateContextMenus();
   statusText_ = new QLabel(this);
   statusBar()->addWidget(statusText_, 1);
-  resize(1100, 720);
+  CentreSecondaryWindows();
   RestoreLayout();
   auto* lang = new TsmlFormLangRes(this, "TMessageListWindow");
   lang->IgnoreFormCaption = true;
@@ -172,6 +183,7 @@ QWidget* TMessageListWindow::CreateFolderPane() {
   outbound_ = new TOutboundView;
   outbound_->addActions({Action(TMainCommand::AcRemoveFromOutbound), Action(TMainCommand::AcRescan)});
   connect(outbound_, &QTreeWidget::currentItemChanged, this, &TMessageListWindow::UpdateCommands);
+  connect(outbound_, &TOutboundView::PollRequested, mailWork_, &TMailWorkController::PollAddress);
   sideTabs_->addTab(folderTree_, QString());
   sideTabs_->addTab(contacts_, QString());
   sideTabs_->addTab(outbound_, QString());
@@ -228,6 +240,7 @@ TMainWindowState TMessageListWindow::State() const {
   s.CanPoll = mailWork_->CanPoll();
   s.HasNodelist = nodelist_ != nullptr;
   s.HasSettingsWindow = configuration_.SettingsWindow != nullptr;
+  s.CanUndoDelete = !lastDeleted_.empty();
   return s;
 }
 
@@ -258,6 +271,8 @@ QString TMessageListWindow::StatusText() const { return statusText_->text(); }
 
 void TMessageListWindow::SelectArea(TArea* area) {
   if (area == area_) return;
+  // A delete can be taken back while its area stays shown.
+  lastDeleted_.clear();
   mail_.reset();
   current_ = -1;
   contentSplitter_->widget(1)->hide();
@@ -399,7 +414,8 @@ void TMessageListWindow::Retranslate() {
   sideTabs_->setTabText(0, MainText("Caption_Folders"));
   sideTabs_->setTabText(1, MainText("Caption_Contacts"));
   sideTabs_->setTabText(2, MainText("Caption_Outbound"));
-  contacts_->setHeaderLabels({MainText("Lv_Contacts_Name")});
+  contacts_->setHeaderLabels(
+      {MainText("Lv_Contacts_Name"), MainText("Lv_Contacts_Address"), MainText("Lv_Contacts_EMail")});
   outbound_->Retranslate();
   // The rows are composed anew; the first time, at start, this is the first scan.
   RefreshOutboundView();
@@ -464,13 +480,13 @@ void TMessageListWindow::SelectInViews(int index) {
   QModelIndex row = listModel_->IndexOf(index);
   if (row.isValid()) {
     listView_->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    listView_->scrollTo(row);
+    ScrollToReadingRow(*listView_, row);
   }
   QModelIndex node = threadModel_->IndexOf(index);
   if (node.isValid()) {
     for (QModelIndex p = node.parent(); p.isValid(); p = p.parent()) threadTree_->expand(p);
     threadTree_->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
-    threadTree_->scrollTo(node);
+    ScrollToReadingRow(*threadTree_, node);
   }
   --syncing_;
 }
@@ -535,8 +551,9 @@ void TMessageListWindow::SetThreadView(bool threads) {
 void TMessageListWindow::SetReadingRight(bool right) {
   readingRight_ = right;
   contentSplitter_->setOrientation(right ? Qt::Horizontal : Qt::Vertical);
+  // Beside or below, the list and the reader share the room about evenly.
   int total = right ? contentSplitter_->width() : contentSplitter_->height();
-  contentSplitter_->setSizes(right ? QList<int>{total / 2, total - total / 2} : QList<int>{total / 3, total - total / 3});
+  contentSplitter_->setSizes({total / 2, total - total / 2});
   UpdateCommands();
 }
 
@@ -544,7 +561,9 @@ void TMessageListWindow::ClampToScreen() {
   QScreen* screen = this->screen();
   if (!screen) return;
   const QRect available = screen->availableGeometry();
-  const QSize frameExtra = frameGeometry().size() - geometry().size();
+  QSize frameExtra = frameGeometry().size() - geometry().size();
+  // Before its first showing the window has no frame yet: the title bar is reckoned in.
+  if (frameExtra.isNull()) frameExtra = QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
   resize(size().boundedTo(available.size() - frameExtra));
   const QRect frame = frameGeometry();
   move(std::clamp(frame.x(), available.left(), available.right() + 1 - frame.width()),
@@ -555,6 +574,12 @@ void TMessageListWindow::ClampToScreen() {
 // ---- events ------------------------------------------------------------------------
 
 bool TMessageListWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Space is read here before it is the shortcut of "next unread": it pages first.
+  if (IsReadOnKey(watched, event)) {
+    if (event->type() == QEvent::KeyPress) ReadOn();
+    event->accept();
+    return true;
+  }
   if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
   auto* key = static_cast<QKeyEvent*>(event);
   bool plain = (key->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) == 0;
@@ -590,8 +615,13 @@ bool TMessageListWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void TMessageListWindow::RestoreLayout() {
   messagePane_->RestoreLayout(registry_);
-  restoreGeometry(ReadRegistryBytes(registry_, FormKey, "Placement"));
+  if (!restoreGeometry(ReadRegistryBytes(registry_, FormKey, "Placement"))) {
+    // No placement kept yet: a roomy window in the middle of the screen.
+    resize(1100, 720);
+    if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
+  }
   ClampToScreen();
+  Action(TMainCommand::AcToggleKludges)->setChecked(registry_.ReadInteger(FormKey, "ShowKludges", 0) == 1);
   mainSplitter_->restoreState(ReadRegistryBytes(registry_, FormKey, "Splitter"));
   SetReadingRight(registry_.ReadInteger(FormKey, "ReadingPane", 0) == 1);
   contentSplitter_->restoreState(ReadRegistryBytes(registry_, FormKey, "ReadingSplitter"));
@@ -599,8 +629,14 @@ void TMessageListWindow::RestoreLayout() {
   messagePane_->UpdateSortControls();
 }
 
+TArea* TMessageListWindow::StartArea() const {
+  TArea* last = areas_.FindByName(registry_.ReadString(FormKey, "LastArea", std::string()));
+  return last && last->Type() != AreaType::Separator ? last : areas_.FindByName("NETMAIL");
+}
+
 void TMessageListWindow::StoreLayout() {
   messagePane_->StoreLayout(registry_);
+  if (area_) registry_.WriteString(FormKey, "LastArea", area_->Name());
   WriteRegistryBytes(registry_, FormKey, "Placement", saveGeometry());
   WriteRegistryBytes(registry_, FormKey, "Splitter", mainSplitter_->saveState());
   bool readingShown = contentSplitter_->widget(1)->isVisible();
@@ -609,6 +645,7 @@ void TMessageListWindow::StoreLayout() {
   contentSplitter_->widget(1)->setVisible(readingShown);
   registry_.WriteInteger(FormKey, "ReadingPane", readingRight_ ? 1 : 0);
   registry_.WriteInteger(FormKey, "ViewMode", ThreadViewShown() ? 1 : 0);
+  registry_.WriteInteger(FormKey, "ShowKludges", Action(TMainCommand::AcToggleKludges)->isChecked() ? 1 : 0);
 }
 
 void TMessageListWindow::SetNotifier(TUserNotifier* notifier) {
@@ -677,6 +714,12 @@ void TMessageListWindow::ShowNodelistSearch() {
 
 TNodelistLookupWindow* TMessageListWindow::NodelistWindow() const { return nodelistWindow_; }
 
+void TMessageListWindow::PollNode() {
+  if (!nodelist_ || mailWork_->Closing()) return;
+  TNodelistLookupWindow lookup(*nodelist_, this);
+  if (lookup.SelectNode(MainText("Msg_PollNodeDlgCaption"))) mailWork_->PollAddress(lookup.SelectedAddress());
+}
+
 void TMessageListWindow::ShowNodelistFor(const TFidoAddr& address) {
   ShowNodelistSearch();
   if (!nodelistWindow_) return;
@@ -685,6 +728,31 @@ void TMessageListWindow::ShowNodelistFor(const TFidoAddr& address) {
   criteria.Net = address.Net;
   criteria.Node = address.Node;
   criteria.Point = address.Point;
+  nodelistWindow_->SetCriteria(criteria);
+  nodelistWindow_->StartSearch();
+}
+
+void TMessageListWindow::LookUpSender() {
+  if (!mail_ || !nodelist_) return;
+  TFidoAddr address = mail_->Header.OrigAddr;
+  if (nodelist_->FindAddress(address) < 0) {
+    address.Point = 0;
+    if (nodelist_->FindAddress(address) < 0) {
+      notifier_->ShowInfo(
+          MainText("Msg_NoNodelistEntryFor", {QString::fromStdString(AddrToStr(mail_->Header.OrigAddr))})
+              .toStdU16String());
+      return;
+    }
+  }
+  ShowNodelistFor(address);
+}
+
+void TMessageListWindow::LookUpReceiver() {
+  if (!mail_) return;
+  ShowNodelistSearch();
+  if (!nodelistWindow_) return;
+  TSearchCriteria criteria;
+  criteria.Sysop = UpperAscii(mail_->StoredToName());
   nodelistWindow_->SetCriteria(criteria);
   nodelistWindow_->StartSearch();
 }

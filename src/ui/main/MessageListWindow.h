@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "msgbase/view/AreaView.h"
+#include "msgbase/view/MessageListCommands.h"
 #include "ui/areamgr/AreaAssistantHooks.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/MailWorkController.h"
@@ -85,9 +86,12 @@ public:
                      QWidget* parent = nullptr);
   ~TMessageListWindow() override;
 
-  // Writes the list layout, the sort order and the window placement into
-  // the configuration store (once, at the end of the run).
+  // Writes the list layout, the sort order, the window placement and the
+  // area shown into the configuration store (once, at the end of the run).
   void StoreLayout();
+  // The area to show at the start: the one shown at the end of the last
+  // run, while it exists, else NETMAIL.
+  TArea* StartArea() const;
   // Closing waits until every tracked piece of work has ended (MailWorkController.h).
   template <class TWorkObject, class TSignal>
   void TrackWork(TWorkObject* work, TSignal finished, std::function<bool()> running) {
@@ -119,6 +123,9 @@ public:
   void UplinksChanged() { UpdateCommands(); }
   // "Pollen ...": the first mailbox, after a scan.
   void PollMailbox(int index) { mailWork_->PollMailbox(index); }
+  // "Pollen bei Node ...": the nodelist lookup chooses the node, then it
+  // is polled (a mailbox of its address first).
+  void PollNode();
   TMailerWindow* MailerWindow() const { return mailWork_->MailerWindow(); }
   // The nodelist reader "Nodelistensuche ..." searches (it outlives the
   // window); until it is set, the command stays disabled.
@@ -127,9 +134,15 @@ public:
   void SetNodeActions(TNodelistLookupWindow::TNodeActions actions) { nodeActions_ = std::move(actions); }
   // "Nodelistensuche ...": the lookup window in browse mode, one at a time.
   void ShowNodelistSearch();
-  // The sender or receiver clicked in the reading pane: the lookup window
-  // searching for that address.
+  // The lookup window searching for `address`.
   void ShowNodelistFor(const TFidoAddr& address);
+  // The sender clicked in the reading pane: the lookup of the sender's
+  // address, or of its boss node when the point is not listed; neither
+  // listed: "Msg_NoNodelistEntryFor".
+  void LookUpSender();
+  // The receiver clicked: the lookup of systems whose sysop bears the
+  // receiver's name (the destination address means nothing in echomail).
+  void LookUpReceiver();
   TNodelistLookupWindow* NodelistWindow() const;
   // "Nicht senden" on the outbound view's current row: after the user
   // confirmed, the file leaves its node's send list; it stays on the disk
@@ -233,6 +246,8 @@ private:
   void SetForcedCharset(std::optional<uint8_t> charset);
 
   void ConnectCommands();
+  // The context menus of the message views and the reading pane (MessageListWindowMenus.cpp).
+  void CreateContextMenus();
   // The contact commands (MessageListWindowContacts.cpp).
   void ConnectContactCommands();
   void NewContact();
@@ -279,9 +294,20 @@ private:
   // The shown area's place in the area list, -1 for none.
   int AreaPosition() const;
   void NextArea();
-  // The next area after the shown one (around the end) with unread messages;
-  // the status line says so when there is none.
+  // The next area with unread messages after the shown one, in the folder
+  // tree's order with the internal collections last (UnreadAreaOrder.h),
+  // showing its first unread message; the status line says so when there is none.
   void NextUnreadArea();
+  // The next message with `flags` in the order the active view shows
+  // (NextWithFlags). For unread mail, at the end of the area the status line
+  // says so first, and asked again, it goes on to the next area with unread.
+  void ShowNextWith(uint16_t flags);
+  // Space in the message views and the reading pane: the reading pane's
+  // next page while the message goes on below, else the next unread message.
+  void ReadOn();
+  bool IsReadOnKey(QObject* watched, QEvent* event) const;
+  // Takes the last delete of the shown area back (Edit > Undo).
+  void UndoDelete();
   // The single keys of reading and their commands, in a box.
   void ShowReadingKeys();
   void ToggleMarked();
@@ -353,4 +379,10 @@ private:
   QTreeView* threadTree_ = nullptr;
   TReadingView* readingView_ = nullptr;
   QLabel* statusText_ = nullptr;
+  // Where the status line told that the area has no more unread mail: the
+  // area and the message shown then.
+  std::optional<std::pair<const TArea*, int>> unreadEndTold_;
+  // What the last delete in the shown area removed, for as long as the area
+  // stays shown.
+  std::vector<TRemovedMessage> lastDeleted_;
 };

@@ -8,15 +8,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QUrl>
 
 #include "areamgr/LinkUplinkSource.h"
 #include "core/Settings.h"
 #include "core/UserNotifier.h"
+#include "msgbase/storage/AreaGuards.h"
 #include "msgbase/storage/AreaList.h"
+#include "msgbase/storage/AreaListOrder.h"
 #include "msgbase/view/MessageListCommands.h"
+#include "msgbase/view/UnreadAreaOrder.h"
 #include "ui/areamgr/KillAreaAssistant.h"
 #include "ui/editor/OpenEditors.h"
 #include "ui/common/BoxNotifier.h"
@@ -93,6 +99,7 @@ void TMessageListWindow::ConnectCommands() {
     WriteEntryCharsets(SelectedIndexes(), std::nullopt);
   });
   on(C::AcDelete, [this] { DeleteSelected(); });
+  on(C::AcUndoDelete, [this] { UndoDelete(); });
   on(C::AcShowFirst, [this] { GotoMessage(view_.List().First()); });
   on(C::AcShowLast, [this] { GotoMessage(view_.List().Last()); });
   on(C::AcShowPrevious, [this] {
@@ -103,19 +110,28 @@ void TMessageListWindow::ConnectCommands() {
     int next = current_ < 0 ? view_.List().First() : view_.List().After(current_);
     if (next >= 0) GotoMessage(next);
   });
-  auto nextWith = [this](uint16_t flags) {
-    int next = NextWithFlags(view_.Records(), current_, flags);
-    if (next >= 0) GotoMessage(next);
-  };
-  on(C::AcShowNextToSysop, [nextWith] { nextWith(MailStatus::ToUser); });
-  on(C::AcShowNextUnread, [nextWith] { nextWith(MailStatus::Unread); });
-  on(C::AcShowNextUnreadToSysop, [nextWith] { nextWith(MailStatus::Unread | MailStatus::ToUser); });
+  on(C::AcShowNextToSysop, [this] { ShowNextWith(MailStatus::ToUser); });
+  on(C::AcShowNextUnread, [this] { ShowNextWith(MailStatus::Unread); });
+  on(C::AcShowNextUnreadToSysop, [this] { ShowNextWith(MailStatus::Unread | MailStatus::ToUser); });
   on(C::AcNextArea, [this] { NextArea(); });
   on(C::AcNextUnreadArea, [this] { NextUnreadArea(); });
   on(C::AcShowKeys, [this] { ShowReadingKeys(); });
   on(C::AcAreaCatchup, [this] { CatchUpAreas(); });
   on(C::AcMaintainAreas, [this] { MaintainAreas(); });
   on(C::AcAreaDelete, [this] { DeleteAreas(); });
+  // The import reads the area list from its thread: the order changes only
+  // while none runs.
+  auto changeAreaOrder = [this](void (*change)(TAreaList&)) {
+    if (mailWork_->MailRunning()) {
+      notifier_->ShowInfo(MainText("Msg_AreaOrderInUse").toStdU16String());
+      return;
+    }
+    change(areas_);
+    SaveConfiguration();
+    RebuildFolderTree();
+  };
+  on(C::AcAddSeparator, [changeAreaOrder] { changeAreaOrder([](TAreaList& areas) { areas.AddSeparator(); }); });
+  on(C::AcSortAreas, [changeAreaOrder] { changeAreaOrder(SortAreaList); });
   on(C::AcAreaProperties, [this] { ShowAreaProperties(); });
   on(C::AcFolderProperties, [this] { ShowAreaProperties(); });
   on(C::AcImport, [this] { StartImport(); });
@@ -123,6 +139,7 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcFilterSubject, [this] { FilterFromNowOn(true); });
   on(C::AcExport, [this] { StartExport(); });
   on(C::AcPoll, [this] { PollMailbox(0); });
+  on(C::AcPollNode, [this] { PollNode(); });
   on(C::AcShowNodelistSearch, [this] { ShowNodelistSearch(); });
   on(C::AcSearchMsg, [this] {
     std::vector<std::string> names;
@@ -136,12 +153,8 @@ void TMessageListWindow::ConnectCommands() {
   on(C::AcContinueSearch, [this] { search_->ContinueSearch(); });
   on(C::AcRescan, [this] { RefreshOutboundView(); });
   on(C::AcRemoveFromOutbound, [this] { RemoveFromOutbound(); });
-  connect(readingView_, &TReadingView::SenderClicked, this, [this] {
-    if (mail_) ShowNodelistFor(mail_->Header.OrigAddr);
-  });
-  connect(readingView_, &TReadingView::ReceiverClicked, this, [this] {
-    if (mail_) ShowNodelistFor(mail_->Header.DestAddr);
-  });
+  connect(readingView_, &TReadingView::SenderClicked, this, &TMessageListWindow::LookUpSender);
+  connect(readingView_, &TReadingView::ReceiverClicked, this, &TMessageListWindow::LookUpReceiver);
   auto selectedMails = [this] { return SelectedMails(); };
   on(C::AcSave, [this, selectedMails] { TMessageOutput(this, *notifier_).SaveAsText(selectedMails()); });
   on(C::AcPrint, [this, selectedMails] {
@@ -172,16 +185,39 @@ void TMessageListWindow::DeleteSelected() {
   std::vector<int> selected = SelectedIndexes();
   if (selected.empty() && current_ >= 0) selected.push_back(current_);
   if (selected.empty()) return;
-  std::optional<int> follow = DeleteMessages(view_, selected, current_, ThreadViewShown());
-  if (!follow) {
+  std::optional<TDeleteOutcome> deleted = DeleteMessages(view_, selected, current_, ThreadViewShown());
+  if (!deleted) {
     notifier_->ShowInfo(U16(MainText("Msg_LockFailed", {AreaDisplayName(area_)})));
     return;
   }
+  lastDeleted_ = std::move(deleted->Removed);
   mail_.reset();
   current_ = -1;
   RefreshMessageList();
   folderTree_->RefreshArea(area_);
-  GotoMessage(*follow);
+  GotoMessage(deleted->FollowUp);
+  UpdateCommands();
+  statusBar()->showMessage(MainText("Msg_DeletedUndoHint", {QString::number(selected.size())}), 15000);
+}
+
+void TMessageListWindow::UndoDelete() {
+  if (!area_ || lastDeleted_.empty()) return;
+  std::optional<std::vector<int>> restored = RestoreMessages(*area_, lastDeleted_);
+  if (!restored) {
+    notifier_->ShowInfo(U16(MainText("Msg_LockFailed", {AreaDisplayName(area_)})));
+    return;
+  }
+  if (restored->size() < lastDeleted_.size())
+    notifier_->ShowError(U16(MainText("Msg_UndoDeleteIncomplete", {AreaDisplayName(area_)})));
+  lastDeleted_.clear();
+  statusBar()->clearMessage();
+  RefreshMessageList();
+  folderTree_->RefreshArea(area_);
+  if (!restored->empty()) {
+    GotoMessage(restored->front());
+    SelectIndexes(*restored);
+  }
+  UpdateCommands();
 }
 
 void TMessageListWindow::MarkAllRead() {
@@ -237,15 +273,57 @@ int TMessageListWindow::AreaPosition() const {
 }
 
 void TMessageListWindow::NextUnreadArea() {
-  const int position = AreaPosition();
-  for (int step = 1; step <= areas_.Count(); ++step) {
-    TArea* next = areas_.Item((position + step) % areas_.Count());
-    if (next != area_ && next->Type() != AreaType::Separator && next->Counters().UnreadCount > 0) {
-      SelectArea(next);
-      return;
-    }
+  TArea* next = NextAreaWithUnread(folderTree_->AreasInTreeOrder(), area_);
+  if (!next) {
+    statusText_->setText(MainText("Msg_NoUnreadArea"));
+    return;
   }
-  statusText_->setText(MainText("Msg_NoUnreadArea"));
+  // The message last read there is shown first when it is unread; otherwise
+  // reading goes on at the first unread one after it.
+  bool lastReadUnread = false;
+  if (TOpenArea open(*next); open) {
+    const int lastRead = next->LastRead();
+    lastReadUnread = lastRead >= 0 && lastRead < next->Count() && next->GetEntry(lastRead).Has(MailStatus::Unread);
+  }
+  SelectArea(next);
+  if (area_ != next || lastReadUnread) return;
+  const int unread =
+      NextWithFlags(view_.DisplayOrder(ThreadViewShown()), view_.Records(), current_, MailStatus::Unread);
+  if (unread >= 0) GotoMessage(unread);
+}
+
+void TMessageListWindow::ShowNextWith(uint16_t flags) {
+  const int next = NextWithFlags(view_.DisplayOrder(ThreadViewShown()), view_.Records(), current_, flags);
+  if (next >= 0) {
+    GotoMessage(next);
+    return;
+  }
+  if (flags != MailStatus::Unread) return;
+  // Told once at the end of the area; asked again at the same place, reading
+  // goes on in the next area.
+  const std::pair<const TArea*, int> here{area_, current_};
+  if (unreadEndTold_ == here) {
+    NextUnreadArea();
+    return;
+  }
+  unreadEndTold_ = here;
+  statusText_->setText(MainText("Msg_NoMoreUnreadInArea"));
+}
+
+bool TMessageListWindow::IsReadOnKey(QObject* watched, QEvent* event) const {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+  if (watched != listView_ && watched != threadTree_ && watched != readingView_) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  return key->key() == Qt::Key_Space &&
+         (key->modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::ControlModifier)) == 0;
+}
+
+void TMessageListWindow::ReadOn() {
+  QScrollBar* pages = readingView_->verticalScrollBar();
+  if (mail_ && readingView_->isVisible() && pages->value() < pages->maximum())
+    pages->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  else if (Action(TMainCommand::AcShowNextUnread)->isEnabled())
+    ShowNextWith(MailStatus::Unread);
 }
 
 void TMessageListWindow::ShowReadingKeys() {
@@ -320,7 +398,8 @@ void TMessageListWindow::DeleteAreas() {
 
 void TMessageListWindow::Compose(TMainCommand command) {
   TLinkUplinkSource uplinks(uplinks_);
-  const TComposeContext context{areas_, textGroups_, uplinks, readingView_->DisplayCharset()};
+  const TComposeContext context{areas_, textGroups_, uplinks, readingView_->DisplayCharset(),
+                                MailGatewayOf(settings_)};
   TComposeOutcome outcome = ComposeFor({command, area_, mail_.get(), current_,
                                         mail_ ? ShownForQuote(*readingView_, *mail_) : std::vector<TQuoteParagraph>{},
                                         folderTree_->SelectedAreas(), contacts_->CurrentContact()},

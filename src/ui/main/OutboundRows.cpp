@@ -1,6 +1,7 @@
 #include "ui/main/OutboundRows.h"
 
 #include "outbound/BusyFlag.h"
+#include "tosser/PktReader.h"
 #include "ui/common/ByteSizeText.h"
 #include "ui/common/MainTexts.h"
 
@@ -35,18 +36,39 @@ const char* FlavourKey(uint8_t flavour) {
   return "Msg_Flavour_Normal";
 }
 
+// Larger packets are not read to count their messages, so a rescan stays
+// quick whatever lies in the outbound.
+constexpr int64_t MaxCountedPacket = int64_t{16} * 1024 * 1024;
+
+// The messages in the packet at `path`; -1 when it is too large to count or
+// is no readable packet.
+int PacketMessages(const std::filesystem::path& path, int64_t size) {
+  if (size > MaxCountedPacket) return -1;
+  TMailPacket packet(path);
+  if (packet.Status() != PacketStatus::Ok) return -1;
+  int count = 0;
+  while (packet.NextMessage()) ++count;
+  return count;
+}
+
 TOutboundRow Row(const TOutboundItem& item, const TFlowFile& nodeFile, int64_t size, const char* typeKey,
-                 const char* actionKey) {
+                 const char* actionKey, int messages) {
   const std::filesystem::path path = item.GetPath();
   TOutboundRow row;
   row.FileName = QString::fromStdString(path.filename().string());
   row.Destination = nodeFile.Address();
   row.Size = size;
+  row.Messages = messages;
   // A request goes with the next session, whatever its kind: it has no flavour.
   const QString flavour =
       nodeFile.Kind() == TOutboundKind::Request ? QString() : MainText(FlavourKey(nodeFile.Flavour()));
-  row.Columns = {row.FileName,       ByteSizeText(size), flavour, MainText(typeKey),
-                 MainText(actionKey), QString::fromStdString(path.string())};
+  row.Columns = {row.FileName,
+                 ByteSizeText(size),
+                 messages < 0 ? QString() : QString::number(messages),
+                 flavour,
+                 MainText(typeKey),
+                 MainText(actionKey),
+                 QString::fromStdString(path.string())};
   return row;
 }
 }  // namespace
@@ -60,14 +82,16 @@ TOutboundListing::TOutboundListing(const std::filesystem::path& baseDir, uint16_
       if (file->Kind() == TOutboundKind::Request) {
         const int64_t size = file->GetSize();
         if (size < 0) continue;  // gone since the scan
-        Rows.push_back(Row(*file, *file, size, "Msg_OutboundItem_Request", "MSG_DeleteFile"));
+        Rows.push_back(Row(*file, *file, size, "Msg_OutboundItem_Request", "MSG_DeleteFile", -1));
         Rows.back().Request = file.get();
       } else if (file->Kind() == TOutboundKind::Flow) {
         file->LoadItems();
         for (const auto& listed : file->Items()) {
           const int64_t size = listed->GetSize();
           if (size <= 0) continue;
-          Rows.push_back(Row(*listed, *file, size, TypeKey(listed->Kind()), ActionKey(listed->Disposition())));
+          const int messages = listed->Kind() == TReferencedKind::Packet ? PacketMessages(listed->GetPath(), size) : -1;
+          Rows.push_back(
+              Row(*listed, *file, size, TypeKey(listed->Kind()), ActionKey(listed->Disposition()), messages));
           Rows.back().Listed = listed.get();
         }
       }

@@ -3,8 +3,9 @@
 // to one, without widgets. A listing is one scan of the outbound: one row
 // per file request and one per file a flow file lists that exists and is
 // not empty; other files of the outbound give no row. Each row shows its
-// file name, size, flavour, type, what happens to the file after sending
-// and its full path, in the current language.
+// file name, size, the number of messages in a mail packet, flavour, type,
+// what happens to the file after sending and its full path, in the current
+// language.
 //
 // A row refers into its listing, which stays valid while it is held, also
 // when the view has been refilled from a newer scan meanwhile.
@@ -22,6 +23,7 @@ struct TOutboundRow {
   QString FileName;
   TFidoAddr Destination;
   int64_t Size = 0;
+  int Messages = -1;  // in a mail packet; -1 for another file or a packet not counted
   TFlowFile* Request = nullptr;          // a file request, or
   TReferenceFileItem* Listed = nullptr;  // a file a flow file lists
   // Whether the file goes away after sending (a request, "^" or "#").

@@ -1,6 +1,7 @@
 #include "ui/main/OutboundView.h"
 
 #include <QHeaderView>
+#include <algorithm>
 #include <map>
 
 #include "core/Errors.h"
@@ -20,16 +21,29 @@ std::u16string U16(const QString& s) { return s.toStdU16String(); }
 TOutboundView::TOutboundView(QWidget* parent) : QTreeWidget(parent) {
   setObjectName(QStringLiteral("OutboundView"));
   setContextMenuPolicy(Qt::ActionsContextMenu);
+  setExpandsOnDoubleClick(false);
+  connect(this, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    if (const std::optional<TFidoAddr> node = NodeOf(item)) emit PollRequested(*node);
+  });
   setColumnCount(ColPath + 1);
   for (int column : {ColType, ColAction, ColPath}) setColumnHidden(column, true);
   header()->setStretchLastSection(false);
   header()->setSectionResizeMode(ColName, QHeaderView::Stretch);
-  for (int column : {ColSize, ColFlavour}) header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+  for (int column : {ColSize, ColMessages, ColFlavour})
+    header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
   setTextElideMode(Qt::ElideMiddle);
 }
 
 int TOutboundView::RowIndex(const QTreeWidgetItem* item) const {
   return item && listing_ ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+std::optional<TFidoAddr> TOutboundView::NodeOf(const QTreeWidgetItem* item) const {
+  if (!item) return std::nullopt;
+  if (const int index = RowIndex(item); index >= 0) return listing_->Rows[static_cast<size_t>(index)].Destination;
+  TFidoAddr address;
+  if (!StrToAddr(item->text(ColName).toStdString(), address)) return std::nullopt;
+  return address;
 }
 
 bool TOutboundView::FileRowChosen() const { return RowIndex(currentItem()) >= 0; }
@@ -46,10 +60,16 @@ void TOutboundView::Refresh(const TSettings& settings) {
   for (size_t i = 0; i < rows.size(); ++i) byNode[rows[i].Destination].push_back(i);
   for (const auto& [address, indexes] : byNode) {
     int64_t total = 0;
-    for (size_t i : indexes) total += rows[i].Size;
-    auto* node = new QTreeWidgetItem(this, {QString::fromStdString(AddrToStr(address)), ByteSizeText(total),
-                                            indexes.size() == 1 ? MainText("Msg_OutboundOneFile")
-                                                        : MainText("Msg_OutboundFileCount", {QString::number(indexes.size())})});
+    int messages = -1;
+    for (size_t i : indexes) {
+      total += rows[i].Size;
+      if (rows[i].Messages >= 0) messages = std::max(messages, 0) + rows[i].Messages;
+    }
+    auto* node = new QTreeWidgetItem(
+        this, {QString::fromStdString(AddrToStr(address)), ByteSizeText(total),
+               messages < 0 ? QString() : QString::number(messages),
+               indexes.size() == 1 ? MainText("Msg_OutboundOneFile")
+                                   : MainText("Msg_OutboundFileCount", {QString::number(indexes.size())})});
     node->setData(0, Qt::UserRole, -1);
     for (size_t i : indexes) {
       auto* file = new QTreeWidgetItem(node, rows[i].Columns);
@@ -86,6 +106,7 @@ void TOutboundView::RemoveCurrent(TUserNotifier& notifier, const TSettings& sett
 }
 
 void TOutboundView::Retranslate() {
-  setHeaderLabels({MainText("Lv_Outbound_Filename"), MainText("Lv_Outbound_Size"), MainText("Lv_Outbound_Flavour"),
+  setHeaderLabels({MainText("Lv_Outbound_Filename"), MainText("Lv_Outbound_Size"), MainText("Lv_Outbound_Messages"),
+                   MainText("Lv_Outbound_Flavour"),
                    MainText("Lv_Outbound_Type"), MainText("Lv_Outbound_Action"), MainText("Lv_Outbound_Path")});
 }

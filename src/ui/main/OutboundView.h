@@ -1,6 +1,7 @@
 #pragma once
 // The main window's outbound view: one row per node with its number of
-// files and their total size, under it one row per file on its way out,
+// files, their total size and the messages its mail packets hold, under it
+// one row per file on its way out (a mail packet with its messages),
 // from one scan of the outbound directory (OutboundRows.h), and "Nicht
 // senden" on the current file row.
 //
@@ -19,6 +20,9 @@
 // Runs on the user-interface thread.
 #include <QTreeWidget>
 #include <memory>
+#include <optional>
+
+#include "core/FidoAddr.h"
 
 class TSettings;
 class TUserNotifier;
@@ -35,7 +39,14 @@ public:
   // The column captions in the current language.
   void Retranslate();
 
-  enum TColumn { ColName, ColSize, ColFlavour, ColType, ColAction, ColPath };
+  enum TColumn { ColName, ColSize, ColMessages, ColFlavour, ColType, ColAction, ColPath };
+
+  // The node of a row: the node row's own, or the file row's destination.
+  std::optional<TFidoAddr> NodeOf(const QTreeWidgetItem* item) const;
+
+signals:
+  // A double click on a row asks to poll its node.
+  void PollRequested(TFidoAddr node);
 
 private:
   // The row index into the listing of a file row, -1 for a node row.

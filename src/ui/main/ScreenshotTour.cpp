@@ -26,8 +26,11 @@
 #include <vector>
 
 #include "comm/TcpListener.h"
+#include "core/LangFile.h"
+#include "core/Language.h"
 #include "mailer/MailerCall.h"
 #include "msgbase/storage/AreaList.h"
+#include "ui/common/MainTexts.h"
 #include "ui/editor/MessageEditor.h"
 #include "ui/editor/OpenEditors.h"
 #include "ui/filereq/AreaCalibrator.h"
@@ -59,8 +62,10 @@
 #include "ui/areamgr/Calibrator.h"
 #include "ui/areamgr/ListTypeRequest.h"
 #include "ui/msgbase/TextExportDialog.h"
+#include "ui/msgbase/AreaProperties.h"
 #include "ui/msgbase/UUDecoder.h"
 #include "ui/settings/AutoSendProperties.h"
+#include "ui/settings/SettingsPageList.h"
 
 namespace {
 struct TShot {
@@ -213,6 +218,14 @@ struct TMailerTour {
     });
     mailer->Poll(point, {}, Target(listener, protocol == TMailerProtocol::Emsi ? "IFC" : "IBN"));
   }
+  // A call to a port on which nobody listens: the window says why it failed.
+  void CallNobody(TMailerWindow* mailer) {
+    TQLTcpListener closed;
+    closed.Listen("127.0.0.1", 0);
+    const TPollTarget target = Target(closed);
+    closed.Close();
+    mailer->Poll(Site("Point", Hub, Point, "refused"), {}, target);
+  }
 };
 
 }  // namespace
@@ -259,10 +272,41 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
          select("FIDO.CHAT");
          w->Action(TMainCommand::AcBottom)->trigger();
          w->GotoMessage(w->CurrentArea()->Count() - 1);
-         w->Action(TMainCommand::AcToggleKludges)->setChecked(true);
          w->Action(TMainCommand::AcShowTextStyles)->setChecked(true);
          w->RedisplayMessage();
          return w;
+       }},
+      // The message list's context menu on the row shown, with the keys of its commands.
+      {"main-context-menu.png",
+       [=]() -> QWidget* {
+         QTreeView* list = w->MessageList();
+         emit list->customContextMenuRequested(list->visualRect(list->currentIndex()).center());
+         return list->findChild<QMenu*>(QStringLiteral("MnContext"));
+       }},
+      {QString(),
+       [=]() -> QWidget* {
+         if (auto* menu = w->MessageList()->findChild<QMenu*>(QStringLiteral("MnContext"))) menu->close();
+         return nullptr;
+       }},
+      // "Next unread" at the end of an area: the status line's note.
+      {"main-end-of-area.png",
+       [=] {
+         select("FIDO.CHAT");
+         const QString note = MainText("Msg_NoMoreUnreadInArea");
+         for (int i = 0; i < 1000 && w->StatusText() != note; ++i)
+           w->Action(TMainCommand::AcShowNextUnread)->trigger();
+         return w;
+       }},
+      // A delete with the note how to take it back; then it is taken back.
+      {"main-delete-undo.png",
+       [=] {
+         w->Action(TMainCommand::AcDelete)->trigger();
+         return w;
+       }},
+      {QString(),
+       [=]() -> QWidget* {
+         w->Action(TMainCommand::AcUndoDelete)->trigger();
+         return nullptr;
        }},
       {"main-compact.png",
        [=] {
@@ -340,6 +384,12 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
        }},
       {QString(), [] { return nullptr; }},
       {"mailer-emsi.png", [=]() -> QWidget* { return w->MailerWindow(); }},
+      {QString(),
+       [=]() -> QWidget* {
+         mailerTour->CallNobody(w->MailerWindow());
+         return nullptr;
+       }},
+      {"mailer-refused.png", [=]() -> QWidget* { return w->MailerWindow(); }},
       {"nodelist-lookup.png",
        [=]() -> QWidget* {
          w->MailerWindow()->hide();
@@ -389,6 +439,21 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
        [=]() -> QWidget* {
          // Running or ended, the window goes (a running one once its run has stopped).
          for (auto* run : w->findChildren<TAreaRunWindow*>()) run->close();
+         return nullptr;
+       }},
+      {"area-cleanup.png",
+       [=]() -> QWidget* {
+         // The area's clean-up page with its deletion filter.
+         select("FIDO.CHAT");
+         w->Action(TMainCommand::AcAreaProperties)->trigger();
+         auto* properties = w->findChild<TAreaProperties*>();
+         if (auto* tabs = properties ? properties->findChild<QTabWidget*>() : nullptr)
+           tabs->setCurrentIndex(tabs->count() - 1);
+         return properties;
+       }},
+      {QString(),
+       [=]() -> QWidget* {
+         if (auto* properties = w->findChild<TAreaProperties*>()) properties->close();
          return nullptr;
        }},
       {"filereq-editor.png", [=]() -> QWidget* { return ShowFileReqEditor(*w); }},
@@ -470,12 +535,12 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
                     }});
 
   QDialog* settings = &windows.Settings;
-  auto* pages = settings->findChild<QTabWidget*>(QStringLiteral("PageControl"));
-  for (int page = 0; pages && page < pages->count(); ++page)
+  auto* pages = settings->findChild<TSettingsPageList*>();
+  for (int page = 0; pages && page < pages->Count(); ++page)
     shots->push_back({QStringLiteral("settings-%1.png").arg(page + 1), [=] {
                         settings->resize(900, 600);
                         settings->show();
-                        pages->setCurrentIndex(page);
+                        pages->SetCurrentIndex(page);
                         return settings;
                       }});
 
@@ -630,13 +695,15 @@ void RunScreenshotTour(const TTourWindows& windows, const QString& directory) {
   // A filter that files a list's mail into an area of its own, on its criteria page.
   auto demoFilters = std::make_shared<TFilterList>();
   shots->push_back({QStringLiteral("filter-properties.png"), [=]() -> QWidget* {
+                      const auto language = CurrentLanguage();
+                      const bool english = language && language->Path().filename() == "lang_English.ini";
                       TFilter filter;
-                      filter.Name = u"Mailingliste Pointtreffen";
+                      filter.Name = english ? u"Point meeting mailing list" : u"Mailingliste Pointtreffen";
                       filter.ApplyOrig = filter.WholeOrig = filter.ApplySubj = true;
                       filter.Orig = u"Demo Hub";
-                      filter.Subj = u"Pointtreffen";
+                      filter.Subj = english ? u"Point meeting" : u"Pointtreffen";
                       filter.DoCopy = filter.DoKill = true;
-                      filter.CopyArea = u"POINTTREFFEN";
+                      filter.CopyArea = english ? u"POINTMEETING" : u"POINTTREFFEN";
                       filter.OrigReset = MailStatus::Unread;
                       demoFilters->AddFilter(filter);
                       TFilterChoices choices;

@@ -33,7 +33,7 @@ class TMessageListWindow;
 struct TTourWindows {
   TMessageListWindow& Main;
   TAreaList& Areas;
-  QDialog& Settings;                         // its pages are the tabs of its "PageControl"
+  QDialog& Settings;                         // its pages are those of its TSettingsPageList
   std::function<QDialog*()> OpenAddLinkAssistant;  // a new one, shown
   // The tray's menu, and the notification of personal mail (title, text)
   // it makes; no tray shots without them.

@@ -8,9 +8,12 @@
 
 class QWidget;
 class TArea;
+class TAreaList;
 class TSrchMaskProperties;
 
 enum class TAreaMask { Display, Maintenance };
 
 TSrchMaskProperties* EditAreaMask(TArea& area, TAreaMask mask, QWidget* owner,
                                   std::function<void()> applied = {});
+// The same for the prototype of `areas`, whose masks new areas take over.
+TSrchMaskProperties* EditPrototypeMask(TAreaList& areas, TAreaMask mask, QWidget* owner);

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -19,6 +20,7 @@
 #include "core/PubLst.h"
 #include "msgbase/storage/AreaList.h"
 #include "ui/common/FormLangRes.h"
+#include "ui/msgbase/AreaMaskEditor.h"
 #include "ui/msgbase/CharsetComboController.h"
 
 namespace {
@@ -182,6 +184,14 @@ QWidget* TAreaProperties::BuildGeneralPage(uint8_t type, TCharsetRegistry& chars
   charsetController_ = new TTNTCharsetComboController(charsets, this);
   charsetController_->Attach(encoding_);
   form->addRow(QStringLiteral("Standardcodierung:"), encoding_);
+  QLabel* encodingNote = NewLabel(QStringLiteral("EncodingNote"),
+                                  QStringLiteral("Für neue Nachrichten und Nachrichten ohne eigenen Zeichensatz; "
+                                                 "geht der Standardkodierung der Optionen vor."),
+                                  page);
+  encodingNote->setWordWrap(true);
+  form->addRow(encodingNote);
+  form->addRow(NewLabel(QStringLiteral("DisplayMaskLabel"), QStringLiteral("Anzeigefilter"), page),
+               NewMaskButton(QStringLiteral("DisplayMask"), TAreaMask::Display, page));
   if (type == AreaType::Echomail) {
     auto* box = new QGroupBox(QStringLiteral(" Verbindung "), page);
     box->setObjectName(QStringLiteral("UplinkBox"));
@@ -251,8 +261,29 @@ QWidget* TAreaProperties::BuildMaintenancePage() {
   applyNumber_ = NewCheck(QStringLiteral("ApplyNumber"), QStringLiteral("Höchstens so viele Mails behalten:"), page);
   maxNumber_ = NewSpin(QStringLiteral("MaxNumber"), 0, 9999999, page);
   addLimit(applyNumber_, maxNumber_, nullptr);
+
+  auto* maskBox = new QGroupBox(QStringLiteral(" Löschfilter "), page);
+  maskBox->setObjectName(QStringLiteral("MaintainMaskBox"));
+  auto* maskLayout = new QHBoxLayout(maskBox);
+  maskLayout->addWidget(NewMaskButton(QStringLiteral("MaintainMask"), TAreaMask::Maintenance, maskBox), 0,
+                        Qt::AlignLeft);
+  layout->addWidget(maskBox);
   layout->addStretch();
   return page;
+}
+
+QPushButton* TAreaProperties::NewMaskButton(const QString& objectName, TAreaMask mask, QWidget* parent) {
+  auto* button = new QPushButton(QStringLiteral("Ändern ..."), parent);
+  button->setObjectName(objectName);
+  // The mask is stored by its own window's "OK" or "Übernehmen", apart from
+  // the values of this window.
+  connect(button, &QPushButton::clicked, this, [this, mask] {
+    if (area_)
+      EditAreaMask(*area_, mask, this);
+    else if (key_ == &areas_.Prototype())
+      EditPrototypeMask(areas_, mask, this);
+  });
+  return button;
 }
 
 void TAreaProperties::Fill(const TAreaSettings& s) {

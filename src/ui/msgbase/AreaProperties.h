@@ -1,10 +1,12 @@
 #pragma once
 // The properties window of one area, or of the area prototype (modeless, at
 // most one per area; closing frees it). Pages by area type:
-// - "Allgemeines": the default character set; the uplink for echomail;
+// - "Allgemeines": the default character set, the display mask ("Ändern
+//   ..." opens its editor); the uplink for echomail;
 // - "Neue Mails" (echomail, netmail, prototype): the conversions of new
 //   messages, the text group, and the origin choice (echomail, prototype);
-// - "Aufräumen": maintenance switches and limits.
+// - "Aufräumen": maintenance switches and limits, and the maintenance mask
+//   (" Löschfilter ", "Ändern ..."), which limits what maintenance deletes.
 // "Übernehmen" is enabled by any change and stores the shown values into
 // the area through TAreaList::ChangeSettings; "OK" stores and closes;
 // "Abbrechen" closes. Settings the window does not show stay as they are.
@@ -17,11 +19,13 @@
 #include <vector>
 
 #include "msgbase/storage/AreaSettings.h"
+#include "ui/msgbase/AreaMaskEditor.h"
 #include "ui/common/PropertiesWindow.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class TArea;
@@ -56,6 +60,8 @@ private:
   QWidget* BuildGeneralPage(uint8_t type, TCharsetRegistry& charsets);
   QWidget* BuildNewMailPage(uint8_t type);
   QWidget* BuildMaintenancePage();
+  // "Ändern ...": opens the editor of the area's (or the prototype's) `mask`.
+  QPushButton* NewMaskButton(const QString& objectName, TAreaMask mask, QWidget* parent);
   void Fill(const TAreaSettings& s);
 
   TArea* area_;  // null: the prototype, or the area has left the list

@@ -12,7 +12,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStackedWidget>
+#include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -51,16 +51,17 @@ struct TFlagBox {
   uint16_t Flag;
 };
 constexpr TFlagBox FlagBoxes[] = {
-    {"CbToSysop", u"An Sysop", MailStatus::ToUser},   {"CbUnread", u"Ungelesen", MailStatus::Unread},
-    {"CbHold", u"Behalten", MailStatus::Hold},        {"CbUnsent", u"Abschicken", MailStatus::Unsent},
-    {"CbSent", u"Verschickt", MailStatus::Sent},      {"CbMarked", u"Löschen", MailStatus::Marked},
+    {"CbToSysop", u"An Sysop", MailStatus::ToUser},      {"CbUnread", u"Ungelesen", MailStatus::Unread},
+    {"CbHold", u"Behalten", MailStatus::Hold},           {"CbUnsent", u"Abschicken", MailStatus::Unsent},
+    {"CbSent", u"Verschickt", MailStatus::Sent},         {"CbMarked", u"Löschen", MailStatus::Marked},
     {"CbImported", u"Importiert", MailStatus::Imported},
 };
 
 constexpr const char* TextNames[] = {"EdFrom", "EdTo", "EdSubject", "EdText"};
 constexpr const char16_t* TextLabels[] = {u"Von", u"An", u"Betreff", u"Text"};
 
-std::u16string AreaName(const std::string& name) { return TAreaList::ListName(name); }
+// The one progress bar: each area searched is this many steps.
+constexpr int StepsPerArea = 100;
 
 QString DateText(const TSearchHit& hit) {
   // The local date's fields, read back from its seconds as if they were UTC.
@@ -90,9 +91,12 @@ QString TSearchAssistent::Msg(std::string_view key, const std::vector<std::u16st
 TSearchAssistent::TSearchAssistent(TAreaList& areas, QWidget* parent)
     : QDialog(parent), areas_(areas), calls_(new TThreadCalls(this)) {
   setObjectName(QStringLiteral("SearchAssistent"));
-  pages_ = new QStackedWidget(this);
+  // The criteria beside the hits, so both stay in view.
+  auto* splitter = new QSplitter(Qt::Horizontal, this);
+  splitter->setObjectName(QStringLiteral("Splitter"));
+  splitter->setChildrenCollapsible(false);
 
-  auto* criteria = new QWidget(pages_);
+  auto* criteria = new QWidget(splitter);
   QGroupBox* folders = Group(criteria, "GrpFolders", u" Ordner ");
   areaList_ = new QListWidget(folders);
   areaList_->setObjectName(QStringLiteral("LvAreas"));
@@ -127,15 +131,13 @@ TSearchAssistent::TSearchAssistent(TAreaList& areas, QWidget* parent)
     flagGrid->addWidget(set, row++, 1);
     flags_.emplace_back(tested, set);
   }
-  auto* criteriaLayout = new QHBoxLayout(criteria);
+  auto* criteriaLayout = new QVBoxLayout(criteria);
+  criteriaLayout->setContentsMargins(0, 0, 0, 0);
+  criteriaLayout->addWidget(textGroup);
+  criteriaLayout->addWidget(flagGroup);
   criteriaLayout->addWidget(folders, 1);
-  auto* right = new QVBoxLayout;
-  right->addWidget(textGroup);
-  right->addWidget(flagGroup);
-  right->addStretch();
-  criteriaLayout->addLayout(right, 2);
 
-  auto* resultsPage = new QWidget(pages_);
+  auto* resultsPage = new QWidget(splitter);
   QGroupBox* resultGroup = Group(resultsPage, "GrpResults", u" Ergebnisse ");
   results_ = new QTreeWidget(resultGroup);
   results_->setObjectName(QStringLiteral("LvResults"));
@@ -143,21 +145,20 @@ TSearchAssistent::TSearchAssistent(TAreaList& areas, QWidget* parent)
   results_->setUniformRowHeights(true);
   (new QVBoxLayout(resultGroup))->addWidget(results_);
   QGroupBox* progressGroup = Group(resultsPage, "GrpProgress", u" Fortschritt ");
-  areaProgress_ = new QProgressBar(progressGroup);
-  areaProgress_->setObjectName(QStringLiteral("PbAreas"));
-  messageProgress_ = new QProgressBar(progressGroup);
-  messageProgress_->setObjectName(QStringLiteral("PbMessages"));
+  progress_ = new QProgressBar(progressGroup);
+  progress_->setObjectName(QStringLiteral("PbProgress"));
   progressText_ = new QLabel(progressGroup);
   progressText_->setObjectName(QStringLiteral("LbProgress"));
   auto* progressLayout = new QVBoxLayout(progressGroup);
-  progressLayout->addWidget(areaProgress_);
-  progressLayout->addWidget(messageProgress_);
+  progressLayout->addWidget(progress_);
   progressLayout->addWidget(progressText_);
   auto* resultsLayout = new QVBoxLayout(resultsPage);
+  resultsLayout->setContentsMargins(0, 0, 0, 0);
   resultsLayout->addWidget(resultGroup, 1);
   resultsLayout->addWidget(progressGroup);
-  pages_->addWidget(criteria);
-  pages_->addWidget(resultsPage);
+  splitter->addWidget(criteria);
+  splitter->addWidget(resultsPage);
+  splitter->setStretchFactor(1, 1);
 
   search_ = Button(this, "BtSearch", u"&Suchen");
   search_->setDefault(true);
@@ -168,7 +169,7 @@ TSearchAssistent::TSearchAssistent(TAreaList& areas, QWidget* parent)
   buttons->addStretch();
   for (QPushButton* b : {search_, newSearch_, abort_, close}) buttons->addWidget(b);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(pages_, 1);
+  layout->addWidget(splitter, 1);
   layout->addLayout(buttons);
 
   connect(search_, &QPushButton::clicked, this, &TSearchAssistent::StartSearch);
@@ -182,7 +183,7 @@ TSearchAssistent::TSearchAssistent(TAreaList& areas, QWidget* parent)
   lang->IgnoreControls = {QStringLiteral("LbProgress")};
   lang->Retranslate = [this] { Retranslate(); };
   lang->Apply();
-  resize(760, 520);
+  resize(980, 580);
   UpdateButtons();
 }
 
@@ -203,7 +204,7 @@ void TSearchAssistent::FillAreas(const std::vector<std::string>& checked) {
   for (int i = 0; i < areas_.Count(); ++i) {
     const TArea& area = *areas_.Item(i);
     if (area.Type() == AreaType::Separator) continue;
-    auto* item = new QListWidgetItem(QString::fromStdU16String(AreaName(area.Name())), areaList_);
+    auto* item = new QListWidgetItem(ShownName(area.Name()), areaList_);
     item->setData(Qt::UserRole, QByteArray::fromStdString(area.Name()));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     const bool on = std::find(checked.begin(), checked.end(), area.Name()) != checked.end();
@@ -250,12 +251,9 @@ void TSearchAssistent::StartSearch() {
   hits_.clear();
   results_->clear();
   areasToSearch_ = static_cast<int>(chosen.size());
-  areaProgress_->setRange(0, std::max(1, areasToSearch_));
-  areaProgress_->setValue(0);
-  messageProgress_->setRange(0, 1);
-  messageProgress_->setValue(0);
+  progress_->setRange(0, std::max(1, areasToSearch_) * StepsPerArea);
+  progress_->setValue(0);
   progressText_->setText(Msg("Msg_Searching"));
-  pages_->setCurrentIndex(1);
   searching_ = true;
   UpdateButtons();
   worker_ = std::jthread([this, chosen, request = Request()](std::stop_token stop) {
@@ -275,47 +273,57 @@ void TSearchAssistent::StartSearch() {
 
 void TSearchAssistent::Abort() { worker_.request_stop(); }
 
+QString TSearchAssistent::ShownName(const std::string& name) const {
+  const TArea* area = areas_.FindByName(name);
+  return area && AreaName ? AreaName(*area) : QString::fromStdU16String(TAreaList::ListName(name));
+}
+
 void TSearchAssistent::AddHit(TSearchHit hit) {
-  auto* item = new QTreeWidgetItem(
-      {QString::fromStdU16String(AreaName(hit.AreaName)), DateText(hit), QString::fromStdU16String(hit.From),
-       QString::fromStdU16String(hit.To), QString::fromStdU16String(hit.Subject)});
+  auto* item = new QTreeWidgetItem({ShownName(hit.AreaName), DateText(hit), QString::fromStdU16String(hit.From),
+                                    QString::fromStdU16String(hit.To), QString::fromStdU16String(hit.Subject)});
   results_->addTopLevelItem(item);
   hits_.push_back(std::move(hit));
+  if (hits_.size() == 1) FitColumns();
+}
+
+void TSearchAssistent::FitColumns() {
+  // The subject takes what is left (the last section stretches).
+  for (int column = 0; column < results_->columnCount() - 1; ++column) results_->resizeColumnToContents(column);
 }
 
 void TSearchAssistent::ShowProgress(const TSearchProgress& p) {
-  const std::u16string name = AreaName(p.Area->Name());
+  const std::u16string name = ShownName(p.Area->Name()).toStdU16String();
   switch (p.State) {
-    case TSearchAreaState::Skipped:
-      return;
-    case TSearchAreaState::Locking:
-      progressText_->setText(Msg("Msg_Locking", {name}));
-      return;
+    case TSearchAreaState::Skipped: return;
+    case TSearchAreaState::Locking: progressText_->setText(Msg("Msg_Locking", {name})); return;
     case TSearchAreaState::Searching:
       progressText_->setText(Msg("Msg_SearchArea", {name}));
-      messageProgress_->setRange(0, std::max(1, p.Count));
-      messageProgress_->setValue(p.Done);
+      progress_->setValue(p.Position * StepsPerArea +
+                          static_cast<int>(int64_t{p.Done} * StepsPerArea / std::max(1, p.Count)));
       return;
     case TSearchAreaState::Busy:
     case TSearchAreaState::Failed:
-      LogWarning(Msg(p.State == TSearchAreaState::Busy ? "Msg_AreaBusy" : "Msg_AreaUnreadable", {name})
-                     .toStdString());
+      LogWarning(Msg(p.State == TSearchAreaState::Busy ? "Msg_AreaBusy" : "Msg_AreaUnreadable", {name}).toStdString());
       break;
-    case TSearchAreaState::Finished:
-      break;
+    case TSearchAreaState::Finished: break;
   }
-  areaProgress_->setValue(p.Position + 1);
+  progress_->setValue((p.Position + 1) * StepsPerArea);
 }
 
 void TSearchAssistent::Finished(bool aborted) {
   searching_ = false;
-  progressText_->setText(Msg(aborted ? "Msg_Aborted" : "Msg_Finished", {NumberText(static_cast<long long>(hits_.size()))}));
+  progressText_->setText(
+      Msg(aborted ? "Msg_Aborted" : "Msg_Finished", {NumberText(static_cast<long long>(hits_.size()))}));
+  FitColumns();
   UpdateButtons();
 }
 
 void TSearchAssistent::NewSearch() {
-  pages_->setCurrentIndex(0);
+  hits_.clear();
+  results_->clear();
+  progress_->setValue(0);
   progressText_->clear();
+  texts_.front()->setFocus();
   UpdateButtons();
 }
 
@@ -326,6 +334,6 @@ void TSearchAssistent::OpenCurrent() {
 
 void TSearchAssistent::UpdateButtons() {
   search_->setVisible(!searching_);
-  newSearch_->setVisible(!searching_ && pages_->currentIndex() == 1);
+  newSearch_->setVisible(!searching_ && !progressText_->text().isEmpty());
   abort_->setVisible(searching_);
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The search assistant ("Nachrichten Suchen"): criteria (texts, case,
-// flags) and the areas to search on one page, the hits and the progress on
-// the other. The search runs on a thread of its own (MessageSearch.h), so
+// flags) and the areas to search beside the hits and the progress, so the
+// criteria stay in view while hits show; the areas are named as the folder
+// tree names them (AreaName), the hits' columns fit their texts, and one bar
+// shows the progress over all areas. "&Neue Suche" clears the hits and
+// keeps the criteria. The search runs on a thread of its own (MessageSearch.h), so
 // the user goes on reading meanwhile; "&Abbrechen" stops it at once and
 // keeps the hits found. A hit opens its message through OnOpen, which finds
 // it by its key (it may have moved or gone since).
@@ -21,8 +24,8 @@ class QLineEdit;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
-class QStackedWidget;
 class QTreeWidget;
+class TArea;
 class TAreaList;
 class TThreadCalls;
 
@@ -50,9 +53,14 @@ public:
 
   // Called on a double click or Enter on a hit.
   std::function<void(const TSearchHit&)> OnOpen;
+  // An area's name as the user sees it elsewhere; without, the list name.
+  // Set before the first ShowFor.
+  std::function<QString(const TArea&)> AreaName;
 
 private:
+  QString ShownName(const std::string& name) const;
   void FillAreas(const std::vector<std::string>& checked);
+  void FitColumns();
   void AddHit(TSearchHit hit);
   void ShowProgress(const TSearchProgress& progress);
   void Finished(bool aborted);
@@ -68,13 +76,12 @@ private:
   std::vector<TSearchHit> hits_;
   int areasToSearch_ = 0;
 
-  QStackedWidget* pages_;
   QListWidget* areaList_;
   std::vector<QLineEdit*> texts_;
   QCheckBox* matchCase_;
   std::vector<std::pair<QCheckBox*, QCheckBox*>> flags_;
   QTreeWidget* results_;
-  QProgressBar *areaProgress_, *messageProgress_;
+  QProgressBar* progress_;
   QLabel* progressText_;
   QPushButton *search_, *newSearch_, *abort_;
 };

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/DateFormat.h"
@@ -29,6 +30,8 @@ const TMsgText Texts[] = {
 const TsmlMsgLangRes Messages("TProcWin", Texts);
 
 QString Q(const std::u16string& s) { return QString::fromStdU16String(s); }
+
+constexpr int AutomaticInterval = 10000;  // ms between two looks for new lists
 }  // namespace
 
 TProcWin::TProcWin(TSetup setup, QWidget* parent) : QWidget(parent, Qt::Window), setup_(std::move(setup)) {
@@ -63,6 +66,7 @@ TProcWin::TProcWin(TSetup setup, QWidget* parent) : QWidget(parent, Qt::Window),
 }
 
 TProcWin::~TProcWin() {
+  if (timer_) timer_->stop();
   stop_.request_stop();
   // The update may wait for this thread (a REPORT area to create): serve it.
   while (!threadDone_) QApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -90,9 +94,37 @@ void TProcWin::BeginProcessing() {
   show();
   raise();
   activateWindow();
-  if (running_) return;
+  if (!running_) Start(true);
+}
+
+void TProcWin::StartAutomatic(TAutomatic automatic) {
+  automatic_ = std::move(automatic);
+  if (!timer_) {
+    timer_ = new QTimer(this);
+    timer_->setInterval(AutomaticInterval);
+    connect(timer_, &QTimer::timeout, this, &TProcWin::Tick);
+  }
+  timer_->start();
+  Tick();
+}
+
+void TProcWin::Tick() {
+  if (running_ || !automatic_.Enabled || !automatic_.Enabled()) return;
+  if (automatic_.Busy && automatic_.Busy()) return;
+  Start(false);
+}
+
+void TProcWin::AddReportLine(const QString& line) {
+  if (reportStale_) report_->clear();
+  reportStale_ = false;
+  report_->addItem(line);
+  report_->scrollToBottom();
+}
+
+void TProcWin::Start(bool forced) {
   if (worker_.joinable()) worker_.join();
-  report_->clear();
+  reportStale_ = true;
+  if (forced) report_->clear();
   running_ = true;
   threadDone_ = false;
   abort_->setEnabled(true);
@@ -100,26 +132,35 @@ void TProcWin::BeginProcessing() {
   close_->hide();
   SetStatus("MSG_Working");
   stop_ = std::stop_source();
-  worker_ = std::jthread([this, config = setup_(), stop = stop_.get_token()] {
+  worker_ = std::jthread([this, forced, config = setup_(), stop = stop_.get_token()] {
     try {
       std::unique_lock inbound(InboundMutex(), std::try_to_lock);
-      if (!inbound.owns_lock()) {
+      if (!inbound.owns_lock() && forced) {
         calls_.Post([this] { SetStatus("MSG_Waiting"); });
         inbound = LockInbound(stop);
         if (inbound.owns_lock()) calls_.Post([this] { SetStatus("MSG_Working"); });
       }
+      // A forced update shows its lines as they come; one of the timer's
+      // only when it did something, so that looks that found nothing leave
+      // the last report alone.
+      QStringList held;
+      TListUpdateResult result;
       if (inbound.owns_lock())
-        RunListUpdateWithReport(config, true, *this, [this](const std::u16string& text) {
+        result = RunListUpdateWithReport(config, forced, *this, [this, forced, &held](const std::u16string& text) {
           const QString line = Q(Utf8ToUtf16(ReportLinePrefix(LocalNow())) + text);
-          calls_.Post([this, line] {
-            report_->addItem(line);
-            report_->scrollToBottom();
-          });
+          if (forced)
+            calls_.Post([this, line] { AddReportLine(line); });
+          else
+            held << line;
         }, stop);
+      if (result.Unpacked || result.Compiled)
+        calls_.Post([this, held] {
+          for (const QString& line : held) AddReportLine(line);
+        });
     } catch (...) {
       const std::string what = CurrentExceptionText();
       LogError("Nodelist processing: " + what);
-      calls_.Post([this, what] { report_->addItem(Q(Messages.Format("MSG_Failed", {Utf8ToUtf16(what)}))); });
+      calls_.Post([this, what] { AddReportLine(Q(Messages.Format("MSG_Failed", {Utf8ToUtf16(what)}))); });
     }
     const bool stopped = stop.stop_requested();
     calls_.Post([this, stopped] { Ended(stopped); });
@@ -150,6 +191,7 @@ void TProcWin::ShowInfo(const std::u16string& /*title*/, const std::u16string& t
   calls_.Post([this, text = Q(text)] {
     statusKey_ = nullptr;
     status_->setText(text);
+    emit ListsUpdated(text);
   });
 }
 

@@ -5,7 +5,14 @@
 // lives for the program run and is hidden when closed.
 //
 // BeginProcessing runs the update forced (the index is compiled even when
-// no list changed) on a thread of its own, unless one runs. The update
+// no list changed) on a thread of its own, unless one runs.
+//
+// In automatic mode (StartAutomatic) the window also looks every 10
+// seconds, and once at once, for new lists and difference files wherever
+// they were placed: Tick runs an update that is not forced, without showing
+// the window, unless the mode is off, a mailer session runs, an update runs
+// or an import holds the inbound (the next tick tries again). Such an update
+// replaces the report only when it unpacked or compiled something. The update
 // works under the inbound's lock: while an import holds it, the window says
 // it waits. "Abbrechen" stops the update before its next archive or step;
 // destroying the window stops it and waits for it. The report message goes
@@ -26,6 +33,7 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
+class QTimer;
 
 class TProcWin : public QWidget, public TTossView {
   Q_OBJECT
@@ -37,6 +45,15 @@ public:
 
   // Shows the window and starts a forced update unless one runs.
   void BeginProcessing();
+
+  struct TAutomatic {
+    std::function<bool()> Enabled;  // the automatic mode is chosen now
+    std::function<bool()> Busy;     // a mailer session runs
+  };
+  // Starts the 10-second timer and ticks once.
+  void StartAutomatic(TAutomatic automatic);
+  // One look for new lists, as the timer does it.
+  void Tick();
   // From a start until ProcessingFinished.
   bool Running() const { return running_; }
   QString StatusText() const;
@@ -52,11 +69,18 @@ signals:
   void AreaChanged(TArea* area);
   // The update's thread has ended.
   void ProcessingFinished();
+  // The update compiled a new index; `text` says so ("MSG_ListsUpdated"),
+  // also in the status line.
+  void ListsUpdated(const QString& text);
 
 protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  // Starts an update on the thread; `forced` ones wait for the inbound and
+  // start with an empty report.
+  void Start(bool forced);
+  void AddReportLine(const QString& line);
   void Stop();
   void Ended(bool stopped);
   void SetStatus(const char* key);
@@ -70,6 +94,9 @@ private:
   const char* statusKey_ = "MSG_Idle";  // the status line's text, composed again on a language change
   QString statusText_;                  // ... or the update's own text
   bool running_ = false;
+  bool reportStale_ = false;  // the next line replaces the report
+  TAutomatic automatic_;
+  QTimer* timer_ = nullptr;
   std::atomic<bool> threadDone_ = true;
   TThreadCalls calls_;  // outlives the thread, which posts through it
   std::stop_source stop_;

@@ -175,8 +175,12 @@ TNodelistLookupWindow::TNodelistLookupWindow(TNodelistLookup& reader, QWidget* p
   addContact_->setObjectName(QStringLiteral("AcAddContact"));
   requestFiles_ = new QAction(QStringLiteral("Dateien &anfordern ..."), this);
   requestFiles_->setObjectName(QStringLiteral("AcRequestFiles"));
+  addMailbox_ = new QAction(QStringLiteral("In &Mailboxen aufnehmen"), this);
+  addMailbox_->setObjectName(QStringLiteral("AcAddMailbox"));
   const std::pair<QAction*, std::function<void(const TNodeChoice&)> TNodeActions::*> entries[] = {
-      {addContact_, &TNodeActions::AddContact}, {requestFiles_, &TNodeActions::RequestFiles}};
+      {addContact_, &TNodeActions::AddContact},
+      {requestFiles_, &TNodeActions::RequestFiles},
+      {addMailbox_, &TNodeActions::AddMailbox}};
   for (const auto& [action, hook] : entries)
     connect(action, &QAction::triggered, this, [this, hook = hook] {
       const TNodeChoice node = FocusedNode();
@@ -185,7 +189,7 @@ TNodelistLookupWindow::TNodelistLookupWindow(TNodelistLookup& reader, QWidget* p
   list_->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
-    for (QAction* action : {addContact_, requestFiles_})
+    for (QAction* action : {addContact_, requestFiles_, addMailbox_})
       if (action->isVisible()) menu.addAction(action);
     if (!menu.isEmpty() && list_->indexAt(at).isValid()) menu.exec(list_->viewport()->mapToGlobal(at));
   });
@@ -210,6 +214,7 @@ void TNodelistLookupWindow::SetNodeActions(TNodeActions actions) {
   actions_ = std::move(actions);
   addContact_->setVisible(static_cast<bool>(actions_.AddContact));
   requestFiles_->setVisible(static_cast<bool>(actions_.RequestFiles));
+  addMailbox_->setVisible(static_cast<bool>(actions_.AddMailbox));
 }
 
 int TNodelistLookupWindow::FocusedRow() const {
@@ -222,7 +227,12 @@ TNodeChoice TNodelistLookupWindow::FocusedNode() const {
   // The nodelist writes blanks as underscores.
   const QString name = model_->Text(row, TNodelistResultsModel::ColName).replace('_', ' ');
   const QString sysop = model_->Text(row, TNodelistResultsModel::ColSysop).replace('_', ' ');
-  return {reader_.AddressAt(model_->PositionAt(row)), name, sysop, Msg("Msg_ContactRemark", {name.toStdU16String()})};
+  return {reader_.AddressAt(model_->PositionAt(row)),
+          name,
+          sysop,
+          Msg("Msg_ContactRemark", {name.toStdU16String()}),
+          model_->Text(row, TNodelistResultsModel::ColPhone),
+          model_->Text(row, TNodelistResultsModel::ColFlags)};
 }
 
 void TNodelistLookupWindow::SetCriteria(const TSearchCriteria& c) {

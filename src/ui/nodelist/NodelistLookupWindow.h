@@ -37,6 +37,8 @@ struct TNodeChoice {
   QString Name;   // the system's name
   QString Sysop;
   QString Remark;  // an address book line saying whose system it is
+  QString Phone;   // as the list has it ("-Unpublished-" too)
+  QString Flags;   // the rest of the list line after the rate
 };
 
 class TNodelistLookupWindow : public QDialog {
@@ -46,6 +48,7 @@ public:
   struct TNodeActions {
     std::function<void(const TNodeChoice&)> AddContact;    // "In das &Adressbuch aufnehmen"
     std::function<void(const TNodeChoice&)> RequestFiles;  // "Dateien &anfordern ..."
+    std::function<void(const TNodeChoice&)> AddMailbox;    // "In &Mailboxen aufnehmen"
   };
 
   explicit TNodelistLookupWindow(TNodelistLookup& reader, QWidget* parent = nullptr);
@@ -103,5 +106,6 @@ private:
   TNodeActions actions_;
   QAction* addContact_;
   QAction* requestFiles_;
+  QAction* addMailbox_;
   std::jthread search_;
 };

@@ -8,7 +8,6 @@
 #include <QFontDialog>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "areamgr/LinkList.h"
@@ -23,10 +22,12 @@
 #include "ui/settings/SettingsDirectoriesPage.h"
 #include "ui/settings/SettingsDisplayPage.h"
 #include "ui/settings/SettingsFiltersPage.h"
+#include "ui/settings/SettingsGatewayGroup.h"
 #include "ui/settings/SettingsGeneralPage.h"
 #include "ui/settings/SettingsInputs.h"
 #include "ui/settings/SettingsListDefinitionsPage.h"
 #include "ui/settings/SettingsListPages.h"
+#include "ui/settings/SettingsPageList.h"
 #include "ui/settings/SettingsTexts.h"
 #include "ui/settings/SettingsTosserPage.h"
 
@@ -38,8 +39,8 @@ TColorValue ColorValueOf(const QColor& color) {
 }
 
 TFontSetting FontSettingOf(const QFont& font, int32_t charset) {
-  const int32_t style = (font.bold() ? 1 : 0) | (font.underline() ? 2 : 0) | (font.italic() ? 4 : 0) |
-                        (font.strikeOut() ? 8 : 0);
+  const int32_t style =
+      (font.bold() ? 1 : 0) | (font.underline() ? 2 : 0) | (font.italic() ? 4 : 0) | (font.strikeOut() ? 8 : 0);
   return {font.family().toStdString(), std::max(font.pointSize(), 1), charset, style};
 }
 
@@ -75,30 +76,34 @@ TSettingsDialog::TSettingsDialog(TSettingsLists lists, TSettingsHooks hooks, QWi
   auto* display = new TSettingsDisplayPage(lists_.Settings, ChooseColour, ChooseFont, [this] { Redisplay(); });
   auto* tosser = new TSettingsTosserPage(lists_.Settings, hooks_.PacketProcessors);
   directories_ = new TSettingsDirectoriesPage(lists_.Settings, lists_.Profile);
-  pages_ = {general, automation, display, tosser, directories_};
+  auto* gateway = new TSettingsGatewayGroup(lists_.Settings);
+  pages_ = {general, automation, display, tosser, directories_, gateway};
   textGroups_ = new TTextGroupPage(lists_.TextGroups, [this] {
     const std::vector<std::string>& names = lists_.Settings.Names;
     return QString::fromStdString(names.empty() ? std::string("Sysop") : names.front()).toStdU16String();
   });
   uplinks_ = new TSettingsUplinksPage(lists_, hooks_, mayChange);
 
-  tabs_ = new QTabWidget(this);
-  tabs_->setObjectName(QStringLiteral("PageControl"));
-  tabs_->addTab(general, QStringLiteral("Allgemein"));
-  tabs_->addTab(automation, QStringLiteral("Automatisierung"));
-  tabs_->addTab(display, QStringLiteral("Anzeige"));
-  tabs_->addTab(new TSettingsFiltersPage(lists_, mayChange), QStringLiteral("Filter"));
+  pageList_ = new TSettingsPageList(this);
+  pageList_->AddPage(general, QStringLiteral("Allgemein"));
+  pageList_->AddPage(automation, QStringLiteral("Automatisierung"));
+  pageList_->AddPage(display, QStringLiteral("Anzeige"));
+  pageList_->AddPage(new TSettingsFiltersPage(lists_, mayChange), QStringLiteral("Filter"));
   using TDefinitions = TSettingsListDefinitionsPage;
-  tabs_->addTab(new TDefinitions(TDefinitions::TKind::Nodelists, lists_.Nodelists, lists_.Settings),
-                QStringLiteral("Nodelisten"));
-  tabs_->addTab(new TDefinitions(TDefinitions::TKind::Pointlists, lists_.Pointlists, lists_.Settings),
-                QStringLiteral("Pointlisten"));
-  tabs_->addTab(new TSettingsPackersPage(lists_.Packers, mayChange), QStringLiteral("Packer"));
-  tabs_->addTab(textGroups_, QStringLiteral("Textgruppen"));
-  tabs_->addTab(tosser, QStringLiteral("Tosser"));
-  tabs_->addTab(uplinks_, QStringLiteral("Verbindungen"));
-  tabs_->addTab(new TSettingsMailboxesPage(lists_, mayChange), QStringLiteral("Mailboxen"));
-  tabs_->addTab(directories_, QStringLiteral("Verzeichnisse"));
+  pageList_->AddPage(new TDefinitions(TDefinitions::TKind::Nodelists, lists_.Nodelists, lists_.Settings),
+                     QStringLiteral("Nodelisten"));
+  pageList_->AddPage(new TDefinitions(TDefinitions::TKind::Pointlists, lists_.Pointlists, lists_.Settings),
+                     QStringLiteral("Pointlisten"));
+  pageList_->AddPage(new TSettingsPackersPage(lists_.Packers, mayChange), QStringLiteral("Packer"));
+  pageList_->AddPage(textGroups_, QStringLiteral("Textgruppen"));
+  pageList_->AddPage(tosser, QStringLiteral("Tosser"));
+  auto* connections = new QWidget;
+  auto* connectionsLayout = new QVBoxLayout(connections);
+  connectionsLayout->addWidget(uplinks_, 1);
+  connectionsLayout->addWidget(gateway);
+  pageList_->AddPage(connections, QStringLiteral("Verbindungen"));
+  pageList_->AddPage(new TSettingsMailboxesPage(lists_, mayChange), QStringLiteral("Mailboxen"));
+  pageList_->AddPage(directories_, QStringLiteral("Verzeichnisse"));
 
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* ok = NewButton(QStringLiteral("BtnOK"), QStringLiteral("&OK"), buttons);
@@ -110,16 +115,18 @@ TSettingsDialog::TSettingsDialog(TSettingsLists lists, TSettingsHooks hooks, QWi
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(tabs_);
+  layout->addWidget(pageList_);
   layout->addWidget(buttons);
 
   auto* lang = new TsmlFormLangRes(this, "TSettingsDialog");
-  QStringList ignored{QStringLiteral("Language"), QStringLiteral("DefaultEncoding"), QStringLiteral("Names"),
-                      QStringLiteral("UplinksList"), QStringLiteral("MailboxesList"),
-                      QStringLiteral("PackersList"), QStringLiteral("JobsList")};
+  QStringList ignored{QStringLiteral("Language"),    QStringLiteral("DefaultEncoding"), QStringLiteral("Names"),
+                      QStringLiteral("UplinksList"), QStringLiteral("MailboxesList"),   QStringLiteral("PackersList"),
+                      QStringLiteral("JobsList")};
   ignored << TSettingsListDefinitionsPage::FieldNames();
   ignored << TSettingsDirectoriesPage::FieldNames();
   ignored << TSettingsFiltersPage::ListNames();
+  ignored << QStringLiteral("GatewayAddress") << QStringLiteral("GatewayAddressReason")
+          << QStringLiteral("GatewayName");
   lang->IgnoreControls = ignored;
   lang->Retranslate = [this] { Retranslate(); };
   lang->Apply();
@@ -134,7 +141,8 @@ void TSettingsDialog::showEvent(QShowEvent* event) {
 
 void TSettingsDialog::ShowValues() {
   const TSettings& s = lists_.Settings;
-  shown_ = {s.Language, s.DefaultMsgEncoding, s.XBGCol, s.XTextCol, s.XQuoteCol, s.XKludgeCol, s.MailreaderFont};
+  shown_ = {s.Language,       s.DefaultMsgEncoding, s.XBGCol,       s.XTextCol,        s.XQuoteCol,     s.XKludgeCol,
+            s.MailreaderFont, s.XEditorBGCol,       s.XEditorFGCol, s.XEditorQuoteCol, s.MaileditorFont};
   for (TSettingsPage* page : pages_) page->ShowValues();
   uplinks_->Select(lists_.Uplinks.Count() > 0 ? 0 : -1);
   textGroups_->RefreshPanel();
@@ -159,7 +167,7 @@ bool TSettingsDialog::JobsMayChange() {
 bool TSettingsDialog::StoreValues() {
   for (TSettingsPage* page : pages_)
     if (!page->Usable()) {
-      tabs_->setCurrentWidget(page);
+      pageList_->SetCurrentPage(page);
       return false;
     }
   for (TSettingsPage* page : pages_) page->StoreValues();
@@ -185,16 +193,26 @@ void TSettingsDialog::reject() {
   }
   const bool displayChanged = s.DefaultMsgEncoding != shown_.DefaultMsgEncoding || s.XBGCol != shown_.Background ||
                               s.XTextCol != shown_.Text || s.XQuoteCol != shown_.Quote ||
-                              s.XKludgeCol != shown_.Kludge || !SameFont(s.MailreaderFont, shown_.Font);
+                              s.XKludgeCol != shown_.Kludge || !SameFont(s.MailreaderFont, shown_.Font) ||
+                              s.XEditorBGCol != shown_.EditorBackground || s.XEditorFGCol != shown_.EditorText ||
+                              s.XEditorQuoteCol != shown_.EditorQuote || !SameFont(s.MaileditorFont, shown_.EditorFont);
   s.DefaultMsgEncoding = shown_.DefaultMsgEncoding;
   s.XBGCol = shown_.Background;
   s.XTextCol = shown_.Text;
   s.XQuoteCol = shown_.Quote;
   s.XKludgeCol = shown_.Kludge;
   s.MailreaderFont = shown_.Font;
+  s.XEditorBGCol = shown_.EditorBackground;
+  s.XEditorFGCol = shown_.EditorText;
+  s.XEditorQuoteCol = shown_.EditorQuote;
+  s.MaileditorFont = shown_.EditorFont;
   if (displayChanged) Redisplay();
   QDialog::reject();
 }
 
-// The reasons beside the directories are composed texts.
-void TSettingsDialog::Retranslate() { RefreshEntryReasons(this); }
+// The reasons beside the directories are composed texts; the page names
+// take their room.
+void TSettingsDialog::Retranslate() {
+  RefreshEntryReasons(this);
+  pageList_->FitList();
+}

@@ -7,13 +7,15 @@
 // - "Automatisierung": the auto-send jobs (SettingsListPages), maintenance
 //   and optimisation at start and end, and whether the nodelist update
 //   follows every import;
-// - "Anzeige": the reading pane's colours and font (applied at once);
+// - "Anzeige": the reading pane's and the editor's colours and fonts
+//   (applied at once, to every open editor too);
 // - "Filter": the import and the export filters, edited at once, each
 //   filter's own properties window by "&Eigenschaften" or a double click;
 // - "Nodelisten", "Pointlisten": the list definitions the nodelist update
 //   and compiler read, edited at once;
 // - "Packer", "Verbindungen", "Mailboxen": the lists, edited at once, each
 //   entry's own properties window by "&Eigenschaften" or a double click;
+//   "Verbindungen" also holds the e-mail gateway (SettingsGatewayGroup);
 // - "Textgruppen": the text group page;
 // - "Tosser": the import's choices, the default zone, the user's names and
 //   the packet processors' command lines (for the running program only,
@@ -41,7 +43,8 @@
 // SettingsDisplayPage, SettingsListPages, TextGroupPage, SettingsTosserPage,
 // SettingsDirectoriesPage); the window puts them together, fills them on
 // showing, takes their values on "&OK" and gives back on "&Abbrechen" what
-// they applied at once.
+// they applied at once. The pages are listed beside the page shown
+// (SettingsPageList).
 #include <QDialog>
 #include <functional>
 #include <optional>
@@ -51,7 +54,6 @@
 #include "automation/AutoSendRun.h"
 #include "core/Settings.h"
 
-class QTabWidget;
 class TAreaList;
 class TCharsetRegistry;
 class TFilterList;
@@ -68,6 +70,7 @@ struct TContacts;
 struct TProfile;
 class TSettingsDirectoriesPage;
 class TSettingsListPage;
+class TSettingsPageList;
 class TSettingsPage;
 class TTextGroupPage;
 
@@ -99,7 +102,7 @@ struct TSettingsLists {
 struct TSettingsHooks {
   std::function<void()> SaveConfiguration;                // writes the store file now (throws EHarbinet on failure)
   std::function<void(const std::string&)> ApplyLanguage;  // main window switches every window's language
-  std::function<void()> RedisplayMessage;                 // reading pane takes new colours/font/charset
+  std::function<void()> RedisplayMessage;                 // reading pane and open editors take new colours/font/charset
   std::function<void()> AddLink;                          // opens the add-link assistant
   std::function<void(TNetLink&)> KillLink;                // opens the kill-link assistant for that uplink
   std::function<void()> AddArea;                          // shows the add-area assistant
@@ -137,6 +140,8 @@ private:
     int32_t DefaultMsgEncoding;
     TColorValue Background, Text, Quote, Kludge;
     TFontSetting Font;
+    TColorValue EditorBackground, EditorText, EditorQuote;
+    TFontSetting EditorFont;
   };
 
   void Retranslate();
@@ -153,7 +158,7 @@ private:
   TSettingsHooks hooks_;
   TAtOnce shown_{};
 
-  QTabWidget* tabs_ = nullptr;
+  TSettingsPageList* pageList_ = nullptr;
   // The pages of settings values, in their order; the directories among them.
   std::vector<TSettingsPage*> pages_;
   TSettingsDirectoriesPage* directories_ = nullptr;

@@ -16,26 +16,35 @@ TSettingsDisplayPage::TSettingsDisplayPage(TSettings& settings, const TChooseCol
       redisplay_(std::move(redisplay)) {
   QWidget* page = this;
   auto* layout = new QVBoxLayout(page);
-  auto* box = NewGroup(QStringLiteral("ReaderBox"), QStringLiteral(" Nachrichtenanzeige "), page);
+  layout->addWidget(NewLooksGroup(QStringLiteral("Reader"), QStringLiteral(" Nachrichtenanzeige "),
+                                  {{"ReaderBackground", "Hintergrund", &TSettings::XBGCol},
+                                   {"ReaderText", "Nachrichtentext", &TSettings::XTextCol},
+                                   {"ReaderQuote", "Zitate", &TSettings::XQuoteCol},
+                                   {"ReaderKludge", "Kontrollinformation", &TSettings::XKludgeCol}},
+                                  &TSettings::MailreaderFont, page));
+  layout->addWidget(NewFileListGroup(page));
+  layout->addWidget(NewLooksGroup(QStringLiteral("Editor"), QStringLiteral(" Nachrichteneditor "),
+                                  {{"EditorBackground", "Hintergrund", &TSettings::XEditorBGCol},
+                                   {"EditorText", "Nachrichtentext", &TSettings::XEditorFGCol},
+                                   {"EditorQuote", "Zitate", &TSettings::XEditorQuoteCol}},
+                                  &TSettings::MaileditorFont, page));
+  layout->addStretch();
+}
+
+QWidget* TSettingsDisplayPage::NewLooksGroup(const QString& prefix, const QString& title,
+                                             std::initializer_list<TColourButton> colours,
+                                             TFontSetting TSettings::*font, QWidget* page) {
+  auto* box = NewGroup(prefix + QStringLiteral("Box"), title, page);
   auto* buttons = new QHBoxLayout(box);
-  const std::pair<const char*, TColorValue TSettings::*> colours[] = {
-      {"ReaderBackground", &TSettings::XBGCol},
-      {"ReaderText", &TSettings::XTextCol},
-      {"ReaderQuote", &TSettings::XQuoteCol},
-      {"ReaderKludge", &TSettings::XKludgeCol},
-  };
-  const char* captions[] = {"Hintergrund", "Nachrichtentext", "Zitate", "Kontrollinformation"};
-  for (size_t i = 0; i < std::size(colours); ++i) {
-    auto* button = NewButton(QString::fromLatin1(colours[i].first), QString::fromUtf8(captions[i]), box);
-    connect(button, &QPushButton::clicked, this, [this, colour = colours[i].second] { PickColour(colour); });
+  for (const TColourButton& c : colours) {
+    auto* button = NewButton(QString::fromLatin1(c.Name), QString::fromUtf8(c.Caption), box);
+    connect(button, &QPushButton::clicked, this, [this, colour = c.Colour] { PickColour(colour); });
     buttons->addWidget(button);
   }
-  auto* font = NewButton(QStringLiteral("ReaderFont"), QStringLiteral("Zeichensatz ..."), box);
-  connect(font, &QPushButton::clicked, this, [this] { PickFont(); });
-  buttons->addWidget(font);
-  layout->addWidget(box);
-  layout->addWidget(NewFileListGroup(page));
-  layout->addStretch();
+  auto* fontButton = NewButton(prefix + QStringLiteral("Font"), QStringLiteral("Zeichensatz ..."), box);
+  connect(fontButton, &QPushButton::clicked, this, [this, font] { PickFont(font); });
+  buttons->addWidget(fontButton);
+  return box;
 }
 
 QWidget* TSettingsDisplayPage::NewFileListGroup(QWidget* page) {
@@ -70,9 +79,9 @@ void TSettingsDisplayPage::PickColour(TColorValue TSettings::*colour) {
   }
 }
 
-void TSettingsDisplayPage::PickFont() {
-  if (const std::optional<TFontSetting> chosen = chooseFont_(settings_.MailreaderFont)) {
-    settings_.MailreaderFont = *chosen;
+void TSettingsDisplayPage::PickFont(TFontSetting TSettings::*font) {
+  if (const std::optional<TFontSetting> chosen = chooseFont_(settings_.*font)) {
+    settings_.*font = *chosen;
     redisplay_();
   }
 }

@@ -1,11 +1,13 @@
 #pragma once
-// The settings page "Anzeige": the reading pane's colours and font, each
-// chosen through the window's chooser and applied at once (the reading pane
-// shown again); a cancelled choice changes nothing. The file request
+// The settings page "Anzeige": the reading pane's and the message editor's
+// colours and fonts, each chosen through the window's chooser and applied
+// at once (the reading pane shown again, every open editor restyled); a
+// cancelled choice changes nothing. The file request
 // editor's group: whether file lists are converted from the DOS code page,
 // and their font, taken on "&OK" (the editor uses them when it next loads a
 // list).
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 #include "core/Settings.h"
@@ -25,9 +27,18 @@ public:
   void StoreValues() override;
 
 private:
+  struct TColourButton {
+    const char* Name;
+    const char* Caption;
+    TColorValue TSettings::*Colour;
+  };
+  // The group prefix + "Box": a button for each colour, then prefix + "Font"
+  // for `font`.
+  QWidget* NewLooksGroup(const QString& prefix, const QString& title, std::initializer_list<TColourButton> colours,
+                         TFontSetting TSettings::*font, QWidget* page);
   QWidget* NewFileListGroup(QWidget* page);
   void PickColour(TColorValue TSettings::*colour);
-  void PickFont();
+  void PickFont(TFontSetting TSettings::*font);
 
   TSettings& settings_;
   const TChooseColour& chooseColour_;

@@ -2,8 +2,11 @@
 // Named choices, groups and buttons for the settings pages; tests find them
 // by these object names, and the language resource finds their texts by them.
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <initializer_list>
 
 inline QComboBox* NewChoice(const QString& objectName, std::initializer_list<const char*> items, QWidget* parent) {
@@ -23,4 +26,20 @@ inline QPushButton* NewButton(const QString& objectName, const QString& text, QW
   auto* button = new QPushButton(text, parent);
   button->setObjectName(objectName);
   return button;
+}
+
+// A number row of `form` with a line below saying what the number limits:
+// the spin box `objectName` and the help label `objectName` + "Help".
+inline QSpinBox* AddLimitRow(QFormLayout* form, const QString& objectName, const QString& caption, const QString& help,
+                             int min, int max, QWidget* parent) {
+  auto* spin = new QSpinBox(parent);
+  spin->setObjectName(objectName);
+  spin->setRange(min, max);
+  form->addRow(caption, spin);
+  auto* line = new QLabel(help, parent);
+  line->setObjectName(objectName + QStringLiteral("Help"));
+  line->setWordWrap(true);
+  line->setEnabled(false);  // drawn in the muted colour of a hint
+  form->addRow(QString(), line);
+  return spin;
 }

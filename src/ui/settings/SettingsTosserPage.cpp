@@ -38,9 +38,13 @@ TSettingsTosserPage::TSettingsTosserPage(TSettings& settings, TPacketProcessors*
   form->addRow(QStringLiteral("Dupes:"), dupes_);
   zone_ = NewSpin(QStringLiteral("Zone"), 1, 65535, box);
   form->addRow(QStringLiteral("Standardzone:"), zone_);
+  maxNewAreas_ = AddLimitRow(form, QStringLiteral("MaxNewAreas"), QStringLiteral("Neue Areas je Import höchstens:"),
+                             QStringLiteral("Die Mails weiterer neuer Areas gehen nach BAD."), 0, 65535, box);
+  maxAutoAnswers_ =
+      AddLimitRow(form, QStringLiteral("MaxAutoAnswers"), QStringLiteral("Automatische Antworten je Lauf höchstens:"),
+                  QString::fromUtf8("Weitere Absender nennt der Bericht; gilt ab dem nächsten Start."), 0, 65535, box);
 
-  auto* namesBox =
-      NewGroup(QStringLiteral("NamesBox"), QStringLiteral(" Namen, unter denen Sie Mail erhalten "), page);
+  auto* namesBox = NewGroup(QStringLiteral("NamesBox"), QStringLiteral(" Namen, unter denen Sie Mail erhalten "), page);
   names_ = new QPlainTextEdit(namesBox);
   names_->setObjectName(QStringLiteral("Names"));
   names_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -71,6 +75,8 @@ void TSettingsTosserPage::ShowValues() {
   autoImport_->setCurrentIndex(s.AutoImport);
   dupes_->setCurrentIndex(s.Dupes);
   zone_->setValue(s.Zone);
+  maxNewAreas_->setValue(s.MaxNewAreas);
+  maxAutoAnswers_->setValue(s.MaxAutoAnswers);
   QStringList names;
   for (const std::string& name : s.Names) names << QString::fromStdString(name);
   names_->setPlainText(names.join(u'\n'));
@@ -89,6 +95,8 @@ void TSettingsTosserPage::StoreValues() {
   s.AutoImport = autoImport_->currentIndex();
   s.Dupes = dupes_->currentIndex();
   s.Zone = zone_->value();
+  s.MaxNewAreas = maxNewAreas_->value();
+  s.MaxAutoAnswers = maxAutoAnswers_->value();
   s.Names = NamesOf(names_->toPlainText());
   if (TPacketProcessors* processors = processors_) {
     processors->SetCommand(TPacketDirection::Import, importProcessor_->text().trimmed().toStdString());

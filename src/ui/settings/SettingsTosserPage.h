@@ -1,5 +1,6 @@
 #pragma once
 // The settings page "Tosser": the import's choices, the default zone, the
+// most areas one import creates and the most automatic answers of a run, the
 // user's names (one a line, blank lines are no names) and the packet
 // processors' command lines, which belong to the running program only and
 // are never stored; without the program's processors their fields are
@@ -30,6 +31,8 @@ private:
   QComboBox* autoImport_ = nullptr;
   QComboBox* dupes_ = nullptr;
   QSpinBox* zone_ = nullptr;
+  QSpinBox* maxNewAreas_ = nullptr;
+  QSpinBox* maxAutoAnswers_ = nullptr;
   QPlainTextEdit* names_ = nullptr;
   QWidget* processorsBox_ = nullptr;
   QLineEdit* importProcessor_ = nullptr;

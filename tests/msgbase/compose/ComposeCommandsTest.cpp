@@ -1,7 +1,9 @@
 // The composition commands: which area, uplink, names, subject and text
 // (templates with the answered message's macros, the quote) each prepares.
 #include "msgbase/compose/ComposeFixture.h"
+#include "core/Settings.h"
 #include "core/TextHelpers.h"
+#include "msgbase/compose/DraftSave.h"
 #include "msgbase/model/Macros.h"
 #include "msgbase/model/MsgTime.h"
 #include "msgbase/text/DefaultTextGroup.h"
@@ -23,6 +25,7 @@ TEST_F(ComposeTest, NewMessageTakesTheAreaUplinkAndTemplatesAsTheyAre) {
   EXPECT_EQ(d.Subject, u"");
   EXPECT_EQ(d.Flags, MailStatus::Own | MailStatus::Unsent);
   EXPECT_EQ(d.Charset, meIBMPC);
+  EXPECT_EQ(d.CharsetSource, TDraft::TCharsetSource::Area);
   EXPECT_EQ(d.Origin, u"Origin A");
   EXPECT_EQ(d.Lines, (Lines{u"Hallo %newdestfirst,", u"", u"", u"Ciao %neworigfirst"}));
   EXPECT_EQ(d.TextLine, 2u);
@@ -57,6 +60,7 @@ TEST_F(ComposeTest, ReplyQuotesBetweenTheExpandedReplyTemplates) {
   EXPECT_EQ(d.ToAddress, "2:240/1.5");
   EXPECT_EQ(d.Subject, u"Re^2: Frage");
   EXPECT_EQ(d.Charset, meLatin1);
+  EXPECT_EQ(d.CharsetSource, TDraft::TCharsetSource::Message);
   EXPECT_EQ(d.Reply, mail->GetKludgeValue("MSGID", ""));
   EXPECT_FALSE(d.Reply.empty());
   EXPECT_EQ(d.Lines, (Lines{u"Hallo Hans, Du schriebst in TEST.ECHO an Anna Echo:", u" HM> Erste Zeile",
@@ -203,6 +207,64 @@ TEST_F(ComposeTest, AContactIsWrittenByNetmailThroughItsBestUplinkWithTheCurrent
   EXPECT_TRUE(r.Draft.Lines.empty());
   uplinks.Entries.clear();
   EXPECT_EQ(ComposeToContact(u"Paul", {2, 5020, 9, 4}, u"", echo, Context()).Error, TComposeError::NoUplink);
+}
+
+}  // namespace
+
+namespace {
+
+// Mail to an e-mail address goes to the gateway the settings name, under
+// its receiver name when it wants one, and is saved with the address as
+// its "TO: " line instead of being refused for the empty FidoNet address.
+TEST_F(ComposeTest, AContactWithOnlyAnEmailAddressIsWrittenToTheConfiguredGateway) {
+  TComposeContext context = Context();
+  context.Gateway = TMailGateway{{2, 5020, 9, 4}, u"UUCP"};
+  TComposeResult r = ComposeToContact(u"Eve", {}, u"eve@example.org", nullptr, context);
+  ASSERT_EQ(r.Error, TComposeError::None);
+  EXPECT_EQ(r.Draft.ToAddress, "2:5020/9.4");
+  EXPECT_EQ(r.Draft.ToName, u"UUCP");
+  EXPECT_EQ(r.Draft.Uplink, uplinks.Entries[1].Uplink) << "the uplink for the gateway's address";
+  EXPECT_TRUE(r.Draft.UseGateway);
+  r.Draft.Subject = u"Hallo";
+  TPreparedSave saved = PrepareDraftSave(r.Draft, areas, uplinks);
+  ASSERT_EQ(saved.Status, TSaveStatus::Saved);
+  const TMail& mail = *saved.Items.front().Mail;
+  EXPECT_EQ(mail.Header.DestAddr, (TFidoAddr{2, 5020, 9, 4}));
+  EXPECT_EQ(mail.FirstTextLine(), "TO: eve@example.org");
+
+  // Without a receiver name the person's stays; a contact with a FidoNet address ignores the gateway.
+  context.Gateway->Name.clear();
+  EXPECT_EQ(ComposeToContact(u"Eve", {}, u"eve@example.org", nullptr, context).Draft.ToName, u"Eve");
+  EXPECT_EQ(ComposeToContact(u"Paul", {2, 240, 5853, 1}, u"p@example.org", nullptr, context).Draft.ToAddress,
+            "2:240/5853.1");
+}
+
+TEST(MailGateway, IsTakenFromTheSettingsOnlyWhenSwitchedOnWithACompleteAddress) {
+  const struct {
+    bool Enabled;
+    const char* Address;
+    const char* Name;
+    std::optional<TFidoAddr> Expected;
+    std::u16string ExpectedName;
+  } cases[] = {
+      {true, "2:292/854", "UUCP", TFidoAddr{2, 292, 854, 0}, u"UUCP"},
+      {true, " 2:292/854 ", "", TFidoAddr{2, 292, 854, 0}, u""},
+      {false, "2:292/854", "UUCP", std::nullopt, u""},
+      {true, "", "UUCP", std::nullopt, u""},
+      {true, "292/854", "UUCP", std::nullopt, u""},
+  };
+  for (const auto& c : cases) {
+    TSettings settings;
+    settings.GatewayEnabled = c.Enabled;
+    settings.GatewayAddress = c.Address;
+    settings.GatewayName = c.Name;
+    const std::optional<TMailGateway> gateway = MailGatewayOf(settings);
+    ASSERT_EQ(gateway.has_value(), c.Expected.has_value()) << c.Address;
+    if (gateway) {
+      EXPECT_EQ(gateway->Address, *c.Expected);
+      EXPECT_EQ(gateway->Name, c.ExpectedName);
+    }
+  }
 }
 
 }  // namespace
