@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/SettingsModel.h"
 #include "areamgr/LinkList.h"
 #include "areamgr/NetLink.h"
@@ -11,8 +12,6 @@
 #include "outbound/Outbound.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
-
 const TMsgText Texts[] = {
     {"MSG_Usage", u"Aufruf: harbinet hatch --area AREA [--desc TEXT] [--replaces NAME] [--magic NAME] "
                   u"[--uplink ADRESSE] [--kill] DATEI"},

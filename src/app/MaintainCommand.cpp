@@ -4,12 +4,12 @@
 #include <ostream>
 
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/SettingsModel.h"
 #include "msgbase/maintain/AreaRun.h"
 #include "msgbase/storage/AreaList.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
 // Both spellings are taken.
 bool IsOptimiseSwitch(const std::string& word) { return word == "--optimise" || word == "--optimize"; }
 const std::string DryRunSwitch = "--dry-run";

@@ -7,13 +7,13 @@
 #include <utility>
 
 #include "app/ConsoleText.h"
+#include "app/ExitStatus.h"
 #include "app/SettingsModel.h"
 #include "core/FidoAddr.h"
 #include "filereq/RequestStore.h"
 #include "outbound/Outbound.h"
 
 namespace {
-constexpr int ExitDone = 0, ExitFailed = 1, ExitUsage = 2;
 // Long enough for a session to finish its batch; a script should not hang.
 constexpr std::chrono::seconds BusyWait{30};
 

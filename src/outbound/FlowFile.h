@@ -28,6 +28,8 @@ void AppendFlowLines(const std::filesystem::path& flowFile, const std::vector<TF
 
 // Removes every line that names one of `files` (compared as full paths,
 // exactly) and, along with them, every empty line, in one rewrite; a file
-// that names none of them is left as it is. False when the new version
-// could not be written; the flow file is then unchanged.
+// that names none of them is left as it is. The previous version stays
+// beside it as ".old", except when no line is left: then the flow file and
+// that version both go. False when the new version could not be written;
+// the flow file is then unchanged.
 bool RemoveFlowLines(const std::filesystem::path& flowFile, const std::set<std::filesystem::path>& files);

@@ -180,7 +180,6 @@ private:
   std::unique_ptr<TMail> ReadStored(const TMailHeader& record, const TAreaFile* body) const;
   // The body file opened for reading, or null (logged) when it cannot be.
   std::unique_ptr<TAreaFile> OpenBodyForReading() const;
-  int PrepareLoaded(std::vector<TMailHeader>& records);
   void RefreshRecord(TMailHeader& record, const TAreaFile* body) const;
   void ApplyLastImportLocked();
   void RecountLocked();
