@@ -52,6 +52,9 @@ std::u16string Size(int64_t bytes) { return ByteSizeText(bytes).toStdU16String()
 // A log line is "yyyy-mm-dd hh:nn:ss CODE text"; a line of another form
 // (the count of lines left out) is all text.
 constexpr qsizetype TimeLength = 19, CodeLength = 4;
+// The rows the log keeps: a remote's chat and debug lines reach it, so the
+// oldest rows go once a session has written this many.
+constexpr int MaxLogRows = 5000;
 
 enum TLogColumn { ColTime, ColCode, ColText };
 }  // namespace
@@ -313,6 +316,7 @@ void TMailerWindow::SetStatus(const QString& text, bool failed) {
 }
 
 void TMailerWindow::AppendLog(const QString& line) {
+  while (log_->topLevelItemCount() >= MaxLogRows) delete log_->takeTopLevelItem(0);
   auto* item = new QTreeWidgetItem(log_);
   const bool coded = line.size() > TimeLength + CodeLength + 1 && line[TimeLength] == u' ' &&
                      line[TimeLength + CodeLength + 1] == u' ';
