@@ -150,6 +150,13 @@ private:
     TArea* area = areas.FindByListName(Utf8ToUtf16(tag));
     if (!area) area = areas.FindByName(tag);
     if (area) return area;
+    // A base's file name or --area becomes a new area only where a person
+    // could have typed it: no control characters, storable, not a separator.
+    if (CheckNewAreaName(Utf8ToUtf16(tag)) != TAreaNameFault::None) {
+      ErrorLine(err_, ConsoleText(Messages, "MSG_CannotMakeArea", {tag}));
+      complete_ = false;
+      return nullptr;
+    }
     const uint8_t type = tag == "NETMAIL" ? AreaType::Netmail : AreaType::Echomail;
     if (dryRun_) {
       auto standIn = std::make_unique<TArea>(tag, areas.Directory() / MakeFileName(tag), type != AreaType::Netmail);
